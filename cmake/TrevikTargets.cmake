@@ -1,0 +1,13 @@
+# Helpers that give every target of the project the same warnings and include root.
+function(trevik_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# trevik_library(NAME SOURCES... [DEPS ...]): a static library of one layer, rooted at src/.
+function(trevik_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  trevik_warnings(${name})
+endfunction()

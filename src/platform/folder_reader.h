@@ -1,0 +1,70 @@
+// One read of a folder: its entries in the order the file system returns them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace trevik::platform {
+
+/// Bits of the attribute word of a directory entry.
+enum AttributeBits : std::uint32_t {
+  kAttrReadOnly = 1,      ///< the owner's write bit is clear
+  kAttrHidden = 2,        ///< the name begins with "." (never for "." and "..")
+  kAttrDirectory = 16,    ///< a folder, or a symbolic link to one
+  kAttrRegularFile = 32,  ///< a regular file, or a symbolic link to one
+  kAttrSymbolicLink = 1024,
+};
+
+/// Identity of a folder on this machine; two paths that reach the same folder
+/// (through a symbolic link or a bind mount) give equal identities.
+struct FolderId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  friend bool operator==(const FolderId&, const FolderId&) = default;
+};
+
+/// Reads the entries of one folder, one at a time, "." and ".." included.
+///
+/// A single pass serves every search the listing makes of a folder: the caller
+/// looks at each entry's name and attribute word and decides for itself.
+/// The attribute word costs a `stat` only where the name's type alone cannot
+/// give it (folders, links, and file systems that do not report types).
+class FolderReader {
+public:
+  /// Opens `folderPath` (with or without a final separator). Check IsOpen().
+  explicit FolderReader(const std::string& folderPath);
+  ~FolderReader();
+  FolderReader(const FolderReader&) = delete;
+  FolderReader& operator=(const FolderReader&) = delete;
+
+  /// False when the folder is missing, is not a folder or cannot be read.
+  bool IsOpen() const;
+  /// Why opening or reading failed, in the system's words; empty otherwise.
+  const std::string& Error() const;
+  /// Identity of the opened folder. Only valid when IsOpen().
+  FolderId Id() const;
+
+  /// Moves to the next entry. False at the end of the folder, or when reading
+  /// failed part way (then Error() is set and the entries so far stand).
+  bool Next();
+
+  /// The current entry's name: the bytes as the file system holds them.
+  /// Valid until the next call of Next().
+  std::string_view Name() const;
+  /// Cheap test: false means the attribute word surely lacks kAttrDirectory.
+  bool MayBeFolder() const;
+  /// The current entry's attribute word (see AttributeBits), computed once per entry.
+  std::uint32_t Attributes() const;
+  /// Identity of the folder that the current entry names, following symbolic
+  /// links; empty when the entry is no folder or cannot be examined.
+  std::optional<FolderId> EntryFolderId() const;
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+} // namespace trevik::platform

@@ -1,0 +1,48 @@
+// The sort box: a list that keeps its strings in the order of the user's collation.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace trevik::platform {
+
+/// Which collation a sort box uses.
+struct CollationLocale {
+  /// A locale name such as "ja_JP" or "de_DE"; empty means the user's locale
+  /// from LC_ALL, LC_COLLATE or LANG. The C and POSIX locales use the root
+  /// collation.
+  std::string name;
+};
+
+/// Keeps strings in the order of a case-insensitive comparison by the chosen
+/// locale. The sort is stable: strings that compare equal keep the order in
+/// which they were added. Any number of strings may be added.
+///
+/// Emptied, filled one string at a time, read by index. The sort itself
+/// happens once, at the first read after the last Add(); sort keys are built
+/// once per string.
+class SortBox {
+public:
+  explicit SortBox(const CollationLocale& locale = {});
+  ~SortBox();
+  SortBox(const SortBox&) = delete;
+  SortBox& operator=(const SortBox&) = delete;
+
+  /// Removes every string.
+  void Clear();
+  /// Adds one string (UTF-8; bytes that are not valid UTF-8 are kept as they are).
+  void Add(std::string_view item);
+  /// The number of strings added since the last Clear().
+  std::size_t Count() const;
+  /// The string at `index` in sorted order, 0 <= index < Count(). Valid until
+  /// the next Add() or Clear().
+  std::string_view Item(std::size_t index);
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+} // namespace trevik::platform

@@ -1,0 +1,27 @@
+// The terminal and the interrupt key, for the command-line front end.
+#pragma once
+
+#include <string_view>
+
+namespace trevik::platform {
+
+/// True when the standard error stream is a terminal.
+bool StderrIsTerminal();
+
+/// Width of the terminal on standard error in columns; 80 when unknown.
+int TerminalColumns();
+
+/// Columns that `utf8` takes on a terminal (wide characters count two).
+int DisplayWidth(std::string_view utf8);
+
+/// Catches the interrupt key (SIGINT) from now on; each press is counted
+/// instead of ending the process.
+void CatchInterrupts();
+
+/// True, once per press, when the interrupt key was pressed since the last call.
+bool TakeInterrupt();
+
+/// Writes bytes to standard error at once (no buffering).
+void WriteStderr(std::string_view bytes);
+
+} // namespace trevik::platform

@@ -1,0 +1,67 @@
+// The tests' double of the window.
+#include "support/fake_window.h"
+
+#include "window/run_controller.h"
+
+namespace trevik::test {
+
+using window::CheckBox;
+using window::TextBox;
+
+FakeWindow::FakeWindow() {
+  texts[TextBox::txtTarget] = "";
+  texts[TextBox::txtSavePath] = "";
+  texts[TextBox::txtType] = "*.*";
+  texts[TextBox::txtAddText] = "";
+  texts[TextBox::txtChangeMark] = "/";
+  for (CheckBox box : {CheckBox::chkSubFolda, CheckBox::chkFile, CheckBox::chkSoat, CheckBox::chkFoldaList,
+                       CheckBox::chkChangeMark, CheckBox::chkCreateFile0, CheckBox::chkCreateFile1})
+    values[box] = window::kUnchecked;
+  values[CheckBox::chkCreateFile2] = window::kChecked;
+  endCaption = std::string(window::kCaptionExit);
+}
+
+void FakeWindow::SetValue(CheckBox box, int value) {
+  values[box] = value;
+  journal.push_back("value " + std::to_string(static_cast<int>(box)) + "=" + std::to_string(value));
+}
+
+void FakeWindow::SetEndCaption(std::string_view caption) {
+  endCaption = std::string(caption);
+  captionLog.push_back(endCaption);
+  journal.push_back("caption " + endCaption);
+}
+
+void FakeWindow::SetStatus(std::string_view text) {
+  status = std::string(text);
+  statusLog.push_back(status);
+  journal.push_back("status " + status);
+}
+
+void FakeWindow::SetPointer(window::Pointer p) {
+  pointer = p;
+  pointerLog.push_back(p);
+  journal.push_back(p == window::Pointer::Busy ? "pointer busy" : "pointer default");
+}
+
+void FakeWindow::ShowMessage(std::string_view text) {
+  messages.emplace_back(text);
+  journal.push_back("message " + std::string(text));
+}
+
+void FakeWindow::ProcessEvents() {
+  ++eventCalls;
+  if (auto it = actions.find(eventCalls); it != actions.end()) {
+    auto action = std::move(it->second);
+    actions.erase(it);
+    action();
+  }
+  if (onEveryEvent) onEveryEvent();
+}
+
+void FakeWindow::EndProgram() {
+  ++endProgramCalls;
+  journal.push_back("end program");
+}
+
+} // namespace trevik::test
