@@ -65,6 +65,9 @@ private:
   int FolderOnlyValue() override;
   platform::SortBox& SortBox() override;
 
+  /// Back to Idle; ends the program when that was asked for during the run.
+  RunOutcome FinishRun(RunOutcome outcome);
+
   WindowOps& window_;
   listing::ListingEngine engine_;
   std::string addText_;

@@ -1,0 +1,45 @@
+// The command line of trevik-list, parsed into the fields of a window.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace trevik::cli {
+
+/// What the command line asks for; the defaults are the window's.
+struct CliOptions {
+  std::string target;
+  std::string base = "./Tovmark";
+  std::string pattern = "*.*";
+  bool subfolders = false;
+  bool relative = false;
+  bool foldersOnly = false;
+  bool sort = false;
+  std::optional<std::string> replacement;  ///< replace the folder separator by this text
+  std::string prefix;
+  bool lst = false;
+  bool htm = false;
+  bool txt = false;
+  bool quiet = false;
+};
+
+/// The result of parsing: options to run, a text to print and stop, or an error.
+struct ParsedCommandLine {
+  enum class Action { Run, Help, Version, UsageError };
+  Action action = Action::Run;
+  CliOptions options;
+  std::string error;  ///< for UsageError: what is wrong, one line
+};
+
+/// Parses the arguments after the program's name. Short options may be
+/// grouped (-srS) and take their value attached or as the next argument; long
+/// options take theirs after "=" or as the next argument; "--" ends options.
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+/// The text of --help.
+std::string HelpText();
+/// The text of --version.
+std::string VersionText();
+
+} // namespace trevik::cli

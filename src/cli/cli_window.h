@@ -1,0 +1,70 @@
+// The window operations of the command line: fields filled from flags, messages on stderr.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli/cli_options.h"
+#include "platform/sort_box.h"
+#include "window/run_controller.h"
+#include "window/window_ops.h"
+
+namespace trevik::cli {
+
+/// Whether the progress line is drawn.
+enum class Progress { Hidden, Shown };
+
+/// A window without a screen. Its fields hold what the flags say; the status
+/// line becomes a progress line on stderr, redrawn in place at most ten times
+/// a second; messages go to stderr. The interrupt key is the Cancel command.
+class CliWindow : public window::WindowOps {
+public:
+  CliWindow(const CliOptions& options, Progress progress);
+
+  /// The controller whose Cancel command the interrupt key gives.
+  void Attach(window::RunController& controller) { controller_ = &controller; }
+
+  std::string Text(window::TextBox box) override { return texts_[box]; }
+  int Value(window::CheckBox box) override { return values_[box]; }
+  void SetValue(window::CheckBox box, int value) override { values_[box] = value; }
+  std::string EndCaption() override { return caption_; }
+  void SetEndCaption(std::string_view caption) override { caption_ = std::string(caption); }
+  void SetStatus(std::string_view text) override;
+  void SetPointer(window::Pointer) override {}
+  void ShowMessage(std::string_view text) override;
+  void ProcessEvents() override;
+  void EndProgram() override { endRequested_ = true; }
+  platform::SortBox& SortBox() override { return sortBox_; }
+
+  bool EndRequested() const { return endRequested_; }
+  /// Writes one line of the program's own (prefixed by the program's name) to stderr.
+  void Report(std::string_view line);
+  /// Names on stderr each folder the run could not read that is not named yet.
+  void ReportUnreadableFolders();
+
+private:
+  void DrawProgress();
+  void ClearProgress();
+
+  std::map<window::TextBox, std::string> texts_;
+  std::map<window::CheckBox, int> values_;
+  std::string caption_;
+  std::string status_;
+  bool quiet_;
+  Progress progress_;
+  bool lineShown_ = false;
+  bool statusDirty_ = false;
+  std::chrono::steady_clock::time_point lastDraw_{};
+  platform::SortBox sortBox_;
+  window::RunController* controller_ = nullptr;
+  bool endRequested_ = false;
+  std::size_t reportedUnreadable_ = 0;
+};
+
+/// Runs trevik-list with the arguments after the program's name and returns
+/// its exit status.
+int RunTrevikList(const std::vector<std::string>& args);
+
+} // namespace trevik::cli
