@@ -1,0 +1,23 @@
+// Unicode case mapping of UTF-8 text: full mappings, root locale, so no user locale changes a result.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace trevik::platform {
+
+/// `utf8` in upper case by Unicode full case mapping ("ß" becomes "SS",
+/// full-width letters map to full-width letters). Bytes that are not valid
+/// UTF-8 are kept as they are, so a file name that is not UTF-8 survives.
+std::string UpperCase(std::string_view utf8);
+
+/// `utf8` in lower case by Unicode full case mapping, with the same
+/// treatment of bytes that are not UTF-8 as UpperCase().
+std::string LowerCase(std::string_view utf8);
+
+/// `utf8` with its first character in title case ("ß" becomes "Ss", "ǆ"
+/// becomes "ǅ") and every other character unchanged. A first character that
+/// has no case, or bytes that are not UTF-8, leave the text as it is.
+std::string TitleCaseFirstCharacter(std::string_view utf8);
+
+} // namespace trevik::platform

@@ -1,0 +1,224 @@
+// cPath's folder queries on Linux: special folders from a prepared home, the Windows folders, short names, PathHelper.
+#include "pathutil/cpath.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "pathutil/child_process.h"
+#include "support/temp_tree.h"
+
+namespace trevik::pathutil {
+namespace {
+
+using test::RunInChild;
+using test::SetVariable;
+using test::TempTree;
+
+// Without a trailing "/", as a user's environment usually holds it.
+std::string WithoutSlash(const std::string& folder) { return folder.substr(0, folder.size() - 1); }
+
+struct Environment {
+  std::optional<std::string> home;
+  std::optional<std::string> configHome;
+  std::optional<std::string> dataHome;
+};
+
+// The folders of `csidls`, asked in a child that sees only `env`.
+std::vector<std::string> FoldersInChild(const Environment& env, const std::vector<int>& csidls) {
+  std::string why;
+  const auto folders = RunInChild(
+      [&] {
+        SetVariable("HOME", env.home);
+        SetVariable("XDG_CONFIG_HOME", env.configHome);
+        SetVariable("XDG_DATA_HOME", env.dataHome);
+        std::vector<std::string> out;
+        const cPath path;
+        for (int csidl : csidls) out.push_back(path.GetSpecialFolder(csidl));
+        return out;
+      },
+      &why);
+  if (!folders) {
+    ADD_FAILURE() << why;
+    return {};
+  }
+  return *folders;
+}
+
+std::string FolderInChild(const Environment& env, int csidl) {
+  const std::vector<std::string> folders = FoldersInChild(env, {csidl});
+  return folders.size() == 1 ? folders[0] : "(no answer)";
+}
+
+TEST(CPathSpecialFolder, DesktopWithoutUserDirsFileIsDesktopInHome) {
+  TempTree tree;
+  tree.Folder("home/Desktop");
+  tree.Folder("config");
+  const Environment env{WithoutSlash(tree.Path("home/")), WithoutSlash(tree.Path("config/")), std::nullopt};
+  EXPECT_EQ(FolderInChild(env, cPath().Desktop()), tree.Path("home/Desktop/"));
+}
+
+TEST(CPathSpecialFolder, DesktopNamedByUserDirsFileKeepsItsJapaneseName) {
+  TempTree tree;
+  tree.Folder("home/Desktop");
+  tree.Folder("home/デスクトップ");
+  tree.File("config/user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/デスクトップ\"\n");
+  const Environment env{WithoutSlash(tree.Path("home/")), WithoutSlash(tree.Path("config/")), std::nullopt};
+  EXPECT_EQ(FolderInChild(env, cPath().Desktop()), tree.Path("home/デスクトップ/"));
+}
+
+TEST(CPathSpecialFolder, DesktopThatDoesNotExistGivesTheSeparatorAlone) {
+  TempTree tree;
+  tree.Folder("home/Desktop");
+  tree.File("config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Gone\"\n");
+  const Environment env{WithoutSlash(tree.Path("home/")), WithoutSlash(tree.Path("config/")), std::nullopt};
+  EXPECT_EQ(FolderInChild(env, cPath().Desktop()), "/");
+
+  TempTree bare;
+  bare.Folder("home");
+  bare.Folder("config");
+  const Environment noDesktop{WithoutSlash(bare.Path("home/")), WithoutSlash(bare.Path("config/")), std::nullopt};
+  EXPECT_EQ(FolderInChild(noDesktop, cPath().Desktop()), "/");
+}
+
+TEST(CPathSpecialFolder, DesktopNamingAFileGivesTheSeparatorAlone) {
+  TempTree tree;
+  tree.File("home/NotAFolder", "x");
+  tree.File("config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/NotAFolder\"\n");
+  const Environment env{WithoutSlash(tree.Path("home/")), WithoutSlash(tree.Path("config/")), std::nullopt};
+  EXPECT_EQ(FolderInChild(env, cPath().Desktop()), "/");
+}
+
+TEST(CPathSpecialFolder, SecondCallSeesADesktopChangedInBetween) {
+  TempTree tree;
+  tree.Folder("home/One");
+  tree.Folder("home/Two");
+  tree.File("config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/One\"\n");
+  const std::string userDirs = tree.Path("config/user-dirs.dirs");
+  std::string why;
+  const auto folders = RunInChild(
+      [&] {
+        SetVariable("HOME", WithoutSlash(tree.Path("home/")));
+        SetVariable("XDG_CONFIG_HOME", WithoutSlash(tree.Path("config/")));
+        cPath& helper = PathHelper();
+        std::vector<std::string> out{helper.GetSpecialFolder(helper.Desktop())};
+        tree.File("config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Two\"\n");
+        out.push_back(helper.GetSpecialFolder(helper.Desktop()));
+        tree.File("config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Three\"\n");
+        out.push_back(helper.GetSpecialFolder(helper.Desktop()));
+        return out;
+      },
+      &why);
+  ASSERT_TRUE(folders) << why;
+  EXPECT_EQ(*folders, (std::vector<std::string>{tree.Path("home/One/"), tree.Path("home/Two/"), "/"}));
+}
+
+TEST(CPathSpecialFolder, StartupIsTheAutostartFolderOfTheConfigHome) {
+  TempTree tree;
+  tree.Folder("config/autostart");
+  tree.Folder("home/.config/autostart");
+  const cPath path;
+  // $XDG_CONFIG_HOME wins when set, with or without a trailing "/".
+  EXPECT_EQ(FolderInChild({tree.Path("home"), WithoutSlash(tree.Path("config/")), std::nullopt}, path.Startup()),
+            tree.Path("config/autostart/"));
+  EXPECT_EQ(FolderInChild({tree.Path("home"), tree.Path("config/"), std::nullopt}, path.Startup()),
+            tree.Path("config/autostart/"));
+  // Unset, or relative (which the XDG rules say to ignore): under the home.
+  EXPECT_EQ(FolderInChild({tree.Path("home"), std::nullopt, std::nullopt}, path.Startup()),
+            tree.Path("home/.config/autostart/"));
+  EXPECT_EQ(FolderInChild({tree.Path("home"), "config", std::nullopt}, path.Startup()),
+            tree.Path("home/.config/autostart/"));
+}
+
+TEST(CPathSpecialFolder, StartupThatDoesNotExistGivesTheSeparatorAlone) {
+  TempTree tree;
+  tree.Folder("config");
+  tree.Folder("home/.config/autostart");
+  EXPECT_EQ(FolderInChild({tree.Path("home"), tree.Path("config"), std::nullopt}, cPath().Startup()), "/");
+}
+
+TEST(CPathSpecialFolder, ProgramsAndStartMenuAreTheApplicationsFolderOfTheDataHome) {
+  TempTree tree;
+  tree.Folder("data/applications");
+  tree.Folder("home/.local/share/applications");
+  const cPath path;
+  const std::vector<int> both{path.Programs(), path.StartMenu()};
+  EXPECT_EQ(FoldersInChild({tree.Path("home"), std::nullopt, tree.Path("data")}, both),
+            (std::vector<std::string>(2, tree.Path("data/applications/"))));
+  EXPECT_EQ(FoldersInChild({tree.Path("home"), std::nullopt, std::nullopt}, both),
+            (std::vector<std::string>(2, tree.Path("home/.local/share/applications/"))));
+
+  TempTree empty;
+  empty.Folder("home");
+  EXPECT_EQ(FoldersInChild({WithoutSlash(empty.Path("home/")), std::nullopt, std::nullopt}, both),
+            (std::vector<std::string>(2, "/")));
+}
+
+TEST(CPathSpecialFolder, FontsIsTheSystemFontsFolderWhenItExists) {
+  struct stat st {};
+  const bool present = ::stat("/usr/share/fonts", &st) == 0 && S_ISDIR(st.st_mode);
+  TempTree tree;
+  tree.Folder("home");
+  EXPECT_EQ(FolderInChild({tree.Path("home"), std::nullopt, std::nullopt}, cPath().Fonts()),
+            present ? "/usr/share/fonts/" : "/");
+}
+
+TEST(CPathSpecialFolder, FoldersLinuxDoesNotHaveGiveTheSeparatorAlone) {
+  TempTree tree;
+  // Folders named like the Windows ones must not be taken for them.
+  for (const char* name : {"home/Favorites", "home/Recent", "home/SendTo", "home/Desktop"}) tree.Folder(name);
+  tree.Folder("config");
+  const cPath path;
+  const std::vector<int> ids{path.Favorites(), path.Recent(), path.SendTo(), -1, 1, 5, 0x0028, 1 << 30};
+  EXPECT_EQ(FoldersInChild({tree.Path("home"), tree.Path("config"), tree.Path("data")}, ids),
+            (std::vector<std::string>(ids.size(), "/")));
+}
+
+TEST(CPathSystemFolders, WindowsAndSystemFoldersGiveTheSeparatorAloneOnLinux) {
+  EXPECT_EQ(cPath().GetWindowsDirectory(), "/");
+  EXPECT_EQ(cPath().GetSystemDirectory(), "/");
+  // A caller working in the Windows syntax compares with its own separator.
+  EXPECT_EQ(cPath(PathSyntax::Windows).GetWindowsDirectory(), "\\");
+  EXPECT_EQ(cPath(PathSyntax::Windows).GetSystemDirectory(), "\\");
+}
+
+TEST(CPathShortPathName, AnExistingPathIsItsOwnShortFormAndAMissingOneHasNone) {
+  TempTree tree;
+  tree.File("Long Folder/a long name.text", "x");
+  tree.Link("dangling", "nowhere");
+  struct Case {
+    std::string fileName;
+    std::string shortName;
+  };
+  const std::vector<Case> cases = {
+      {tree.Path("Long Folder/a long name.text"), tree.Path("Long Folder/a long name.text")},
+      {tree.Path("Long Folder/"), tree.Path("Long Folder/")},
+      {tree.Path("Long Folder"), tree.Path("Long Folder")},
+      {tree.Path("Long Folder/missing.txt"), ""},
+      {tree.Path("missing/"), ""},
+      {tree.Path("dangling"), ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("FileName [" + c.fileName + "]");
+    cPath path;
+    path.FileName(c.fileName);
+    EXPECT_EQ(path.GetShortPathName(), c.shortName);
+  }
+}
+
+TEST(CPathHelper, IsOneObjectWithThePlatformSyntaxThatKeepsItsFileName) {
+  cPath& first = PathHelper();
+  EXPECT_EQ(first.Syntax(), NativePathSyntax());
+  first.FileName("/kept/between/calls.txt");
+  cPath& second = PathHelper();
+  EXPECT_EQ(&first, &second);
+  EXPECT_EQ(second.FileName(), "/kept/between/calls.txt");
+  EXPECT_EQ(second.GetFileName(), "calls.txt");
+}
+
+} // namespace
+} // namespace trevik::pathutil

@@ -1,0 +1,141 @@
+// cPath::GetExecFileFromDataFile on Linux: the default application of a document's type, in a sealed XDG setup.
+#include "pathutil/cpath.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "pathutil/child_process.h"
+#include "support/temp_tree.h"
+
+namespace trevik::pathutil {
+namespace {
+
+using test::RunInChild;
+using test::SetVariable;
+using test::TempTree;
+
+constexpr char kPngBytes[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR";
+
+// A desktop of its own: one fake editor registered for plain text (and, in
+// some tests, for folders), the system's MIME database to tell types apart,
+// and nothing else of the machine's applications or settings.
+class DocumentProgram : public ::testing::Test {
+protected:
+  void SetUp() override {
+    tree_.Folder("home");
+    tree_.Folder("sysconfig");
+    tree_.Link("sysdata/mime", "/usr/share/mime");
+    // Leaves a mark when started, so a test can tell that nothing ran.
+    tree_.File("bin/trevik-fake-editor", "#!/bin/sh\ntouch \"$0.ran\"\n");
+    tree_.Mode("bin/trevik-fake-editor", 0755);
+    tree_.File("docs/report.txt", "plain text\n");
+    tree_.File("docs/picture.png", std::string(kPngBytes, sizeof kPngBytes - 1));
+  }
+
+  void RegisterEditor(const std::string& exec, const std::string& types) {
+    tree_.File("data/applications/trevik-fake-editor.desktop",
+               "[Desktop Entry]\nType=Application\nName=Fake Editor\nExec=" + exec + " %f\nMimeType=" + types + "\n");
+    std::string defaults = "[Default Applications]\n";
+    for (std::size_t begin = 0, end; (end = types.find(';', begin)) != std::string::npos; begin = end + 1)
+      defaults += types.substr(begin, end - begin) + "=trevik-fake-editor.desktop\n";
+    tree_.File("config/mimeapps.list", defaults);
+  }
+
+  // In the child: only this desktop is visible.
+  void SealEnvironment() const {
+    SetVariable("HOME", tree_.Path("home"));
+    SetVariable("XDG_DATA_HOME", tree_.Path("data"));
+    SetVariable("XDG_DATA_DIRS", tree_.Path("sysdata"));
+    SetVariable("XDG_CONFIG_HOME", tree_.Path("config"));
+    SetVariable("XDG_CONFIG_DIRS", tree_.Path("sysconfig"));
+    SetVariable("XDG_CURRENT_DESKTOP", std::nullopt);
+    SetVariable("PATH", tree_.Path("bin"));
+  }
+
+  // The program for each of `fileNames`, asked in a child that sees only this desktop.
+  std::vector<std::string> ProgramsFor(const std::vector<std::string>& fileNames) {
+    std::string why;
+    const auto programs = RunInChild(
+        [&] {
+          SealEnvironment();
+          std::vector<std::string> out;
+          cPath path;
+          for (const std::string& name : fileNames) {
+            path.FileName(name);
+            out.push_back(path.GetExecFileFromDataFile());
+          }
+          return out;
+        },
+        &why);
+    if (!programs) {
+      ADD_FAILURE() << why;
+      return {};
+    }
+    return *programs;
+  }
+
+  TempTree tree_;
+};
+
+TEST_F(DocumentProgram, GivesTheFullPathOfTheDefaultApplicationsProgram) {
+  RegisterEditor(tree_.Path("bin/trevik-fake-editor"), "text/plain;");
+  EXPECT_EQ(ProgramsFor({tree_.Path("docs/report.txt")}),
+            (std::vector<std::string>{tree_.Path("bin/trevik-fake-editor")}));
+  EXPECT_FALSE(test::Exists(tree_.Path("bin/trevik-fake-editor.ran"))) << "looking the program up started it";
+}
+
+TEST_F(DocumentProgram, FindsAProgramNamedBareInTheSearchPath) {
+  RegisterEditor("trevik-fake-editor", "text/plain;");
+  EXPECT_EQ(ProgramsFor({tree_.Path("docs/report.txt")}),
+            (std::vector<std::string>{tree_.Path("bin/trevik-fake-editor")}));
+}
+
+TEST_F(DocumentProgram, IsEmptyForATypeWithoutProgramAndForAMissingDocument) {
+  RegisterEditor(tree_.Path("bin/trevik-fake-editor"), "text/plain;");
+  EXPECT_EQ(ProgramsFor({tree_.Path("docs/picture.png"), tree_.Path("docs/missing.txt"), tree_.Path("nowhere/a.txt")}),
+            (std::vector<std::string>(3, "")));
+}
+
+TEST_F(DocumentProgram, IsEmptyWhenNoApplicationIsRegisteredAtAll) {
+  EXPECT_EQ(ProgramsFor({tree_.Path("docs/report.txt")}), (std::vector<std::string>{""}));
+}
+
+TEST_F(DocumentProgram, AnEmptyFileNameIsNoDocumentEvenWhenFoldersHaveAProgram) {
+  // The empty text must not stand for the current folder, whose type has a program here.
+  RegisterEditor(tree_.Path("bin/trevik-fake-editor"), "text/plain;inode/directory;");
+  EXPECT_EQ(ProgramsFor({"", tree_.Path("docs")}),
+            (std::vector<std::string>{"", tree_.Path("bin/trevik-fake-editor")}));
+}
+
+TEST_F(DocumentProgram, ANameFullOfShellCharactersIsOnlyAName) {
+  RegisterEditor(tree_.Path("bin/trevik-fake-editor"), "text/plain;");
+  const std::string hostile = "a'; touch \"$HOME/pwned\" #$(touch pwned) `touch pwned` & b.txt";
+  tree_.File("docs/" + hostile, "text\n");
+  EXPECT_EQ(ProgramsFor({tree_.Path("docs/" + hostile)}),
+            (std::vector<std::string>{tree_.Path("bin/trevik-fake-editor")}));
+  EXPECT_FALSE(test::Exists(tree_.Path("home/pwned")));
+  EXPECT_FALSE(test::Exists(tree_.Path("bin/trevik-fake-editor.ran")));
+}
+
+TEST_F(DocumentProgram, DoesNotChangeTheFileName) {
+  RegisterEditor(tree_.Path("bin/trevik-fake-editor"), "text/plain;");
+  std::string why;
+  const std::string document = tree_.Path("docs/report.txt");
+  const auto kept = RunInChild(
+      [&] {
+        SealEnvironment();
+        cPath path;
+        path.FileName(document);
+        const std::string program = path.GetExecFileFromDataFile();
+        return std::vector<std::string>{program, path.FileName()};
+      },
+      &why);
+  ASSERT_TRUE(kept) << why;
+  EXPECT_EQ(*kept, (std::vector<std::string>{tree_.Path("bin/trevik-fake-editor"), document}));
+}
+
+} // namespace
+} // namespace trevik::pathutil
