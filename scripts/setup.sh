@@ -10,7 +10,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev libicu-dev libglib2.0-dev shared-mime-info
   libgtest-dev libgmock-dev
-  fonts-ipafont-gothic util-linux
+  fonts-ipafont-gothic util-linux locales
 )
 missing=()
 for p in "${packages[@]}"; do

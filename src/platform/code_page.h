@@ -1,6 +1,7 @@
 // The system code page and conversions to and from it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,30 @@ std::string ToSystemCodePage(std::string_view utf8);
 
 /// Converts text in the system code page to UTF-8.
 std::string FromSystemCodePage(std::string_view text);
+
+/// Converts UTF-8 text to one named code page, with a converter opened once
+/// for many pieces of text (an output file opens one for all its lines).
+/// Conversion follows ToSystemCodePage(): a character the code page cannot
+/// hold becomes "?", bytes that are not valid UTF-8 pass through, and a
+/// UTF-8 code page takes the text as it is.
+class CodePageEncoder {
+public:
+  /// `codePageName` as SystemCodePageName() gives it, such as "EUC-JP".
+  explicit CodePageEncoder(std::string_view codePageName);
+  ~CodePageEncoder();
+  CodePageEncoder(const CodePageEncoder&) = delete;
+  CodePageEncoder& operator=(const CodePageEncoder&) = delete;
+
+  /// False when no converter exists for the code page (see Error()).
+  bool IsOpen() const;
+  /// Why the converter could not be opened; empty otherwise.
+  const std::string& Error() const;
+  /// Appends `utf8`, converted, to `out`. Does nothing when not IsOpen().
+  void Append(std::string_view utf8, std::string& out);
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 } // namespace trevik::platform

@@ -31,12 +31,23 @@ public:
   bool MatchesEverything() const { return matchesEverything_; }
 
 private:
-  struct Segment;  // a run of the pattern between two stars
+  // A run of the pattern between two stars, with its Shift-And tables when it
+  // floats (neither anchored at the start nor at the end of the name).
+  struct Segment {
+    std::size_t begin = 0;  // [begin, end) in chars_
+    std::size_t end = 0;
+    std::size_t words = 0;              // 64-bit words per mask
+    std::vector<std::uint32_t> keys;    // distinct characters of the segment, sorted
+    std::vector<std::uint64_t> masks;   // words per key, then one block for "?" alone
+  };
+  bool MatchFolded(const std::uint32_t* name, std::size_t length) const;
+  static bool FindSegment(const Segment& segment, const std::uint32_t* name, std::size_t& from, std::size_t to);
+  bool SameAt(const Segment& segment, const std::uint32_t* name) const;
+
   bool matchesEverything_ = false;
-  bool anchoredStart_ = true;   // the pattern does not begin with a star
-  bool anchoredEnd_ = true;     // the pattern does not end with a star
-  std::vector<std::uint32_t> folded_;  // pattern characters after folding; '?' kept as a marker
-  std::vector<std::pair<std::size_t, std::size_t>> segments_;  // [begin, end) in folded_
+  bool hasStar_ = false;               // the pattern holds at least one star
+  std::vector<std::uint32_t> chars_;   // pattern characters after folding; '?' kept as a marker
+  std::vector<Segment> segments_;      // split at the stars: first, floating ones, last
 };
 
 } // namespace trevik::platform

@@ -1,1 +1,162 @@
-// placeholder
+// One read of a folder through openat/fdopendir/readdir, attributes from d_type and fstatat.
+#include "platform/folder_reader.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace trevik::platform {
+
+namespace {
+
+FolderId IdOf(const struct stat& st) {
+  return FolderId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+bool IsDotOrDotDot(std::string_view name) { return name == "." || name == ".."; }
+
+std::uint32_t TypeBits(mode_t mode) {
+  if (S_ISDIR(mode)) return kAttrDirectory;
+  if (S_ISREG(mode)) return kAttrRegularFile;
+  return 0;
+}
+
+std::uint32_t ReadOnlyBit(mode_t mode) { return (mode & S_IWUSR) ? 0u : std::uint32_t{kAttrReadOnly}; }
+
+} // namespace
+
+struct FolderReader::Impl {
+  DIR* dir = nullptr;
+  std::string error;
+  FolderId id;
+
+  const dirent* entry = nullptr;
+  std::string_view name;
+
+  // The examination of the current entry, made at most once and only when
+  // someone asks for more than the name.
+  mutable bool examined = false;
+  mutable std::uint32_t attributes = 0;
+  mutable std::optional<FolderId> folderId;
+
+  void Examine() const;
+  std::uint32_t FromDirentType() const;
+};
+
+std::uint32_t FolderReader::Impl::FromDirentType() const {
+  switch (entry->d_type) {
+    case DT_DIR: return kAttrDirectory;
+    case DT_REG: return kAttrRegularFile;
+    case DT_LNK: return kAttrSymbolicLink;
+    default: return 0;
+  }
+}
+
+void FolderReader::Impl::Examine() const {
+  if (examined) return;
+  examined = true;
+  const int fd = ::dirfd(dir);
+  const char* nameText = entry->d_name;
+  const std::uint32_t hidden = (!name.empty() && name[0] == '.' && !IsDotOrDotDot(name)) ? std::uint32_t{kAttrHidden} : 0u;
+
+  struct stat own {};
+  if (::fstatat(fd, nameText, &own, AT_SYMLINK_NOFOLLOW) != 0) {
+    // swallowed: the entry vanished (ENOENT) or cannot be examined (a folder
+    // without search permission) between readdir and here; the type that
+    // readdir gave is the best word left, and the walk goes on.
+    attributes = FromDirentType() | hidden;
+    return;
+  }
+  if (!S_ISLNK(own.st_mode)) {
+    attributes = TypeBits(own.st_mode) | ReadOnlyBit(own.st_mode) | hidden;
+    if (S_ISDIR(own.st_mode)) folderId = IdOf(own);
+    return;
+  }
+  attributes = kAttrSymbolicLink | hidden;
+  struct stat target {};
+  // swallowed: a dangling link or one whose target cannot be reached keeps
+  // the link bit alone, as it names neither a folder nor a file.
+  if (::fstatat(fd, nameText, &target, 0) != 0) return;
+  attributes |= TypeBits(target.st_mode) | ReadOnlyBit(target.st_mode);
+  if (S_ISDIR(target.st_mode)) folderId = IdOf(target);
+}
+
+FolderReader::FolderReader(const std::string& folderPath) : impl_(std::make_unique<Impl>()) {
+  if (folderPath.find('\0') != std::string::npos) {
+    impl_->error = std::strerror(EINVAL);
+    return;
+  }
+  const int fd = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    impl_->error = std::strerror(errno);
+    return;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    impl_->error = std::strerror(errno);
+    ::close(fd);
+    return;
+  }
+  impl_->id = IdOf(st);
+  impl_->dir = ::fdopendir(fd);
+  if (impl_->dir == nullptr) {
+    impl_->error = std::strerror(errno);
+    ::close(fd);
+  }
+}
+
+FolderReader::~FolderReader() {
+  // swallowed: closing a folder that was only read loses nothing.
+  if (impl_->dir != nullptr) ::closedir(impl_->dir);
+}
+
+bool FolderReader::IsOpen() const { return impl_->dir != nullptr; }
+
+const std::string& FolderReader::Error() const { return impl_->error; }
+
+FolderId FolderReader::Id() const { return impl_->id; }
+
+bool FolderReader::Next() {
+  Impl& d = *impl_;
+  d.entry = nullptr;
+  d.name = {};
+  d.examined = false;
+  d.attributes = 0;
+  d.folderId.reset();
+  if (d.dir == nullptr || !d.error.empty()) return false;
+  errno = 0;
+  d.entry = ::readdir(d.dir);
+  if (d.entry == nullptr) {
+    if (errno != 0) d.error = std::strerror(errno);
+    return false;
+  }
+  d.name = std::string_view(d.entry->d_name);
+  return true;
+}
+
+std::string_view FolderReader::Name() const { return impl_->name; }
+
+bool FolderReader::MayBeFolder() const {
+  const Impl& d = *impl_;
+  if (d.entry == nullptr) return false;
+  if (d.examined) return (d.attributes & kAttrDirectory) != 0;
+  const unsigned char type = d.entry->d_type;
+  return type == DT_DIR || type == DT_LNK || type == DT_UNKNOWN;
+}
+
+std::uint32_t FolderReader::Attributes() const {
+  if (impl_->entry == nullptr) return 0;
+  impl_->Examine();
+  return impl_->attributes;
+}
+
+std::optional<FolderId> FolderReader::EntryFolderId() const {
+  if (!MayBeFolder()) return std::nullopt;
+  impl_->Examine();
+  return impl_->folderId;
+}
+
+} // namespace trevik::platform

@@ -1,0 +1,167 @@
+// The system code page of a POSIX locale, converted through ICU where it is not UTF-8.
+#include "platform/code_page.h"
+
+#include <cctype>
+#include <clocale>
+#include <langinfo.h>
+
+#include <unicode/ucnv.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
+namespace trevik::platform {
+
+namespace {
+
+bool NamesUtf8(std::string_view name) {
+  std::string squeezed;
+  for (const char c : name)
+    if (c != '-' && c != '_') squeezed += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return squeezed == "utf8";
+}
+
+} // namespace
+
+void UseUserLocale() {
+  // swallowed: a locale the environment names but the system lacks leaves
+  // the C locale in force, which counts as UTF-8 and sorts by the root order.
+  std::setlocale(LC_ALL, "");
+}
+
+std::string SystemCodePageName() {
+  const char* codeset = ::nl_langinfo(CODESET);
+  const std::string_view name = codeset != nullptr ? codeset : "";
+  // The C and POSIX locales report plain ASCII, but file names there are
+  // bytes that are nearly always UTF-8; converting them would damage them.
+  if (name.empty() || name == "ANSI_X3.4-1968" || name == "ASCII" || name == "US-ASCII" || NamesUtf8(name))
+    return "UTF-8";
+  return std::string(name);
+}
+
+bool SystemCodePageIsUtf8() { return SystemCodePageName() == "UTF-8"; }
+
+struct CodePageEncoder::Impl {
+  UConverter* converter = nullptr;
+  bool passThrough = false;
+  std::string error;
+  std::u16string pending;  // a run of valid text waiting for the converter
+
+  void FlushPending(std::string& out);
+};
+
+CodePageEncoder::CodePageEncoder(std::string_view codePageName) : impl_(std::make_unique<Impl>()) {
+  if (NamesUtf8(codePageName)) {
+    impl_->passThrough = true;
+    return;
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  impl_->converter = ucnv_open(std::string(codePageName).c_str(), &status);
+  if (U_FAILURE(status) || impl_->converter == nullptr) {
+    impl_->converter = nullptr;
+    impl_->error = "no converter for the code page " + std::string(codePageName) + " (" + u_errorName(status) + ")";
+    return;
+  }
+  ucnv_setSubstChars(impl_->converter, "?", 1, &status);
+  if (U_FAILURE(status)) {
+    impl_->error = std::string("cannot set the substitute character (") + u_errorName(status) + ")";
+    ucnv_close(impl_->converter);
+    impl_->converter = nullptr;
+  }
+}
+
+CodePageEncoder::~CodePageEncoder() {
+  if (impl_->converter != nullptr) ucnv_close(impl_->converter);
+}
+
+bool CodePageEncoder::IsOpen() const { return impl_->passThrough || impl_->converter != nullptr; }
+
+const std::string& CodePageEncoder::Error() const { return impl_->error; }
+
+void CodePageEncoder::Impl::FlushPending(std::string& out) {
+  if (pending.empty()) return;
+  const auto length = static_cast<int32_t>(pending.size());
+  const std::size_t at = out.size();
+  const std::size_t room = UCNV_GET_MAX_BYTES_FOR_STRING(length, ucnv_getMaxCharSize(converter));
+  out.resize(at + room);
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t written = ucnv_fromUChars(converter, out.data() + at, static_cast<int32_t>(room), pending.data(),
+                                          length, &status);
+  // The room is the converter's own upper bound, and every character it
+  // cannot map becomes the substitute, so no failure is left to report.
+  out.resize(at + (U_SUCCESS(status) ? static_cast<std::size_t>(written) : 0));
+  pending.clear();
+}
+
+void CodePageEncoder::Append(std::string_view utf8, std::string& out) {
+  Impl& d = *impl_;
+  if (d.passThrough) {
+    out.append(utf8);
+    return;
+  }
+  if (d.converter == nullptr) return;
+  const auto* s = reinterpret_cast<const std::uint8_t*>(utf8.data());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t start = i;
+    UChar32 c = 0;
+    U8_NEXT(s, i, utf8.size(), c);
+    if (c < 0) {
+      // A file name that is not UTF-8 must reach the file byte for byte, so
+      // that the list still names that very file.
+      d.FlushPending(out);
+      out.push_back(static_cast<char>(s[start]));
+      i = start + 1;
+      continue;
+    }
+    if (U16_LENGTH(c) == 1) {
+      d.pending.push_back(static_cast<char16_t>(c));
+    } else {
+      d.pending.push_back(static_cast<char16_t>(U16_LEAD(c)));
+      d.pending.push_back(static_cast<char16_t>(U16_TRAIL(c)));
+    }
+    // Lines are short; this bound only keeps one huge text from doubling its
+    // size in UTF-16 before anything is converted.
+    if (d.pending.size() >= 4096) d.FlushPending(out);
+  }
+  d.FlushPending(out);
+}
+
+std::string ToSystemCodePage(std::string_view utf8) {
+  const std::string name = SystemCodePageName();
+  if (name == "UTF-8") return std::string(utf8);
+  CodePageEncoder encoder(name);
+  // swallowed: without a converter the text goes out unconverted, which is
+  // still the best a caller can show; output files report it (OutputFile).
+  if (!encoder.IsOpen()) return std::string(utf8);
+  std::string out;
+  encoder.Append(utf8, out);
+  return out;
+}
+
+std::string FromSystemCodePage(std::string_view text) {
+  const std::string name = SystemCodePageName();
+  if (name == "UTF-8" || text.empty()) return std::string(text);
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter* converter = ucnv_open(name.c_str(), &status);
+  // swallowed: with no converter the bytes are kept as they are rather than lost.
+  if (U_FAILURE(status) || converter == nullptr) return std::string(text);
+  const auto length = static_cast<int32_t>(text.size());
+  // A byte gives at most one UTF-16 unit in every code page a locale uses.
+  std::u16string wide(static_cast<std::size_t>(length) * 2 + 2, u'\0');
+  status = U_ZERO_ERROR;
+  const int32_t units =
+      ucnv_toUChars(converter, wide.data(), static_cast<int32_t>(wide.size()), text.data(), length, &status);
+  ucnv_close(converter);
+  // swallowed: as above, text that will not convert is kept rather than lost.
+  if (U_FAILURE(status)) return std::string(text);
+  std::string out(static_cast<std::size_t>(units) * 3, '\0');
+  int32_t bytes = 0;
+  status = U_ZERO_ERROR;
+  u_strToUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &bytes, wide.data(), units, 0xFFFD, nullptr,
+                     &status);
+  if (U_FAILURE(status)) return std::string(text);
+  out.resize(static_cast<std::size_t>(bytes));
+  return out;
+}
+
+} // namespace trevik::platform

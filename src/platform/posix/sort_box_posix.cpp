@@ -1,0 +1,147 @@
+// The sort box on POSIX: strings in one buffer, ordered by ICU sort keys of a secondary-strength collator.
+#include "platform/sort_box.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <numeric>
+#include <vector>
+
+#include <unicode/ucol.h>
+#include <unicode/ustring.h>
+
+namespace trevik::platform {
+
+namespace {
+
+// The collation locale that POSIX would take for LC_COLLATE.
+std::string LocaleFromEnvironment() {
+  for (const char* variable : {"LC_ALL", "LC_COLLATE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return std::string();
+}
+
+// Turns a POSIX locale name ("de_DE.UTF-8@euro") into one ICU knows ("de_DE").
+// C and POSIX become the root collation: ICU would map them to en_US_POSIX,
+// which orders upper case before all lower case and so is not case-blind.
+std::string IcuLocaleName(std::string name) {
+  const std::size_t cut = name.find_first_of(".@");
+  if (cut != std::string::npos) name.resize(cut);
+  if (name.empty() || name == "C" || name == "POSIX") return "root";
+  return name;
+}
+
+} // namespace
+
+struct SortBox::Impl {
+  UCollator* collator = nullptr;
+  std::string chars;                  // every string, one after another
+  std::vector<std::size_t> starts;    // start of each string in chars, in the order added
+  std::vector<std::size_t> order;     // indices into starts, sorted; valid when sorted
+  bool sorted = true;
+
+  std::string_view At(std::size_t k) const {
+    const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : chars.size();
+    return std::string_view(chars).substr(starts[k], end - starts[k]);
+  }
+  void Sort();
+};
+
+void SortBox::Impl::Sort() {
+  const std::size_t count = starts.size();
+  order.resize(count);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  if (collator == nullptr) {
+    // Only reachable when ICU has no collation data at all: byte order keeps
+    // the list whole and stable, which is better than no list.
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return At(a) < At(b); });
+    sorted = true;
+    return;
+  }
+
+  // One key per string, all in one buffer, so the sort compares bytes only.
+  std::vector<std::uint8_t> keys;
+  std::vector<std::size_t> keyStarts(count + 1, 0);
+  std::u16string wide;
+  std::vector<std::uint8_t> key(256);
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::string_view text = At(k);
+    wide.resize(text.size() + 1);
+    int32_t units = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    // Stray bytes become U+FFFD for the comparison only; the string itself is
+    // kept as it was added.
+    u_strFromUTF8WithSub(wide.data(), static_cast<int32_t>(wide.size()), &units, text.data(),
+                         static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
+    if (U_FAILURE(status)) units = 0;  // swallowed: cannot happen with room for every byte; sorts first
+    int32_t length = ucol_getSortKey(collator, wide.data(), units, key.data(), static_cast<int32_t>(key.size()));
+    if (length > static_cast<int32_t>(key.size())) {
+      key.resize(static_cast<std::size_t>(length));
+      length = ucol_getSortKey(collator, wide.data(), units, key.data(), length);
+    }
+    if (length <= 0) {
+      // swallowed: ICU gives no key only for a broken collator; an empty key
+      // sorts the string first instead of losing it.
+      key[0] = 0;
+      length = 1;
+    }
+    keyStarts[k] = keys.size();
+    keys.insert(keys.end(), key.begin(), key.begin() + length);
+  }
+  keyStarts[count] = keys.size();
+  // Sort keys end with their only zero byte, and strcmp compares unsigned bytes.
+  const char* base = reinterpret_cast<const char*>(keys.data());
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return std::strcmp(base + keyStarts[a], base + keyStarts[b]) < 0;
+  });
+  sorted = true;
+}
+
+SortBox::SortBox(const CollationLocale& locale) : impl_(std::make_unique<Impl>()) {
+  const std::string name = IcuLocaleName(locale.name.empty() ? LocaleFromEnvironment() : locale.name);
+  UErrorCode status = U_ZERO_ERROR;
+  impl_->collator = ucol_open(name.c_str(), &status);
+  if (U_FAILURE(status)) {
+    // swallowed: a locale ICU cannot open at all falls back to the root
+    // collation, which is case-blind and orders every script sensibly.
+    status = U_ZERO_ERROR;
+    impl_->collator = ucol_open("root", &status);
+    if (U_FAILURE(status)) impl_->collator = nullptr;
+  }
+  if (impl_->collator != nullptr) ucol_setStrength(impl_->collator, UCOL_SECONDARY);
+}
+
+SortBox::~SortBox() {
+  if (impl_->collator != nullptr) ucol_close(impl_->collator);
+}
+
+void SortBox::Clear() {
+  Impl& d = *impl_;
+  d.chars.clear();
+  d.chars.shrink_to_fit();
+  d.starts.clear();
+  d.starts.shrink_to_fit();
+  d.order.clear();
+  d.order.shrink_to_fit();
+  d.sorted = true;
+}
+
+void SortBox::Add(std::string_view item) {
+  Impl& d = *impl_;
+  d.starts.push_back(d.chars.size());
+  d.chars.append(item);
+  d.sorted = false;
+}
+
+std::size_t SortBox::Count() const { return impl_->starts.size(); }
+
+std::string_view SortBox::Item(std::size_t index) {
+  Impl& d = *impl_;
+  if (index >= d.starts.size()) return {};
+  if (!d.sorted) d.Sort();
+  return d.At(d.order[index]);
+}
+
+} // namespace trevik::platform
