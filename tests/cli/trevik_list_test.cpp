@@ -28,7 +28,7 @@ struct Result {
 };
 
 // Runs a command with stdout and stderr captured (both pipes, so never a terminal).
-Result Run(const std::vector<std::string>& argv) {
+Result RunCommand(const std::vector<std::string>& argv) {
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return {};
   const pid_t pid = fork();
@@ -60,7 +60,7 @@ Result Run(const std::vector<std::string>& argv) {
 
 Result TrevikList(std::vector<std::string> args) {
   args.insert(args.begin(), TREVIK_LIST_BINARY);
-  return Run(args);
+  return RunCommand(args);
 }
 
 struct TrevikListTest : ::testing::Test {
@@ -139,7 +139,7 @@ TEST_F(TrevikListTest, UnreadableFoldersAreNamedAndTheRestIsListed) {
   tree.File("in/locked/secret.txt");
   tree.OpenToEveryone();
   tree.Mode("in/locked", 0333);
-  const Result r = Run(test::UnprivilegedCommand(
+  const Result r = RunCommand(test::UnprivilegedCommand(
       {TREVIK_LIST_BINARY, "-s", "-r", "-b", tree.Path("out/list"), tree.Path("in/")}));
   if (r.status == 127) GTEST_SKIP() << "setpriv is not available to drop privileges";
   EXPECT_EQ(r.status, 1) << r.err;
