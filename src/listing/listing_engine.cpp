@@ -1,1 +1,180 @@
-// placeholder
+// The listing engine: the pre-order folder walk, the entry collector and the list assembly.
+#include "listing/listing_engine.h"
+
+#include <algorithm>
+
+#include "platform/separator.h"
+#include "platform/sort_box.h"
+#include "platform/wildcard.h"
+
+namespace trevik::listing {
+
+namespace {
+
+// A plain folder, with no further attribute bit: such entries are never listed.
+constexpr std::uint32_t kPlainFolder = platform::kAttrDirectory;
+
+} // namespace
+
+void ListingEngine::MakeList(std::string_view root, std::string_view pattern, Recurse recurse) {
+  host_.SortBox().Clear();
+  CancelFlag = false;
+  EntryLast = -1;
+  FolderNext = 1;
+  FolderList.assign(1, std::string());
+  RootLength = root.size();
+  UnreadableFolders.clear();
+  descent_.clear();
+  // The list is append-only, so a run starts it empty; what the run leaves is
+  // the same as growing and then cutting a list that kept older strings.
+  EntryList.clear();
+  patternText_.assign(pattern);
+
+  const platform::WildcardPattern compiled(pattern);
+  SearchFolder(std::string(root), compiled, recurse);
+
+  // Read only now: a change the user makes during the walk takes effect.
+  if (host_.FolderOnlyValue() == 1) {
+    AssembleFolderList();
+    return;
+  }
+  if (SortList) {
+    host_.SetStatus(kSortingStatus);
+    ReadBackSortBox();
+  }
+}
+
+void ListingEngine::AssembleFolderList() {
+  // The entries that the walk collected are not part of a folder list.
+  EntryList.clear();
+  EntryList.shrink_to_fit();
+  EntryLast = FolderNext - 2;
+  if (SortList) {
+    // The collected entries go too: the box is the folders' sorter now.
+    host_.SetStatus(kSortingStatus);
+    platform::SortBox& box = host_.SortBox();
+    box.Clear();
+    for (std::size_t slot = 1; slot < FolderList.size(); ++slot) box.Add(FolderList[slot]);
+    ReadBackSortBox();
+    return;
+  }
+  for (std::size_t slot = 1; slot < FolderList.size(); ++slot) EntryList.push_back(FolderList[slot]);
+}
+
+void ListingEngine::ReadBackSortBox() {
+  platform::SortBox& box = host_.SortBox();
+  EntryList.clear();
+  const std::size_t count = box.Count();
+  for (std::size_t index = 0; index < count; ++index) EntryList.push_back(box.Item(index));
+  // A full second copy of the list would otherwise stay in the box until the
+  // next run.
+  box.Clear();
+}
+
+void ListingEngine::CancelListing() {
+  host_.SetStatus("");
+  CancelFlag = true;
+  host_.SetDefaultPointer();
+}
+
+bool ListingEngine::OnDescentChain(const platform::FolderId& id) const {
+  return std::find(descent_.begin(), descent_.end(), id) != descent_.end();
+}
+
+void ListingEngine::SearchFolder(const std::string& path, const platform::WildcardPattern& pattern,
+                                 Recurse recurse) {
+  status_.assign(path);
+  status_.append(patternText_);
+  status_.append(kSearchingSuffix);
+  host_.SetStatus(status_);
+  host_.ProcessEvents();
+  if (CancelFlag) return;
+
+  SubFolders subFolders;
+  {
+    // Scoped so that no descriptor stays open per level of the descent.
+    platform::FolderReader reader(path);
+    if (!reader.IsOpen()) {
+      UnreadableFolders.push_back(UnreadableFolder{path, reader.Error()});
+      return;
+    }
+    descent_.push_back(reader.Id());
+    ListFolderEntries(reader, path, pattern, subFolders);
+    if (CancelFlag) {
+      // The walk unwinds, but a folder with sub-folders still gives the one
+      // turn to events that comes before its first descent; only whether there
+      // is one is needed, so the rest of the read stops at the first.
+      if (recurse == Recurse::Yes && subFolders.empty()) {
+        while (subFolders.empty() && reader.Next()) GatherSubFolder(reader, subFolders);
+      }
+    } else if (!reader.Error().empty()) {
+      // What was read before the failure stands; the folder is named so that
+      // the list is not taken for complete.
+      UnreadableFolders.push_back(UnreadableFolder{path, reader.Error()});
+    }
+  }
+
+  if (recurse == Recurse::Yes) {
+    std::string child;
+    for (std::size_t index = 0; index < subFolders.size(); ++index) {
+      host_.ProcessEvents();
+      if (CancelFlag) break;
+      child.assign(path);
+      child.append(subFolders[index]);
+      child.append(platform::kFolderSeparatorText);
+      SearchFolder(child, pattern, recurse);
+    }
+  }
+  descent_.pop_back();
+}
+
+void ListingEngine::GatherSubFolder(const platform::FolderReader& reader, SubFolders& subFolders) const {
+  const std::string_view name = reader.Name();
+  // Dot names are never entered: ".", "..", and every hidden folder. A plain
+  // file is ruled out without a stat.
+  if (name.empty() || name.front() == '.' || !reader.MayBeFolder()) return;
+  if ((reader.Attributes() & platform::kAttrDirectory) == 0) return;
+  // A folder whose identity cannot be read (it vanished, or it cannot be
+  // examined) is entered all the same: its own read then succeeds or records
+  // it as unreadable, which is better than leaving it out unnamed.
+  const std::optional<platform::FolderId> id = reader.EntryFolderId();
+  if (id && OnDescentChain(*id)) return;  // a loop back to a folder being walked
+  subFolders.push_back(name);
+}
+
+void ListingEngine::ListFolderEntries(platform::FolderReader& reader, const std::string& path,
+                                      const platform::WildcardPattern& pattern, SubFolders& subFolders) {
+  const bool matchesEverything = pattern.MatchesEverything();
+  const std::string_view head =
+      RelativeNames ? std::string_view(path).substr(std::min(RootLength, path.size())) : std::string_view(path);
+  bool recorded = false;
+  while (reader.Next()) {
+    GatherSubFolder(reader, subFolders);
+    const std::string_view name = reader.Name();
+    if (!matchesEverything && !pattern.Matches(name)) continue;
+
+    host_.ProcessEvents();
+    if (CancelFlag) return;
+
+    if (reader.MayBeFolder() && reader.Attributes() == kPlainFolder) {
+      // Recorded once per folder, at the moment its entries are collected, so
+      // the recorded folders are in walk order.
+      if (!recorded) {
+        FolderList.push_back(path);
+        ++FolderNext;
+        recorded = true;
+      }
+      continue;
+    }
+    ++EntryLast;
+    if (SortList) {
+      sortText_.assign(head);
+      sortText_.append(name);
+      host_.SortBox().Add(sortText_);
+    } else {
+      EntryList.push_back(head, name);
+    }
+  }
+}
+
+} // namespace trevik::listing

@@ -88,14 +88,36 @@ public:
   bool SortList = false;
   /// Length of this run's root text, in bytes.
   std::size_t RootLength = 0;
-  /// Folders below the root that could not be read in this run, in walk order.
+  /// Folders that could not be read, or not read whole, in this run, in walk
+  /// order (the root too, should its read fail part way).
   std::vector<UnreadableFolder> UnreadableFolders;
 
 private:
+  /// The names of a folder's sub-folders that the walk will enter, in the
+  /// order the folder's read gave them.
+  using SubFolders = StringList;
+
   void SearchFolder(const std::string& path, const platform::WildcardPattern& pattern,
                     Recurse recurse);
+  /// Handles every entry of one open folder `path`: gathers into `subFolders`
+  /// the sub-folders to enter and collects the entries that match `pattern`.
+  /// Returns early, with CancelFlag set, when a cancel arrives.
+  void ListFolderEntries(platform::FolderReader& reader, const std::string& path,
+                         const platform::WildcardPattern& pattern, SubFolders& subFolders);
+  /// Gathers the one entry under the reader into `subFolders` when it is a
+  /// folder the walk will enter.
+  void GatherSubFolder(const platform::FolderReader& reader, SubFolders& subFolders) const;
+  /// Makes EntryList the list of recorded folders, sorted when SortList is set.
+  void AssembleFolderList();
+  /// Copies the sort box, in its order, over EntryList and empties the box.
+  void ReadBackSortBox();
+  bool OnDescentChain(const platform::FolderId& id) const;
+
   EngineHost& host_;
   std::vector<platform::FolderId> descent_;  // folders being walked, root first
+  std::string patternText_;                  // the pattern as typed, for the status line
+  std::string status_;                       // scratch for the searching text
+  std::string sortText_;                     // scratch for one entry on its way to the sort box
 };
 
 } // namespace trevik::listing

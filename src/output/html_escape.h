@@ -1,0 +1,20 @@
+// Escaping of names for the HTML link page, appending into a caller's buffer.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace trevik::output {
+
+/// Appends `text` to `out` with &, <, >, " as &amp; &lt; &gt; &quot; and each
+/// control character (bytes 0x00-0x1F and 0x7F) as a decimal numeric
+/// character reference such as &#9;. Every other byte is appended as it is,
+/// so UTF-8 and bytes that are not valid UTF-8 pass through unchanged.
+void AppendEscapedHtmlText(std::string_view text, std::string& out);
+
+/// Appends `entry` to `out` with every byte other than A-Z a-z 0-9 - . _ ~ and
+/// the platform's path characters ("/" on POSIX; "\", "/" and ":" on Windows)
+/// as %XX, upper-case hex of the byte. The result needs no HTML escaping.
+void AppendPercentEncoded(std::string_view entry, std::string& out);
+
+} // namespace trevik::output

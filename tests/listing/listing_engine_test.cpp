@@ -1,0 +1,487 @@
+// Tests of the listing engine on real temporary folder trees.
+#include "listing/listing_engine.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "listing/recording_host.h"
+#include "support/temp_tree.h"
+#include "support/unprivileged.h"
+
+namespace trevik::listing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
+using Strings = std::vector<std::string>;
+
+std::string Searching(const std::string& path, std::string_view pattern) {
+  return path + std::string(pattern) + std::string(kSearchingSuffix);
+}
+
+Strings Slice(const Strings& list, std::size_t from, std::size_t to) {
+  return Strings(list.begin() + static_cast<std::ptrdiff_t>(from), list.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
+std::string Join(const Strings& list) {
+  std::string out;
+  for (const std::string& s : list) out += "[" + s + "]";
+  return out;
+}
+
+// Creates many empty files or folders quickly; the trees of the limit tests
+// are too big for one std::filesystem call per entry to stay cheap.
+void MakeEmptyFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0) << path;
+  ::close(fd);
+}
+
+class EngineTest : public ::testing::Test {
+protected:
+  // The list after a run, with the contract every run must keep: exactly
+  // EntryLast + 1 strings.
+  Strings List() {
+    EXPECT_EQ(static_cast<std::int64_t>(engine.EntryList.size()), engine.EntryLast + 1);
+    return engine.EntryList.ToVector();
+  }
+  Strings Run(std::string_view pattern = "*.*", Recurse recurse = Recurse::Yes) {
+    engine.MakeList(tree.Root(), pattern, recurse);
+    return List();
+  }
+  void CancelAt(long n) {
+    host.At(n, [this] { engine.CancelFlag = true; });
+  }
+
+  test::TempTree tree;
+  test::RecordingHost host;
+  ListingEngine engine{host};
+};
+
+TEST_F(EngineTest, WalkIsPreOrderWithEachFoldersOwnEntriesFirstInFullAndRelativeForm) {
+  tree.File("r1.txt");
+  tree.File("r2.txt");
+  tree.File("A/a.txt");
+  tree.File("A/deep/ad.txt");
+  tree.File("B/b.txt");
+  struct Case {
+    const char* name;
+    bool relative;
+    std::string head;
+  };
+  for (const Case& c : {Case{"full", false, tree.Root()}, Case{"relative", true, ""}}) {
+    SCOPED_TRACE(c.name);
+    engine.RelativeNames = c.relative;
+    const Strings list = Run();
+    ASSERT_EQ(list.size(), 5u) << Join(list);
+    EXPECT_THAT(Slice(list, 0, 2), UnorderedElementsAre(c.head + "r1.txt", c.head + "r2.txt"));
+    // The order of A and B is the file system's; each sub-tree is whole.
+    const Strings aFirst{c.head + "A/a.txt", c.head + "A/deep/ad.txt", c.head + "B/b.txt"};
+    const Strings bFirst{c.head + "B/b.txt", c.head + "A/a.txt", c.head + "A/deep/ad.txt"};
+    const Strings rest = Slice(list, 2, 5);
+    EXPECT_TRUE(rest == aFirst || rest == bFirst) << Join(rest);
+  }
+}
+
+TEST_F(EngineTest, PatternThatMatchesNoSubFolderStillDescends) {
+  tree.File("a.txt");
+  tree.File("sub/b.txt");
+  tree.File("sub/c.dat");
+  tree.File("sub/deeper/d.TXT");
+  engine.RelativeNames = true;
+  EXPECT_THAT(Run("*.txt"), ElementsAre("a.txt", "sub/b.txt", "sub/deeper/d.TXT"));
+}
+
+TEST_F(EngineTest, RecursionOffListsAndRecordsOnlyTheTargetFolder) {
+  tree.File("a.txt");
+  tree.File("sub/b.txt");
+  EXPECT_THAT(Run("*.*", Recurse::No), ElementsAre(tree.Root() + "a.txt"));
+  EXPECT_THAT(host.statusLog, ElementsAre(Searching(tree.Root(), "*.*")));
+
+  host.folderOnly = 1;
+  EXPECT_THAT(Run("*.*", Recurse::No), ElementsAre(tree.Root()));
+}
+
+// Only an attribute word of exactly 16 keeps an entry out of the list and
+// records its folder; every other folder word is listed like a file.
+TEST_F(EngineTest, OnlyThePlainFolderWordIsLeftOutAndRecorded) {
+  tree.Folder("plain.txt");
+  tree.Folder("ro.txt");
+  tree.Mode("ro.txt", 0555);
+  tree.Folder(".hid.txt");
+  tree.File("file.txt");
+  tree.Link("link.txt", "plain.txt");
+  const std::string& root = tree.Root();
+  EXPECT_THAT(Run("*.txt", Recurse::No),
+              UnorderedElementsAre(root + "ro.txt", root + ".hid.txt", root + "file.txt", root + "link.txt"));
+  EXPECT_EQ(engine.FolderList, (Strings{"", root}));
+  EXPECT_EQ(engine.FolderNext, 2);
+
+  host.folderOnly = 1;
+  EXPECT_THAT(Run("*.txt", Recurse::No), ElementsAre(root));
+}
+
+TEST_F(EngineTest, FolderWithoutAPlainFolderEntryIsNotRecorded) {
+  tree.Folder("ro.txt");
+  tree.Mode("ro.txt", 0555);
+  tree.File("file.txt");
+  host.folderOnly = 1;
+  EXPECT_THAT(Run("*.txt"), ElementsAre());
+  EXPECT_EQ(engine.EntryLast, -1);
+  EXPECT_EQ(engine.FolderNext, 1);
+}
+
+TEST_F(EngineTest, FolderOnlyListsEachFolderWithAPlainFolderEntryOnceInWalkOrder) {
+  tree.File("A/deep/f.txt");
+  tree.File("B/g.txt");
+  tree.File("top.txt");
+  host.folderOnly = 1;
+  // Under "*.*" every folder of mode 0755 has its own "." entry of word 16,
+  // besides ".." and its plain sub-folders: several per folder, one record.
+  const Strings list = Run();
+  const std::string& root = tree.Root();
+  const Strings aFirst{root, root + "A/", root + "A/deep/", root + "B/"};
+  const Strings bFirst{root, root + "B/", root + "A/", root + "A/deep/"};
+  EXPECT_TRUE(list == aFirst || list == bFirst) << Join(list);
+  EXPECT_EQ(engine.EntryLast, 3);
+}
+
+// "." and ".." carry the words of the folder and of its parent: in a folder
+// of mode 0555 they are listed like files, and the folder is still entered.
+TEST_F(EngineTest, ReadOnlyFolderIsListedAsAnEntryAndEnteredWithItsDotEntries) {
+  tree.File("ro/f.txt");
+  tree.File("ro/sub/g.txt");
+  tree.Mode("ro", 0555);
+  engine.RelativeNames = true;
+  const Strings list = Run();
+  ASSERT_EQ(list.size(), 5u) << Join(list);
+  EXPECT_EQ(list[0], "ro");
+  EXPECT_THAT(Slice(list, 1, 3), UnorderedElementsAre("ro/.", "ro/f.txt"));
+  EXPECT_THAT(Slice(list, 3, 5), UnorderedElementsAre("ro/sub/..", "ro/sub/g.txt"));
+}
+
+// A hidden folder is a dot-named one here: listed by its name, never entered.
+TEST_F(EngineTest, DotNamedFoldersAreListedButNeverEntered) {
+  tree.File(".cache/inside.txt");
+  tree.File(".cache/deeper/x.txt");
+  tree.File("a.txt");
+  EXPECT_THAT(Run(), UnorderedElementsAre(tree.Root() + ".cache", tree.Root() + "a.txt"));
+  EXPECT_THAT(host.statusLog, ElementsAre(Searching(tree.Root(), "*.*")));
+}
+
+TEST_F(EngineTest, FolderOnlyBoxIsReadAfterTheWalk) {
+  tree.File("a.txt");
+  tree.File("sub/b.txt");
+  struct Case {
+    const char* name;
+    int before;
+    int during;
+    Strings expected;
+  };
+  const std::string& root = tree.Root();
+  const Case cases[] = {
+      {"switched on", 0, 1, {root, root + "sub/"}},
+      {"switched off", 1, 0, {root + "a.txt", root + "sub/b.txt"}},
+      {"grayed counts as off", 1, 2, {root + "a.txt", root + "sub/b.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.folderOnly = c.before;
+    // A turn in the middle of the walk, at the target folder's first entry.
+    host.actions.clear();
+    host.eventCalls = 0;
+    host.At(2, [&] { host.folderOnly = c.during; });
+    EXPECT_EQ(Run(), c.expected);
+  }
+}
+
+TEST_F(EngineTest, SortedEntriesFollowTheCaseBlindCollationAndLeaveTheBoxEmpty) {
+  tree.File("c.txt");
+  tree.File("B.txt");
+  tree.File("a.txt");
+  tree.File("D/e.txt");
+  engine.RelativeNames = true;
+  engine.SortList = true;
+  // Byte order would put "B.txt" and "D/e.txt" first.
+  EXPECT_THAT(Run("*.txt"), ElementsAre("a.txt", "B.txt", "c.txt", "D/e.txt"));
+  EXPECT_EQ(host.status, kSortingStatus);
+  EXPECT_EQ(host.sortBox.Count(), 0u);
+}
+
+TEST_F(EngineTest, FolderOnlyWithSortingSortsTheFolderList) {
+  tree.File("c/x.txt");
+  tree.File("B/x.txt");
+  tree.File("a/x.txt");
+  tree.File("z.txt");
+  host.folderOnly = 1;
+  engine.SortList = true;
+  const std::string& root = tree.Root();
+  EXPECT_THAT(Run(), ElementsAre(root, root + "a/", root + "B/", root + "c/"));
+  EXPECT_EQ(engine.EntryLast, 3);
+  EXPECT_EQ(host.status, kSortingStatus);
+  EXPECT_EQ(host.sortBox.Count(), 0u);
+}
+
+// One turn per visited folder (right after its searching text), one per
+// matching entry and one before each descent; nothing else.
+TEST_F(EngineTest, StatusTextsAndTurnsToEventsComeAtExactlyTheirPoints) {
+  tree.File("f1.txt");
+  tree.File("f2.dat");
+  tree.File("sub/g.txt");
+  const std::string root = tree.Root();
+  const std::string sub = tree.Path("sub/");
+  const std::string E = "events";
+  struct Case {
+    std::string pattern;
+    bool sort;
+    Strings journal;
+  };
+  const std::string sr = "status:";
+  const Case cases[] = {
+      {"*.txt", false, {sr + Searching(root, "*.txt"), E, E, E, sr + Searching(sub, "*.txt"), E, E}},
+      {"*.TXT", false, {sr + Searching(root, "*.TXT"), E, E, E, sr + Searching(sub, "*.TXT"), E, E}},
+      // ".", "..", f1.txt, f2.dat, sub; then ".", "..", g.txt.
+      {"*.*", false, {sr + Searching(root, "*.*"), E, E, E, E, E, E, E, sr + Searching(sub, "*.*"), E, E, E, E}},
+      {"none", false, {sr + Searching(root, "none"), E, E, sr + Searching(sub, "none"), E}},
+      {"*.txt", true,
+       {sr + Searching(root, "*.txt"), E, E, E, sr + Searching(sub, "*.txt"), E, E, sr + std::string(kSortingStatus)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern + (c.sort ? " sorted" : ""));
+    host.journal.clear();
+    engine.SortList = c.sort;
+    Run(c.pattern);
+    EXPECT_EQ(host.journal, c.journal);
+  }
+}
+
+// Turns: 1 the target folder, 2 and 3 its entries, 4 the descent, 5 the
+// sub-folder, 6 its entry. A cancel stops before the next entry or descent;
+// the list is what was collected, sorted, with the sorting text shown.
+TEST_F(EngineTest, CancelDuringASortedWalkStopsAtTheNextTestAndSortsWhatWasCollected) {
+  tree.File("B.txt");
+  tree.File("a.txt");
+  tree.File("sub/c.txt");
+  const std::string& root = tree.Root();
+  const std::string a = root + "a.txt", b = root + "B.txt", c = root + "sub/c.txt";
+  struct Case {
+    long cancelAt;
+    long turns;
+    std::vector<Strings> allowed;  // the lists the file system's order allows
+    bool subSearched;
+  };
+  const Case cases[] = {
+      {1, 1, {{}}, false},
+      {2, 3, {{}}, false},  // the entry in hand is dropped; the descent's turn sees the cancel
+      {3, 4, {{a}, {b}}, false},
+      {4, 4, {{a, b}}, false},
+      {5, 5, {{a, b}}, true},
+      {6, 6, {{a, b}}, true},
+      {0, 6, {{a, b, c}}, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE("cancel at turn " + std::to_string(k.cancelAt));
+    host.actions.clear();
+    host.eventCalls = 0;
+    host.statusLog.clear();
+    if (k.cancelAt > 0) CancelAt(k.cancelAt);
+    engine.SortList = true;
+    const Strings list = Run("*.txt");
+    EXPECT_EQ(host.eventCalls, k.turns);
+    EXPECT_NE(std::find(k.allowed.begin(), k.allowed.end(), list), k.allowed.end()) << Join(list);
+    EXPECT_EQ(host.status, kSortingStatus);
+    const bool subSearched =
+        std::find(host.statusLog.begin(), host.statusLog.end(), Searching(tree.Path("sub/"), "*.txt")) !=
+        host.statusLog.end();
+    EXPECT_EQ(subSearched, k.subSearched);
+    EXPECT_EQ(engine.CancelFlag, k.cancelAt > 0);
+    EXPECT_EQ(host.sortBox.Count(), 0u);
+  }
+}
+
+// The sub-folders of a folder are all known before its first descent, even
+// when the cancel came before the read reached them: the turn that precedes
+// the first descent still comes, and sees the cancel. Many files make it
+// likely that the sub-folder is read after the entry that gets the cancel.
+TEST_F(EngineTest, CancelDuringAFoldersEntriesStillGivesTheTurnBeforeItsFirstDescent) {
+  for (int i = 0; i < 50; ++i) tree.File("f" + std::to_string(i) + ".txt");
+  tree.File("sub/g.txt");
+  CancelAt(2);
+  EXPECT_THAT(Run("*.txt"), ElementsAre());
+  EXPECT_EQ(host.eventCalls, 3);
+  EXPECT_THAT(host.statusLog, ElementsAre(Searching(tree.Root(), "*.txt")));
+}
+
+TEST_F(EngineTest, CancelInAFolderWithoutSubFoldersGivesNoFurtherTurn) {
+  tree.File("a.txt");
+  tree.File("b.txt");
+  CancelAt(2);
+  EXPECT_THAT(Run("*.txt"), ElementsAre());
+  EXPECT_EQ(host.eventCalls, 2);
+}
+
+TEST_F(EngineTest, NextRunStartsFromAFreshState) {
+  test::TempTree other;
+  tree.File("x/a.txt");
+  other.File("b.txt");
+  host.folderOnly = 1;
+  engine.MakeList(tree.Root() + "missing/", "*.*", Recurse::Yes);
+  ASSERT_EQ(engine.UnreadableFolders.size(), 1u);
+  Run();
+  ASSERT_EQ(engine.FolderNext, 3);
+
+  CancelAt(host.eventCalls + 1);
+  host.folderOnly = 0;
+  engine.MakeList(other.Root(), "*.*", Recurse::Yes);
+  EXPECT_TRUE(engine.CancelFlag);
+  EXPECT_EQ(engine.EntryLast, -1);
+
+  engine.MakeList(other.Root(), "*.*", Recurse::Yes);
+  EXPECT_FALSE(engine.CancelFlag);
+  EXPECT_THAT(List(), ElementsAre(other.Root() + "b.txt"));
+  EXPECT_EQ(engine.FolderList, (Strings{"", other.Root()}));
+  EXPECT_EQ(engine.FolderNext, 2);
+  EXPECT_EQ(engine.RootLength, other.Root().size());
+  EXPECT_TRUE(engine.UnreadableFolders.empty());
+}
+
+TEST_F(EngineTest, CancelListingClearsTheStatusSetsTheFlagAndRestoresThePointer) {
+  engine.CancelListing();
+  EXPECT_TRUE(engine.CancelFlag);
+  EXPECT_THAT(host.journal, ElementsAre("status:", "pointer"));
+}
+
+TEST_F(EngineTest, FolderOnTheDescentChainIsListedButNotEnteredAgain) {
+  tree.File("sub/f.txt");
+  tree.Link("sub/up", "..");
+  tree.Link("sub/self", ".");
+  tree.Link("sub/root", tree.Root());
+  engine.RelativeNames = true;
+  EXPECT_THAT(Run(), UnorderedElementsAre("sub/f.txt", "sub/up", "sub/self", "sub/root"));
+  EXPECT_THAT(host.statusLog, ElementsAre(Searching(tree.Root(), "*.*"), Searching(tree.Path("sub/"), "*.*")));
+}
+
+TEST_F(EngineTest, LinkToAFolderOffTheDescentChainIsEntered) {
+  tree.File("other/o.txt");
+  tree.Link("sub/to-other", "../other");
+  engine.RelativeNames = true;
+  const Strings list = Run();
+  EXPECT_THAT(list, UnorderedElementsAre("other/o.txt", "sub/to-other", "sub/to-other/o.txt"));
+  const auto link = std::find(list.begin(), list.end(), "sub/to-other");
+  const auto inside = std::find(list.begin(), list.end(), "sub/to-other/o.txt");
+  EXPECT_LT(link, inside);
+}
+
+TEST_F(EngineTest, UnopenableFolderYieldsNothingAndIsNamed) {
+  const std::string missing = tree.Path("missing/");
+  engine.MakeList(missing, "*.*", Recurse::Yes);
+  EXPECT_THAT(List(), ElementsAre());
+  ASSERT_EQ(engine.UnreadableFolders.size(), 1u);
+  EXPECT_EQ(engine.UnreadableFolders[0].path, missing);
+  EXPECT_FALSE(engine.UnreadableFolders[0].reason.empty());
+  EXPECT_THAT(host.journal, ElementsAre("status:" + Searching(missing, "*.*"), "events"));
+}
+
+TEST_F(EngineTest, UnreadableSubFolderIsSilentButNamed) {
+  tree.File("a.txt");
+  tree.File("locked/secret.txt");
+  tree.File("open/b.txt");
+  tree.OpenToEveryone();
+  tree.Mode("locked", 0333);
+  const std::string root = tree.Root();
+  std::string why;
+  // Root reads any folder, so the walk runs where the mode bites.
+  const std::optional<std::string> result = test::RunUnprivileged(
+      [&] {
+        test::RecordingHost childHost;
+        ListingEngine childEngine(childHost);
+        childEngine.RelativeNames = true;
+        childEngine.MakeList(root, "*.*", Recurse::Yes);
+        std::string out;
+        for (const std::string& entry : childEngine.EntryList.ToVector()) out += "entry\t" + entry + "\n";
+        for (const UnreadableFolder& folder : childEngine.UnreadableFolders)
+          out += "unreadable\t" + folder.path + "\t" + (folder.reason.empty() ? "" : "reason") + "\n";
+        for (const std::string& status : childHost.statusLog) out += "status\t" + status + "\n";
+        return out;
+      },
+      &why);
+  ASSERT_TRUE(result.has_value()) << why;
+  Strings entries, unreadable, statuses;
+  std::size_t start = 0;
+  while (start < result->size()) {
+    const std::size_t end = result->find('\n', start);
+    const std::string line = result->substr(start, end - start);
+    start = end + 1;
+    const std::size_t tab = line.find('\t');
+    const std::string kind = line.substr(0, tab), rest = line.substr(tab + 1);
+    (kind == "entry" ? entries : kind == "unreadable" ? unreadable : statuses).push_back(rest);
+  }
+  EXPECT_THAT(entries, UnorderedElementsAre("a.txt", "open/b.txt"));
+  EXPECT_THAT(unreadable, ElementsAre(root + "locked/\treason"));
+  // The searching texts alone: the failure is not shown.
+  EXPECT_THAT(statuses, UnorderedElementsAre(Searching(root, "*.*"), Searching(root + "locked/", "*.*"),
+                                             Searching(root + "open/", "*.*")));
+}
+
+TEST_F(EngineTest, NamesThatAreNotUtf8PassThroughByteForByte) {
+  const std::string odd = "caf\xe9 \xff.txt";
+  tree.File(odd);
+  tree.File("plain.txt");
+  engine.RelativeNames = true;
+  for (const bool sort : {false, true}) {
+    SCOPED_TRACE(sort ? "sorted" : "unsorted");
+    engine.SortList = sort;
+    EXPECT_THAT(Run("*.txt"), UnorderedElementsAre(odd, "plain.txt"));
+  }
+}
+
+// The old limits: 32,768 sorted entries and 32,760 sub-folders per folder.
+TEST_F(EngineTest, SortedListOfMoreThan32768EntriesIsReadBackWhole) {
+  constexpr int kCount = 32769;
+  Strings expected;
+  char name[32];
+  for (int i = 0; i < kCount; ++i) {
+    // Alternate case, so that byte order and the collation disagree.
+    std::snprintf(name, sizeof name, "%c%05d", i % 2 ? 'F' : 'f', i);
+    expected.push_back(name);
+    MakeEmptyFile(tree.Path(name));
+  }
+  engine.RelativeNames = true;
+  engine.SortList = true;
+  const Strings list = Run("*", Recurse::No);
+  EXPECT_EQ(engine.EntryLast, kCount - 1);
+  EXPECT_TRUE(list == expected) << "first " << list.front() << ", last " << list.back();
+}
+
+TEST_F(EngineTest, FolderWithMoreThan32760SubFoldersIsWalkedWhole) {
+  constexpr int kCount = 32761;
+  Strings expected{tree.Root()};
+  char name[32];
+  for (int i = 0; i < kCount; ++i) {
+    std::snprintf(name, sizeof name, "d%05d", i);
+    ASSERT_EQ(::mkdir(tree.Path(name).c_str(), 0755), 0) << name;
+    expected.push_back(tree.Path(name) + "/");
+  }
+  // Each sub-folder records itself through its own "." entry once entered.
+  host.folderOnly = 1;
+  Strings list = Run();
+  ASSERT_EQ(list.size(), expected.size());
+  EXPECT_EQ(list.front(), tree.Root());
+  // Sorted copies: a matcher for unordered elements is quadratic at this size.
+  std::sort(list.begin(), list.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_TRUE(list == expected);
+}
+
+} // namespace
+} // namespace trevik::listing

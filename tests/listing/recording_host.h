@@ -1,0 +1,54 @@
+// The tests' double of the engine's host: a journal of status texts and event turns, scripted actions.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "listing/listing_engine.h"
+#include "platform/sort_box.h"
+
+namespace trevik::test {
+
+/// An EngineHost without a window. Every status text, pointer reset and turn
+/// to events is written to `journal` in order; a test can run an action inside
+/// the N-th ProcessEvents() call (counted from 1), for example to cancel or to
+/// switch the folder-only box at an exact point of a walk.
+class RecordingHost : public listing::EngineHost {
+public:
+  void SetStatus(std::string_view text) override {
+    status = std::string(text);
+    statusLog.push_back(status);
+    journal.push_back("status:" + status);
+  }
+  void SetDefaultPointer() override {
+    ++defaultPointerCalls;
+    journal.push_back("pointer");
+  }
+  void ProcessEvents() override {
+    ++eventCalls;
+    journal.push_back("events");
+    if (const auto it = actions.find(eventCalls); it != actions.end()) it->second();
+    if (onEveryEvent) onEveryEvent();
+  }
+  int FolderOnlyValue() override { return folderOnly; }
+  platform::SortBox& SortBox() override { return sortBox; }
+
+  /// Runs `action` inside the `n`-th call of ProcessEvents().
+  void At(long n, std::function<void()> action) { actions[n] = std::move(action); }
+
+  int folderOnly = 0;  ///< what FolderOnlyValue() answers: 0 off, 1 on, 2 grayed
+  platform::SortBox sortBox{platform::CollationLocale{"root"}};
+  std::function<void()> onEveryEvent;  ///< runs inside every ProcessEvents(), after a scripted action
+
+  std::string status;                  ///< the status text now shown
+  std::vector<std::string> statusLog;  ///< every status text set, in order
+  std::vector<std::string> journal;    ///< "status:TEXT", "pointer" and "events", in order
+  long eventCalls = 0;
+  int defaultPointerCalls = 0;
+  std::map<long, std::function<void()>> actions;
+};
+
+} // namespace trevik::test
