@@ -1,0 +1,75 @@
+// What the running process knows about itself, on POSIX systems.
+#include "platform/process_info.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/separator.h"
+
+namespace trevik::platform {
+
+namespace {
+
+void SetError(std::string* error, int code) {
+  if (error) *error = std::strerror(code);
+}
+
+} // namespace
+
+std::string ProgramFolder(std::string* error) {
+  // readlink gives no length up front; grow until the name fits.
+  std::vector<char> buffer(256);
+  for (;;) {
+    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (length < 0) {
+      SetError(error, errno);
+      return {};
+    }
+    if (static_cast<std::size_t>(length) < buffer.size()) {
+      std::string path(buffer.data(), static_cast<std::size_t>(length));
+      const std::size_t slash = path.rfind(kFolderSeparator);
+      if (slash == std::string::npos) {
+        SetError(error, ENOENT);
+        return {};
+      }
+      path.resize(slash + 1);
+      return path;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::string JoinArguments(int argc, const char* const* argv) {
+  std::string joined;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) joined += ' ';
+    joined += argv[i];
+  }
+  return joined;
+}
+
+std::string CurrentFolder(std::string* error) {
+  std::vector<char> buffer(256);
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
+      std::string path(buffer.data());
+      // getcwd may answer "(unreachable)/..." for a folder outside the root.
+      if (path.empty() || path.front() != kFolderSeparator) {
+        SetError(error, ENOENT);
+        return {};
+      }
+      if (!EndsWithSeparator(path)) path += kFolderSeparator;
+      return path;
+    }
+    if (errno != ERANGE) {
+      SetError(error, errno);
+      return {};
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+} // namespace trevik::platform

@@ -1,0 +1,46 @@
+// The handlers of the list options and of the Clear button.
+#include "window/option_interlocks.h"
+
+namespace trevik::window {
+
+void OptionInterlocks::ValueChanged(CheckBox box) {
+  switch (box) {
+    case CheckBox::chkChangeMark: ChangeMarkClicked(); return;
+    case CheckBox::chkFile: FileClicked(); return;
+    case CheckBox::chkFoldaList: FoldaListClicked(); return;
+    case CheckBox::chkSubFolda:
+    case CheckBox::chkSoat:
+    case CheckBox::chkCreateFile0:
+    case CheckBox::chkCreateFile1:
+    case CheckBox::chkCreateFile2: return;
+  }
+}
+
+void OptionInterlocks::ChangeMarkClicked() {
+  controls_.EnableChangeMark(controls_.Value(CheckBox::chkChangeMark) == kChecked ? Enabled::Yes : Enabled::No);
+}
+
+void OptionInterlocks::FileClicked() {
+  const int value = controls_.Value(CheckBox::chkFile);
+  // Grayed is the state this very handler pair puts the box in; reacting to
+  // it would undo the other box's choice.
+  if (value == kChecked)
+    controls_.SetValue(CheckBox::chkFoldaList, kGrayed);
+  else if (value == kUnchecked)
+    controls_.SetValue(CheckBox::chkFoldaList, kUnchecked);
+}
+
+void OptionInterlocks::FoldaListClicked() {
+  const int value = controls_.Value(CheckBox::chkFoldaList);
+  if (value == kChecked) {
+    controls_.SetValue(CheckBox::chkFile, kGrayed);
+    controls_.SetValue(CheckBox::chkSoat, kGrayed);
+  } else if (value == kUnchecked) {
+    controls_.SetValue(CheckBox::chkFile, kUnchecked);
+    controls_.SetValue(CheckBox::chkSoat, kUnchecked);
+  }
+}
+
+void OptionInterlocks::DelTextClicked() { controls_.SetText(TextBox::txtAddText, ""); }
+
+} // namespace trevik::window

@@ -1,0 +1,127 @@
+// frmMain: the one window of Trevik, on Qt Widgets.
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <chrono>
+#include <map>
+#include <string>
+
+#include "platform/sort_box.h"
+#include "window/folder_picker.h"
+#include "window/option_interlocks.h"
+#include "window/run_controller.h"
+#include "window/window_controls.h"
+#include "window/window_ops.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+
+namespace trevik::window::qt {
+
+class CommandButton;
+class DriveList;
+class FolderList;
+class TriCheckBox;
+
+/// How a frmMain is set up.
+struct FrmMainOptions {
+  /// The program's arguments joined by one blank (the start-up target).
+  std::string commandLine;
+  /// The real event loop is pumped at most this often from inside a run;
+  /// calls in between cost a clock read.
+  std::chrono::milliseconds pumpInterval{40};
+  /// Where the picker's special folders come from; null means the path helper.
+  SpecialFolders* specialFolders = nullptr;
+};
+
+/// The window: every control with its name as objectName, the start-up
+/// defaults, the option interlocks, the folder picker and the run controller,
+/// which it drives through the window operations it implements.
+///
+/// Outer widths are in twips: an outer width W gives a client area
+/// (W - 120) / 15 logical pixels wide; the client area is 395 pixels high.
+class FrmMain : public QWidget, public WindowOps, public WindowControls {
+  Q_OBJECT
+public:
+  explicit FrmMain(FrmMainOptions options);
+  ~FrmMain() override;
+
+  /// The start-up sequence: collapsed width, show, then the fields from the
+  /// command line, the program's folder and the clipboard, Combo1's items,
+  /// the drive and folder lists on the current folder, focus on comPathAdd.
+  void Load();
+
+  RunController& Controller() { return controller_; }
+  FolderPicker& Picker() { return picker_; }
+  /// True once the program has been ended (the window closes then).
+  bool Ended() const { return ended_; }
+
+  // WindowOps and WindowControls.
+  std::string Text(TextBox box) override;
+  int Value(CheckBox box) override;
+  void SetValue(CheckBox box, int value) override;
+  std::string EndCaption() override;
+  void SetEndCaption(std::string_view caption) override;
+  void SetStatus(std::string_view text) override;
+  void SetPointer(Pointer pointer) override;
+  void ShowMessage(std::string_view text) override;
+  void ProcessEvents() override;
+  void EndProgram() override;
+  platform::SortBox& SortBox() override { return list1_; }
+  void SetText(TextBox box, std::string_view text) override;
+  void EnableChangeMark(Enabled enabled) override;
+  void SetOuterWidth(int twips) override;
+  std::string ComboText() override;
+  std::string ChosenDrive() override;
+  void ChooseDriveOf(std::string_view folder) override;
+  std::string FolderListPath() override;
+  bool OpenFolderListPath(std::string_view folder) override;
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+private:
+  void CreateControls();
+  void SetTabOrder();
+  void ConnectHandlers();
+  /// Paints the stored status text.
+  void FlushStatus();
+  QLineEdit* Field(TextBox box);
+  TriCheckBox* Box(CheckBox box);
+
+  FrmMainOptions options_;
+  platform::SortBox list1_;
+  RunController controller_;
+  OptionInterlocks interlocks_;
+  FolderPicker picker_;
+
+  CommandButton* comPathAdd_ = nullptr;
+  std::array<CommandButton*, 2> comFoldaSelect_{};
+  CommandButton* comDelText_ = nullptr;
+  CommandButton* comStart_ = nullptr;
+  CommandButton* comEnd_ = nullptr;
+  QLineEdit* txtTarget_ = nullptr;
+  QLineEdit* txtSavePath_ = nullptr;
+  QLineEdit* txtAddText_ = nullptr;
+  QLineEdit* txtType_ = nullptr;
+  QLineEdit* txtChangeMark_ = nullptr;
+  std::map<CheckBox, TriCheckBox*> boxes_;
+  QGroupBox* frame1_ = nullptr;
+  QLabel* lblStatus_ = nullptr;
+  DriveList* drive1_ = nullptr;
+  FolderList* dir1_ = nullptr;
+  QComboBox* combo1_ = nullptr;
+
+  std::string status_;
+  bool statusDirty_ = false;
+  std::chrono::steady_clock::time_point lastPump_;
+  bool ended_ = false;
+  bool inCloseEvent_ = false;
+  bool shownBefore_ = false;
+};
+
+} // namespace trevik::window::qt

@@ -1,0 +1,25 @@
+// A three-state check box whose grayed state only the program sets.
+#pragma once
+
+#include <QCheckBox>
+
+namespace trevik::window::qt {
+
+/// A check box with the values 0 unchecked, 1 checked, 2 grayed. A click or
+/// the Space key toggles between checked and unchecked; a grayed box becomes
+/// checked. Only SetValue() can make it grayed. stateChanged() fires on every
+/// change of value, by the user or the program, and not when the value is
+/// set to what it already is.
+class TriCheckBox : public QCheckBox {
+  Q_OBJECT
+public:
+  TriCheckBox(const QString& caption, QWidget* parent);
+
+  int Value() const;
+  void SetValue(int value);
+
+protected:
+  void nextCheckState() override;
+};
+
+} // namespace trevik::window::qt

@@ -1,0 +1,22 @@
+// The texts the window's fields start with, from the command line and the program's folder.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace trevik::window {
+
+/// The start-up text of txtTarget: the command line (the arguments joined by
+/// one blank) without leading and trailing blanks; quotation marks and
+/// everything else stay as they are, and no separator is added.
+std::string TargetFromCommandLine(std::string_view commandLine);
+
+/// The start-up text of txtSavePath: `programFolder` (ending with the
+/// separator) followed by "Tovmark". An empty folder gives "Tovmark" alone,
+/// a base in the current folder.
+std::string SavePathFor(std::string_view programFolder);
+
+/// The base file name that the start-up base path ends with.
+inline constexpr std::string_view kDefaultBaseName = "Tovmark";
+
+} // namespace trevik::window

@@ -1,0 +1,53 @@
+// The window controls that the option interlocks and the folder picker work on.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "window/window_ops.h"
+
+namespace trevik::window {
+
+/// Outer widths of the window in twips: the main area alone, and with the
+/// folder picker panel beside it.
+inline constexpr int kCollapsedWidth = 5460;
+inline constexpr int kOpenWidth = 8460;
+
+/// Whether a control takes input.
+enum class Enabled { No, Yes };
+
+/// The operations of the window that its option handlers and the folder picker
+/// need, written without a toolkit. Implemented by the Qt window and by the
+/// tests' double. Every call happens on the one thread of the program.
+class WindowControls {
+public:
+  virtual ~WindowControls() = default;
+
+  /// The current value of a check box: 0, 1 or 2.
+  virtual int Value(CheckBox box) = 0;
+  /// Sets a check box's value. When the value changes, the box's handler runs
+  /// at once, before this returns; setting the value it already has runs
+  /// nothing.
+  virtual void SetValue(CheckBox box, int value) = 0;
+  /// Replaces the text of txtTarget, txtSavePath or txtAddText.
+  virtual void SetText(TextBox box, std::string_view text) = 0;
+  /// Enables or disables txtChangeMark; its text stays as it is.
+  virtual void EnableChangeMark(Enabled enabled) = 0;
+  /// Sets the window's outer width in twips (kCollapsedWidth or kOpenWidth).
+  virtual void SetOuterWidth(int twips) = 0;
+
+  /// The text of Combo1: always one of its items.
+  virtual std::string ComboText() = 0;
+  /// The root folder of the drive chosen in Drive1, such as "/" or "/media/usb".
+  virtual std::string ChosenDrive() = 0;
+  /// Chooses in Drive1 the drive that holds `folder`, without running
+  /// Drive1's change handler.
+  virtual void ChooseDriveOf(std::string_view folder) = 0;
+  /// The folder opened in Dir1: no final separator except for the root "/".
+  virtual std::string FolderListPath() = 0;
+  /// Opens `folder` in Dir1 (a final separator is allowed). False, with Dir1
+  /// left as it was, when `folder` names no folder.
+  virtual bool OpenFolderListPath(std::string_view folder) = 0;
+};
+
+} // namespace trevik::window

@@ -1,0 +1,337 @@
+// Widget tests of frmMain itself: the control table, the start-up defaults and the window operations.
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStorageInfo>
+#include <set>
+
+#include "support/temp_tree.h"
+#include "window/qt/drive_list.h"
+#include "window/qt/folder_list.h"
+#include "window/qt/tri_check_box.h"
+#include "window_fixture.h"
+
+namespace trevik::test {
+namespace {
+
+using window::CheckBox;
+using window::TextBox;
+
+QString Caption(QWidget* widget) {
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
+  if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
+  if (auto* frame = qobject_cast<QGroupBox*>(widget)) return frame->title();
+  return {};
+}
+
+struct Control {
+  const char* name;
+  const char* kind;       // class the widget must be (or inherit)
+  const char* container;  // parent's objectName
+  int left, top, width, height;  // twips
+  const char* caption;    // nullptr: no caption to compare
+};
+
+constexpr const char* kButton = "trevik::window::qt::CommandButton";
+constexpr const char* kCheck = "trevik::window::qt::TriCheckBox";
+constexpr const char* kField = "QLineEdit";
+constexpr const char* kLabel = "QLabel";
+
+const Control kControls[] = {
+    {"comPathAdd", kButton, "frmMain", 6840, 5520, 1455, 375, "決定"},
+    {"Label1", kLabel, "frmMain", 60, 1620, 2730, 180, "●ファイル名の前に付加する文字列"},
+    {"txtTarget", kField, "frmMain", 540, 420, 3675, 270, nullptr},
+    {"comFoldaSelect(0)", kButton, "frmMain", 4320, 420, 975, 315, "入力支援"},
+    {"txtSavePath", kField, "frmMain", 540, 1140, 3675, 270, nullptr},
+    {"comFoldaSelect(1)", kButton, "frmMain", 4320, 1140, 975, 315, "入力支援"},
+    {"txtAddText", kField, "frmMain", 540, 1860, 3675, 255, nullptr},
+    {"comDelText", kButton, "frmMain", 4320, 1860, 975, 315, "消去"},
+    {"chkSubFolda", kCheck, "Frame1", 240, 300, 2835, 195, "サブフォルダもリストする"},
+    {"chkFile", kCheck, "Frame1", 240, 540, 4335, 255, "ファイル名のみリストする（サブフォルダ名は付加）"},
+    {"txtType", kField, "Frame1", 600, 1980, 2415, 255, nullptr},
+    {"chkCreateFile(0)", kCheck, "Frame1", 1500, 2520, 795, 255, ".ＬＳＴ"},
+    {"chkCreateFile(1)", kCheck, "Frame1", 2520, 2520, 1035, 255, ".ＨＴＭＬ"},
+    {"chkCreateFile(2)", kCheck, "Frame1", 600, 2520, 795, 255, ".ＴＸＴ"},
+    {"comStart", kButton, "frmMain", 3480, 5220, 1755, 375, "開始"},
+    {"comEnd", kButton, "frmMain", 2040, 5220, 1275, 375, "終了"},
+    {"Label2", kLabel, "frmMain", 60, 900, 4575, 180, "●ファイルを保存するフォルダ(ファイル名も指定してください)"},
+    {"Frame1", "QGroupBox", "frmMain", 420, 2220, 4815, 2895, "リストオプション"},
+    {"Label3", kLabel, "frmMain", 60, 180, 2520, 180, "●ファイルをリスト化するフォルダ"},
+    {"Label4", kLabel, "Frame1", 240, 1740, 2805, 180, "●次の形式のファイルのみリストする"},
+    {"Label5", kLabel, "Frame1", 240, 2340, 1620, 180, "●作成されるファイル"},
+    {"Drive1", "trevik::window::qt::DriveList", "frmMain", 5460, 120, 2835, 300, nullptr},
+    {"Dir1", "trevik::window::qt::FolderList", "frmMain", 5460, 480, 2835, 4290, nullptr},
+    {"List1", "QWidget", "frmMain", 5460, 5640, 1035, 240, nullptr},
+    {"lblStatus", kLabel, "frmMain", 60, 5640, 5175, 255, ""},
+    {"Label6", kLabel, "frmMain", 60, 5400, 990, 180, "●ステータス"},
+    {"chkSoat", kCheck, "Frame1", 240, 840, 4095, 195, "リスト内容をソートする"},
+    {"chkFoldaList", kCheck, "Frame1", 240, 1080, 4215, 255, "フォルダ名のみリスト"},
+    {"chkChangeMark", kCheck, "Frame1", 240, 1320, 2895, 315, "フォルダの区切り文字を変換　→"},
+    {"txtChangeMark", kField, "Frame1", 3120, 1320, 555, 270, nullptr},
+    {"Combo1", "QComboBox", "frmMain", 5460, 5100, 2835, 300, nullptr},
+    {"Label7", kLabel, "frmMain", 5400, 4920, 1185, 180, "●特殊フォルダ"},
+};
+
+class FrmMainTest : public WindowTest {};
+
+TEST_F(FrmMainTest, EveryControlHasItsNameKindContainerGeometryAndCaption) {
+  Open();
+  for (const Control& c : kControls) {
+    SCOPED_TRACE(c.name);
+    QWidget* widget = Find(c.name);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_TRUE(widget->inherits(c.kind)) << widget->metaObject()->className();
+    ASSERT_NE(widget->parentWidget(), nullptr);
+    EXPECT_EQ(widget->parentWidget()->objectName(), QString::fromUtf8(c.container));
+    EXPECT_EQ(widget->geometry(), QRect(c.left / 15, c.top / 15, c.width / 15, c.height / 15));
+    if (c.caption) {
+      EXPECT_EQ(Caption(widget), QString::fromUtf8(c.caption));
+    }
+  }
+  // Each name once: the arrays' elements are told apart by their index.
+  for (const Control& c : kControls)
+    EXPECT_EQ(window->findChildren<QWidget*>(QString::fromUtf8(c.name)).size(), 1) << c.name;
+}
+
+TEST_F(FrmMainTest, ControlsStartWithTheirDesignedValues) {
+  Open();
+  const std::pair<const char*, int> boxes[] = {
+      {"chkSubFolda", 0},      {"chkFile", 0},          {"chkSoat", 0},          {"chkFoldaList", 0},
+      {"chkChangeMark", 0},    {"chkCreateFile(0)", 0}, {"chkCreateFile(1)", 0}, {"chkCreateFile(2)", 1},
+  };
+  for (auto [name, value] : boxes) {
+    SCOPED_TRACE(name);
+    auto* box = Find<window::qt::TriCheckBox>(name);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Value(), value);
+    EXPECT_TRUE(box->isTristate());
+  }
+  EXPECT_EQ(Find<QLineEdit>("txtType")->text(), "*.*");
+  EXPECT_EQ(Find<QLineEdit>("txtChangeMark")->text(), "/");
+  EXPECT_TRUE(Find<QLineEdit>("txtChangeMark")->isEnabled());
+  EXPECT_EQ(Find<QLabel>("lblStatus")->frameShape(), QFrame::Panel);
+  EXPECT_FALSE(Find<QLabel>("lblStatus")->wordWrap());
+  EXPECT_FALSE(Find("List1")->isVisible());
+  auto* combo = Find<QComboBox>("Combo1");
+  EXPECT_FALSE(combo->isEditable());
+  QStringList items;
+  for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+  EXPECT_EQ(items, QStringList({"指定しない", "デスクトップ", "Windowsフォルダ", "Systemフォルダ", "お気に入り"}));
+  EXPECT_EQ(combo->currentText(), "指定しない");
+  EXPECT_EQ(window->Picker().PickerTarget(), 0);
+  EXPECT_EQ(window->Controller().AddText(), "");
+}
+
+TEST_F(FrmMainTest, WindowIsTrevikFixedCollapsedWithMinimizeAndCloseButNoMaximize) {
+  Open();
+  EXPECT_EQ(window->windowTitle(), "Trevik");
+  EXPECT_EQ(window->size(), QSize(356, 395));
+  EXPECT_EQ(window->minimumSize(), window->maximumSize());
+  const Qt::WindowFlags flags = window->windowFlags();
+  EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+  const QIcon icon = window->windowIcon();
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_EQ(icon.availableSizes().value(0), QSize(32, 32));
+  const QImage image = icon.pixmap(32, 32).toImage();
+  std::set<QRgb> colours;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y));
+  EXPECT_LE(colours.size(), 16u);
+  EXPECT_GT(colours.size(), 4u);
+}
+
+TEST_F(FrmMainTest, OuterWidthMapsToTheClientWidthLessTheBorder) {
+  Open();
+  const std::pair<int, int> widths[] = {{8460, 556}, {5460, 356}};
+  for (auto [twips, pixels] : widths) {
+    SCOPED_TRACE(twips);
+    window->SetOuterWidth(twips);
+    EXPECT_EQ(window->size(), QSize(pixels, 395));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+  }
+}
+
+TEST_F(FrmMainTest, WindowIsCentredWhenFirstShown) {
+  Open();
+  const QRect available = window->screen()->availableGeometry();
+  const QPoint centre = window->frameGeometry().center();
+  EXPECT_LE(std::abs(centre.x() - available.center().x()), 2);
+  EXPECT_LE(std::abs(centre.y() - available.center().y()), 2);
+}
+
+TEST_F(FrmMainTest, TabKeyVisitsTheControlsInTheDesignedOrderFromTheConfirmButton) {
+  Open();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  const QStringList expected = {
+      "comPathAdd", "txtTarget", "comFoldaSelect(0)", "txtSavePath", "comFoldaSelect(1)", "txtAddText",
+      "comDelText", "chkSubFolda", "chkFile", "txtType", "chkCreateFile(0)", "chkCreateFile(1)",
+      "chkCreateFile(2)", "comStart", "comEnd", "Drive1", "Dir1", "chkSoat", "chkFoldaList", "chkChangeMark",
+      "txtChangeMark", "Combo1", "comPathAdd"};
+  QStringList visited;
+  visited << QApplication::focusWidget()->objectName();
+  for (int i = 1; i < expected.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    visited << QApplication::focusWidget()->objectName();
+  }
+  EXPECT_EQ(visited, expected);
+}
+
+class StartupTest : public WindowTest {
+protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    previous_ = QDir::currentPath();
+  }
+  void TearDown() override {
+    QDir::setCurrent(previous_);
+    WindowTest::TearDown();
+  }
+  QString previous_;
+};
+
+TEST_F(StartupTest, FieldsComeFromTheCommandLineTheProgramFolderAndTheClipboard) {
+  TempTree tree;
+  tree.Folder("cwd/inner");
+  ASSERT_TRUE(QDir::setCurrent(Q(tree.Path("cwd"))));
+  QGuiApplication::clipboard()->setText("接頭辞 prefix/");
+  Open("   \"/my data/\" /second  ");
+
+  EXPECT_EQ(Find<QLineEdit>("txtTarget")->text(), "\"/my data/\" /second");
+  const QString programFolder = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath();
+  EXPECT_EQ(Find<QLineEdit>("txtSavePath")->text(), programFolder + "/Tovmark");
+  EXPECT_EQ(Find<QLineEdit>("txtAddText")->text(), "接頭辞 prefix/");
+  EXPECT_EQ(window->FolderListPath(), tree.Path("cwd"));
+  EXPECT_EQ(Q(window->ChosenDrive()), QStorageInfo(Q(tree.Path("cwd"))).rootPath());
+  EXPECT_EQ(window->size(), QSize(356, 395));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  EXPECT_EQ(QApplication::focusWidget(), Find("comPathAdd"));
+}
+
+TEST_F(StartupTest, ClipboardWithoutTextGivesAnEmptyPrefix) {
+  for (bool picture : {false, true}) {
+    SCOPED_TRACE(picture ? "picture" : "empty");
+    if (picture) {
+      QImage image(4, 4, QImage::Format_RGB32);
+      image.fill(Qt::red);
+      QGuiApplication::clipboard()->setImage(image);
+    } else {
+      QGuiApplication::clipboard()->clear();
+    }
+    Open();
+    EXPECT_EQ(Find<QLineEdit>("txtAddText")->text(), "");
+    EXPECT_EQ(Find<QLineEdit>("txtTarget")->text(), "");
+  }
+}
+
+TEST_F(StartupTest, ConfirmingAtOnceByTheFocusedButtonFillsTheTargetWithTheCurrentFolder) {
+  TempTree tree;
+  tree.Folder("start here");
+  ASSERT_TRUE(QDir::setCurrent(Q(tree.Path("start here"))));
+  Open();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_EQ(Find<QLineEdit>("txtTarget")->text(), Q(tree.Path("start here/")));
+  EXPECT_EQ(window->size(), QSize(356, 395));
+}
+
+class WindowOpsTest : public WindowTest {};
+
+TEST_F(WindowOpsTest, StatusTextIsStoredAtOnceAndPaintedAtTheNextPump) {
+  Open();
+  auto* status = Find<QLabel>("lblStatus");
+  window->SetStatus("/data/ を検索しています...");
+  EXPECT_EQ(status->text(), "");
+  window->ProcessEvents();
+  EXPECT_EQ(status->text(), "/data/ を検索しています...");
+  window->SetStatus("");
+  window->ProcessEvents();
+  EXPECT_EQ(status->text(), "");
+}
+
+TEST(WindowPump, EventsArePumpedOnlyOnceTheIntervalHasPassed) {
+  DistinctSpecialFolders folders;
+  window::qt::FrmMainOptions slow;
+  slow.pumpInterval = std::chrono::hours(1);
+  slow.specialFolders = &folders;
+  window::qt::FrmMain gated(std::move(slow));
+  bool fired = false;
+  QTimer::singleShot(0, &gated, [&] { fired = true; });
+  gated.SetStatus("waiting");
+  for (int i = 0; i < 1000; ++i) gated.ProcessEvents();
+  EXPECT_FALSE(fired);
+  EXPECT_EQ(gated.findChild<QLabel*>("lblStatus")->text(), "");
+
+  window::qt::FrmMainOptions eager;
+  eager.pumpInterval = std::chrono::milliseconds(0);
+  eager.specialFolders = &folders;
+  window::qt::FrmMain ungated(std::move(eager));
+  bool firedToo = false;
+  QTimer::singleShot(0, &ungated, [&] { firedToo = true; });
+  ungated.ProcessEvents();
+  EXPECT_TRUE(firedToo);
+  QApplication::processEvents();
+}
+
+TEST_F(WindowOpsTest, PointerBecomesBusyAndBackToTheDefault) {
+  Open();
+  window->SetPointer(window::Pointer::Busy);
+  EXPECT_TRUE(window->testAttribute(Qt::WA_SetCursor));
+  EXPECT_EQ(window->cursor().shape(), Qt::BusyCursor);
+  window->SetPointer(window::Pointer::Default);
+  EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(WindowOpsTest, MessageIsAModalBoxTitledTrevikWithOneOkButtonAndNoIcon) {
+  Open();
+  MessageCloser closer;
+  window->ShowMessage("ファイルを保存できませんでした。\n/x/list.txt\nPermission denied");
+  ASSERT_EQ(closer.shown.size(), 1u);
+  EXPECT_EQ(closer.shown[0].title, "Trevik");
+  EXPECT_EQ(closer.shown[0].text, "ファイルを保存できませんでした。\n/x/list.txt\nPermission denied");
+  EXPECT_EQ(closer.shown[0].icon, QMessageBox::NoIcon);
+  EXPECT_EQ(closer.shown[0].buttonCount, 1);
+  EXPECT_TRUE(closer.shown[0].modal);
+}
+
+TEST_F(WindowOpsTest, FieldsValuesAndCaptionReadBackWhatWasSet) {
+  Open();
+  window->SetText(TextBox::txtTarget, "/日本語/");
+  EXPECT_EQ(window->Text(TextBox::txtTarget), "/日本語/");
+  EXPECT_EQ(Find<QLineEdit>("txtTarget")->text(), "/日本語/");
+  window->SetValue(CheckBox::chkCreateFile2, window::kUnchecked);
+  EXPECT_EQ(Find<QCheckBox>("chkCreateFile(2)")->checkState(), Qt::Unchecked);
+  window->SetValue(CheckBox::chkSoat, window::kGrayed);
+  EXPECT_EQ(Find<QCheckBox>("chkSoat")->checkState(), Qt::PartiallyChecked);
+  EXPECT_EQ(window->Value(CheckBox::chkSoat), window::kGrayed);
+  window->SetEndCaption("中止");
+  EXPECT_EQ(Find<QPushButton>("comEnd")->text(), "中止");
+  EXPECT_EQ(window->EndCaption(), "中止");
+}
+
+TEST_F(WindowOpsTest, ExitWhileIdleClosesTheWindow) {
+  Open();
+  QTest::mouseClick(Find("comEnd"), Qt::LeftButton);
+  EXPECT_TRUE(window->Ended());
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(WindowOpsTest, ClosingWhileIdleEndsTheProgram) {
+  Open();
+  EXPECT_TRUE(window->close());
+  EXPECT_TRUE(window->Ended());
+  EXPECT_FALSE(window->isVisible());
+}
+
+} // namespace
+} // namespace trevik::test

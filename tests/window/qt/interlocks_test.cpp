@@ -1,0 +1,142 @@
+// Widget tests of the option interlocks, the check boxes and the command buttons through real input.
+#include <QClipboard>
+#include <QLineEdit>
+
+#include "window/qt/tri_check_box.h"
+#include "window_fixture.h"
+
+namespace trevik::test {
+namespace {
+
+using window::CheckBox;
+constexpr int U = window::kUnchecked;
+constexpr int C = window::kChecked;
+constexpr int G = window::kGrayed;
+
+enum class Input { Mouse, Space };
+
+class InterlocksTest : public WindowTest {
+protected:
+  window::qt::TriCheckBox* Box(const char* name) { return Find<window::qt::TriCheckBox>(name); }
+  void Press(const char* name, Input input) {
+    QWidget* box = Find(name);
+    if (input == Input::Mouse) {
+      QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    } else {
+      box->setFocus();
+      QTest::keyClick(box, Qt::Key_Space);
+    }
+  }
+  std::array<int, 3> Values() {
+    return {Box("chkFile")->Value(), Box("chkFoldaList")->Value(), Box("chkSoat")->Value()};
+  }
+};
+
+TEST_F(InterlocksTest, ClicksAndSpaceGiveTheInterlockTable) {
+  struct Row {
+    const char* what;
+    CheckBox setUpBox;  // checked by the program first (its handler runs), or chkSubFolda for none
+    const char* clicked;
+    std::array<int, 3> after;  // chkFile, chkFoldaList, chkSoat; -1 for chkSoat: unchanged
+  };
+  const Row rows[] = {
+      {"0,0 checks chkFile", CheckBox::chkSubFolda, "chkFile", {C, G, -1}},
+      {"0,0 checks chkFoldaList", CheckBox::chkSubFolda, "chkFoldaList", {G, C, G}},
+      {"1,2 unchecks chkFile", CheckBox::chkFile, "chkFile", {U, U, U}},
+      {"2,1 unchecks chkFoldaList", CheckBox::chkFoldaList, "chkFoldaList", {U, U, U}},
+      {"1,2 clicks the grayed chkFoldaList", CheckBox::chkFile, "chkFoldaList", {G, C, G}},
+      {"2,1 clicks the grayed chkFile", CheckBox::chkFoldaList, "chkFile", {C, G, -1}},
+  };
+  for (Input input : {Input::Mouse, Input::Space}) {
+    for (const Row& row : rows) {
+      for (int soat : {U, C}) {
+        SCOPED_TRACE(std::string(row.what) + (input == Input::Mouse ? " by mouse" : " by Space") + ", chkSoat " +
+                     std::to_string(soat));
+        Open();
+        if (row.setUpBox != CheckBox::chkSubFolda) window->SetValue(row.setUpBox, C);
+        // chkSoat has no handler: setting it lays down the state before the click.
+        if (Box("chkSoat")->Value() != G) window->SetValue(CheckBox::chkSoat, soat);
+        const int soatBefore = Box("chkSoat")->Value();
+        Press(row.clicked, input);
+        const std::array<int, 3> expected = {row.after[0], row.after[1], row.after[2] < 0 ? soatBefore : row.after[2]};
+        EXPECT_EQ(Values(), expected);
+      }
+    }
+  }
+}
+
+TEST_F(InterlocksTest, WorkedExampleByAClick) {
+  Open();
+  window->SetValue(CheckBox::chkFile, C);
+  window->SetValue(CheckBox::chkSoat, C);
+  ASSERT_EQ(Values(), (std::array<int, 3>{C, G, C}));
+  Press("chkFile", Input::Mouse);
+  EXPECT_EQ(Values(), (std::array<int, 3>{U, U, U}));
+}
+
+TEST_F(InterlocksTest, UserClicksNeverMakeABoxGrayed) {
+  Open();
+  window->SetValue(CheckBox::chkSoat, G);
+  std::vector<int> seen;
+  for (int i = 0; i < 4; ++i) {
+    Press("chkSoat", i % 2 ? Input::Space : Input::Mouse);
+    seen.push_back(Box("chkSoat")->Value());
+  }
+  EXPECT_EQ(seen, (std::vector<int>{C, U, C, U}));
+}
+
+TEST_F(InterlocksTest, SortCheckedFirstSurvivesCheckingFileAndGoesWithUncheckingIt) {
+  Open();
+  Press("chkSoat", Input::Mouse);
+  Press("chkFile", Input::Mouse);
+  EXPECT_EQ(Box("chkSoat")->Value(), C);
+  Press("chkFile", Input::Mouse);
+  EXPECT_EQ(Box("chkSoat")->Value(), U);
+}
+
+TEST_F(InterlocksTest, ChangeMarkFieldIsEnabledOnlyWhileTheBoxIsCheckedAndKeepsItsText) {
+  Open();
+  auto* field = Find<QLineEdit>("txtChangeMark");
+  Press("chkChangeMark", Input::Mouse);
+  EXPECT_TRUE(field->isEnabled());
+  field->selectAll();
+  QTest::keyClicks(field, "-_-");
+  Press("chkChangeMark", Input::Mouse);
+  EXPECT_FALSE(field->isEnabled());
+  EXPECT_EQ(field->text(), "-_-");
+  Press("chkChangeMark", Input::Space);
+  EXPECT_TRUE(field->isEnabled());
+  EXPECT_EQ(field->text(), "-_-");
+  window->SetValue(CheckBox::chkChangeMark, G);
+  EXPECT_FALSE(field->isEnabled());
+}
+
+TEST_F(InterlocksTest, CommandButtonsAreClickedByEnterReturnAndSpaceWhileFocused) {
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+    SCOPED_TRACE(key);
+    QGuiApplication::clipboard()->setText("prefix");
+    Open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QWidget* clear = Find("comDelText");
+    clear->setFocus();
+    QTest::keyClick(clear, key);
+    EXPECT_EQ(Find<QLineEdit>("txtAddText")->text(), "");
+
+    QWidget* open = Find("comFoldaSelect(1)");
+    open->setFocus();
+    QTest::keyClick(open, key);
+    EXPECT_EQ(window->size(), QSize(556, 395));
+    EXPECT_EQ(window->Picker().PickerTarget(), 1);
+  }
+}
+
+TEST_F(InterlocksTest, ClearButtonByMouseEmptiesThePrefixOnly) {
+  QGuiApplication::clipboard()->setText("http://x/");
+  Open("/data/");
+  QTest::mouseClick(Find("comDelText"), Qt::LeftButton);
+  EXPECT_EQ(Find<QLineEdit>("txtAddText")->text(), "");
+  EXPECT_EQ(Find<QLineEdit>("txtTarget")->text(), "/data/");
+}
+
+} // namespace
+} // namespace trevik::test
