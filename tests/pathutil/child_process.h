@@ -1,17 +1,13 @@
 // Runs a piece of a test in a fresh child process, for libraries that read the environment only once.
 #pragma once
 
-#include <cerrno>
-#include <cstring>
-#include <exception>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "support/child_process.h"
 
 namespace trevik::test {
 
@@ -22,63 +18,21 @@ namespace trevik::test {
 /// the child could not be started or did not finish; `why` then says why.
 inline std::optional<std::vector<std::string>> RunInChild(const std::function<std::vector<std::string>()>& body,
                                                           std::string* why) {
-  int fds[2];
-  if (pipe(fds) != 0) {
-    *why = std::string("pipe: ") + std::strerror(errno);
-    return std::nullopt;
-  }
-  const pid_t pid = fork();
-  if (pid < 0) {
-    *why = std::string("fork: ") + std::strerror(errno);
-    close(fds[0]);
-    close(fds[1]);
-    return std::nullopt;
-  }
-  if (pid == 0) {
-    close(fds[0]);
-    std::string out;
-    try {
-      for (const std::string& text : body()) {
-        out += text;
-        out += '\0';
-      }
-    } catch (const std::exception& e) {
-      // The parent sees the status; the reason goes to the test's log.
-      const std::string message = std::string("child body threw: ") + e.what() + "\n";
-      [[maybe_unused]] const ssize_t ignoredError = write(2, message.data(), message.size());
-      _exit(5);
-    }
-    std::size_t done = 0;
-    while (done < out.size()) {
-      const ssize_t n = write(fds[1], out.data() + done, out.size() - done);
-      if (n <= 0) _exit(4);
-      done += static_cast<std::size_t>(n);
-    }
-    _exit(0);
-  }
-  close(fds[1]);
-  std::string received;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = read(fds[0], buffer, sizeof buffer);
-    if (n > 0) {
-      received.append(buffer, static_cast<std::size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
-      break;
-    }
-  }
-  close(fds[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    *why = "the child failed (wait status " + std::to_string(status) + ")";
-    return std::nullopt;
-  }
+  const std::optional<std::string> received = RunInChild(
+      [&] {
+        std::string out;
+        for (const std::string& text : body()) {
+          out += text;
+          out += '\0';
+        }
+        return out;
+      },
+      Privileges::Keep, why);
+  if (!received) return std::nullopt;
   std::vector<std::string> texts;
   std::size_t begin = 0;
-  for (std::size_t end = received.find('\0'); end != std::string::npos; end = received.find('\0', begin)) {
-    texts.push_back(received.substr(begin, end - begin));
+  for (std::size_t end = received->find('\0'); end != std::string::npos; end = received->find('\0', begin)) {
+    texts.push_back(received->substr(begin, end - begin));
     begin = end + 1;
   }
   return texts;
