@@ -309,9 +309,10 @@ TEST(FolderReaderTest, FolderWithoutSearchPermissionStillGivesNamesAndTypes) {
       },
       &why);
   if (!result) GTEST_SKIP() << "cannot drop privileges: " << why;
-  // Without search permission nothing can be examined; the types of the read
-  // stand in. "." and ".." have d_type DT_DIR on every Linux file system.
-  EXPECT_EQ(*result, ".=16;..=16;file=32;sub=16;");
+  // Without search permission no entry can be examined; the types of the
+  // read stand in. "." is the opened folder itself, whose status is known
+  // (mode 0444: read-only); ".." has d_type DT_DIR on every Linux file system.
+  EXPECT_EQ(*result, ".=17;..=16;file=32;sub=16;");
 }
 
 } // namespace

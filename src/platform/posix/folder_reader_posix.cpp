@@ -32,6 +32,7 @@ struct FolderReader::Impl {
   DIR* dir = nullptr;
   std::string error;
   FolderId id;
+  struct stat own {};  // the opened folder's own status, which is also that of its "." entry
 
   const dirent* entry = nullptr;
   std::string_view name;
@@ -62,8 +63,8 @@ void FolderReader::Impl::Examine() const {
   const char* nameText = entry->d_name;
   const std::uint32_t hidden = (!name.empty() && name[0] == '.' && !IsDotOrDotDot(name)) ? std::uint32_t{kAttrHidden} : 0u;
 
-  struct stat own {};
-  if (::fstatat(fd, nameText, &own, AT_SYMLINK_NOFOLLOW) != 0) {
+  struct stat own = this->own;
+  if (name != "." && ::fstatat(fd, nameText, &own, AT_SYMLINK_NOFOLLOW) != 0) {
     // swallowed: the entry vanished (ENOENT) or cannot be examined (a folder
     // without search permission) between readdir and here; the type that
     // readdir gave is the best word left, and the walk goes on.
@@ -101,6 +102,7 @@ FolderReader::FolderReader(const std::string& folderPath) : impl_(std::make_uniq
     return;
   }
   impl_->id = IdOf(st);
+  impl_->own = st;
   impl_->dir = ::fdopendir(fd);
   if (impl_->dir == nullptr) {
     impl_->error = std::strerror(errno);
