@@ -29,6 +29,10 @@ void DriveList::Refresh() {
     const std::string root = ToBytes(QFile::encodeName(volume.rootPath()));
     if (HoldsFiles(ToBytes(volume.fileSystemType()), root)) roots.push_back(root);
   }
+  // Every folder lies on the tree that starts at the root, even where the
+  // mount table does not show it (a chroot or a container): without it the
+  // list could be empty and no folder would have a drive.
+  roots.emplace_back("/");
   std::sort(roots.begin(), roots.end());
   roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
 

@@ -168,7 +168,12 @@ TEST_F(PickerTest, ChoosingADriveOpensItsRoot) {
   auto* drives = Find<window::qt::DriveList>("Drive1");
   const int root = drives->findText("/");
   ASSERT_GE(root, 0);
-  drives->setCurrentIndex(root == 0 ? 1 : 0);  // any other drive first, if there is one
+  // Come from another drive: one of the test's own, as the machine may show
+  // no drive but the root (a chroot, a container).
+  tree.Folder("other-volume");
+  const std::string other = tree.Path("other-volume");
+  drives->addItem(Q(other), QByteArray::fromStdString(other));
+  drives->setCurrentIndex(drives->count() - 1);
   ASSERT_TRUE(window->OpenFolderListPath(tree.Path("here")));
   drives->setFocus();
   drives->setCurrentIndex(root);
