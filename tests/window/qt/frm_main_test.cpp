@@ -212,7 +212,10 @@ TEST_F(StartupTest, FieldsComeFromTheCommandLineTheProgramFolderAndTheClipboard)
   EXPECT_EQ(Find<QLineEdit>("txtSavePath")->text(), programFolder + "/Tovmark");
   EXPECT_EQ(Find<QLineEdit>("txtAddText")->text(), "接頭辞 prefix/");
   EXPECT_EQ(window->FolderListPath(), tree.Path("cwd"));
-  EXPECT_EQ(Q(window->ChosenDrive()), QStorageInfo(Q(tree.Path("cwd"))).rootPath());
+  // The volume that holds the folder; the root where the mount table knows
+  // none (a chroot, a container).
+  const QString volume = QStorageInfo(Q(tree.Path("cwd"))).rootPath();
+  EXPECT_EQ(Q(window->ChosenDrive()), volume.isEmpty() ? QString("/") : volume);
   EXPECT_EQ(window->size(), QSize(356, 395));
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   EXPECT_EQ(QApplication::focusWidget(), Find("comPathAdd"));
