@@ -63,6 +63,10 @@ void SortBox::Impl::Sort() {
 
   // One key per string, all in one buffer, so the sort compares bytes only.
   std::vector<std::uint8_t> keys;
+  // Room for keys up to three times the text: pages that are reserved but
+  // never written cost no memory, while growing by doubling would copy the
+  // keys and hold both copies at once.
+  keys.reserve(chars.size() * 3 + count * 8);
   std::vector<std::size_t> keyStarts(count + 1, 0);
   std::u16string wide;
   std::vector<std::uint8_t> key(256);
