@@ -31,7 +31,7 @@ void ListingEngine::MakeList(std::string_view root, std::string_view pattern, Re
   patternText_.assign(pattern);
 
   const platform::WildcardPattern compiled(pattern);
-  SearchFolder(std::string(root), compiled, recurse);
+  SearchFolder(std::string(root), compiled, recurse, std::nullopt);
 
   // Read only now: a change the user makes during the walk takes effect.
   if (host_.FolderOnlyValue() == 1) {
@@ -82,7 +82,7 @@ bool ListingEngine::OnDescentChain(const platform::FolderId& id) const {
 }
 
 void ListingEngine::SearchFolder(const std::string& path, const platform::WildcardPattern& pattern,
-                                 Recurse recurse) {
+                                 Recurse recurse, std::optional<std::uint32_t> parentAttributes) {
   status_.assign(path);
   status_.append(patternText_);
   status_.append(kSearchingSuffix);
@@ -91,14 +91,16 @@ void ListingEngine::SearchFolder(const std::string& path, const platform::Wildca
   if (CancelFlag) return;
 
   SubFolders subFolders;
+  std::uint32_t ownAttributes = 0;
   {
     // Scoped so that no descriptor stays open per level of the descent.
-    platform::FolderReader reader(path);
+    platform::FolderReader reader(path, parentAttributes);
     if (!reader.IsOpen()) {
       UnreadableFolders.push_back(UnreadableFolder{path, reader.Error()});
       return;
     }
     descent_.push_back(reader.Id());
+    ownAttributes = reader.OwnAttributes();
     ListFolderEntries(reader, path, pattern, subFolders);
     if (CancelFlag) {
       // The walk unwinds, but a folder with sub-folders still gives the one
@@ -116,13 +118,16 @@ void ListingEngine::SearchFolder(const std::string& path, const platform::Wildca
 
   if (recurse == Recurse::Yes) {
     std::string child;
-    for (std::size_t index = 0; index < subFolders.size(); ++index) {
+    for (std::size_t index = 0; index < subFolders.names.size(); ++index) {
       host_.ProcessEvents();
       if (CancelFlag) break;
       child.assign(path);
-      child.append(subFolders[index]);
+      child.append(subFolders.names[index]);
       child.append(platform::kFolderSeparatorText);
-      SearchFolder(child, pattern, recurse);
+      // The ".." of a real sub-folder is this folder; that of a folder reached
+      // through a link is wherever the link leads, and is read there.
+      SearchFolder(child, pattern, recurse,
+                   subFolders.throughLink[index] ? std::nullopt : std::optional<std::uint32_t>(ownAttributes));
     }
   }
   descent_.pop_back();
@@ -139,7 +144,8 @@ void ListingEngine::GatherSubFolder(const platform::FolderReader& reader, SubFol
   // it as unreadable, which is better than leaving it out unnamed.
   const std::optional<platform::FolderId> id = reader.EntryFolderId();
   if (id && OnDescentChain(*id)) return;  // a loop back to a folder being walked
-  subFolders.push_back(name);
+  subFolders.names.push_back(name);
+  subFolders.throughLink.push_back((reader.Attributes() & platform::kAttrSymbolicLink) != 0);
 }
 
 void ListingEngine::ListFolderEntries(platform::FolderReader& reader, const std::string& path,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,12 +94,17 @@ public:
   std::vector<UnreadableFolder> UnreadableFolders;
 
 private:
-  /// The names of a folder's sub-folders that the walk will enter, in the
-  /// order the folder's read gave them.
-  using SubFolders = StringList;
+  /// The sub-folders of a folder that the walk will enter, in the order the
+  /// folder's read gave them.
+  struct SubFolders {
+    StringList names;
+    std::vector<bool> throughLink;  ///< reached through a symbolic link
+    bool empty() const { return names.empty(); }
+  };
 
-  void SearchFolder(const std::string& path, const platform::WildcardPattern& pattern,
-                    Recurse recurse);
+  /// `parentAttributes`: the attribute word of the folder's ".." when known.
+  void SearchFolder(const std::string& path, const platform::WildcardPattern& pattern, Recurse recurse,
+                    std::optional<std::uint32_t> parentAttributes);
   /// Handles every entry of one open folder `path`: gathers into `subFolders`
   /// the sub-folders to enter and collects the entries that match `pattern`.
   /// Returns early, with CancelFlag set, when a cancel arrives.

@@ -35,7 +35,11 @@ struct FolderId {
 class FolderReader {
 public:
   /// Opens `folderPath` (with or without a final separator). Check IsOpen().
-  explicit FolderReader(const std::string& folderPath);
+  /// `parentAttributes`, when given, is the attribute word of the folder's
+  /// ".." entry as the caller already knows it (the OwnAttributes() of the
+  /// folder it came from, through a real sub-folder entry, not a link); it
+  /// saves examining "..".
+  explicit FolderReader(const std::string& folderPath, std::optional<std::uint32_t> parentAttributes = std::nullopt);
   ~FolderReader();
   FolderReader(const FolderReader&) = delete;
   FolderReader& operator=(const FolderReader&) = delete;
@@ -46,6 +50,9 @@ public:
   const std::string& Error() const;
   /// Identity of the opened folder. Only valid when IsOpen().
   FolderId Id() const;
+  /// The attribute word of the opened folder itself, as its "." entry has it.
+  /// Only valid when IsOpen().
+  std::uint32_t OwnAttributes() const;
 
   /// Moves to the next entry. False at the end of the folder, or when reading
   /// failed part way (then Error() is set and the entries so far stand).

@@ -170,6 +170,20 @@ TEST_F(EngineTest, ReadOnlyFolderIsListedAsAnEntryAndEnteredWithItsDotEntries) {
   EXPECT_THAT(Slice(list, 3, 5), UnorderedElementsAre("ro/sub/..", "ro/sub/g.txt"));
 }
 
+// The ".." of a folder reached through a link is the parent where the link
+// leads, not the folder that holds the link.
+TEST_F(EngineTest, DotDotOfAFolderReachedThroughALinkIsItsRealParent) {
+  test::TempTree outside;
+  outside.File("ropar/child/f.txt");
+  outside.Mode("ropar", 0555);
+  tree.Link("far", outside.Path("ropar/child"));
+  engine.RelativeNames = true;
+  const Strings list = Run();
+  // The link itself (16 + 1024), then the linked folder's entries: its ".."
+  // is read-only (17) and so listed, its "." is a plain folder and is not.
+  EXPECT_THAT(list, UnorderedElementsAre("far", "far/..", "far/f.txt")) << Join(list);
+}
+
 // A hidden folder is a dot-named one here: listed by its name, never entered.
 TEST_F(EngineTest, DotNamedFoldersAreListedButNeverEntered) {
   tree.File(".cache/inside.txt");

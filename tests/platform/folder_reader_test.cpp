@@ -162,6 +162,32 @@ TEST(FolderReaderTest, MayBeFolderNeverDeniesAFolder) {
   EXPECT_EQ(seen, 7);
 }
 
+// The caller's word for ".." stands in for examining it, and only for that:
+// the identity of ".." is still the real parent's, and "." is untouched.
+TEST(FolderReaderTest, GivenParentAttributesAreThoseOfDotDot) {
+  TempTree tree;
+  tree.Folder("child");
+  const std::uint32_t given = kAttrDirectory | kAttrReadOnly;  // differs from the real parent's 16
+  FolderReader reader(tree.Path("child/"), given);
+  ASSERT_TRUE(reader.IsOpen());
+  EXPECT_EQ(reader.OwnAttributes(), std::uint32_t{kAttrDirectory});
+  FolderReader parent(tree.Root());
+  ASSERT_TRUE(parent.IsOpen());
+  std::map<std::string, std::uint32_t> words;
+  std::optional<FolderId> dotDotId;
+  while (reader.Next()) {
+    words[std::string(reader.Name())] = reader.Attributes();
+    if (reader.Name() == "..") {
+      dotDotId = reader.EntryFolderId();
+      EXPECT_EQ(reader.Attributes(), given);  // still the caller's word
+    }
+  }
+  EXPECT_EQ(words["."], std::uint32_t{kAttrDirectory});
+  EXPECT_EQ(words[".."], given);
+  ASSERT_TRUE(dotDotId.has_value());
+  EXPECT_EQ(*dotDotId, parent.Id());
+}
+
 TEST(FolderReaderTest, PlainFileIsNoFolderWithoutExamination) {
   TempTree tree;
   tree.File("file");

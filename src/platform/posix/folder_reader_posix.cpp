@@ -33,6 +33,7 @@ struct FolderReader::Impl {
   std::string error;
   FolderId id;
   struct stat own {};  // the opened folder's own status, which is also that of its "." entry
+  std::optional<std::uint32_t> parentAttributes;  // of "..", when the caller knew them
 
   const dirent* entry = nullptr;
   std::string_view name;
@@ -43,7 +44,8 @@ struct FolderReader::Impl {
   mutable std::uint32_t attributes = 0;
   mutable std::optional<FolderId> folderId;
 
-  void Examine() const;
+  enum class Hint { Use, Ignore };
+  void Examine(Hint hint = Hint::Use) const;
   std::uint32_t FromDirentType() const;
 };
 
@@ -56,13 +58,17 @@ std::uint32_t FolderReader::Impl::FromDirentType() const {
   }
 }
 
-void FolderReader::Impl::Examine() const {
+void FolderReader::Impl::Examine(Hint hint) const {
   if (examined) return;
   examined = true;
   const int fd = ::dirfd(dir);
   const char* nameText = entry->d_name;
   const std::uint32_t hidden = (!name.empty() && name[0] == '.' && !IsDotOrDotDot(name)) ? std::uint32_t{kAttrHidden} : 0u;
 
+  if (name == ".." && parentAttributes && hint == Hint::Use) {
+    attributes = *parentAttributes;
+    return;
+  }
   struct stat own = this->own;
   if (name != "." && ::fstatat(fd, nameText, &own, AT_SYMLINK_NOFOLLOW) != 0) {
     // swallowed: the entry vanished (ENOENT) or cannot be examined (a folder
@@ -85,7 +91,9 @@ void FolderReader::Impl::Examine() const {
   if (S_ISDIR(target.st_mode)) folderId = IdOf(target);
 }
 
-FolderReader::FolderReader(const std::string& folderPath) : impl_(std::make_unique<Impl>()) {
+FolderReader::FolderReader(const std::string& folderPath, std::optional<std::uint32_t> parentAttributes)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->parentAttributes = parentAttributes;
   if (folderPath.find('\0') != std::string::npos) {
     impl_->error = std::strerror(EINVAL);
     return;
@@ -120,6 +128,8 @@ bool FolderReader::IsOpen() const { return impl_->dir != nullptr; }
 const std::string& FolderReader::Error() const { return impl_->error; }
 
 FolderId FolderReader::Id() const { return impl_->id; }
+
+std::uint32_t FolderReader::OwnAttributes() const { return kAttrDirectory | ReadOnlyBit(impl_->own.st_mode); }
 
 bool FolderReader::Next() {
   Impl& d = *impl_;
@@ -157,8 +167,17 @@ std::uint32_t FolderReader::Attributes() const {
 
 std::optional<FolderId> FolderReader::EntryFolderId() const {
   if (!MayBeFolder()) return std::nullopt;
-  impl_->Examine();
-  return impl_->folderId;
+  const Impl& d = *impl_;
+  if (d.name == ".." && d.parentAttributes) {
+    // The parent's attributes given by the caller say nothing of its
+    // identity: examine it for real, and keep the caller's word.
+    d.examined = false;
+    d.Examine(Impl::Hint::Ignore);
+    d.attributes = *d.parentAttributes;
+    return d.folderId;
+  }
+  d.Examine();
+  return d.folderId;
 }
 
 } // namespace trevik::platform
