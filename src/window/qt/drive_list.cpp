@@ -7,14 +7,9 @@
 #include <algorithm>
 
 #include "window/drive_roots.h"
+#include "window/qt/qt_text.h"
 
 namespace trevik::window::qt {
-
-namespace {
-
-std::string ToBytes(const QByteArray& bytes) { return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())); }
-
-} // namespace
 
 DriveList::DriveList(QWidget* parent) : QComboBox(parent) {
   setEditable(false);
@@ -26,8 +21,8 @@ void DriveList::Refresh() {
   std::vector<std::string> roots;
   for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
     if (!volume.isValid() || !volume.isReady()) continue;
-    const std::string root = ToBytes(QFile::encodeName(volume.rootPath()));
-    if (HoldsFiles(ToBytes(volume.fileSystemType()), root)) roots.push_back(root);
+    const std::string root = ToStdBytes(QFile::encodeName(volume.rootPath()));
+    if (HoldsFiles(ToStdBytes(volume.fileSystemType()), root)) roots.push_back(root);
   }
   // Every folder lies on the tree that starts at the root, even where the
   // mount table does not show it (a chroot or a container): without it the
@@ -39,10 +34,9 @@ void DriveList::Refresh() {
   const QSignalBlocker quiet(this);
   clear();
   for (const std::string& root : roots)
-    addItem(QFile::decodeName(QByteArray(root.data(), static_cast<qsizetype>(root.size()))),
-            QByteArray(root.data(), static_cast<qsizetype>(root.size())));
+    addItem(QFile::decodeName(ToByteArray(root)), ToByteArray(root));
   if (!chosen.empty()) {
-    const int index = findData(QByteArray(chosen.data(), static_cast<qsizetype>(chosen.size())));
+    const int index = findData(ToByteArray(chosen));
     // A chosen volume that went away leaves the first one chosen; Dir1 keeps
     // its folder until the user picks a drive.
     setCurrentIndex(index >= 0 ? index : 0);
@@ -51,20 +45,20 @@ void DriveList::Refresh() {
 
 std::vector<std::string> DriveList::Drives() const {
   std::vector<std::string> drives;
-  for (int i = 0; i < count(); ++i) drives.push_back(ToBytes(itemData(i).toByteArray()));
+  for (int i = 0; i < count(); ++i) drives.push_back(ToStdBytes(itemData(i).toByteArray()));
   return drives;
 }
 
 std::string DriveList::Chosen() const {
   if (currentIndex() < 0) return {};
-  return ToBytes(currentData().toByteArray());
+  return ToStdBytes(currentData().toByteArray());
 }
 
 bool DriveList::ChooseDriveOf(std::string_view folder) {
   const std::optional<std::string> drive = DriveOf(folder, Drives());
   if (!drive) return false;
   const QSignalBlocker quiet(this);
-  setCurrentIndex(findData(QByteArray(drive->data(), static_cast<qsizetype>(drive->size()))));
+  setCurrentIndex(findData(ToByteArray(*drive)));
   return true;
 }
 

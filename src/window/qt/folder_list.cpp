@@ -9,6 +9,7 @@
 #include "platform/path_kind.h"
 #include "platform/separator.h"
 #include "platform/sort_box.h"
+#include "window/qt/qt_text.h"
 
 namespace trevik::window::qt {
 
@@ -40,8 +41,7 @@ FolderList::FolderList(QWidget* parent) : QListWidget(parent) {
 }
 
 std::string FolderList::EntryPath(const QListWidgetItem* item) {
-  const QByteArray bytes = item->data(kPathRole).toByteArray();
-  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  return ToStdBytes(item->data(kPathRole).toByteArray());
 }
 
 bool FolderList::SetPath(std::string_view folder) {
@@ -75,8 +75,8 @@ void FolderList::Rebuild() {
   const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
   const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
   auto add = [&](const std::string& path, std::string_view name, int depth, const QIcon& icon) {
-    auto* item = new QListWidgetItem(icon, QString(depth * kIndentBlanks, u' ') + QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), this);
-    item->setData(kPathRole, QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+    auto* item = new QListWidgetItem(icon, QString(depth * kIndentBlanks, u' ') + ToQString(name), this);
+    item->setData(kPathRole, ToByteArray(path));
     return item;
   };
 

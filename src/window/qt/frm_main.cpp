@@ -18,6 +18,7 @@
 #include "window/qt/command_button.h"
 #include "window/qt/drive_list.h"
 #include "window/qt/folder_list.h"
+#include "window/qt/qt_text.h"
 #include "window/qt/tri_check_box.h"
 #include "window/startup_defaults.h"
 
@@ -34,8 +35,6 @@ constexpr int kClientHeightTwips = 5925;
 constexpr const char* kTitle = "Trevik";
 
 constexpr int Px(int twips) { return twips / kTwipsPerPixel; }
-
-QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 void Place(QWidget* widget, const char* name, int left, int top, int width, int height) {
   widget->setObjectName(QString::fromUtf8(name));
@@ -116,7 +115,7 @@ void FrmMain::CreateControls() {
 
   comStart_ = new CommandButton(QString::fromUtf8("開始"), this);
   Place(comStart_, "comStart", 3480, 5220, 1755, 375);
-  comEnd_ = new CommandButton(FromUtf8(kCaptionExit), this);
+  comEnd_ = new CommandButton(ToQString(kCaptionExit), this);
   Place(comEnd_, "comEnd", 2040, 5220, 1275, 375);
   MakeLabel(this, "Label2", "●ファイルを保存するフォルダ(ファイル名も指定してください)", 60, 900, 4575, 180);
   MakeLabel(this, "Label3", "●ファイルをリスト化するフォルダ", 60, 180, 2520, 180);
@@ -192,12 +191,12 @@ void FrmMain::ConnectHandlers() {
 void FrmMain::Load() {
   SetOuterWidth(kCollapsedWidth);
   show();
-  txtTarget_->setText(FromUtf8(TargetFromCommandLine(options_.commandLine)));
+  txtTarget_->setText(ToQString(TargetFromCommandLine(options_.commandLine)));
   std::string whyNoFolder;
-  txtSavePath_->setText(FromUtf8(SavePathFor(platform::ProgramFolder(&whyNoFolder))));
+  txtSavePath_->setText(ToQString(SavePathFor(platform::ProgramFolder(&whyNoFolder))));
   // A clipboard holding no text (a picture, or nothing) gives the empty string.
   txtAddText_->setText(QGuiApplication::clipboard()->text());
-  for (std::string_view item : kComboItems) combo1_->addItem(FromUtf8(item));
+  for (std::string_view item : kComboItems) combo1_->addItem(ToQString(item));
   combo1_->setCurrentIndex(0);
 
   std::string whyNoCurrent;
@@ -255,7 +254,7 @@ std::string FrmMain::Text(TextBox box) { return Field(box)->text().toStdString()
 int FrmMain::Value(CheckBox box) { return Box(box)->Value(); }
 void FrmMain::SetValue(CheckBox box, int value) { Box(box)->SetValue(value); }
 std::string FrmMain::EndCaption() { return comEnd_->text().toStdString(); }
-void FrmMain::SetEndCaption(std::string_view caption) { comEnd_->setText(FromUtf8(caption)); }
+void FrmMain::SetEndCaption(std::string_view caption) { comEnd_->setText(ToQString(caption)); }
 
 void FrmMain::SetStatus(std::string_view text) {
   status_ = std::string(text);
@@ -265,7 +264,7 @@ void FrmMain::SetStatus(std::string_view text) {
 void FrmMain::FlushStatus() {
   if (!statusDirty_) return;
   statusDirty_ = false;
-  lblStatus_->setText(FromUtf8(status_));
+  lblStatus_->setText(ToQString(status_));
 }
 
 void FrmMain::SetPointer(Pointer pointer) {
@@ -277,7 +276,7 @@ void FrmMain::SetPointer(Pointer pointer) {
 
 void FrmMain::ShowMessage(std::string_view text) {
   FlushStatus();
-  QMessageBox box(QMessageBox::NoIcon, kTitle, FromUtf8(text), QMessageBox::Ok, this);
+  QMessageBox box(QMessageBox::NoIcon, kTitle, ToQString(text), QMessageBox::Ok, this);
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
@@ -298,7 +297,7 @@ void FrmMain::EndProgram() {
   QCoreApplication::quit();
 }
 
-void FrmMain::SetText(TextBox box, std::string_view text) { Field(box)->setText(FromUtf8(text)); }
+void FrmMain::SetText(TextBox box, std::string_view text) { Field(box)->setText(ToQString(text)); }
 
 void FrmMain::EnableChangeMark(Enabled enabled) { txtChangeMark_->setEnabled(enabled == Enabled::Yes); }
 
