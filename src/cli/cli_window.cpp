@@ -28,29 +28,12 @@ std::string ForTerminal(std::string_view utf8) {
   return platform::SystemCodePageIsUtf8() ? std::string(utf8) : platform::ToSystemCodePage(utf8);
 }
 
-// Length of the UTF-8 character that starts at `text[at]` (1 for a stray byte).
-std::size_t CharLength(std::string_view text, std::size_t at) {
-  const unsigned char c = static_cast<unsigned char>(text[at]);
-  const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-  return at + n <= text.size() ? n : 1;
-}
-
 // The end of `text` that fits in `columns`, led by an ellipsis when cut:
 // for a path the deepest part says most.
 std::string FitTail(std::string_view text, int columns) {
   if (platform::DisplayWidth(text) <= columns) return std::string(text);
-  std::vector<std::size_t> starts;
-  for (std::size_t i = 0; i < text.size(); i += CharLength(text, i)) starts.push_back(i);
-  const std::string_view ellipsis = "…";
-  int width = 1;
-  std::size_t keep = text.size();
-  for (auto it = starts.rbegin(); it != starts.rend(); ++it) {
-    const int w = platform::DisplayWidth(text.substr(*it, keep - *it));
-    if (width + w > columns) break;
-    width += w;
-    keep = *it;
-  }
-  return std::string(ellipsis) + std::string(text.substr(keep));
+  const std::string_view ellipsis = "…";  // one column
+  return std::string(ellipsis) + std::string(text.substr(platform::TailThatFits(text, columns - 1)));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The terminal and the interrupt key, for the command-line front end.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace trevik::platform {
@@ -13,6 +14,11 @@ int TerminalColumns();
 
 /// Columns that `utf8` takes on a terminal (wide characters count two).
 int DisplayWidth(std::string_view utf8);
+
+/// Where the longest tail of `utf8` that takes at most `columns` columns
+/// begins, as a byte offset; never inside a character. `utf8.size()` when not
+/// even the last character fits.
+std::size_t TailThatFits(std::string_view utf8, int columns);
 
 /// Catches the interrupt key (SIGINT) from now on; each press is counted
 /// instead of ending the process.

@@ -40,6 +40,28 @@ TEST(TerminalTest, DisplayWidthCountsWideCharactersTwice) {
   }
 }
 
+TEST(TerminalTest, TailThatFitsKeepsWholeCharactersFromTheEnd) {
+  const struct Case {
+    std::string text;
+    int columns;
+    std::size_t start;
+  } cases[] = {
+      {"abcdef", 3, 3},
+      {"abc", 10, 0},
+      {"/写真/2024", 6, 7},   // "/2024" fits; the wide 真 would make it seven
+      {"/写真/2024", 7, 4},
+      {"日本", 1, 6},          // not even the last character fits
+      {"a\xe3\x81", 2, 1},   // two stray bytes, one column each
+      {"", 5, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text + " in " + std::to_string(c.columns));
+    const std::size_t start = TailThatFits(c.text, c.columns);
+    EXPECT_EQ(start, c.start);
+    EXPECT_LE(DisplayWidth(std::string_view(c.text).substr(start)), c.columns);
+  }
+}
+
 // Points standard error somewhere else for one test and puts it back.
 class StderrRedirect {
 public:

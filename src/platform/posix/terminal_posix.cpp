@@ -6,6 +6,8 @@
 #include <csignal>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -46,27 +48,50 @@ int TerminalColumns() {
   return 80;
 }
 
-int DisplayWidth(std::string_view utf8) {
+namespace {
+
+// Calls `each(start, width)` for every character of `utf8` in order, a stray
+// byte counting as one character one column wide.
+template <typename Each>
+void ForEachCharacter(std::string_view utf8, Each each) {
   const auto* s = reinterpret_cast<const std::uint8_t*>(utf8.data());
-  int width = 0;
   for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t start = i;
     if (s[i] < 0x80) {
-      width += CharWidth(s[i]);
       ++i;
+      each(start, CharWidth(s[start]));
       continue;
     }
-    const std::size_t start = i;
     UChar32 c = 0;
     U8_NEXT(s, i, utf8.size(), c);
     if (c < 0) {
       // A stray byte shows as one replacement mark.
       i = start + 1;
-      width += 1;
+      each(start, 1);
       continue;
     }
-    width += CharWidth(c);
+    each(start, CharWidth(c));
   }
+}
+
+} // namespace
+
+int DisplayWidth(std::string_view utf8) {
+  int width = 0;
+  ForEachCharacter(utf8, [&](std::size_t, int w) { width += w; });
   return width;
+}
+
+std::size_t TailThatFits(std::string_view utf8, int columns) {
+  std::vector<std::pair<std::size_t, int>> characters;
+  ForEachCharacter(utf8, [&](std::size_t start, int w) { characters.emplace_back(start, w); });
+  std::size_t keep = utf8.size();
+  int width = 0;
+  for (auto it = characters.rbegin(); it != characters.rend() && width + it->second <= columns; ++it) {
+    width += it->second;
+    keep = it->first;
+  }
+  return keep;
 }
 
 void CatchInterrupts() {
