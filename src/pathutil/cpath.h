@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/path_syntax.h"
+#include "platform/shell_folders.h"
 
 namespace trevik::pathutil {
 
@@ -107,14 +108,14 @@ public:
   std::string GetSpecialFolder(int GetFolderType) const;
 
   /// Shell folder identifiers for GetSpecialFolder(); fixed values.
-  int Programs() const { return 2; }
-  int Favorites() const { return 6; }
-  int Startup() const { return 7; }
-  int Recent() const { return 8; }
-  int SendTo() const { return 9; }
-  int StartMenu() const { return 11; }
-  int Desktop() const { return 0; }
-  int Fonts() const { return 20; }
+  int Programs() const { return platform::shell_folder::kPrograms; }
+  int Favorites() const { return platform::shell_folder::kFavorites; }
+  int Startup() const { return platform::shell_folder::kStartup; }
+  int Recent() const { return platform::shell_folder::kRecent; }
+  int SendTo() const { return platform::shell_folder::kSendTo; }
+  int StartMenu() const { return platform::shell_folder::kStartMenu; }
+  int Desktop() const { return platform::shell_folder::kDesktop; }
+  int Fonts() const { return platform::shell_folder::kFonts; }
 
   /// The full path of the program that the system opens FileName with;
   /// empty when FileName is empty, does not exist, or its type has no
