@@ -20,4 +20,10 @@ std::string LowerCase(std::string_view utf8);
 /// has no case, or bytes that are not UTF-8, leave the text as it is.
 std::string TitleCaseFirstCharacter(std::string_view utf8);
 
+/// The simple case folding of one Unicode code point, the folding by which
+/// names compare without regard to case ("A" and "a", "Ａ" and "ａ"): one code
+/// point to one. Code points without a folding, and values that are no code
+/// point, come back as they are.
+char32_t FoldCase(char32_t c);
+
 } // namespace trevik::platform

@@ -1,10 +1,11 @@
 // The wildcard matcher: star-split segments, anchored ends, Shift-And for the floating middle.
 #include "platform/wildcard.h"
 
+#include "platform/case_mapping.h"
+
 #include <algorithm>
 #include <array>
 
-#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 namespace trevik::platform {
@@ -19,10 +20,7 @@ constexpr std::uint32_t kRawByteBase = 0x110000u;
 // stack takes every usual name without an allocation per match.
 constexpr std::size_t kStackChars = 256;
 
-std::uint32_t Fold(std::uint32_t c) {
-  if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
-  return static_cast<std::uint32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
-}
+std::uint32_t Fold(std::uint32_t c) { return static_cast<std::uint32_t>(FoldCase(static_cast<char32_t>(c))); }
 
 // Decodes and folds one character at `i`. A byte that does not start a valid
 // sequence is one character on its own, distinct from every code point.

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <unicode/ucasemap.h>
+#include <unicode/uchar.h>
 
 namespace trevik::platform {
 
@@ -71,5 +72,11 @@ std::string Map(Mapping mapping, std::string_view utf8) {
 std::string UpperCase(std::string_view utf8) { return Map(Mapping::Upper, utf8); }
 std::string LowerCase(std::string_view utf8) { return Map(Mapping::Lower, utf8); }
 std::string TitleCaseFirstCharacter(std::string_view utf8) { return Map(Mapping::TitleFirst, utf8); }
+
+char32_t FoldCase(char32_t c) {
+  if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+  if (c > 0x10FFFF) return c;
+  return static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
+}
 
 } // namespace trevik::platform
