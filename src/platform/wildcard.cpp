@@ -2,11 +2,11 @@
 #include "platform/wildcard.h"
 
 #include "platform/case_mapping.h"
+#include "platform/utf8.h"
 
 #include <algorithm>
 #include <array>
 
-#include <unicode/utf8.h>
 
 namespace trevik::platform {
 
@@ -26,17 +26,8 @@ std::uint32_t Fold(std::uint32_t c) { return static_cast<std::uint32_t>(FoldCase
 // sequence is one character on its own, distinct from every code point.
 std::uint32_t NextFolded(const std::uint8_t* s, std::size_t& i, std::size_t n) {
   const std::uint8_t lead = s[i];
-  if (lead < 0x80) {
-    ++i;
-    return Fold(lead);
-  }
-  const std::size_t start = i;
-  UChar32 c = 0;
-  U8_NEXT(s, i, n, c);
-  if (c < 0) {
-    i = start + 1;
-    return kRawByteBase + lead;
-  }
+  const char32_t c = DecodeUtf8(std::string_view(reinterpret_cast<const char*>(s), n), i);
+  if (c == kInvalidUtf8) return kRawByteBase + lead;
   return Fold(static_cast<std::uint32_t>(c));
 }
 

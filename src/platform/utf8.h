@@ -1,0 +1,66 @@
+// Decoding UTF-8 one code point at a time, strictly, with no library beneath it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace trevik::platform {
+
+/// The value DecodeUtf8() gives for a byte that does not begin a valid
+/// sequence; above every code point.
+inline constexpr char32_t kInvalidUtf8 = 0xFFFFFFFFu;
+
+/// Decodes the code point that begins at `text[at]` and moves `at` past it.
+/// A byte that does not begin a well-formed sequence (a stray continuation
+/// byte, an overlong form, a surrogate, a value above U+10FFFF, or a sequence
+/// cut short) gives kInvalidUtf8 and moves `at` by that one byte only, so a
+/// caller can keep the byte as it is. Precondition: at < text.size().
+constexpr char32_t DecodeUtf8(std::string_view text, std::size_t& at) {
+  const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(text[k]); };
+  const std::uint8_t lead = byte(at);
+  if (lead < 0x80) {
+    ++at;
+    return lead;
+  }
+  std::size_t length = 0;
+  char32_t c = 0;
+  // The lower bound of the second byte rules out overlong forms and the upper
+  // bound surrogates and values above U+10FFFF, as RFC 3629 draws them.
+  std::uint8_t secondLow = 0x80, secondHigh = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    c = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    c = lead & 0x0F;
+    if (lead == 0xE0) secondLow = 0xA0;
+    if (lead == 0xED) secondHigh = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    c = lead & 0x07;
+    if (lead == 0xF0) secondLow = 0x90;
+    if (lead == 0xF4) secondHigh = 0x8F;
+  } else {
+    ++at;
+    return kInvalidUtf8;
+  }
+  if (text.size() - at < length) {
+    ++at;
+    return kInvalidUtf8;
+  }
+  for (std::size_t k = 1; k < length; ++k) {
+    const std::uint8_t next = byte(at + k);
+    const std::uint8_t low = k == 1 ? secondLow : 0x80;
+    const std::uint8_t high = k == 1 ? secondHigh : 0xBF;
+    if (next < low || next > high) {
+      ++at;
+      return kInvalidUtf8;
+    }
+    c = (c << 6) | (next & 0x3F);
+  }
+  at += length;
+  return c;
+}
+
+} // namespace trevik::platform
