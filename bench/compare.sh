@@ -1,0 +1,229 @@
+#!/usr/bin/env bash
+# Times trevik-list and the window against find, fd and find | sort -f on one generated tree, alternating them in one run; prints medians, ratios and memory peaks, warm and cold.
+#
+# Usage: bench/compare.sh [options]
+#   --runs N          rounds on the warm tree (default 7); each round runs every command once, in turn
+#   --cold-runs N     rounds on a cold cache (default 3; 0 leaves the cold part out)
+#   --files N, --folders N, --fanout N, --depth N, --seed N
+#                     the tree (default 500000 files in 25000 folders, fan-out 6, depth 6, seed 13)
+#   --tree-dir DIR    where generated trees and images are kept (default: $TMPDIR or /tmp)
+#   --baseline DIR    also time the trevik-list (and trevik-bench-window) found in DIR, as "today"
+#   --locale NAME     LC_ALL for every command, the sorts above all (default: LC_ALL, else LANG, else C.UTF-8)
+#   --only "LABELS"   time only these commands (labels as printed, blank-separated)
+# The build folder is $TREVIK_BUILD_DIR or build/; it is built with $TREVIK_JOBS (default 6) jobs.
+# The cold part needs root, losetup, unshare and mkfs.ext4; it is left out, saying why, when one is missing.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${TREVIK_BUILD_DIR:-$here/build}"
+
+runs=7 cold_runs=3 files=500000 folders=25000 fanout=6 depth=6 seed=13
+tree_dir="${TMPDIR:-/tmp}" baseline="" locale_name="${LC_ALL:-${LANG:-C.UTF-8}}" only_labels=""
+while (($#)); do
+  case "$1" in
+    --runs) runs="$2" ;;
+    --cold-runs) cold_runs="$2" ;;
+    --files) files="$2" ;;
+    --folders) folders="$2" ;;
+    --fanout) fanout="$2" ;;
+    --depth) depth="$2" ;;
+    --seed) seed="$2" ;;
+    --tree-dir) tree_dir="$2" ;;
+    --baseline) baseline="$(cd "$2" && pwd)" ;;
+    --locale) locale_name="$2" ;;
+    --only) only_labels="$2" ;;
+    *) echo "compare.sh: unknown option $1 (see the head of this script)" >&2; exit 2 ;;
+  esac
+  shift 2
+done
+export LC_ALL="$locale_name"
+export QT_QPA_PLATFORM=offscreen
+
+cmake --build "$build" -j "${TREVIK_JOBS:-6}" --target trevik-list trevik-bench-tree trevik-bench-window >/dev/null
+list="$build/src/cli/trevik-list"
+window="$build/bench/trevik-bench-window"
+fd="$(command -v fdfind || command -v fd || true)"
+
+work="$(mktemp -d)"
+cleanup() { rm -rf "$work"; }
+trap cleanup EXIT
+export XDG_RUNTIME_DIR="$work/xdg"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+params="$files-$folders-$fanout-$depth-$seed"
+tree="$tree_dir/trevik-bench-tree-$params"
+if [ ! -e "$tree.done" ]; then
+  rm -rf "$tree"
+  "$build/bench/trevik-bench-tree" --files "$files" --folders "$folders" --fanout "$fanout" --depth "$depth" \
+    --seed "$seed" "$tree"
+  touch "$tree.done"
+fi
+
+# One measured run: "SECONDS KIB" of the command's wall time and peak resident memory.
+timed() {
+  local mem="$work/mem" t0 t1
+  t0=$(date +%s%N)
+  if ! /usr/bin/time -f %M -o "$mem" sh -c "$1" </dev/null; then
+    echo "compare.sh: this command failed: $1" >&2
+    [ -s "$work/window.err" ] && cat "$work/window.err" >&2
+    exit 1
+  fi
+  t1=$(date +%s%N)
+  echo "$(( (t1 - t0) / 1000 )) $(tail -1 "$mem")" | awk '{ printf "%.4f %d\n", $1 / 1e6, $2 }'
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+labels=() refs=() commands=()
+add() { labels+=("$1"); refs+=("$2"); commands+=("$3"); }
+
+out="$work/out"
+mkdir -p "$out"
+T="$tree/"
+add find "" "exec find '$tree' -type f > '$out/find'"
+[ -n "$fd" ] && add fd "" "exec '$fd' -u -t f . '$tree' > '$out/fd'"
+add find-sort "" "find '$tree' -type f | sort -f > '$out/find-sort'"
+add txt find "exec '$list' -q -s -b '$out/txt' --txt '$T'"
+has_jobs=""
+"$list" --help 2>&1 | grep -q -- --jobs && has_jobs=yes
+[ -n "$has_jobs" ] && add txt-jobs1 find "exec '$list' -q -s --jobs 1 -b '$out/txt-jobs1' --txt '$T'"
+add all3 find "exec '$list' -q -s -b '$out/all3' --lst --htm --txt '$T'"
+add sorted find-sort "exec '$list' -q -s -S -b '$out/sorted' --txt '$T'"
+add window txt "exec '$window' '$T' '$out/window' > '$work/window.out' 2> '$work/window.err'"
+if [ -n "$baseline" ]; then
+  add today-txt find "exec '$baseline/trevik-list' -q -s -b '$out/today-txt' --txt '$T'"
+  add today-all3 find "exec '$baseline/trevik-list' -q -s -b '$out/today-all3' --lst --htm --txt '$T'"
+  add today-sorted find-sort "exec '$baseline/trevik-list' -q -s -S -b '$out/today-sorted' --txt '$T'"
+  [ -x "$baseline/trevik-bench-window" ] &&
+    add today-window today-txt "exec '$baseline/trevik-bench-window' '$T' '$out/today-window' > '$work/window.out' 2> '$work/window.err'"
+fi
+
+# Writes "SECONDS KIB" per run of command $2 to $work/times.$1; window runs also log their own line.
+run_rounds() {
+  local prefix="$1" rounds="$2" runner="$3" r i
+  for ((r = 1; r <= rounds; r++)); do
+    for i in "${!labels[@]}"; do
+      if [ -n "$only_labels" ] && [[ " $only_labels " != *" ${labels[$i]} "* ]]; then continue; fi
+      rm -f "$out/${labels[$i]}"*
+      "$runner" "${commands[$i]}" >>"$work/$prefix.${labels[$i]}"
+      case "${labels[$i]}" in *window) cat "$work/window.out" >>"$work/$prefix.${labels[$i]}.own" ;; esac
+    done
+  done
+}
+
+report() {
+  local prefix="$1" i label ref t m
+  declare -A med=()
+  for i in "${!labels[@]}"; do
+    label="${labels[$i]}"
+    [ -s "$work/$prefix.$label" ] || continue
+    if [ -s "$work/$prefix.$label.own" ]; then
+      # The window's own time, from the press of "開始" to the completion message.
+      med[$label]=$(awk '{ print $1 }' "$work/$prefix.$label.own" | median)
+    else
+      med[$label]=$(awk '{ print $1 }' "$work/$prefix.$label" | median)
+    fi
+  done
+  printf '%-14s %9s %9s %9s %-10s %8s %10s\n' command median min max "ratio to" ratio "peak MiB"
+  for i in "${!labels[@]}"; do
+    label="${labels[$i]}" ref="${refs[$i]}"
+    [ -n "${med[$label]:-}" ] || continue
+    read -r t_min t_max < <(awk '{ print $1 }' "$work/$prefix.$label" | sort -g | awk 'NR == 1 { a = $1 } { b = $1 } END { print a, b }')
+    if [ -s "$work/$prefix.$label.own" ]; then
+      read -r t_min t_max < <(awk '{ print $1 }' "$work/$prefix.$label.own" | sort -g | awk 'NR == 1 { a = $1 } { b = $1 } END { print a, b }')
+    fi
+    m=$(awk '{ print $2 }' "$work/$prefix.$label" | median)
+    if [ -n "$ref" ] && [ -n "${med[$ref]:-}" ]; then
+      ratio=$(awk -v a="${med[$label]}" -v b="${med[$ref]}" 'BEGIN { printf "%.2f", a / b }')
+    else
+      ref="" ratio=""
+    fi
+    printf '%-14s %9.3f %9.3f %9.3f %-10s %8s %10.1f\n' "$label" "${med[$label]}" "$t_min" "$t_max" "$ref" "$ratio" \
+      "$(awk -v k="$m" 'BEGIN { print k / 1024 }')"
+  done
+  for label in window today-window; do
+    [ -s "$work/$prefix.$label.own" ] || continue
+    echo "$label: longest gap between two event-loop turns $(awk '{ print $2 }' "$work/$prefix.$label.own" | sort -g | tail -1) ms" \
+      "(median of runs $(awk '{ print $2 }' "$work/$prefix.$label.own" | median) ms), turns per run $(awk '{ print $3 }' "$work/$prefix.$label.own" | median)"
+  done
+  if [ -n "${med[fd]:-}" ] && [ -n "${med[txt]:-}" ]; then
+    echo "txt / fd: $(awk -v a="${med[txt]}" -v b="${med[fd]}" 'BEGIN { printf "%.2f", a / b }')"
+  fi
+  if [ -n "${med[txt-jobs1]:-}" ] && [ -n "${med[today-txt]:-}" ]; then
+    echo "txt-jobs1 / today-txt: $(awk -v a="${med[txt-jobs1]}" -v b="${med[today-txt]}" 'BEGIN { printf "%.2f", a / b }')"
+  fi
+}
+
+echo "machine: $(nproc) cores ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')), $(uname -sr)"
+echo "locale: LC_ALL=$LC_ALL; fd: ${fd:-not installed}"
+echo "tree: $tree ($files files, $folders folders, fan-out $fanout, depth $depth, seed $seed)"
+
+find "$tree" -type f >/dev/null  # warm the cache
+find "$tree" -type f >/dev/null
+echo
+echo "== warm cache, $runs rounds; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+run_rounds warm "$runs" timed
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+txt_bytes=$(stat -c %s "$out/txt.txt" 2>/dev/null || echo 0)
+report warm
+awk -v b="$txt_bytes" 'BEGIN { printf ".txt size: %.1f MiB; memory targets: unsorted <= %.1f MiB, sorted <= %.1f MiB\n", b / 1048576, b / 1048576 + 20, 2 * b / 1048576 + 20 }'
+echo "lines: find $(wc -l <"$out/find"), trevik-list $(wc -l <"$out/txt.txt")"
+for label in txt-jobs1 all3 today-txt; do
+  [ -e "$out/$label.txt" ] || continue
+  cmp -s "$out/txt.txt" "$out/$label.txt" && echo "txt and $label lists: identical" || echo "txt and $label lists: DIFFER"
+done
+[ -e "$out/today-sorted.txt" ] && { cmp -s "$out/sorted.txt" "$out/today-sorted.txt" && echo "sorted and today-sorted lists: identical" || echo "sorted and today-sorted lists: DIFFER"; }
+
+# The cold cache: an ext4 image on a loop device with direct I/O, mounted afresh for every run, so
+# that neither the image's pages nor the file system's caches survive from one run to the next.
+cold_skip=""
+if ((cold_runs == 0)); then cold_skip="not asked for"
+elif [ "$(id -u)" -ne 0 ]; then cold_skip="needs root for losetup and mount"
+else
+  for tool in losetup unshare mkfs.ext4 mount umount; do
+    command -v "$tool" >/dev/null || cold_skip="$tool is missing"
+  done
+fi
+if [ -z "$cold_skip" ]; then
+  image="$tree_dir/trevik-bench-cold-$params.img"
+  mnt="$work/mnt"
+  mkdir -p "$mnt"
+  if [ ! -e "$image.done" ]; then
+    rm -f "$image"
+    truncate -s 4G "$image"
+    mkfs.ext4 -q -F -N $((files + folders + 1000)) "$image"
+    unshare -m sh -c "mount -o loop '$image' '$mnt' && '$build/bench/trevik-bench-tree' --files $files --folders $folders \
+      --fanout $fanout --depth $depth --seed $seed '$mnt/tree' >/dev/null; s=\$?; umount '$mnt'; exit \$s" || cold_skip="the image could not be filled"
+    [ -z "$cold_skip" ] && touch "$image.done"
+  fi
+fi
+if [ -z "$cold_skip" ] && ! unshare -m sh -c "L=\$(losetup --direct-io=on -f --show '$image') || exit 1
+    mount -o ro \$L '$mnt' && umount '$mnt'; s=\$?; losetup -d \$L; exit \$s" 2>/dev/null; then
+  cold_skip="this machine cannot loop-mount an image"
+fi
+echo
+if [ -n "$cold_skip" ]; then
+  echo "== cold cache: left out ($cold_skip)"
+  exit 0
+fi
+
+cold_timed() {
+  # The mount and the detach are outside the timed part.
+  unshare -m bash -c '
+    set -e
+    L=$(losetup --direct-io=on -f --show "$1"); mount -o ro "$L" "$2"
+    t0=$(date +%s%N); /usr/bin/time -f %M -o "$3/mem" sh -c "$4" </dev/null; t1=$(date +%s%N)
+    umount "$2"; losetup -d "$L"
+    awk -v t=$(( (t1 - t0) / 1000 )) -v m="$(tail -1 "$3/mem")" "BEGIN { printf \"%.4f %d\\n\", t / 1e6, m }"
+  ' cold "$image" "$mnt" "$work" "$1"
+}
+ctree="$mnt/tree"
+labels=() refs=() commands=()
+add find "" "exec find '$ctree' -type f > '$out/find'"
+[ -n "$fd" ] && add fd "" "exec '$fd' -u -t f . '$ctree' > '$out/fd'"
+add txt find "exec '$list' -q -s -b '$out/txt' --txt '$ctree/'"
+[ -n "$has_jobs" ] && add txt-jobs1 find "exec '$list' -q -s --jobs 1 -b '$out/txt-jobs1' --txt '$ctree/'"
+[ -n "$baseline" ] && add today-txt find "exec '$baseline/trevik-list' -q -s -b '$out/today-txt' --txt '$ctree/'"
+echo "== cold cache (loop-mounted ext4 image, direct I/O, mounted afresh per run), $cold_runs rounds; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+run_rounds cold "$cold_runs" cold_timed
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+report cold

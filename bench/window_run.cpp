@@ -1,0 +1,130 @@
+// trevik-bench-window: one run through the window on Qt's offscreen platform, timed from "開始" to "完了しました。".
+//
+// Usage: trevik-bench-window [--sort] [--all] TARGET/ BASE
+//
+// Fills the fields by their objectNames (sub-folders on, the .txt list, or all
+// three with --all), presses comStart and waits for the completion message,
+// which it closes. Prints one line: the run's seconds, the longest gap in
+// milliseconds between two turns of the event loop during the run, and the
+// number of turns. A zero-interval timer fires once per turn of the loop, so
+// the gap between two of its shots is the time the window could not react.
+// Exit status 1 when the run ended with any other message.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "platform/code_page.h"
+#include "window/qt/frm_main.h"
+#include "window/run_controller.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Arguments {
+  bool sort = false;
+  bool all = false;
+  std::string target;
+  std::string base;
+};
+
+bool Parse(int argc, char** argv, Arguments& out) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--sort") out.sort = true;
+    else if (arg == "--all") out.all = true;
+    else if (out.target.empty()) out.target = arg;
+    else if (out.base.empty()) out.base = arg;
+    else return false;
+  }
+  return !out.target.empty() && !out.base.empty();
+}
+
+template <typename T>
+T* Control(QWidget& window, const char* name) {
+  T* control = window.findChild<T*>(QString::fromUtf8(name));
+  if (control == nullptr) {
+    std::fprintf(stderr, "trevik-bench-window: no control %s\n", name);
+    std::exit(1);
+  }
+  return control;
+}
+
+void Check(QWidget& window, const char* name, bool on) {
+  Control<QCheckBox>(window, name)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  Arguments args;
+  if (!Parse(argc, argv, args)) {
+    std::fprintf(stderr, "Usage: trevik-bench-window [--sort] [--all] TARGET/ BASE\n");
+    return 2;
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  trevik::platform::UseUserLocale();
+  QApplication app(argc, argv);
+  trevik::window::qt::FrmMain window(trevik::window::qt::FrmMainOptions{});
+  window.Load();
+
+  Control<QLineEdit>(window, "txtTarget")->setText(QString::fromUtf8(args.target));
+  Control<QLineEdit>(window, "txtSavePath")->setText(QString::fromUtf8(args.base));
+  Control<QLineEdit>(window, "txtAddText")->setText(QString());
+  Control<QLineEdit>(window, "txtType")->setText(QStringLiteral("*.*"));
+  Check(window, "chkFoldaList", false);
+  Check(window, "chkSubFolda", true);
+  Check(window, "chkFile", false);
+  Check(window, "chkSoat", args.sort);
+  Check(window, "chkChangeMark", false);
+  Check(window, "chkCreateFile(0)", args.all);
+  Check(window, "chkCreateFile(1)", args.all);
+  Check(window, "chkCreateFile(2)", true);
+
+  const QString completed = QString::fromUtf8(trevik::window::kMsgCompleted.data(),
+                                              static_cast<qsizetype>(trevik::window::kMsgCompleted.size()));
+  bool running = false;
+  bool succeeded = false;
+  Clock::time_point started, lastTurn, ended;
+  Clock::duration longestGap{};
+  long turns = 0;
+
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    if (!running) return;
+    const Clock::time_point now = Clock::now();
+    if (now - lastTurn > longestGap) longestGap = now - lastTurn;
+    lastTurn = now;
+    ++turns;
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    ended = now;
+    running = false;
+    succeeded = box->text().startsWith(completed);
+    if (!succeeded) std::fprintf(stderr, "trevik-bench-window: %s\n", box->text().toUtf8().constData());
+    box->button(QMessageBox::Ok)->click();
+  });
+  probe.start(0);
+
+  QTimer::singleShot(0, [&] {
+    started = lastTurn = Clock::now();
+    running = true;
+    Control<QAbstractButton>(window, "comStart")->click();
+    // The click returns once the message box is closed.
+    app.quit();
+  });
+  app.exec();
+
+  if (!succeeded) return 1;
+  std::printf("%.4f %.1f %ld\n", std::chrono::duration<double>(ended - started).count(),
+              std::chrono::duration<double, std::milli>(longestGap).count(), turns);
+  return 0;
+}
