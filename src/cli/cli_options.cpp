@@ -1,6 +1,8 @@
 // Parsing the command line of trevik-list.
 #include "cli/cli_options.h"
 
+#include <charconv>
+#include <optional>
 #include <string_view>
 
 namespace trevik::cli {
@@ -20,8 +22,11 @@ constexpr OptionSpec kOptions[] = {
     {'r', "relative", Takes::Nothing}, {'d', "folders-only", Takes::Nothing}, {'S', "sort", Takes::Nothing},
     {'R', "replace", Takes::Value},    {'P', "prefix", Takes::Value},  {0, "lst", Takes::Nothing},
     {0, "htm", Takes::Nothing},        {0, "txt", Takes::Nothing},     {'q', "quiet", Takes::Nothing},
-    {'h', "help", Takes::Nothing},     {0, "version", Takes::Nothing},
+    {'h', "help", Takes::Nothing},     {0, "version", Takes::Nothing}, {0, "jobs", Takes::Value},
 };
+
+// More threads than this only wait on one another.
+constexpr unsigned kMostJobs = 1024;
 
 const OptionSpec* FindShort(char c) {
   for (const OptionSpec& o : kOptions)
@@ -35,7 +40,15 @@ const OptionSpec* FindLong(std::string_view name) {
   return nullptr;
 }
 
-// Applies one option; false when it ends parsing (help, version).
+// A whole number from 1 to kMostJobs, or nothing.
+std::optional<unsigned> ParseJobs(std::string_view text) {
+  unsigned value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > kMostJobs) return std::nullopt;
+  return value;
+}
+
+// Applies one option; false when it ends parsing (help, version, a bad value).
 bool Apply(const OptionSpec& o, const std::string& value, ParsedCommandLine& out) {
   CliOptions& opt = out.options;
   const std::string_view n = o.longName;
@@ -51,6 +64,15 @@ bool Apply(const OptionSpec& o, const std::string& value, ParsedCommandLine& out
   else if (n == "htm") opt.htm = true;
   else if (n == "txt") opt.txt = true;
   else if (n == "quiet") opt.quiet = true;
+  else if (n == "jobs") {
+    const std::optional<unsigned> jobs = ParseJobs(value);
+    if (!jobs) {
+      out.action = ParsedCommandLine::Action::UsageError;
+      out.error = "option '--jobs' needs a whole number from 1 to " + std::to_string(kMostJobs) + ", not '" + value + "'";
+      return false;
+    }
+    opt.jobs = *jobs;
+  }
   else if (n == "help") {
     out.action = ParsedCommandLine::Action::Help;
     return false;
@@ -145,6 +167,8 @@ std::string HelpText() {
          "      --lst, --htm, --txt\n"
          "                        which lists to write (none given: --txt)\n"
          "  -q, --quiet           no progress line and no completion message\n"
+         "      --jobs N          read folders on N threads (default: one per core; 1 reads them\n"
+         "                        one at a time, as the walk comes to them)\n"
          "  -h, --help            show this help\n"
          "      --version         show the version\n"
          "\n"

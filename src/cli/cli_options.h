@@ -22,6 +22,9 @@ struct CliOptions {
   bool htm = false;
   bool txt = false;
   bool quiet = false;
+  /// Threads that read folders: 1 reads them one at a time as the walk
+  /// comes to them; 0 (the default) one per core.
+  unsigned jobs = 0;
 };
 
 /// The result of parsing: options to run, a text to print and stop, or an error.

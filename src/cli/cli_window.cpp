@@ -133,6 +133,7 @@ int RunTrevikList(const std::vector<std::string>& args) {
       !options.quiet && platform::StderrIsTerminal() ? Progress::Shown : Progress::Hidden;
   CliWindow cli(options, progress);
   window::RunController controller(cli);
+  controller.SetReadThreads(options.jobs);
   cli.Attach(controller);
   platform::CatchInterrupts();
 

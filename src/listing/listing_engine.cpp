@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/folder_read_ahead.h"
 #include "platform/separator.h"
 #include "platform/sort_box.h"
 #include "platform/wildcard.h"
@@ -13,6 +14,25 @@ namespace {
 
 // A plain folder, with no further attribute bit: such entries are never listed.
 constexpr std::uint32_t kPlainFolder = platform::kAttrDirectory;
+
+// The sub-folders a walk enters, by name and attribute word: dot names are
+// never entered (".", "..", and every hidden folder). The read-ahead plans
+// by the same rule, so that it reads what the walk will want.
+bool EntersSubFolder(std::string_view name, std::uint32_t attributes) {
+  return !name.empty() && name.front() != '.' && (attributes & platform::kAttrDirectory) != 0;
+}
+
+// Clears a pointer when the scope is left, whichever way.
+class ClearOnExit {
+public:
+  explicit ClearOnExit(platform::FolderReadAhead*& pointer) : pointer_(pointer) {}
+  ~ClearOnExit() { pointer_ = nullptr; }
+  ClearOnExit(const ClearOnExit&) = delete;
+  ClearOnExit& operator=(const ClearOnExit&) = delete;
+
+private:
+  platform::FolderReadAhead*& pointer_;
+};
 
 } // namespace
 
@@ -28,7 +48,15 @@ void ListingEngine::MakeList(std::string_view root, std::string_view pattern, co
   patternText_.assign(pattern);
 
   const platform::WildcardPattern compiled(pattern);
-  SearchFolder(std::string(root), compiled, std::nullopt);
+  {
+    // A walk of one folder has nothing to read ahead.
+    const unsigned threads = options_.readThreads == 0 ? platform::MachineThreads() : options_.readThreads;
+    const unsigned workers = options_.recurse == Recurse::Yes && threads > 1 ? threads - 1 : 0;
+    platform::FolderReadAhead readAhead(workers, EntersSubFolder);
+    readAhead_ = &readAhead;
+    const ClearOnExit clear(readAhead_);
+    SearchFolder(std::string(root), compiled, std::nullopt);
+  }
 
   // Asked only now: a change the user makes during the walk takes effect.
   if (host_.FolderOnlyChosen()) {
@@ -68,6 +96,11 @@ void ListingEngine::ReadBackSortBox() {
   box.Clear();
 }
 
+void ListingEngine::Cancel() {
+  cancelled_ = true;
+  if (readAhead_ != nullptr) readAhead_->Stop();
+}
+
 void ListingEngine::CancelListing() {
   host_.SetStatus("");
   cancelled_ = true;
@@ -91,7 +124,7 @@ void ListingEngine::SearchFolder(const std::string& path, const platform::Wildca
   std::uint32_t ownAttributes = 0;
   {
     // Scoped so that no descriptor stays open per level of the descent.
-    platform::FolderReader reader(path, parentAttributes);
+    platform::WalkedFolder reader(*readAhead_, path, parentAttributes);
     if (!reader.IsOpen()) {
       unreadable_.push_back(UnreadableFolder{path, reader.Error()});
       return;
@@ -130,12 +163,12 @@ void ListingEngine::SearchFolder(const std::string& path, const platform::Wildca
   descent_.pop_back();
 }
 
-void ListingEngine::GatherSubFolder(const platform::FolderReader& reader, SubFolders& subFolders) const {
+void ListingEngine::GatherSubFolder(const platform::WalkedFolder& reader, SubFolders& subFolders) const {
+  // A plain file, and a dot name, are ruled out before the stat that the
+  // attribute word may cost.
+  if (!reader.MayBeFolder()) return;
   const std::string_view name = reader.Name();
-  // Dot names are never entered: ".", "..", and every hidden folder. A plain
-  // file is ruled out without a stat.
-  if (name.empty() || name.front() == '.' || !reader.MayBeFolder()) return;
-  if ((reader.Attributes() & platform::kAttrDirectory) == 0) return;
+  if (name.empty() || name.front() == '.' || !EntersSubFolder(name, reader.Attributes())) return;
   // A folder whose identity cannot be read (it vanished, or it cannot be
   // examined) is entered all the same: its own read then succeeds or records
   // it as unreadable, which is better than leaving it out unnamed.
@@ -145,7 +178,7 @@ void ListingEngine::GatherSubFolder(const platform::FolderReader& reader, SubFol
   subFolders.throughLink.push_back((reader.Attributes() & platform::kAttrSymbolicLink) != 0);
 }
 
-void ListingEngine::ListFolderEntries(platform::FolderReader& reader, const std::string& path,
+void ListingEngine::ListFolderEntries(platform::WalkedFolder& reader, const std::string& path,
                                       const platform::WildcardPattern& pattern, SubFolders& subFolders) {
   const bool matchesEverything = pattern.MatchesEverything();
   const std::string_view head = options_.relativeNames ? std::string_view(path).substr(std::min(rootLength_, path.size()))

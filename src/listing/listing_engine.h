@@ -11,7 +11,9 @@
 #include "platform/folder_reader.h"
 
 namespace trevik::platform {
+class FolderReadAhead;
 class SortBox;
+class WalkedFolder;
 class WildcardPattern;
 }
 
@@ -44,6 +46,11 @@ struct ListingOptions {
   bool relativeNames = false;
   /// The list sorted by the sort box's collation.
   bool sortList = false;
+  /// Threads that read folders: 1 reads each on the walk's own thread when
+  /// the walk comes to it; more read ahead of the walk on that many threads,
+  /// the walk's included; 0 takes as many as the machine runs at once. The
+  /// list, the turns to events and the cancel points are the same for all.
+  unsigned readThreads = 0;
 };
 
 /// A folder that the walk met but could not read.
@@ -83,9 +90,10 @@ public:
   /// cancel too, with what was collected up to it.
   void MakeList(std::string_view root, std::string_view pattern, const ListingOptions& options);
 
-  /// The Cancel command: the running walk stops at its next test, and
-  /// Cancelled() holds until the next MakeList().
-  void Cancel() { cancelled_ = true; }
+  /// The Cancel command: the running walk stops at its next test, the
+  /// folder reads ahead of it stop at once, and Cancelled() holds until the
+  /// next MakeList().
+  void Cancel();
 
   /// The cancel clean-up that follows a cancel noticed while writing: clears
   /// the status line, marks the run cancelled and restores the default
@@ -118,11 +126,11 @@ private:
   /// Handles every entry of one open folder `path`: gathers into `subFolders`
   /// the sub-folders to enter and collects the entries that match `pattern`.
   /// Returns early, cancelled, when a cancel arrives.
-  void ListFolderEntries(platform::FolderReader& reader, const std::string& path,
+  void ListFolderEntries(platform::WalkedFolder& reader, const std::string& path,
                          const platform::WildcardPattern& pattern, SubFolders& subFolders);
   /// Gathers the one entry under the reader into `subFolders` when it is a
   /// folder the walk will enter.
-  void GatherSubFolder(const platform::FolderReader& reader, SubFolders& subFolders) const;
+  void GatherSubFolder(const platform::WalkedFolder& reader, SubFolders& subFolders) const;
   /// Makes the list the recorded folders, sorted when the run sorts.
   void AssembleFolderList();
   /// Copies the sort box, in its order, over the list and empties the box.
@@ -137,6 +145,7 @@ private:
   std::size_t rootLength_ = 0;            // bytes of the root text, cut off for relative names
   std::vector<UnreadableFolder> unreadable_;
   std::vector<platform::FolderId> descent_;  // folders being walked, root first
+  platform::FolderReadAhead* readAhead_ = nullptr;  // the running walk's, while it runs
   std::string patternText_;                  // the pattern as typed, for the status line
   std::string status_;                       // scratch for the searching text
   std::string sortText_;                     // scratch for one entry on its way to the sort box

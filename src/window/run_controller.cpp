@@ -103,6 +103,7 @@ void RunController::Walk(const std::string& target) {
   options.recurse = On(window_, CheckBox::chkSubFolda) ? listing::Recurse::Yes : listing::Recurse::No;
   options.relativeNames = On(window_, CheckBox::chkFile);
   options.sortList = On(window_, CheckBox::chkSoat);
+  options.readThreads = readThreads_;
   addText_ = window_.Text(TextBox::txtAddText);
   window_.SetEndCaption(kCaptionCancel);
 

@@ -61,6 +61,10 @@ public:
   /// removed its temporary file (used when the window is closed).
   void RequestEnd();
 
+  /// Threads that read folders in later runs (see listing::ListingOptions);
+  /// 0, the default, takes one per core.
+  void SetReadThreads(unsigned threads) { readThreads_ = threads; }
+
   RunState State() const { return state_; }
   /// The prefix taken at the last Start that passed the checks.
   const std::string& AddText() const { return addText_; }
@@ -101,6 +105,7 @@ private:
   std::string addText_;
   RunState state_ = RunState::Idle;
   bool endRequested_ = false;
+  unsigned readThreads_ = 0;
 };
 
 } // namespace trevik::window

@@ -58,11 +58,41 @@ TEST(CliOptions, UsageErrors) {
   }
 }
 
+TEST(CliOptions, JobsTakesAWholeNumberOfThreads) {
+  EXPECT_EQ(ParseCommandLine({"/data/"}).options.jobs, 0u) << "one per core unless asked";
+  struct Case {
+    std::vector<std::string> args;
+    unsigned jobs;
+  };
+  for (const Case& c : {Case{{"--jobs", "1", "/data/"}, 1}, Case{{"--jobs=8", "/data/"}, 8},
+                        Case{{"/data/", "--jobs", "1024"}, 1024}}) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const ParsedCommandLine p = ParseCommandLine(c.args);
+    ASSERT_EQ(p.action, Action::Run) << p.error;
+    EXPECT_EQ(p.options.jobs, c.jobs);
+    EXPECT_EQ(p.options.target, "/data/");
+  }
+}
+
+TEST(CliOptions, JobsRefusesWhatIsNoCountOfThreadsAndSaysWhy) {
+  for (const std::string bad : {"0", "-1", "+2", "1025", "99999999999", "two", "4x", " 4", ""}) {
+    SCOPED_TRACE("--jobs=" + bad);
+    const ParsedCommandLine p = ParseCommandLine({"--jobs=" + bad, "/data/"});
+    EXPECT_EQ(p.action, Action::UsageError);
+    EXPECT_NE(p.error.find("--jobs"), std::string::npos) << p.error;
+    EXPECT_NE(p.error.find("'" + bad + "'"), std::string::npos) << p.error;
+  }
+  const ParsedCommandLine missing = ParseCommandLine({"/data/", "--jobs"});
+  EXPECT_EQ(missing.action, Action::UsageError);
+  EXPECT_NE(missing.error.find("--jobs"), std::string::npos) << missing.error;
+}
+
 TEST(CliOptions, HelpAndVersionStopParsing) {
   EXPECT_EQ(ParseCommandLine({"-h"}).action, Action::Help);
   EXPECT_EQ(ParseCommandLine({"--help", "--bogus"}).action, Action::Help);
   EXPECT_EQ(ParseCommandLine({"--version"}).action, Action::Version);
   EXPECT_NE(HelpText().find("--folders-only"), std::string::npos);
+  EXPECT_NE(HelpText().find("--jobs N"), std::string::npos);
   EXPECT_EQ(VersionText().rfind("trevik-list ", 0), 0u);
 }
 

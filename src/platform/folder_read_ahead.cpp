@@ -1,0 +1,562 @@
+// Folder reads ahead of a walk: a tree of planned folders read by worker threads, taken by the walk in its own order.
+#include "platform/folder_read_ahead.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/path_kind.h"
+#include "platform/separator.h"
+
+namespace trevik::platform {
+
+namespace {
+
+// Entries are handed over in chunks: the walk can start on a large folder
+// before it is read whole.
+constexpr std::size_t kEntriesPerChunk = 512;
+constexpr std::uint32_t kNoId = UINT32_MAX;
+
+struct Entry {
+  std::uint32_t nameOffset;
+  std::uint32_t nameLength;
+  std::uint32_t attributes;  // meaningful when mayBeFolder
+  std::uint32_t idIndex;     // into Chunk::ids, or kNoId
+  bool mayBeFolder;
+};
+
+// Published chunks are never changed again but for `next`, which their
+// reader sets once, when it publishes the following one.
+struct Chunk {
+  std::string names;
+  std::vector<Entry> entries;
+  std::vector<FolderId> ids;
+  std::atomic<Chunk*> next{nullptr};
+  std::size_t Bytes() const {
+    return sizeof(Chunk) + names.capacity() + entries.capacity() * sizeof(Entry) + ids.capacity() * sizeof(FolderId);
+  }
+};
+
+// Who has a folder's read.
+enum class Holder : std::uint8_t {
+  Nobody,  // planned, not begun
+  Worker,  // a worker reads it
+  Parked,  // begun, and put down by a worker that was stopped
+  Walk,    // the walk reads it itself
+  Done,    // read to its end
+};
+
+// Set when the walk is done with a folder or went past it. A planned folder
+// asks its ancestors' too, so that a sub-tree the walk left is not read on.
+struct Release {
+  std::atomic<bool> released{false};
+  std::shared_ptr<Release> parent;
+  bool Released() const {
+    for (const Release* r = this; r != nullptr; r = r->parent.get())
+      if (r->released.load(std::memory_order_relaxed)) return true;
+    return false;
+  }
+};
+
+} // namespace
+
+
+namespace {
+
+struct Node {
+  FolderReadAhead::State* store = nullptr;
+  // Fixed when planned.
+  std::string path;
+  std::optional<std::uint32_t> parentAttributes;
+  std::shared_ptr<Release> release;
+  // The identities of the folders above it on its descent, and its own once
+  // opened; changed by its reader at the opening only.
+  std::vector<FolderId> chain;
+
+  std::atomic<Holder> holder{Holder::Nobody};
+  // Whoever holds the read has these to itself; they pass from one holder to
+  // the next through `holder`.
+  std::unique_ptr<FolderReader> reader;
+  Chunk* last = nullptr;
+  bool counted = false;  // counted among the stored folders
+  std::size_t ownBytes = 0;
+
+  // Set by the reader before it publishes `openKnown` (the opening) or
+  // `done` (the rest), read by the walk after it has seen them.
+  bool opened = false;
+  FolderId id;
+  std::uint32_t ownAttributes = 0;
+  std::string openError;
+  std::string readError;
+  std::vector<std::shared_ptr<Node>> children;  // the sub-folders the walk is expected to enter, in order
+  std::atomic<bool> openKnown{false};
+  std::atomic<Chunk*> first{nullptr};  // the oldest chunk still held
+  std::atomic<bool> done{false};
+  std::atomic<bool> walkWaits{false};
+
+  ~Node();
+};
+
+} // namespace
+
+struct FolderReadAhead::State {
+  SubFolderRule rule = nullptr;
+  ReadAheadBounds bounds;
+  unsigned workers = 0;
+  std::atomic<bool> stopping{false};
+
+  // The lock guards the plan of folders to read and the waits; the walk takes
+  // it only to wait or to wake held-back workers.
+  std::mutex mutex;
+  std::condition_variable workAvailable;     // workers wait here
+  std::condition_variable entriesAvailable;  // the walk waits here
+  // Planned folders, the next to read on top: a folder's sub-folders go on
+  // in reverse order, so that the workers read in the walk's order.
+  std::vector<std::shared_ptr<Node>> plan;
+  unsigned idleWorkers = 0;
+  std::atomic<bool> workersHeldBack{false};
+
+  std::atomic<std::size_t> storedFolders{0};
+  std::atomic<std::size_t> storedBytes{0};
+  std::atomic<std::size_t> foldersReadAhead{0};
+
+  // The walk's own: the folders it is in, root first, each with the next of
+  // its planned sub-folders to come. A folder read without the store has no
+  // node.
+  struct Frame {
+    std::shared_ptr<Node> node;
+    std::string path;
+    std::size_t nextChild = 0;
+  };
+  std::vector<Frame> walkStack;
+  bool rootSeen = false;
+
+  std::vector<std::thread> threads;
+
+  bool WithinBounds() const { return storedFolders.load() < bounds.folders && storedBytes.load() < bounds.bytes; }
+  // Held-back workers are let go only once the store has drained by a
+  // quarter, so that they refill it in one go instead of waking once per
+  // folder the walk takes.
+  bool BelowLowWater() const {
+    return storedFolders.load() <= bounds.folders / 4 * 3 && storedBytes.load() <= bounds.bytes / 4 * 3;
+  }
+  void Freed(std::size_t bytes, bool folder) {
+    storedBytes -= bytes;
+    if (folder) --storedFolders;
+    if (workersHeldBack.load() && BelowLowWater()) {
+      const std::lock_guard<std::mutex> lock(mutex);
+      workersHeldBack.store(false);
+      workAvailable.notify_all();
+    }
+  }
+
+  void ReadChunk(Node& node, bool worker);
+  void WakeWalk(Node& node);
+  void Work();
+  void PopFrame();
+};
+
+namespace {
+
+Node::~Node() {
+  std::size_t bytes = counted ? ownBytes : 0;
+  for (Chunk* c = first.load(); c != nullptr;) {
+    Chunk* next = c->next.load();
+    if (counted) bytes += c->Bytes();
+    delete c;
+    c = next;
+  }
+  if (counted) store->Freed(bytes, true);
+}
+
+std::size_t OwnBytes(const Node& node) {
+  return sizeof(Node) + node.path.capacity() + node.chain.capacity() * sizeof(FolderId);
+}
+
+// True when `path` names a sub-folder of `folder` (both ending with the separator).
+bool IsChildPath(std::string_view folder, std::string_view path) {
+  if (path.size() <= folder.size() + 1 || path.compare(0, folder.size(), folder) != 0) return false;
+  return path.find(kFolderSeparator, folder.size()) == path.size() - 1;
+}
+
+} // namespace
+
+void FolderReadAhead::State::WakeWalk(Node& node) {
+  // Paired with the walk's own store of walkWaits before it looks again:
+  // one of the two sees the other.
+  if (node.walkWaits.load()) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    entriesAvailable.notify_all();
+  }
+}
+
+void FolderReadAhead::State::ReadChunk(Node& node, bool worker) {
+  if (!node.reader) {
+    node.reader = std::make_unique<FolderReader>(node.path, node.parentAttributes);
+    node.opened = node.reader->IsOpen();
+    if (node.opened) {
+      node.id = node.reader->Id();
+      node.ownAttributes = node.reader->OwnAttributes();
+      node.chain.push_back(node.id);
+    } else {
+      node.openError = node.reader->Error();
+    }
+    node.openKnown.store(true);
+  }
+  FolderReader& reader = *node.reader;
+  bool ended = !node.opened;
+  auto chunk = std::make_unique<Chunk>();
+  while (!ended && chunk->entries.size() < kEntriesPerChunk) {
+    if (worker && stopping.load(std::memory_order_relaxed)) break;
+    if (!reader.Next()) {
+      ended = true;
+      break;
+    }
+    const std::string_view name = reader.Name();
+    Entry entry{static_cast<std::uint32_t>(chunk->names.size()), static_cast<std::uint32_t>(name.size()), 0, kNoId,
+                reader.MayBeFolder()};
+    chunk->names.append(name);
+    if (entry.mayBeFolder) {
+      entry.attributes = reader.Attributes();
+      if (rule != nullptr && rule(name, entry.attributes)) {
+        const std::optional<FolderId> id = reader.EntryFolderId();
+        if (id) {
+          entry.idIndex = static_cast<std::uint32_t>(chunk->ids.size());
+          chunk->ids.push_back(*id);
+        }
+        // The walk's loop rule: a folder already on the descent chain (this
+        // one included) is not entered again.
+        if (!id || std::find(node.chain.begin(), node.chain.end(), *id) == node.chain.end()) {
+          auto child = std::make_shared<Node>();
+          child->store = this;
+          child->path = node.path;
+          child->path.append(name);
+          child->path.append(kFolderSeparatorText);
+          // The ".." of a real sub-folder is this folder; that of a folder
+          // reached through a link is wherever the link leads.
+          if ((entry.attributes & kAttrSymbolicLink) == 0) child->parentAttributes = node.ownAttributes;
+          child->release = std::make_shared<Release>();
+          child->release->parent = node.release;
+          child->chain = node.chain;
+          node.children.push_back(std::move(child));
+        }
+      }
+    }
+    chunk->entries.push_back(entry);
+  }
+
+  if (!chunk->entries.empty()) {
+    Chunk* published = chunk.release();
+    if (node.counted) storedBytes += published->Bytes();
+    if (node.last == nullptr)
+      node.first.store(published);
+    else
+      node.last->next.store(published);
+    node.last = published;
+  }
+  if (!ended) return WakeWalk(node);
+
+  if (node.opened) node.readError = reader.Error();
+  node.reader.reset();
+  // The sub-folders go to the workers once the folder is read whole: then
+  // they are planned in order, and the walk, which wants them only after the
+  // folder's last entry, finds the list complete.
+  if (!node.children.empty() && !stopping.load(std::memory_order_relaxed) && !node.release->Released()) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) plan.push_back(*it);
+    if (!workersHeldBack.load())
+      for (std::size_t k = 0; k < std::min<std::size_t>(node.children.size(), idleWorkers); ++k) workAvailable.notify_one();
+  }
+  node.holder.store(Holder::Done);
+  node.done.store(true);
+  WakeWalk(node);
+}
+
+void FolderReadAhead::State::Work() {
+  for (;;) {
+    std::shared_ptr<Node> node;
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      for (;;) {
+        if (stopping.load()) return;
+        if (!plan.empty() && WithinBounds()) break;
+        if (!plan.empty()) workersHeldBack.store(true);
+        ++idleWorkers;
+        workAvailable.wait(lock);
+        --idleWorkers;
+      }
+      node = std::move(plan.back());
+      plan.pop_back();
+    }
+    if (node->release->Released()) continue;
+    Holder expected = Holder::Nobody;
+    if (!node->holder.compare_exchange_strong(expected, Holder::Worker)) continue;  // the walk took it
+    node->counted = true;
+    node->ownBytes = OwnBytes(*node);
+    storedBytes += node->ownBytes;
+    ++storedFolders;
+    ++foldersReadAhead;
+    while (!node->done.load(std::memory_order_relaxed)) {
+      if (stopping.load(std::memory_order_relaxed)) {
+        // A read put down half way is the walk's to go on with, should it
+        // still want the rest.
+        node->holder.store(Holder::Parked);
+        WakeWalk(*node);
+        break;
+      }
+      if (node->release->Released()) {
+        // The walk has gone past it: nobody wants the rest.
+        node->holder.store(Holder::Parked);
+        break;
+      }
+      ReadChunk(*node, true);
+    }
+  }
+}
+
+FolderReadAhead::FolderReadAhead(unsigned workers, SubFolderRule rule, ReadAheadBounds bounds)
+    : state_(std::make_unique<State>()) {
+  state_->rule = rule;
+  state_->bounds = bounds;
+  for (unsigned k = 0; k < workers; ++k) {
+    try {
+      state_->threads.emplace_back([state = state_.get()] { state->Work(); });
+    } catch (const std::system_error&) {
+      // swallowed: the machine would not give another thread; the walk goes
+      // on with the workers it has, or reads every folder itself.
+      break;
+    }
+  }
+  state_->workers = static_cast<unsigned>(state_->threads.size());
+}
+
+FolderReadAhead::~FolderReadAhead() {
+  Stop();
+  for (std::thread& thread : state_->threads) thread.join();
+  // The nodes go before the rest of the state, which their accounting uses.
+  state_->walkStack.clear();
+  state_->plan.clear();
+}
+
+void FolderReadAhead::Stop() {
+  {
+    const std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->stopping.store(true);
+  }
+  state_->workAvailable.notify_all();
+}
+
+std::size_t FolderReadAhead::FoldersReadAhead() const { return state_->foldersReadAhead.load(); }
+
+unsigned MachineThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+void FolderReadAhead::State::PopFrame() {
+  Frame& frame = walkStack.back();
+  if (frame.node) {
+    // Planned sub-folders that the walk did not enter, and all below them,
+    // are not read on.
+    frame.node->release->released.store(true);
+  }
+  walkStack.pop_back();
+}
+
+// --- WalkedFolder ---
+
+struct WalkedFolder::Impl {
+  FolderReadAhead::State* store = nullptr;
+  std::optional<FolderReader> direct;  // the folder read here and now, as without workers
+
+  std::shared_ptr<Node> node;
+  const std::string* error = nullptr;
+  Chunk* chunk = nullptr;    // the chunk of the current entry; null before the first
+  std::size_t position = 0;  // of the current entry in chunk
+
+  const Entry& Current() const { return chunk->entries[position]; }
+  Chunk* Following() const;
+  bool NextFromNode();
+  std::shared_ptr<Node> Find(FolderReadAhead::State& s, const std::string& path,
+                             std::optional<std::uint32_t> parentAttributes);
+};
+
+// The store's node for the folder the walk opens, if it has one, with the
+// walk's place among the planned folders brought up to it.
+std::shared_ptr<Node> WalkedFolder::Impl::Find(FolderReadAhead::State& s, const std::string& path,
+                                               std::optional<std::uint32_t> parentAttributes) {
+  if (!s.rootSeen) {
+    s.rootSeen = true;
+    auto root = std::make_shared<Node>();
+    root->store = &s;
+    root->path = path;
+    root->parentAttributes = parentAttributes;
+    root->release = std::make_shared<Release>();
+    s.walkStack.push_back({root, path, 0});
+    return root;
+  }
+  // The walk has left every folder that does not hold this one.
+  while (!s.walkStack.empty() && !IsChildPath(s.walkStack.back().path, path)) s.PopFrame();
+  if (s.walkStack.empty()) return nullptr;
+  FolderReadAhead::State::Frame& parent = s.walkStack.back();
+  std::shared_ptr<Node> found;
+  if (parent.node && parent.node->done.load()) {
+    std::vector<std::shared_ptr<Node>>& children = parent.node->children;
+    std::size_t k = parent.nextChild;
+    while (k < children.size() && children[k]->path != path) ++k;
+    if (k < children.size()) {
+      // Planned folders that the walk went past are not read on.
+      for (std::size_t skipped = parent.nextChild; skipped < k; ++skipped) {
+        children[skipped]->release->released.store(true);
+        children[skipped].reset();
+      }
+      found = std::move(children[k]);
+      parent.nextChild = k + 1;
+      if (found->parentAttributes != parentAttributes) {
+        found->release->released.store(true);
+        found.reset();
+      }
+    }
+  }
+  s.walkStack.push_back({found, path, 0});
+  return found;
+}
+
+WalkedFolder::WalkedFolder(FolderReadAhead& readAhead, const std::string& folderPath,
+                           std::optional<std::uint32_t> parentAttributes)
+    : impl_(std::make_unique<Impl>()) {
+  FolderReadAhead::State& s = *readAhead.state_;
+  Impl& d = *impl_;
+  static const std::string kNoError;
+  if (s.workers > 0 && !s.stopping.load()) {
+    std::shared_ptr<Node> node = d.Find(s, folderPath, parentAttributes);
+    if (node) {
+      Holder expected = Holder::Nobody;
+      bool here = node->holder.compare_exchange_strong(expected, Holder::Walk);
+      if (!here && !node->openKnown.load()) {
+        std::unique_lock<std::mutex> lock(s.mutex);
+        node->walkWaits.store(true);
+        s.entriesAvailable.wait(lock, [&] { return node->openKnown.load() || node->holder.load() == Holder::Parked; });
+        node->walkWaits.store(false);
+        // A worker stopped before it opened the folder.
+        Holder parked = Holder::Parked;
+        if (!node->openKnown.load()) here = node->holder.compare_exchange_strong(parked, Holder::Walk);
+      }
+      // No worker came to it yet: it is read here and now, and its
+      // sub-folders are still planned for the workers.
+      if (here) {
+        s.ReadChunk(*node, false);
+      } else if (!node->opened || !IsFolder(folderPath)) {
+        // Read ahead of the walk, the folder may have gone since: the walk
+        // must then miss it as it would have without workers. One that could
+        // not be read is tried again, for the reason of the moment the walk
+        // comes to it.
+        node->release->released.store(true);
+        node.reset();
+        s.walkStack.back().node.reset();
+      }
+    }
+    if (node) {
+      d.store = &s;
+      d.error = node->opened ? &kNoError : &node->openError;
+      d.node = std::move(node);
+      return;
+    }
+  }
+  d.direct.emplace(folderPath, parentAttributes);
+}
+
+WalkedFolder::~WalkedFolder() = default;
+
+bool WalkedFolder::IsOpen() const { return impl_->direct ? impl_->direct->IsOpen() : impl_->node->opened; }
+
+const std::string& WalkedFolder::Error() const { return impl_->direct ? impl_->direct->Error() : *impl_->error; }
+
+FolderId WalkedFolder::Id() const { return impl_->direct ? impl_->direct->Id() : impl_->node->id; }
+
+std::uint32_t WalkedFolder::OwnAttributes() const {
+  return impl_->direct ? impl_->direct->OwnAttributes() : impl_->node->ownAttributes;
+}
+
+// The chunk after the current one (the first when there is none yet), or
+// null when there is none yet.
+Chunk* WalkedFolder::Impl::Following() const {
+  return chunk == nullptr ? node->first.load() : chunk->next.load();
+}
+
+bool WalkedFolder::Impl::NextFromNode() {
+  if (chunk != nullptr && position + 1 < chunk->entries.size()) {
+    ++position;
+    return true;
+  }
+  Chunk* following = Following();
+  while (following == nullptr && !node->done.load()) {
+    Holder holder = node->holder.load();
+    if (holder == Holder::Walk || (holder == Holder::Parked && node->holder.compare_exchange_strong(holder, Holder::Walk))) {
+      // The walk reads it itself: it took it, or its worker was stopped.
+      store->ReadChunk(*node, false);
+    } else {
+      std::unique_lock<std::mutex> lock(store->mutex);
+      node->walkWaits.store(true);
+      store->entriesAvailable.wait(lock, [&] {
+        return Following() != nullptr || node->done.load() || node->holder.load() == Holder::Parked;
+      });
+      node->walkWaits.store(false);
+    }
+    following = Following();
+  }
+  // The last chunk may have come together with the end.
+  if (following == nullptr) following = Following();
+  if (following == nullptr) {
+    // The end; a read that failed part way says so now.
+    if (!node->readError.empty()) error = &node->readError;
+    return false;
+  }
+  if (chunk != nullptr) {
+    // What the walk has read it does not need again.
+    node->first.store(following);
+    if (node->counted) store->Freed(chunk->Bytes(), false);
+    delete chunk;
+  }
+  chunk = following;
+  position = 0;
+  return true;
+}
+
+bool WalkedFolder::Next() {
+  Impl& d = *impl_;
+  if (d.direct) return d.direct->Next();
+  if (!d.node->opened) return false;
+  return d.NextFromNode();
+}
+
+std::string_view WalkedFolder::Name() const {
+  const Impl& d = *impl_;
+  if (d.direct) return d.direct->Name();
+  if (d.chunk == nullptr) return {};
+  const Entry& e = d.Current();
+  return std::string_view(d.chunk->names).substr(e.nameOffset, e.nameLength);
+}
+
+bool WalkedFolder::MayBeFolder() const {
+  const Impl& d = *impl_;
+  if (d.direct) return d.direct->MayBeFolder();
+  return d.chunk != nullptr && d.Current().mayBeFolder;
+}
+
+std::uint32_t WalkedFolder::Attributes() const {
+  const Impl& d = *impl_;
+  if (d.direct) return d.direct->Attributes();
+  return d.chunk != nullptr && d.Current().mayBeFolder ? d.Current().attributes : 0;
+}
+
+std::optional<FolderId> WalkedFolder::EntryFolderId() const {
+  const Impl& d = *impl_;
+  if (d.direct) return d.direct->EntryFolderId();
+  if (d.chunk == nullptr || d.Current().idIndex == kNoId) return std::nullopt;
+  return d.chunk->ids[d.Current().idIndex];
+}
+
+} // namespace trevik::platform

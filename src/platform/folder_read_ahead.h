@@ -1,0 +1,111 @@
+// Folder reads ahead of a walk on worker threads, handed to the walk in its own order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/folder_reader.h"
+
+namespace trevik::platform {
+
+/// The walk's rule for the sub-folders it enters: an entry's name and
+/// attribute word (asked only of entries that may be folders). A folder that
+/// is already on its own descent chain is never entered, whatever the rule.
+using SubFolderRule = bool (*)(std::string_view name, std::uint32_t attributes);
+
+/// How many folders read ahead may wait for the walk, and how much memory
+/// they may take, whichever bound comes first. The folder the walk wants next
+/// is always read, past the bounds if need be, and a folder is never cut
+/// short, so one very large folder can take more than `bytes`.
+struct ReadAheadBounds {
+  std::size_t folders = 4096;
+  std::size_t bytes = std::size_t{4} << 20;
+};
+
+class FolderReadAhead;
+
+/// One folder as the walk reads it, with the calls of FolderReader that the
+/// walk makes: read by a worker ahead of time, or here and now. Which it was
+/// changes nothing that the walk can see, except the moment of the read.
+///
+/// Attributes() is known only of entries for which MayBeFolder() holds, and
+/// EntryFolderId() only of those the walk's rule accepts.
+class WalkedFolder {
+public:
+  /// Opens `folderPath` (ending with the separator) for the walk: takes the
+  /// read-ahead's read of it when there is one, else reads it here.
+  /// `parentAttributes` as for FolderReader.
+  WalkedFolder(FolderReadAhead& readAhead, const std::string& folderPath,
+               std::optional<std::uint32_t> parentAttributes);
+  ~WalkedFolder();
+  WalkedFolder(const WalkedFolder&) = delete;
+  WalkedFolder& operator=(const WalkedFolder&) = delete;
+
+  /// As FolderReader: false when the folder is missing, is not a folder or
+  /// cannot be read; Error() then says why.
+  [[nodiscard]] bool IsOpen() const;
+  /// Why opening or reading failed, in the system's words; empty otherwise.
+  /// A read that failed part way is known once Next() has given the last
+  /// entry that was read.
+  const std::string& Error() const;
+  FolderId Id() const;
+  std::uint32_t OwnAttributes() const;
+
+  /// Moves to the next entry, in the order the folder's read gave them. May
+  /// wait for a worker that is reading the folder.
+  bool Next();
+  std::string_view Name() const;
+  bool MayBeFolder() const;
+  std::uint32_t Attributes() const;
+  std::optional<FolderId> EntryFolderId() const;
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+/// Worker threads that read the folders of a depth-first, pre-order walk
+/// before the walk comes to them: from each folder read they take the
+/// sub-folders that the rule says the walk will enter, and read those next,
+/// the earliest in walk order first, into a bounded store. The walk opens
+/// each folder through a WalkedFolder; when a worker has read it, the walk
+/// takes the entries as they were read, provided the folder is still there,
+/// and otherwise reads it itself, so that a folder that vanished meanwhile is
+/// missed as it would have been without workers. Folders that the walk passes
+/// without opening are dropped.
+///
+/// Nothing a worker does is visible but through the walk: every decision on
+/// what is listed, entered or reported stays with it.
+class FolderReadAhead {
+public:
+  /// `workers` threads; none makes every WalkedFolder read its folder itself,
+  /// exactly as a FolderReader would.
+  FolderReadAhead(unsigned workers, SubFolderRule rule, ReadAheadBounds bounds = {});
+  /// Stops the workers and waits for them.
+  ~FolderReadAhead();
+  FolderReadAhead(const FolderReadAhead&) = delete;
+  FolderReadAhead& operator=(const FolderReadAhead&) = delete;
+
+  /// Stops every worker after the entry it is reading, for good; what the
+  /// walk still opens or reads, it then reads itself. Safe to call at any
+  /// moment from the walk's thread, also more than once.
+  void Stop();
+
+  /// Folders read by workers so far (for tests and benchmarks).
+  std::size_t FoldersReadAhead() const;
+
+  struct State;
+
+private:
+  friend class WalkedFolder;
+  std::unique_ptr<State> state_;
+};
+
+/// The number of threads that the machine can run at once; at least 1.
+unsigned MachineThreads();
+
+} // namespace trevik::platform
