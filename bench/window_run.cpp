@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
@@ -61,6 +62,18 @@ T* Control(QWidget& window, const char* name) {
 void Check(QWidget& window, const char* name, bool on) {
   Control<QCheckBox>(window, name)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
 }
+
+// Notes the first paint event of the window it watches.
+class FirstPaint : public QObject {
+public:
+  bool seen = false;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) seen = true;
+    return QObject::eventFilter(watched, event);
+  }
+};
 
 } // namespace
 
@@ -114,13 +127,22 @@ int main(int argc, char** argv) {
   });
   probe.start(0);
 
-  QTimer::singleShot(0, [&] {
+  // A user presses "開始" in a window that is on the screen already: the run
+  // starts once the window has been painted, so that its first painting,
+  // with the loading of its fonts, is not taken for part of the run.
+  FirstPaint painted;
+  window.installEventFilter(&painted);
+  QTimer start;
+  QObject::connect(&start, &QTimer::timeout, [&] {
+    if (!painted.seen) return;
+    start.stop();
     started = lastTurn = Clock::now();
     running = true;
     Control<QAbstractButton>(window, "comStart")->click();
     // The click returns once the message box is closed.
     app.quit();
   });
+  start.start(0);
   app.exec();
 
   if (!succeeded) return 1;
