@@ -58,19 +58,24 @@ TEST(OutputFileTest, WritesTheLinesExactlyWithCrLf) {
   EXPECT_EQ(file.Error(), "");
 }
 
+// Past its buffer, and past the stretches after which the file's data is
+// handed to the disk ahead of the commit.
 TEST(OutputFileTest, WritesFilesLargerThanItsBufferWhole) {
-  TempTree tree;
-  const std::string path = tree.Path("big.lst");
-  std::string expected;
-  OutputFile file;
-  ASSERT_TRUE(file.Open(path));
-  for (int i = 0; i < 50000; ++i) {
-    const std::string line = "/some/folder/entry-" + std::to_string(i) + ".txt";
-    file.WriteLine(line);
-    expected += line + "\r\n";
+  for (const int lines : {50000, 700000}) {
+    SCOPED_TRACE(std::to_string(lines) + " lines");
+    TempTree tree;
+    const std::string path = tree.Path("big.lst");
+    std::string expected;
+    OutputFile file;
+    ASSERT_TRUE(file.Open(path));
+    for (int i = 0; i < lines; ++i) {
+      const std::string line = "/some/folder/entry-" + std::to_string(i) + ".txt";
+      file.WriteLine(line);
+      expected += line + "\r\n";
+    }
+    ASSERT_TRUE(file.Commit()) << file.Error();
+    EXPECT_EQ(ReadFileBytes(path), expected);
   }
-  ASSERT_TRUE(file.Commit()) << file.Error();
-  EXPECT_EQ(ReadFileBytes(path), expected);
 }
 
 TEST(OutputFileTest, EmptyFileIsCreatedOnCommit) {

@@ -16,6 +16,9 @@ namespace trevik::platform {
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
+// Written data is handed to the disk every this many bytes, so that the sync
+// at the commit waits for the last stretch only, not for the whole file.
+constexpr off_t kWritebackStep = off_t{8} << 20;
 // Leaves room for ".", ".XXXXXX" within the 255 bytes a name may have.
 constexpr std::size_t kTempStemBytes = 200;
 
@@ -37,6 +40,8 @@ struct OutputFile::Impl {
   std::string error;
   bool failed = false;
   std::unique_ptr<CodePageEncoder> encoder;  // none when the code page is UTF-8
+  off_t written = 0;         // bytes in the file
+  off_t writebackStart = 0;  // where the data not yet handed to the disk begins
 
   void Fail(const std::string& reason) {
     if (!failed) error = reason;
@@ -56,9 +61,18 @@ void OutputFile::Impl::Flush() {
       FailErrno(errno);
     } else {
       done += static_cast<std::size_t>(n);
+      written += n;
     }
   }
   buffer.clear();
+#if defined(__linux__)
+  if (!failed && written - writebackStart >= kWritebackStep) {
+    // swallowed: starting the writeback early only saves time at the
+    // commit, whose sync waits for everything and reports what fails.
+    ::sync_file_range(fd, writebackStart, written - writebackStart, SYNC_FILE_RANGE_WRITE);
+    writebackStart = written;
+  }
+#endif
 }
 
 void OutputFile::Impl::Discard() {
@@ -124,6 +138,7 @@ bool OutputFile::Open(const std::string& path) {
   }
   d.fd = fd;
   d.tempPath = temp;
+  d.written = d.writebackStart = 0;
   d.buffer.reserve(kBufferSize + 4096);
   return true;
 }
