@@ -5,6 +5,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <new>
+#include <queue>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -30,17 +32,61 @@ struct Entry {
   bool mayBeFolder;
 };
 
-// Published chunks are never changed again but for `next`, which their
-// reader sets once, when it publishes the following one.
-struct Chunk {
+// A chunk as it is being filled; one per thread, reused, so that its
+// growth is paid once.
+struct ChunkDraft {
   std::string names;
   std::vector<Entry> entries;
   std::vector<FolderId> ids;
-  std::atomic<Chunk*> next{nullptr};
-  std::size_t Bytes() const {
-    return sizeof(Chunk) + names.capacity() + entries.capacity() * sizeof(Entry) + ids.capacity() * sizeof(FolderId);
+  void Clear() {
+    names.clear();
+    entries.clear();
+    ids.clear();
   }
 };
+
+// A published chunk: its folder identities, entries and names in one
+// allocation of exactly their size, so that thousands of small folders
+// waiting for the walk cost no more than their contents. Never changed
+// again but for `next`, which its reader sets once, when it publishes the
+// following one.
+class Chunk {
+public:
+  static Chunk* Make(const ChunkDraft& draft) {
+    const std::size_t bytes = sizeof(Chunk) + draft.ids.size() * sizeof(FolderId) +
+                              draft.entries.size() * sizeof(Entry) + draft.names.size();
+    void* memory = ::operator new(bytes);
+    auto* chunk = new (memory) Chunk(bytes, draft.entries.size(), draft.ids.size());
+    std::copy(draft.ids.begin(), draft.ids.end(), chunk->Ids());
+    std::copy(draft.entries.begin(), draft.entries.end(), chunk->Entries());
+    std::copy(draft.names.begin(), draft.names.end(), chunk->Names());
+    return chunk;
+  }
+  static void Free(Chunk* chunk) {
+    chunk->~Chunk();
+    ::operator delete(chunk);
+  }
+
+  std::size_t Size() const { return entries_; }
+  const Entry& At(std::size_t index) const { return Entries()[index]; }
+  std::string_view Name(const Entry& e) const { return std::string_view(Names() + e.nameOffset, e.nameLength); }
+  const FolderId& Id(std::uint32_t index) const { return Ids()[index]; }
+  std::size_t Bytes() const { return bytes_; }
+
+  std::atomic<Chunk*> next{nullptr};
+
+private:
+  Chunk(std::size_t bytes, std::size_t entries, std::size_t ids) : bytes_(bytes), entries_(entries), ids_(ids) {}
+  // Laid out after the header, strictest alignment first.
+  FolderId* Ids() const { return reinterpret_cast<FolderId*>(const_cast<Chunk*>(this) + 1); }
+  Entry* Entries() const { return reinterpret_cast<Entry*>(Ids() + ids_); }
+  char* Names() const { return reinterpret_cast<char*>(Entries() + entries_); }
+
+  std::size_t bytes_;
+  std::size_t entries_;
+  std::size_t ids_;
+};
+static_assert(sizeof(Chunk) % alignof(FolderId) == 0 && alignof(FolderId) >= alignof(Entry));
 
 // Who has a folder's read.
 enum class Holder : std::uint8_t {
@@ -74,6 +120,9 @@ struct Node {
   std::string path;
   std::optional<std::uint32_t> parentAttributes;
   std::shared_ptr<Release> release;
+  // Its place in the walk's pre-order: the indices of the sub-folders that
+  // lead to it from the root. Comparing keys compares walk order.
+  std::vector<std::uint32_t> key;
   // The identities of the folders above it on its descent, and its own once
   // opened; changed by its reader at the opening only.
   std::vector<FolderId> chain;
@@ -102,6 +151,11 @@ struct Node {
   ~Node();
 };
 
+// Orders the plan so that its top is the earliest folder in walk order.
+struct LaterInWalk {
+  bool operator()(const std::shared_ptr<Node>& a, const std::shared_ptr<Node>& b) const { return a->key > b->key; }
+};
+
 } // namespace
 
 struct FolderReadAhead::State {
@@ -115,9 +169,9 @@ struct FolderReadAhead::State {
   std::mutex mutex;
   std::condition_variable workAvailable;     // workers wait here
   std::condition_variable entriesAvailable;  // the walk waits here
-  // Planned folders, the next to read on top: a folder's sub-folders go on
-  // in reverse order, so that the workers read in the walk's order.
-  std::vector<std::shared_ptr<Node>> plan;
+  // Planned folders, the earliest in walk order on top: the workers read
+  // what the walk will want first, whichever of them planned it.
+  std::priority_queue<std::shared_ptr<Node>, std::vector<std::shared_ptr<Node>>, LaterInWalk> plan;
   unsigned idleWorkers = 0;
   std::atomic<bool> workersHeldBack{false};
 
@@ -168,15 +222,17 @@ Node::~Node() {
   for (Chunk* c = first.load(); c != nullptr;) {
     Chunk* next = c->next.load();
     if (counted) bytes += c->Bytes();
-    delete c;
+    Chunk::Free(c);
     c = next;
   }
   if (counted) store->Freed(bytes, true);
 }
 
 std::size_t OwnBytes(const Node& node) {
-  return sizeof(Node) + node.path.capacity() + node.chain.capacity() * sizeof(FolderId);
+  return sizeof(Node) + node.path.capacity() + node.chain.capacity() * sizeof(FolderId) +
+         node.key.capacity() * sizeof(std::uint32_t);
 }
+
 
 // True when `path` names a sub-folder of `folder` (both ending with the separator).
 bool IsChildPath(std::string_view folder, std::string_view path) {
@@ -210,7 +266,9 @@ void FolderReadAhead::State::ReadChunk(Node& node, bool worker) {
   }
   FolderReader& reader = *node.reader;
   bool ended = !node.opened;
-  auto chunk = std::make_unique<Chunk>();
+  thread_local ChunkDraft draft;
+  ChunkDraft* const chunk = &draft;
+  chunk->Clear();
   while (!ended && chunk->entries.size() < kEntriesPerChunk) {
     if (worker && stopping.load(std::memory_order_relaxed)) break;
     if (!reader.Next()) {
@@ -243,6 +301,9 @@ void FolderReadAhead::State::ReadChunk(Node& node, bool worker) {
           child->release = std::make_shared<Release>();
           child->release->parent = node.release;
           child->chain = node.chain;
+          child->key.reserve(node.key.size() + 1);
+          child->key = node.key;
+          child->key.push_back(static_cast<std::uint32_t>(node.children.size()));
           node.children.push_back(std::move(child));
         }
       }
@@ -251,7 +312,7 @@ void FolderReadAhead::State::ReadChunk(Node& node, bool worker) {
   }
 
   if (!chunk->entries.empty()) {
-    Chunk* published = chunk.release();
+    Chunk* published = Chunk::Make(*chunk);
     if (node.counted) storedBytes += published->Bytes();
     if (node.last == nullptr)
       node.first.store(published);
@@ -268,7 +329,7 @@ void FolderReadAhead::State::ReadChunk(Node& node, bool worker) {
   // folder's last entry, finds the list complete.
   if (!node.children.empty() && !stopping.load(std::memory_order_relaxed) && !node.release->Released()) {
     const std::lock_guard<std::mutex> lock(mutex);
-    for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) plan.push_back(*it);
+    for (const std::shared_ptr<Node>& child : node.children) plan.push(child);
     if (!workersHeldBack.load())
       for (std::size_t k = 0; k < std::min<std::size_t>(node.children.size(), idleWorkers); ++k) workAvailable.notify_one();
   }
@@ -290,8 +351,8 @@ void FolderReadAhead::State::Work() {
         workAvailable.wait(lock);
         --idleWorkers;
       }
-      node = std::move(plan.back());
-      plan.pop_back();
+      node = plan.top();
+      plan.pop();
     }
     if (node->release->Released()) continue;
     Holder expected = Holder::Nobody;
@@ -340,7 +401,7 @@ FolderReadAhead::~FolderReadAhead() {
   for (std::thread& thread : state_->threads) thread.join();
   // The nodes go before the rest of the state, which their accounting uses.
   state_->walkStack.clear();
-  state_->plan.clear();
+  state_->plan = {};
 }
 
 void FolderReadAhead::Stop() {
@@ -376,7 +437,7 @@ struct WalkedFolder::Impl {
   Chunk* chunk = nullptr;    // the chunk of the current entry; null before the first
   std::size_t position = 0;  // of the current entry in chunk
 
-  const Entry& Current() const { return chunk->entries[position]; }
+  const Entry& Current() const { return chunk->At(position); }
   Chunk* Following() const;
   bool NextFromNode();
   std::shared_ptr<Node> Find(FolderReadAhead::State& s, const std::string& path,
@@ -437,7 +498,7 @@ WalkedFolder::WalkedFolder(FolderReadAhead& readAhead, const std::string& folder
       bool here = node->holder.compare_exchange_strong(expected, Holder::Walk);
       if (!here && !node->openKnown.load()) {
         std::unique_lock<std::mutex> lock(s.mutex);
-        node->walkWaits.store(true);
+          node->walkWaits.store(true);
         s.entriesAvailable.wait(lock, [&] { return node->openKnown.load() || node->holder.load() == Holder::Parked; });
         node->walkWaits.store(false);
         // A worker stopped before it opened the folder.
@@ -487,7 +548,7 @@ Chunk* WalkedFolder::Impl::Following() const {
 }
 
 bool WalkedFolder::Impl::NextFromNode() {
-  if (chunk != nullptr && position + 1 < chunk->entries.size()) {
+  if (chunk != nullptr && position + 1 < chunk->Size()) {
     ++position;
     return true;
   }
@@ -518,7 +579,7 @@ bool WalkedFolder::Impl::NextFromNode() {
     // What the walk has read it does not need again.
     node->first.store(following);
     if (node->counted) store->Freed(chunk->Bytes(), false);
-    delete chunk;
+    Chunk::Free(chunk);
   }
   chunk = following;
   position = 0;
@@ -537,7 +598,7 @@ std::string_view WalkedFolder::Name() const {
   if (d.direct) return d.direct->Name();
   if (d.chunk == nullptr) return {};
   const Entry& e = d.Current();
-  return std::string_view(d.chunk->names).substr(e.nameOffset, e.nameLength);
+  return d.chunk->Name(e);
 }
 
 bool WalkedFolder::MayBeFolder() const {
@@ -556,7 +617,7 @@ std::optional<FolderId> WalkedFolder::EntryFolderId() const {
   const Impl& d = *impl_;
   if (d.direct) return d.direct->EntryFolderId();
   if (d.chunk == nullptr || d.Current().idIndex == kNoId) return std::nullopt;
-  return d.chunk->ids[d.Current().idIndex];
+  return d.chunk->Id(d.Current().idIndex);
 }
 
 } // namespace trevik::platform
