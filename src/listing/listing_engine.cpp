@@ -77,7 +77,7 @@ void ListingEngine::AssembleFolderList() {
     host_.SetStatus(kSortingStatus);
     platform::SortBox& box = host_.SortBox();
     box.Clear();
-    for (std::size_t i = 0; i < recordedFolders_.size(); ++i) box.Add(recordedFolders_[i]);
+    for (std::size_t i = 0; i < recordedFolders_.size(); ++i) box.Add(recordedFolders_[i].Joined(sortText_));
     recordedFolders_.clear();
     ReadBackSortBox();
     return;
@@ -152,7 +152,7 @@ void ListingEngine::SearchFolder(const std::string& path, const platform::Wildca
       host_.ProcessEvents();
       if (cancelled_) break;
       child.assign(path);
-      child.append(subFolders.names[index]);
+      subFolders.names[index].AppendTo(child);
       child.append(platform::kFolderSeparatorText);
       // The ".." of a real sub-folder is this folder; that of a folder reached
       // through a link is wherever the link leads, and is read there.

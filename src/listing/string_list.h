@@ -1,4 +1,4 @@
-// A compact list of strings: their characters packed in a few large blocks.
+// A compact list of strings: their characters packed in a few large blocks, a head shared by neighbours kept once.
 #pragma once
 
 #include <algorithm>
@@ -12,51 +12,90 @@
 
 namespace trevik::listing {
 
+/// One string of a StringList, in its two parts: the head it shares with
+/// the strings next to it (a folder's path) and its own tail (a name).
+struct StringParts {
+  std::string_view head;
+  std::string_view tail;
+
+  std::size_t size() const { return head.size() + tail.size(); }
+  std::string ToString() const {
+    std::string s;
+    s.reserve(size());
+    s.append(head);
+    s.append(tail);
+    return s;
+  }
+  void AppendTo(std::string& out) const {
+    out.append(head);
+    out.append(tail);
+  }
+  /// The whole string: `tail` itself when there is no head, else the two
+  /// parts joined in `scratch`.
+  std::string_view Joined(std::string& scratch) const {
+    if (head.empty()) return tail;
+    scratch.assign(head);
+    scratch.append(tail);
+    return scratch;
+  }
+  friend bool operator==(const StringParts& a, std::string_view b) {
+    return a.size() == b.size() && b.substr(0, a.head.size()) == a.head && b.substr(a.head.size()) == a.tail;
+  }
+};
+
 /// An append-only list of strings, indexed from 0. The characters are packed
-/// into blocks that are never moved once written, so a list of millions of
-/// short paths costs little more than its text plus 12 bytes a string, and
-/// growing it never holds two copies at once.
+/// into blocks that are never moved once written, and a string appended in
+/// two parts whose head is the one of the string before keeps that head only
+/// once: the entries of one folder cost their names and 16 bytes each, not
+/// the folder's path again and again, and growing the list never holds two
+/// copies at once.
 class StringList {
 public:
   StringList() = default;
   StringList(StringList&&) noexcept = default;
   StringList& operator=(StringList&&) noexcept = default;
 
-  std::size_t size() const { return begins_.size(); }
-  bool empty() const { return begins_.empty(); }
+  std::size_t size() const { return strings_.size(); }
+  bool empty() const { return strings_.empty(); }
 
-  std::string_view operator[](std::size_t index) const { return std::string_view(begins_[index], sizes_[index]); }
+  StringParts operator[](std::size_t index) const {
+    const Slot& s = strings_[index];
+    const std::string_view tail(s.tail, s.tailSize);
+    if (s.head == kNoHead) return {std::string_view(), tail};
+    const Head& h = heads_[s.head];
+    return {std::string_view(h.text, h.size), tail};
+  }
 
   /// Appends one string.
-  void push_back(std::string_view text) { push_back(text, std::string_view()); }
+  void push_back(std::string_view text) { strings_.push_back(Slot{Store(text), Size(text), kNoHead}); }
 
-  /// Appends one string made of two parts, without a temporary.
+  /// Appends one string made of two parts, without a temporary; a head equal
+  /// to the last one given is not stored again.
   void push_back(std::string_view head, std::string_view tail) {
-    const std::size_t length = head.size() + tail.size();
-    char* at = Reserve(length);
-    if (!head.empty()) std::memcpy(at, head.data(), head.size());
-    if (!tail.empty()) std::memcpy(at + head.size(), tail.data(), tail.size());
-    begins_.push_back(at);
-    sizes_.push_back(static_cast<std::uint32_t>(length));
+    if (head.empty()) return push_back(tail);
+    if (heads_.empty() || std::string_view(heads_.back().text, heads_.back().size) != head)
+      heads_.push_back(Head{Store(head), Size(head)});
+    strings_.push_back(Slot{Store(tail), Size(tail), static_cast<std::uint32_t>(heads_.size() - 1)});
   }
 
   void clear() {
     blocks_.clear();
-    begins_.clear();
-    sizes_.clear();
+    strings_.clear();
+    heads_.clear();
     used_ = capacity_ = 0;
   }
 
   /// Frees spare capacity of the index (the blocks hold no more than they need).
   void shrink_to_fit() {
-    begins_.shrink_to_fit();
-    sizes_.shrink_to_fit();
+    strings_.shrink_to_fit();
+    heads_.shrink_to_fit();
   }
 
   friend bool operator==(const StringList& a, const StringList& b) {
     if (a.size() != b.size()) return false;
+    std::string scratch;
     for (std::size_t i = 0; i < a.size(); ++i)
-      if (a[i] != b[i]) return false;
+      if (!(b[i] == a[i].Joined(scratch))) return false;
     return true;
   }
 
@@ -64,7 +103,7 @@ public:
   std::vector<std::string> ToVector() const {
     std::vector<std::string> out;
     out.reserve(size());
-    for (std::size_t i = 0; i < size(); ++i) out.emplace_back((*this)[i]);
+    for (std::size_t i = 0; i < size(); ++i) out.push_back((*this)[i].ToString());
     return out;
   }
 
@@ -73,24 +112,38 @@ private:
   // by blocks of a fixed size.
   static constexpr std::size_t kFirstBlock = 1024;
   static constexpr std::size_t kLargestBlock = std::size_t{1} << 20;
+  static constexpr std::uint32_t kNoHead = UINT32_MAX;
 
-  char* Reserve(std::size_t length) {
-    if (capacity_ - used_ < length || blocks_.empty()) {
+  struct Slot {
+    const char* tail;
+    std::uint32_t tailSize;
+    std::uint32_t head;  // into heads_, or kNoHead
+  };
+  struct Head {
+    const char* text;
+    std::uint32_t size;
+  };
+
+  static std::uint32_t Size(std::string_view text) { return static_cast<std::uint32_t>(text.size()); }
+
+  const char* Store(std::string_view text) {
+    if (capacity_ - used_ < text.size() || blocks_.empty()) {
       const std::size_t grown = blocks_.empty() ? kFirstBlock : std::min(capacity_ * 2, kLargestBlock);
-      capacity_ = std::max(grown, length);
+      capacity_ = std::max(grown, text.size());
       blocks_.push_back(std::make_unique_for_overwrite<char[]>(capacity_));
       used_ = 0;
     }
     char* at = blocks_.back().get() + used_;
-    used_ += length;
+    if (!text.empty()) std::memcpy(at, text.data(), text.size());
+    used_ += text.size();
     return at;
   }
 
   std::vector<std::unique_ptr<char[]>> blocks_;
   std::size_t used_ = 0;      // characters used in the last block
   std::size_t capacity_ = 0;  // size of the last block
-  std::vector<const char*> begins_;
-  std::vector<std::uint32_t> sizes_;
+  std::vector<Slot> strings_;
+  std::vector<Head> heads_;
 };
 
 } // namespace trevik::listing

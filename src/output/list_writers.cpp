@@ -21,19 +21,50 @@ constexpr std::string_view kLinkClose = "</a><BR>";
 // The entry as the list shows it. The replacement is made line by line, as
 // each output is written, so that no replaced copy of the whole list is ever
 // held: with a long replacement text that copy can be many times the list.
+// A head shared by a folder's entries is replaced once for all of them.
 class EntryText {
 public:
   explicit EntryText(const LineTexts& texts) : replacement_(texts.separatorReplacement) {}
-  std::string_view operator()(std::string_view entry) {
+  listing::StringParts operator()(const listing::StringParts& entry) {
     if (!replacement_) return entry;
-    scratch_.clear();
-    listing::AppendReplacingSeparators(entry, *replacement_, scratch_);
-    return scratch_;
+    if (entry.head.data() != head_.data() || entry.head.size() != head_.size()) {
+      head_ = entry.head;
+      replacedHead_.clear();
+      listing::AppendReplacingSeparators(entry.head, *replacement_, replacedHead_);
+    }
+    tail_.clear();
+    listing::AppendReplacingSeparators(entry.tail, *replacement_, tail_);
+    return {replacedHead_, tail_};
   }
 
 private:
   std::optional<std::string_view> replacement_;
-  std::string scratch_;
+  std::string_view head_;  // the list's own head last seen: its place identifies it
+  std::string replacedHead_;
+  std::string tail_;
+};
+
+// The two encodings of a head for the page, made once per head of the list
+// (`listed`, known by its place) from the head as it is shown.
+class EncodedHead {
+public:
+  void For(std::string_view listed, std::string_view shown) {
+    if (known_ && listed.data() == listed_.data() && listed.size() == listed_.size()) return;
+    known_ = true;
+    listed_ = listed;
+    target_.clear();
+    AppendPercentEncoded(shown, target_);
+    text_.clear();
+    AppendEscapedHtmlText(shown, text_);
+  }
+  const std::string& Target() const { return target_; }
+  const std::string& Text() const { return text_; }
+
+private:
+  bool known_ = false;
+  std::string_view listed_;
+  std::string target_;
+  std::string text_;
 };
 
 bool StopAfter(const platform::OutputFile& out, WriteProgress& progress) {
@@ -48,8 +79,10 @@ WriteEnd WriteList(const listing::StringList& entries, const LineTexts& texts, p
   // Taken once: a change during the writing is not seen.
   const std::size_t count = entries.size();
   for (std::size_t index = 0; index < count; ++index) {
+    const listing::StringParts entry = text(entries[index]);
     out.Write(texts.prefix);
-    out.Write(text(entries[index]));
+    out.Write(entry.head);
+    out.Write(entry.tail);
     out.EndLine();
     if (StopAfter(out, progress)) return WriteEnd::Stopped;
   }
@@ -67,15 +100,22 @@ WriteEnd WriteHtml(const listing::StringList& entries, const LineTexts& texts, p
   std::string escapedPrefix;
   AppendEscapedHtmlText(texts.prefix, escapedPrefix);
   std::string line;  // reused, so a line costs no allocation once it is big enough
+  EncodedHead head;
   const std::size_t count = entries.size();
   for (std::size_t index = 0; index < count; ++index) {
-    const std::string_view entry = text(entries[index]);
+    // Both encodings go byte by byte: a head and a tail encoded apart give
+    // the encoding of the whole.
+    const listing::StringParts listed = entries[index];
+    const listing::StringParts entry = text(listed);
+    head.For(listed.head, entry.head);
     line.assign(kLinkOpen);
     line.append(escapedPrefix);
-    AppendPercentEncoded(entry, line);
+    line.append(head.Target());
+    AppendPercentEncoded(entry.tail, line);
     line.append(kLinkMiddle);
     line.append(escapedPrefix);
-    AppendEscapedHtmlText(entry, line);
+    line.append(head.Text());
+    AppendEscapedHtmlText(entry.tail, line);
     line.append(kLinkClose);
     out.WriteLine(line);
     if (StopAfter(out, progress)) return WriteEnd::Stopped;

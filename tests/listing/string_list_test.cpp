@@ -44,5 +44,42 @@ TEST(StringListTest, KeepsEveryStringAcrossBlocks) {
   EXPECT_EQ(list.ToVector(), std::vector<std::string>{"again"});
 }
 
+// Strings given as a folder's path and a name keep the path once while it
+// repeats, and come back whole: with a path of the same length but other
+// bytes, with a path met again after another, with an empty path.
+TEST(StringListTest, SharedHeadsComeBackWithEveryString) {
+  StringList list;
+  std::vector<std::string> expected;
+  std::string head = "/data/one/";  // one buffer, changed in place, as a walk reuses its path
+  const auto add = [&](std::string_view tail) {
+    list.push_back(head, tail);
+    expected.push_back(head + std::string(tail));
+  };
+  add("a.txt");
+  add("b.txt");
+  head = "/data/two/";
+  add("a.txt");
+  head = "/data/one/";
+  add("c.txt");
+  head.clear();
+  add("bare");
+  head = "/data/two/";
+  add("");
+  for (int i = 0; i < 3000; ++i) add(std::to_string(i) + std::string(i % 300, 'n'));
+
+  ASSERT_EQ(list.size(), expected.size());
+  EXPECT_EQ(list.ToVector(), expected);
+  EXPECT_EQ(list[0].head, "/data/one/");
+  EXPECT_EQ(list[0].tail, "a.txt");
+  EXPECT_EQ(list[1].head.data(), list[0].head.data()) << "a repeated head is kept once";
+  EXPECT_NE(list[3].head.data(), list[0].head.data()) << "a head met again after another is a head of its own";
+  EXPECT_TRUE(list[4].head.empty());
+  std::string scratch;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_TRUE(list[i] == expected[i]) << i;
+    EXPECT_EQ(list[i].Joined(scratch), expected[i]) << i;
+  }
+}
+
 } // namespace
 } // namespace trevik::listing

@@ -285,6 +285,35 @@ TEST_F(WritersTest, SeparatorReplacementIsAppliedToEveryEntryLineAsItIsWritten) 
   }
 }
 
+// Entries of one folder share its path in the list; written out, each is the
+// whole path and name, with and without the separator replaced, whatever
+// the folders before it were (paths of one length but other bytes, a path
+// met again later, an entry with no shared path).
+TEST_F(WritersTest, EntriesThatShareAFoldersPathAreWrittenWhole) {
+  const std::vector<std::pair<std::string, std::string>> entries = {
+      {"/d/a&b/", "one.txt"}, {"/d/a&b/", "two <x>.txt"}, {"/d/a b/", "one.txt"}, {"/d/日本/", "写真.jpg"},
+      {"", "/whole/entry.txt"}, {"/d/a&b/", "three.txt"}, {"/d/a b/", "%41.txt"},
+  };
+  listing::StringList whole;
+  list.clear();
+  for (const auto& [head, tail] : entries) {
+    list.push_back(head, tail);
+    whole.push_back(head + tail);
+  }
+  ASSERT_TRUE(list == whole);
+  for (const Writer writer : {WriteList, WriteHtml}) {
+    for (const std::optional<std::string_view> replacement : {std::optional<std::string_view>(), std::optional<std::string_view>("\\")}) {
+      SCOPED_TRACE(std::string(writer == WriteList ? "list" : "html") + (replacement ? ", separator replaced" : ""));
+      const std::string shared = Write(writer, "p/", WriteEnd::Complete, replacement);
+      std::swap(list, whole);
+      const std::string expected = Write(writer, "p/", WriteEnd::Complete, replacement);
+      std::swap(list, whole);
+      EXPECT_EQ(shared, expected);
+      EXPECT_EQ(Lines(shared).size(), entries.size() + (writer == WriteHtml ? 2 : 0));
+    }
+  }
+}
+
 // Each name gives a link whose target, read back as a browser reads it, is
 // the prefix and that very entry, and whose text shows the name and nothing
 // that HTML would take as markup.
