@@ -31,5 +31,6 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S "$here" -B "$build" -G Ninja "$@"
+# Our own builds stop on any warning; a later argument can turn that off.
+cmake -S "$here" -B "$build" -G Ninja -DTREVIK_WERROR=ON "$@"
 cmake --build "$build" -j "${TREVIK_JOBS:-$(nproc)}"
