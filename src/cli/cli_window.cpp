@@ -2,6 +2,7 @@
 #include "cli/cli_window.h"
 
 #include "platform/code_page.h"
+#include "platform/false_warnings.h"
 #include "platform/path_kind.h"
 #include "platform/separator.h"
 #include "platform/terminal.h"
@@ -87,7 +88,9 @@ void CliWindow::DrawProgress() {
     return;
   }
   const int columns = platform::TerminalColumns() - 1;
+  TREVIK_FALSE_RESTRICT_BEGIN
   platform::WriteStderr("\r" + ForTerminal(FitTail(status_, columns > 1 ? columns : 1)) + "\x1b[K");
+  TREVIK_FALSE_RESTRICT_END
   lineShown_ = true;
 }
 

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "listing/recording_host.h"
+#include "platform/false_warnings.h"
 #include "support/temp_tree.h"
 #include "support/unprivileged.h"
 
@@ -328,7 +329,9 @@ TEST_F(EngineTest, CancelDuringASortedWalkStopsAtTheNextTestAndSortsWhatWasColle
 // the first descent still comes, and sees the cancel. Many files make it
 // likely that the sub-folder is read after the entry that gets the cancel.
 TEST_F(EngineTest, CancelDuringAFoldersEntriesStillGivesTheTurnBeforeItsFirstDescent) {
+  TREVIK_FALSE_RESTRICT_BEGIN
   for (int i = 0; i < 50; ++i) tree.File("f" + std::to_string(i) + ".txt");
+  TREVIK_FALSE_RESTRICT_END
   tree.File("sub/g.txt");
   CancelAt(2);
   EXPECT_THAT(Run("*.txt"), ElementsAre());

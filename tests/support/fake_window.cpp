@@ -1,6 +1,7 @@
 // The tests' double of the window.
 #include "support/fake_window.h"
 
+#include "platform/false_warnings.h"
 #include "window/run_controller.h"
 
 namespace trevik::test {
@@ -13,7 +14,9 @@ FakeWindow::FakeWindow() {
   texts[TextBox::txtSavePath] = "";
   texts[TextBox::txtType] = "*.*";
   texts[TextBox::txtAddText] = "";
+  TREVIK_FALSE_RESTRICT_BEGIN
   texts[TextBox::txtChangeMark] = "/";
+  TREVIK_FALSE_RESTRICT_END
   for (CheckBox box : {CheckBox::chkSubFolda, CheckBox::chkFile, CheckBox::chkSoat, CheckBox::chkFoldaList,
                        CheckBox::chkChangeMark, CheckBox::chkCreateFile0, CheckBox::chkCreateFile1})
     values[box] = window::kUnchecked;
