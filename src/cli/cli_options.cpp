@@ -128,6 +128,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   return out;
 }
 
+std::vector<OptionInfo> Options() {
+  std::vector<OptionInfo> options;
+  for (const OptionSpec& o : kOptions) options.push_back({o.shortName, std::string(o.longName), o.takes == Takes::Value});
+  return options;
+}
+
 std::string HelpText() {
   return "Usage: trevik-list [options] TARGET\n"
          "Lists the files under the folder TARGET and saves the list as BASE.lst, BASE.htm\n"
