@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/option_lines.h"
+
 namespace trevik::cli {
 namespace {
 
@@ -72,20 +74,8 @@ TEST(CliOptions, HelpAndVersionStopParsing) {
   EXPECT_EQ(VersionText().rfind("trevik-list ", 0), 0u);
 }
 
-// An option as one comparable line: "-b, --base VALUE", "--lst".
-std::string Describe(char shortName, const std::string& longName, bool takesValue) {
-  std::string text;
-  if (shortName != 0) text = std::string("-") + shortName + ", ";
-  text += "--" + longName;
-  if (takesValue) text += " VALUE";
-  return text;
-}
-
-std::set<std::string> TableOptions() {
-  std::set<std::string> options;
-  for (const OptionInfo& o : Options()) options.insert(Describe(o.shortName, o.longName, o.takesValue));
-  return options;
-}
+using test::DescribeOption;
+using test::TableOptions;
 
 // The options of the help text's option column: on each line that begins
 // with an option, the run of "-x", "--name" and their upper-case value names,
@@ -126,7 +116,7 @@ std::set<std::string> HelpOptions(const std::string& help) {
         takesValue = true;
       }
       if (isLong) {
-        options.insert(Describe(pendingShort, name, takesValue || pendingValue));
+        options.insert(DescribeOption(pendingShort, name, takesValue || pendingValue));
         pendingShort = 0;
         pendingValue = false;
       } else {
@@ -136,7 +126,7 @@ std::set<std::string> HelpOptions(const std::string& help) {
       if (line.compare(i, 2, ", ") != 0) break;
       i += 2;
     }
-    if (pendingShort != 0) options.insert(Describe(pendingShort, "", pendingValue));
+    if (pendingShort != 0) options.insert(DescribeOption(pendingShort, "", pendingValue));
   }
   return options;
 }
