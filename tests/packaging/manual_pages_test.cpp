@@ -24,9 +24,14 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-std::string Unescape(std::string roff) {
-  for (std::size_t at; (at = roff.find("\\-")) != std::string::npos;) roff.replace(at, 2, "-");
-  return roff;
+// "\-" is how roff writes a hyphen that must stay one.
+std::string Unescape(const std::string& roff) {
+  std::string text;
+  for (std::size_t i = 0; i < roff.size(); ++i) {
+    if (roff.compare(i, 2, "\\-") == 0) ++i;
+    text += roff[i];
+  }
+  return text;
 }
 
 using test::DescribeOption;
