@@ -22,7 +22,7 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitCancelled = 130;
 
-int Box(bool on) { return on ? window::kChecked : window::kUnchecked; }
+window::CheckState Box(bool on) { return on ? window::CheckState::Checked : window::CheckState::Unchecked; }
 
 // Text for the terminal, in its code page (UTF-8 passes as it is).
 std::string ForTerminal(std::string_view utf8) { return platform::ToSystemCodePage(utf8); }
@@ -38,7 +38,7 @@ std::string FitTail(std::string_view text, int columns) {
 } // namespace
 
 CliWindow::CliWindow(const CliOptions& o, Progress progress)
-    : caption_(window::kCaptionExit), quiet_(o.quiet), progress_(progress) {
+    : quiet_(o.quiet), progress_(progress) {
   texts_[TextBox::txtTarget] = o.target;
   texts_[TextBox::txtSavePath] = o.base;
   texts_[TextBox::txtType] = o.pattern;
@@ -74,7 +74,7 @@ void CliWindow::ProcessEvents() {
 }
 
 void CliWindow::ReportUnreadableFolders() {
-  const auto& unreadable = controller_->Engine().UnreadableFolders;
+  const auto& unreadable = controller_->Engine().UnreadableFolders();
   for (; reportedUnreadable_ < unreadable.size(); ++reportedUnreadable_) {
     const auto& folder = unreadable[reportedUnreadable_];
     Report("cannot read " + folder.path + ": " + folder.reason);
@@ -100,10 +100,10 @@ void CliWindow::ClearProgress() {
   lineShown_ = false;
 }
 
-void CliWindow::ShowMessage(std::string_view text) {
+void CliWindow::ShowMessage(const window::Message& message) {
   ClearProgress();
-  if (quiet_ && text == window::kMsgCompleted) return;
-  platform::WriteStderr(ForTerminal(text) + "\n");
+  if (quiet_ && message.kind == window::MessageKind::Completed) return;
+  platform::WriteStderr(ForTerminal(window::BoxText(message)) + "\n");
 }
 
 void CliWindow::Report(std::string_view line) {
@@ -152,7 +152,7 @@ int RunTrevikList(const std::vector<std::string>& args) {
     break;
   }
   cli.ReportUnreadableFolders();
-  return controller.Engine().UnreadableFolders.empty() ? kExitDone : kExitFailed;
+  return controller.Engine().UnreadableFolders().empty() ? kExitDone : kExitFailed;
 }
 
 } // namespace trevik::cli

@@ -19,6 +19,11 @@ enum class Progress { Hidden, Shown };
 /// A window without a screen. Its fields hold what the flags say; the status
 /// line becomes a progress line on stderr, redrawn in place at most ten times
 /// a second; messages go to stderr. The interrupt key is the Cancel command.
+///
+/// trevik-list drives the very same RunController as the window does, through
+/// these window operations, rather than a listing loop of its own: the field
+/// checks, the order of the outputs, the cancel points and the files written
+/// are then one code path, and the two front ends cannot drift apart.
 class CliWindow : public window::WindowOps {
 public:
   CliWindow(const CliOptions& options, Progress progress);
@@ -27,13 +32,12 @@ public:
   void Attach(window::RunController& controller) { controller_ = &controller; }
 
   std::string Text(window::TextBox box) override { return texts_[box]; }
-  int Value(window::CheckBox box) override { return values_[box]; }
-  void SetValue(window::CheckBox box, int value) override { values_[box] = value; }
-  std::string EndCaption() override { return caption_; }
-  void SetEndCaption(std::string_view caption) override { caption_ = std::string(caption); }
+  window::CheckState Value(window::CheckBox box) override { return values_[box]; }
+  void SetValue(window::CheckBox box, window::CheckState value) override { values_[box] = value; }
+  void SetEndCaption(std::string_view) override {}
   void SetStatus(std::string_view text) override;
   void SetPointer(window::Pointer) override {}
-  void ShowMessage(std::string_view text) override;
+  void ShowMessage(const window::Message& message) override;
   void ProcessEvents() override;
   void EndProgram() override { endRequested_ = true; }
   platform::SortBox& SortBox() override { return sortBox_; }
@@ -49,8 +53,7 @@ private:
   void ClearProgress();
 
   std::map<window::TextBox, std::string> texts_;
-  std::map<window::CheckBox, int> values_;
-  std::string caption_;
+  std::map<window::CheckBox, window::CheckState> values_;
   std::string status_;
   bool quiet_;
   Progress progress_;

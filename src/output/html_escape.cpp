@@ -1,7 +1,6 @@
 // Escaping of names for the HTML link page: entities for the link text, percent-encoding for the target.
 #include "output/html_escape.h"
 
-#include "output/list_writers.h"
 #include "platform/separator.h"
 
 namespace trevik::output {

@@ -17,4 +17,10 @@ void AppendEscapedHtmlText(std::string_view text, std::string& out);
 /// as %XX, upper-case hex of the byte. The result needs no HTML escaping.
 void AppendPercentEncoded(std::string_view entry, std::string& out);
 
+/// `text` as AppendEscapedHtmlText() appends it.
+std::string EscapeHtmlText(std::string_view text);
+
+/// `entry` as AppendPercentEncoded() appends it.
+std::string PercentEncodeEntry(std::string_view entry);
+
 } // namespace trevik::output

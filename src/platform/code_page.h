@@ -39,7 +39,7 @@ public:
   CodePageEncoder& operator=(const CodePageEncoder&) = delete;
 
   /// False when no converter exists for the code page (see Error()).
-  bool IsOpen() const;
+  [[nodiscard]] bool IsOpen() const;
   /// Why the converter could not be opened; empty otherwise.
   const std::string& Error() const;
   /// Appends `utf8`, converted, to `out`. Does nothing when not IsOpen().

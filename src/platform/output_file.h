@@ -28,7 +28,7 @@ public:
   OutputFile& operator=(const OutputFile&) = delete;
 
   /// Starts the file that will be named `path`. False on failure (see Error()).
-  bool Open(const std::string& path);
+  [[nodiscard]] bool Open(const std::string& path);
   /// Appends text to the current line.
   void Write(std::string_view utf8);
   /// Ends the current line with CR LF.
@@ -44,7 +44,7 @@ public:
   const std::string& Error() const;
   /// Flushes, syncs and renames over the final name. False on failure: the
   /// temporary file is removed and an older file stays as it was.
-  bool Commit();
+  [[nodiscard]] bool Commit();
   /// Removes the temporary file; the final name is not touched.
   void Abandon();
 

@@ -13,7 +13,7 @@ namespace trevik::window {
 /// The text boxes that the controller reads.
 enum class TextBox { txtTarget, txtSavePath, txtType, txtAddText, txtChangeMark };
 
-/// The check boxes; values are 0 unchecked, 1 checked, 2 grayed.
+/// The check boxes.
 enum class CheckBox {
   chkSubFolda,
   chkFile,
@@ -25,13 +25,40 @@ enum class CheckBox {
   chkCreateFile2,
 };
 
+/// The three states of a check box. Only the program grays a box; an option
+/// counts as on only when Checked.
+enum class CheckState { Unchecked, Checked, Grayed };
+
 /// The two mouse pointers of a run.
 enum class Pointer { Default, Busy };
 
-/// Check-box values.
-inline constexpr int kUnchecked = 0;
-inline constexpr int kChecked = 1;
-inline constexpr int kGrayed = 2;
+/// What a message tells the user, so that a front end can treat messages by
+/// their meaning (the command line's quiet mode leaves out the completion)
+/// and never by their wording.
+enum class MessageKind {
+  Completed,         ///< the run wrote every chosen output
+  BadTarget,         ///< the target field has the wrong form
+  BadSavePath,       ///< the base path field has the wrong form
+  TargetUnopenable,  ///< the target folder cannot be opened
+  CannotSave,        ///< an output could not be written
+};
+
+/// One message of a run.
+struct Message {
+  MessageKind kind = MessageKind::Completed;
+  /// The system's own words, such as "完了しました。".
+  std::string_view text;
+  /// What the message is about (a file or folder name as the run used it);
+  /// empty when it is about the run as a whole.
+  std::string subject;
+  /// What is wrong, in plain words or the system's own; empty when the
+  /// message says all.
+  std::string reason;
+};
+
+/// The text a message box shows for `message`: the text, then the subject
+/// and the reason on lines of their own where there are.
+std::string BoxText(const Message& message);
 
 /// What a window offers the run controller, the listing engine and the
 /// writers. Implemented by the Qt window, by the command line and by the
@@ -40,21 +67,21 @@ class WindowOps {
 public:
   virtual ~WindowOps() = default;
 
-  /// The current text of a text box (UTF-8).
+  /// The current text of a text box, in the form the run works in (see
+  /// DESIGN: on Linux the system code page's bytes).
   virtual std::string Text(TextBox box) = 0;
-  /// The current value of a check box: 0, 1 or 2.
-  virtual int Value(CheckBox box) = 0;
-  /// Sets a check box's value; its handlers run as for a change by the user.
-  virtual void SetValue(CheckBox box, int value) = 0;
-  /// The caption of comEnd.
-  virtual std::string EndCaption() = 0;
+  /// The current state of a check box.
+  virtual CheckState Value(CheckBox box) = 0;
+  /// Sets a check box's state; its handlers run as for a change by the user.
+  virtual void SetValue(CheckBox box, CheckState value) = 0;
+  /// Sets the caption of comEnd.
   virtual void SetEndCaption(std::string_view caption) = 0;
   /// Sets the status line; the empty text clears it. May be painted later.
   virtual void SetStatus(std::string_view text) = 0;
   virtual void SetPointer(Pointer pointer) = 0;
-  /// Shows a modal message box (title "Trevik", one OK button, no icon) and
-  /// returns when the user has closed it.
-  virtual void ShowMessage(std::string_view text) = 0;
+  /// Shows a modal message box (title "Trevik", one OK button, no icon) with
+  /// BoxText(message) and returns when the user has closed it.
+  virtual void ShowMessage(const Message& message) = 0;
   /// Gives the pending window events a turn. Through it the Cancel command
   /// reaches a running run.
   virtual void ProcessEvents() = 0;

@@ -33,13 +33,13 @@ public:
     if (const auto it = actions.find(eventCalls); it != actions.end()) it->second();
     if (onEveryEvent) onEveryEvent();
   }
-  int FolderOnlyValue() override { return folderOnly; }
+  bool FolderOnlyChosen() override { return folderOnly; }
   platform::SortBox& SortBox() override { return sortBox; }
 
   /// Runs `action` inside the `n`-th call of ProcessEvents().
   void At(long n, std::function<void()> action) { actions[n] = std::move(action); }
 
-  int folderOnly = 0;  ///< what FolderOnlyValue() answers: 0 off, 1 on, 2 grayed
+  bool folderOnly = false;  ///< what FolderOnlyChosen() answers
   platform::SortBox sortBox{platform::CollationLocale{"root"}};
   std::function<void()> onEveryEvent;  ///< runs inside every ProcessEvents(), after a scripted action
 

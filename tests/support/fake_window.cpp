@@ -19,14 +19,14 @@ FakeWindow::FakeWindow() {
   TREVIK_FALSE_RESTRICT_END
   for (CheckBox box : {CheckBox::chkSubFolda, CheckBox::chkFile, CheckBox::chkSoat, CheckBox::chkFoldaList,
                        CheckBox::chkChangeMark, CheckBox::chkCreateFile0, CheckBox::chkCreateFile1})
-    values[box] = window::kUnchecked;
-  values[CheckBox::chkCreateFile2] = window::kChecked;
+    values[box] = window::CheckState::Unchecked;
+  values[CheckBox::chkCreateFile2] = window::CheckState::Checked;
   endCaption = std::string(window::kCaptionExit);
 }
 
-void FakeWindow::SetValue(CheckBox box, int value) {
+void FakeWindow::SetValue(CheckBox box, window::CheckState value) {
   values[box] = value;
-  journal.push_back("value " + std::to_string(static_cast<int>(box)) + "=" + std::to_string(value));
+  journal.push_back("value " + std::to_string(static_cast<int>(box)) + "=" + std::to_string(static_cast<int>(value)));
 }
 
 void FakeWindow::SetEndCaption(std::string_view caption) {
@@ -47,9 +47,10 @@ void FakeWindow::SetPointer(window::Pointer p) {
   journal.push_back(p == window::Pointer::Busy ? "pointer busy" : "pointer default");
 }
 
-void FakeWindow::ShowMessage(std::string_view text) {
-  messages.emplace_back(text);
-  journal.push_back("message " + std::string(text));
+void FakeWindow::ShowMessage(const window::Message& message) {
+  messages.push_back(window::BoxText(message));
+  messageKinds.push_back(message.kind);
+  journal.push_back("message " + messages.back());
 }
 
 void FakeWindow::ProcessEvents() {

@@ -111,7 +111,7 @@ void FrmMain::CreateControls() {
   txtType_->setText("*.*");
   box(CheckBox::chkCreateFile0, "chkCreateFile(0)", ".ＬＳＴ", 1500, 2520, 795, 255);
   box(CheckBox::chkCreateFile1, "chkCreateFile(1)", ".ＨＴＭＬ", 2520, 2520, 1035, 255);
-  box(CheckBox::chkCreateFile2, "chkCreateFile(2)", ".ＴＸＴ", 600, 2520, 795, 255)->SetValue(kChecked);
+  box(CheckBox::chkCreateFile2, "chkCreateFile(2)", ".ＴＸＴ", 600, 2520, 795, 255)->SetValue(CheckState::Checked);
 
   comStart_ = new CommandButton(QString::fromUtf8("開始"), this);
   Place(comStart_, "comStart", 3480, 5220, 1755, 375);
@@ -251,9 +251,8 @@ QLineEdit* FrmMain::Field(TextBox box) {
 TriCheckBox* FrmMain::Box(CheckBox box) { return boxes_.at(box); }
 
 std::string FrmMain::Text(TextBox box) { return Field(box)->text().toStdString(); }
-int FrmMain::Value(CheckBox box) { return Box(box)->Value(); }
-void FrmMain::SetValue(CheckBox box, int value) { Box(box)->SetValue(value); }
-std::string FrmMain::EndCaption() { return comEnd_->text().toStdString(); }
+CheckState FrmMain::Value(CheckBox box) { return Box(box)->Value(); }
+void FrmMain::SetValue(CheckBox box, CheckState value) { Box(box)->SetValue(value); }
 void FrmMain::SetEndCaption(std::string_view caption) { comEnd_->setText(ToQString(caption)); }
 
 void FrmMain::SetStatus(std::string_view text) {
@@ -274,9 +273,9 @@ void FrmMain::SetPointer(Pointer pointer) {
     unsetCursor();
 }
 
-void FrmMain::ShowMessage(std::string_view text) {
+void FrmMain::ShowMessage(const Message& message) {
   FlushStatus();
-  QMessageBox box(QMessageBox::NoIcon, kTitle, ToQString(text), QMessageBox::Ok, this);
+  QMessageBox box(QMessageBox::NoIcon, kTitle, ToQString(BoxText(message)), QMessageBox::Ok, this);
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
@@ -305,7 +304,11 @@ void FrmMain::SetOuterWidth(int twips) {
   setFixedSize(Px(twips - kBorderTwips), Px(kClientHeightTwips));
 }
 
-std::string FrmMain::ComboText() { return combo1_->currentText().toStdString(); }
+std::size_t FrmMain::ComboIndex() {
+  // -1, no item chosen, maps past the items: the picker then writes nothing.
+  const int index = combo1_->currentIndex();
+  return index < 0 ? kComboItems.size() : static_cast<std::size_t>(index);
+}
 std::string FrmMain::ChosenDrive() { return drive1_->Chosen(); }
 
 void FrmMain::ChooseDriveOf(std::string_view folder) {

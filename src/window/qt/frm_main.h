@@ -61,20 +61,19 @@ public:
 
   // WindowOps and WindowControls.
   std::string Text(TextBox box) override;
-  int Value(CheckBox box) override;
-  void SetValue(CheckBox box, int value) override;
-  std::string EndCaption() override;
+  CheckState Value(CheckBox box) override;
+  void SetValue(CheckBox box, CheckState value) override;
   void SetEndCaption(std::string_view caption) override;
   void SetStatus(std::string_view text) override;
   void SetPointer(Pointer pointer) override;
-  void ShowMessage(std::string_view text) override;
+  void ShowMessage(const Message& message) override;
   void ProcessEvents() override;
   void EndProgram() override;
   platform::SortBox& SortBox() override { return list1_; }
   void SetText(TextBox box, std::string_view text) override;
   void EnableChangeMark(Enabled enabled) override;
   void SetOuterWidth(int twips) override;
-  std::string ComboText() override;
+  std::size_t ComboIndex() override;
   std::string ChosenDrive() override;
   void ChooseDriveOf(std::string_view folder) override;
   std::string FolderListPath() override;

@@ -104,9 +104,10 @@ TEST_F(FrmMainTest, EveryControlHasItsNameKindContainerGeometryAndCaption) {
 
 TEST_F(FrmMainTest, ControlsStartWithTheirDesignedValues) {
   Open();
-  const std::pair<const char*, int> boxes[] = {
-      {"chkSubFolda", 0},      {"chkFile", 0},          {"chkSoat", 0},          {"chkFoldaList", 0},
-      {"chkChangeMark", 0},    {"chkCreateFile(0)", 0}, {"chkCreateFile(1)", 0}, {"chkCreateFile(2)", 1},
+  constexpr auto U = window::CheckState::Unchecked;
+  const std::pair<const char*, window::CheckState> boxes[] = {
+      {"chkSubFolda", U},   {"chkFile", U},          {"chkSoat", U},          {"chkFoldaList", U},
+      {"chkChangeMark", U}, {"chkCreateFile(0)", U}, {"chkCreateFile(1)", U}, {"chkCreateFile(2)", window::CheckState::Checked},
   };
   for (auto [name, value] : boxes) {
     SCOPED_TRACE(name);
@@ -127,7 +128,7 @@ TEST_F(FrmMainTest, ControlsStartWithTheirDesignedValues) {
   for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
   EXPECT_EQ(items, QStringList({"指定しない", "デスクトップ", "Windowsフォルダ", "Systemフォルダ", "お気に入り"}));
   EXPECT_EQ(combo->currentText(), "指定しない");
-  EXPECT_EQ(window->Picker().PickerTarget(), 0);
+  EXPECT_EQ(window->Picker().PickerTarget(), window::PickerField::Target);
   EXPECT_EQ(window->Controller().AddText(), "");
 }
 
@@ -298,7 +299,8 @@ TEST_F(WindowOpsTest, PointerBecomesBusyAndBackToTheDefault) {
 TEST_F(WindowOpsTest, MessageIsAModalBoxTitledTrevikWithOneOkButtonAndNoIcon) {
   Open();
   MessageCloser closer;
-  window->ShowMessage("ファイルを保存できませんでした。\n/x/list.txt\nPermission denied");
+  window->ShowMessage(window::Message{window::MessageKind::CannotSave, "ファイルを保存できませんでした。", "/x/list.txt",
+                                      "Permission denied"});
   ASSERT_EQ(closer.shown.size(), 1u);
   EXPECT_EQ(closer.shown[0].title, "Trevik");
   EXPECT_EQ(closer.shown[0].text, "ファイルを保存できませんでした。\n/x/list.txt\nPermission denied");
@@ -312,14 +314,13 @@ TEST_F(WindowOpsTest, FieldsValuesAndCaptionReadBackWhatWasSet) {
   window->SetText(TextBox::txtTarget, "/日本語/");
   EXPECT_EQ(window->Text(TextBox::txtTarget), "/日本語/");
   EXPECT_EQ(Find<QLineEdit>("txtTarget")->text(), "/日本語/");
-  window->SetValue(CheckBox::chkCreateFile2, window::kUnchecked);
+  window->SetValue(CheckBox::chkCreateFile2, window::CheckState::Unchecked);
   EXPECT_EQ(Find<QCheckBox>("chkCreateFile(2)")->checkState(), Qt::Unchecked);
-  window->SetValue(CheckBox::chkSoat, window::kGrayed);
+  window->SetValue(CheckBox::chkSoat, window::CheckState::Grayed);
   EXPECT_EQ(Find<QCheckBox>("chkSoat")->checkState(), Qt::PartiallyChecked);
-  EXPECT_EQ(window->Value(CheckBox::chkSoat), window::kGrayed);
+  EXPECT_EQ(window->Value(CheckBox::chkSoat), window::CheckState::Grayed);
   window->SetEndCaption("中止");
   EXPECT_EQ(Find<QPushButton>("comEnd")->text(), "中止");
-  EXPECT_EQ(window->EndCaption(), "中止");
 }
 
 TEST_F(WindowOpsTest, ExitWhileIdleClosesTheWindow) {
