@@ -14,6 +14,7 @@
 
 #include "listing/string_list.h"
 #include "output/html_escape.h"
+#include "platform/false_warnings.h"
 #include "platform/output_file.h"
 #include "support/temp_tree.h"
 #include "support/unprivileged.h"
@@ -280,7 +281,9 @@ TEST_F(WritersTest, SeparatorReplacementIsAppliedToEveryEntryLineAsItIsWritten) 
     EXPECT_EQ(Write(WriteList, "p:", WriteEnd::Complete, c.replacement), "p:" + c.written + "\r\n");
     const Strings page = Lines(Write(WriteHtml, "", WriteEnd::Complete, c.replacement));
     ASSERT_EQ(page.size(), 3u);
+    TREVIK_FALSE_RESTRICT_BEGIN
     EXPECT_NE(page[1].find(">" + EscapeHtmlText(c.written) + "</a>"), std::string::npos) << page[1];
+    TREVIK_FALSE_RESTRICT_END
     EXPECT_EQ(list[0], c.entry);
   }
 }
