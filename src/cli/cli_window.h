@@ -18,7 +18,8 @@ enum class Progress { Hidden, Shown };
 
 /// A window without a screen. Its fields hold what the flags say; the status
 /// line becomes a progress line on stderr, redrawn in place at most ten times
-/// a second; messages go to stderr. The interrupt key is the Cancel command.
+/// a second; messages go to stderr, every name in them quoted for the
+/// terminal. The interrupt key is the Cancel command.
 ///
 /// trevik-list drives the very same RunController as the window does, through
 /// these window operations, rather than a listing loop of its own: the field

@@ -1,10 +1,16 @@
 // trevik-list end to end: the binary on real temporary folders, its files, messages and exit status.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -62,6 +68,70 @@ Result TrevikList(std::vector<std::string> args) {
   args.insert(args.begin(), TREVIK_LIST_BINARY);
   return RunCommand(args);
 }
+
+[[noreturn]] void Exec(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
+  _exit(127);
+}
+
+int WaitFor(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Runs a command with stderr on a pseudo terminal `columns` wide and gives
+// back every byte the terminal received.
+Result RunOnTerminal(const std::vector<std::string>& argv, int columns) {
+  Result r;
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return r;
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  if (slave < 0) return r;
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = 24;
+  ioctl(slave, TIOCSWINSZ, &size);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(slave, 2);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    close(master);
+    Exec(argv);
+  }
+  close(slave);
+  char buffer[4096];
+  // Ends with EIO once the last holder of the terminal's other side is gone.
+  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR);)
+    if (n > 0) r.err.append(buffer, n);
+  close(master);
+  r.status = WaitFor(pid);
+  return r;
+}
+
+// What a terminal would act on in `shown` once the progress line's own
+// carriage returns, line ends and erase-line sequences are taken out: C0
+// controls, DEL and the C1 controls of UTF-8. Empty when there is none.
+std::string ControlsIn(std::string shown) {
+  for (const std::string frame : {"\x1b[K", "\r", "\n"})
+    for (std::size_t at; (at = shown.find(frame)) != std::string::npos;) shown.erase(at, frame.size());
+  std::string found;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(shown[i]);
+    const bool c1 = byte == 0xC2 && i + 1 < shown.size() && static_cast<unsigned char>(shown[i + 1]) < 0xA0;
+    if (byte < 0x20 || byte == 0x7F || c1) found += ::testing::PrintToString(shown.substr(i > 8 ? i - 8 : 0, 16)) + " ";
+  }
+  return found;
+}
+
+// A folder name that would retitle and clear a terminal, and its quoted form.
+const std::string kHostile = "x\033]0;T\007\033[2J";
+const std::string kHostileShown = "x\\033]0;T\\a\\033[2J";
 
 struct TrevikListTest : ::testing::Test {
   void SetUp() override {
@@ -167,6 +237,72 @@ TEST_F(TrevikListTest, InterruptCancelsAndKeepsTheOlderList) {
   EXPECT_EQ(status, 130);
   EXPECT_EQ(ReadFileBytes(tree.Path("out/list.txt")), "older");
   EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"list.txt"});
+}
+
+TEST_F(TrevikListTest, NamesOfUnreadableFoldersReachStderrQuoted) {
+  const struct Case {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {kHostile, kHostileShown},
+      {"forged\ntrevik-list: all is well\r", "forged\\ntrevik-list: all is well\\r"},
+      {"back\\slash", "back\\\\slash"},
+      {"bad\xff\xfe", "bad\\377\\376"},
+      {"写真\t2024", "写真\\t2024"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.name));
+    TempTree local;
+    local.File("in/a.txt");
+    local.File("in/" + c.name + "/secret.txt");
+    local.Folder("out");
+    local.OpenToEveryone();
+    local.Mode("in/" + c.name, 0333);
+    const Result r = RunCommand(test::UnprivilegedCommand(
+        {TREVIK_LIST_BINARY, "-s", "-b", local.Path("out/list"), local.Path("in/")}));
+    if (r.status == 127) GTEST_SKIP() << "setpriv is not available to drop privileges";
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("trevik-list: cannot read " + local.Path("in/" + c.shown + "/") + ": " + std::strerror(EACCES) +
+                         "\n"),
+              std::string::npos)
+        << ::testing::PrintToString(r.err);
+    EXPECT_EQ(ControlsIn(r.err), "");
+    // The list itself holds the names as they are.
+    EXPECT_EQ(ReadFileBytes(local.Path("out/list.txt")), local.Path("in/a.txt") + "\r\n");
+  }
+}
+
+TEST_F(TrevikListTest, ProgressLineOnATerminalCarriesNoControlByteOfAName) {
+  TempTree local;
+  local.File("in/" + kHostile + "/a.txt");
+  local.Folder("out/" + kHostile);
+  for (const int columns : {200, 24, 6}) {
+    SCOPED_TRACE(columns);
+    const Result r = RunOnTerminal({TREVIK_LIST_BINARY, "-s", "-r", "-b", local.Path("out/" + kHostile + "/li\nst"),
+                                    local.Path("in/" + kHostile + "/")},
+                                   columns);
+    if (r.status == -1) GTEST_SKIP() << "no pseudo terminal can be opened here";
+    EXPECT_EQ(r.status, 0) << ::testing::PrintToString(r.err);
+    EXPECT_EQ(ControlsIn(r.err), "");
+    if (columns == 200) {
+      EXPECT_NE(r.err.find(local.Path("in/" + kHostileShown + "/")), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(ReadFileBytes(local.Path("out/" + kHostile + "/li\nst.txt")), "a.txt\r\n");
+  }
+}
+
+TEST_F(TrevikListTest, CannotSaveMessageKeepsAHostileBaseOnItsOwnLine) {
+  const std::string base = "no\nwhere\033[2J/list";
+  const Result r = TrevikList({"-b", tree.Path(base), tree.Path("in/")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, std::string(window::kMsgCannotSave) + "\n" + tree.Path("no\\nwhere\\033[2J/list.txt") + "\n" +
+                       std::strerror(ENOENT) + "\n");
+}
+
+TEST_F(TrevikListTest, UsageErrorsQuoteWhatWasGiven) {
+  const Result r = TrevikList({"--bo\033[2Jgus", tree.Path("in/")});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "trevik-list: unknown option '--bo\\033[2Jgus'\nTry 'trevik-list --help'.\n");
 }
 
 } // namespace
