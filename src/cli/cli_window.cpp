@@ -19,7 +19,6 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
-constexpr int kExitCancelled = 130;
 
 window::CheckState Box(bool on) { return on ? window::CheckState::Checked : window::CheckState::Unchecked; }
 
@@ -73,7 +72,10 @@ void CliWindow::SetStatus(std::string_view text) {
 
 void CliWindow::ProcessEvents() {
   if (controller_ == nullptr) return;
-  if (platform::TakeInterrupt()) controller_->ExitOrCancel();
+  if (const platform::Interrupt interrupt = platform::TakeInterrupt(); interrupt != platform::Interrupt::None) {
+    if (interrupt_ == platform::Interrupt::None) interrupt_ = interrupt;
+    controller_->ExitOrCancel();
+  }
   ReportUnreadableFolders();
   if (progress_ == Progress::Shown && statusDirty_) {
     const auto now = std::chrono::steady_clock::now();
@@ -156,7 +158,9 @@ int RunTrevikList(const std::vector<std::string>& args) {
   case window::RunOutcome::OutputFailed:
     return kExitFailed;
   case window::RunOutcome::Cancelled:
-    return kExitCancelled;
+    // Only an interrupt cancels here; the key's status stands in should none be known.
+    return platform::ExitStatusFor(cli.CancelledBy() != platform::Interrupt::None ? cli.CancelledBy()
+                                                                                  : platform::Interrupt::Key);
   case window::RunOutcome::Completed:
     break;
   }

@@ -40,14 +40,37 @@ std::string QuoteForTerminal(std::string_view text);
 /// not even the last one fits.
 std::string QuotedTailThatFits(std::string_view text, int columns);
 
-/// Catches the interrupt key (SIGINT) from now on; each press is counted
-/// instead of ending the process.
+/// What asked the program to stop. The values are the POSIX signal numbers
+/// (SIGHUP, SIGINT, SIGTERM), so 128 + the value is the conventional exit
+/// status; a backend without these signals maps its own events onto them.
+enum class Interrupt : int { None = 0, HangUp = 1, Key = 2, Terminate = 15 };
+
+/// The exit status of a program ended by `interrupt`: 128 + its number.
+constexpr int ExitStatusFor(Interrupt interrupt) { return 128 + static_cast<int>(interrupt); }
+
+/// From now on counts each arrival of the interrupt key (SIGINT), SIGTERM and
+/// SIGHUP instead of ending the process, and ignores SIGPIPE, so that a
+/// closed pipe on a standard stream fails the write (EPIPE) instead of ending
+/// the process.
 void CatchInterrupts();
 
-/// True, once per press, when the interrupt key was pressed since the last call.
-bool TakeInterrupt();
+/// The next interrupt counted since the last call, each arrival once; None
+/// when none is pending. Among interrupts that arrived between two calls, no
+/// order is promised.
+Interrupt TakeInterrupt();
 
-/// Writes bytes to standard error at once (no buffering).
+/// Opens the null device on each of standard input, output and error that is
+/// closed, so that no file the program opens later gets the stream's number
+/// and receives what was meant for the stream. Call first in main(). False
+/// when a closed stream could not be filled (then no file may safely be
+/// opened for writing).
+[[nodiscard]] bool KeepStandardStreamsOpen();
+
+/// Writes bytes to standard error at once (no buffering). A standard error
+/// that is closed, full or gone (EPIPE, EIO) takes nothing and fails nothing.
+/// Once a write has waited until a caught signal cut it short (a terminal
+/// held by Ctrl-S, a pipe that nobody reads), no later write waits: what
+/// standard error cannot take at once is dropped.
 void WriteStderr(std::string_view bytes);
 
 } // namespace trevik::platform

@@ -221,22 +221,32 @@ TEST_F(TrevikListTest, UnreadableFoldersAreNamedAndTheRestIsListed) {
   EXPECT_EQ(list.find("secret"), std::string::npos);
 }
 
-// The interrupt key is the Cancel command: a press waiting when the run gives
-// its first turn to events cancels it, and the older list survives.
-TEST_F(TrevikListTest, InterruptCancelsAndKeepsTheOlderList) {
-  tree.File("out/list.txt", "older");
-  const int savedErr = dup(2);
-  const int devNull = open("/dev/null", O_WRONLY);
-  platform::CatchInterrupts();
-  std::raise(SIGINT);
-  dup2(devNull, 2);
-  const int status = RunTrevikList({"-s", "-b", tree.Path("out/list"), tree.Path("in/")});
-  dup2(savedErr, 2);
-  close(savedErr);
-  close(devNull);
-  EXPECT_EQ(status, 130);
-  EXPECT_EQ(ReadFileBytes(tree.Path("out/list.txt")), "older");
-  EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"list.txt"});
+// The interrupt key, SIGTERM and SIGHUP are the Cancel command: one waiting
+// when the run gives its first turn to events cancels it, the older list
+// survives, and the exit status says which signal it was.
+TEST_F(TrevikListTest, EachCancellingSignalKeepsTheOlderListAndGivesItsStatus) {
+  const struct Case {
+    int signal;
+    int status;
+  } cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(strsignal(c.signal));
+    tree.File("out/list.txt", "older");
+    const int savedErr = dup(2);
+    const int devNull = open("/dev/null", O_WRONLY);
+    platform::CatchInterrupts();
+    while (platform::TakeInterrupt() != platform::Interrupt::None) {
+    }
+    std::raise(c.signal);
+    dup2(devNull, 2);
+    const int status = RunTrevikList({"-s", "-b", tree.Path("out/list"), tree.Path("in/")});
+    dup2(savedErr, 2);
+    close(savedErr);
+    close(devNull);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(ReadFileBytes(tree.Path("out/list.txt")), "older");
+    EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"list.txt"});
+  }
 }
 
 TEST_F(TrevikListTest, NamesOfUnreadableFoldersReachStderrQuoted) {
@@ -303,6 +313,113 @@ TEST_F(TrevikListTest, UsageErrorsQuoteWhatWasGiven) {
   const Result r = TrevikList({"--bo\033[2Jgus", tree.Path("in/")});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "trevik-list: unknown option '--bo\\033[2Jgus'\nTry 'trevik-list --help'.\n");
+}
+
+// Runs trevik-list with its stderr on a pipe whose reader went away, or with
+// stderr closed altogether.
+enum class Stderr { ReaderGone, Closed };
+Result RunWithStderr(const std::vector<std::string>& argv, Stderr how) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  close(fds[0]);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (how == Stderr::ReaderGone)
+      dup2(fds[1], 2);
+    else
+      close(2);
+    close(fds[1]);
+    Exec(argv);
+  }
+  close(fds[1]);
+  Result r;
+  r.status = WaitFor(pid);
+  return r;
+}
+
+TEST_F(TrevikListTest, AStderrThatIsGoneNeitherStopsTheRunNorChangesItsStatus) {
+  const struct Case {
+    const char* what;
+    Stderr how;
+    bool unreadable;
+    int status;
+  } cases[] = {
+      {"reader gone", Stderr::ReaderGone, false, 0},
+      {"reader gone, a folder to report mid-run", Stderr::ReaderGone, true, 1},
+      {"closed", Stderr::Closed, false, 0},
+      {"closed, a folder to report mid-run", Stderr::Closed, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempTree local;
+    std::string expected;
+    for (int i = 0; i < 50; ++i) {
+      local.File("in/f" + std::to_string(100 + i) + ".txt");
+      expected += "f" + std::to_string(100 + i) + ".txt\r\n";
+    }
+    local.Folder("out");
+    if (c.unreadable) local.File("in/locked/secret.txt");
+    local.OpenToEveryone();
+    if (c.unreadable) local.Mode("in/locked", 0333);
+    const Result r = RunWithStderr(
+        test::UnprivilegedCommand({TREVIK_LIST_BINARY, "-s", "-r", "-S", "-b", local.Path("out/list"), local.Path("in/")}),
+        c.how);
+    if (r.status == 127) GTEST_SKIP() << "setpriv is not available to drop privileges";
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(ReadFileBytes(local.Path("out/list.txt")), expected);
+    EXPECT_EQ(FolderNames(local.Path("out")), std::vector<std::string>{"list.txt"});
+  }
+}
+
+// A stderr that takes nothing (a pipe nobody reads, a terminal held by
+// Ctrl-S) must not keep a signal from cancelling the run.
+TEST_F(TrevikListTest, ASignalCancelsEvenWhileStderrTakesNothing) {
+  TempTree local;
+  for (int i = 0; i < 400; ++i) local.File("in/locked" + std::to_string(i) + "/secret.txt");
+  local.File("out/list.txt", "older");
+  local.OpenToEveryone();
+  for (int i = 0; i < 400; ++i) local.Mode("in/locked" + std::to_string(i), 0333);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  // One page: the reports of a few dozen unreadable folders fill it.
+  fcntl(fds[1], F_SETPIPE_SZ, 4096);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 2);
+    close(fds[0]);
+    close(fds[1]);
+    Exec(test::UnprivilegedCommand({TREVIK_LIST_BINARY, "-s", "-b", local.Path("out/list"), local.Path("in/")}));
+  }
+  close(fds[1]);
+  const int capacity = fcntl(fds[0], F_GETPIPE_SZ);
+  // Waits until the pipe is full, so trevik-list is waiting to write: a
+  // report (about a hundred bytes) goes into a pipe whole or not at all.
+  bool full = false;
+  for (int tries = 0; tries < 3000 && !full; ++tries) {
+    int queued = 0;
+    ioctl(fds[0], FIONREAD, &queued);
+    full = queued + 256 >= capacity;
+    if (!full) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(full) << "trevik-list did not fill its stderr";
+  kill(pid, SIGTERM);
+  // Nothing is read from the pipe before trevik-list has ended; a guard
+  // against a hang, not a measure of speed.
+  int status = 0;
+  pid_t ended = 0;
+  for (int tries = 0; tries < 3000 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (ended == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  close(fds[0]);
+  ASSERT_NE(ended, 0) << "trevik-list still waited on its stderr after SIGTERM";
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 127) GTEST_SKIP() << "setpriv is not available to drop privileges";
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 143);
+  EXPECT_EQ(ReadFileBytes(local.Path("out/list.txt")), "older");
+  EXPECT_EQ(FolderNames(local.Path("out")), std::vector<std::string>{"list.txt"});
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// Tests of the terminal services: display width, quoting, terminal detection and size, SIGINT, stderr writes.
+// Tests of the terminal services: display width, quoting, terminal detection and size, signals, stderr writes.
 #include "platform/terminal.h"
 
 #include <gtest/gtest.h>
@@ -131,19 +131,119 @@ TEST(TerminalTest, WriteStderrWritesEveryByte) {
   EXPECT_EQ(test::ReadFileBytes(tree.Path("err")), bytes);
 }
 
-TEST(TerminalTest, EachInterruptIsTakenOnce) {
-  CatchInterrupts();
-  while (TakeInterrupt()) {
+// Drops every interrupt still counted, so that a test starts from none.
+void DrainInterrupts() {
+  while (TakeInterrupt() != Interrupt::None) {
   }
-  EXPECT_FALSE(TakeInterrupt());
-  ASSERT_EQ(std::raise(SIGINT), 0);  // the process lives on
-  EXPECT_TRUE(TakeInterrupt());
-  EXPECT_FALSE(TakeInterrupt());
+}
+
+TEST(TerminalTest, EachInterruptIsTakenOnceAsTheSignalItCameFrom) {
+  CatchInterrupts();
+  DrainInterrupts();
+  const struct Case {
+    int signal;
+    Interrupt interrupt;
+    int exitStatus;
+  } cases[] = {
+      {SIGINT, Interrupt::Key, 130},
+      {SIGTERM, Interrupt::Terminate, 143},
+      {SIGHUP, Interrupt::HangUp, 129},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.signal);
+    EXPECT_EQ(TakeInterrupt(), Interrupt::None);
+    ASSERT_EQ(std::raise(c.signal), 0);  // the process lives on
+    const Interrupt taken = TakeInterrupt();
+    EXPECT_EQ(taken, c.interrupt);
+    EXPECT_EQ(ExitStatusFor(taken), c.exitStatus);
+    EXPECT_EQ(TakeInterrupt(), Interrupt::None);
+    ASSERT_EQ(std::raise(c.signal), 0);
+    ASSERT_EQ(std::raise(c.signal), 0);
+    EXPECT_EQ(TakeInterrupt(), c.interrupt);
+    EXPECT_EQ(TakeInterrupt(), c.interrupt);
+    EXPECT_EQ(TakeInterrupt(), Interrupt::None);
+  }
+}
+
+TEST(TerminalTest, InterruptsOfDifferentSignalsAreEachTaken) {
+  CatchInterrupts();
+  DrainInterrupts();
+  ASSERT_EQ(std::raise(SIGTERM), 0);
   ASSERT_EQ(std::raise(SIGINT), 0);
+  ASSERT_EQ(std::raise(SIGHUP), 0);
   ASSERT_EQ(std::raise(SIGINT), 0);
-  EXPECT_TRUE(TakeInterrupt());
-  EXPECT_TRUE(TakeInterrupt());
-  EXPECT_FALSE(TakeInterrupt());
+  std::multiset<Interrupt> taken;
+  for (Interrupt i; (i = TakeInterrupt()) != Interrupt::None && taken.size() < 10;) taken.insert(i);
+  EXPECT_EQ(taken, (std::multiset<Interrupt>{Interrupt::Terminate, Interrupt::Key, Interrupt::HangUp, Interrupt::Key}));
+}
+
+TEST(TerminalTest, AClosedPipeOnStderrFailsTheWriteNotTheProcess) {
+  std::string why;
+  const auto result = test::RunInChild(
+      [] {
+        CatchInterrupts();
+        int fds[2];
+        if (::pipe(fds) != 0) return std::string("no pipe");
+        ::close(fds[0]);  // the reader went away
+        ::dup2(fds[1], STDERR_FILENO);
+        WriteStderr("nobody reads this\n");
+        WriteStderr(std::string(100000, 'x'));
+        return std::string("alive");
+      },
+      test::Privileges::Keep, &why);
+  ASSERT_TRUE(result) << "the writer did not survive: " << why;
+  EXPECT_EQ(*result, "alive");
+}
+
+TEST(TerminalTest, ClosedStandardStreamsAreFilledSoNoFileTakesTheirNumbers) {
+  test::TempTree tree;
+  const struct Case {
+    const char* what;
+    std::vector<int> closed;
+  } cases[] = {
+      {"none closed", {}},
+      {"stderr", {STDERR_FILENO}},
+      {"stdout and stderr", {STDOUT_FILENO, STDERR_FILENO}},
+      {"stdin only", {STDIN_FILENO}},
+      {"all three", {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string why;
+    const std::string file = tree.Path("file");
+    const auto result = test::RunInChild(
+        [&] {
+          for (int fd : c.closed) ::close(fd);
+          if (!KeepStandardStreamsOpen()) return std::string("refused");
+          std::string out;
+          for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+            struct stat st {};
+            out += ::fstat(fd, &st) == 0 ? "open " : "closed ";
+          }
+          const int next = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+          out += next > STDERR_FILENO ? "file above" : "file took a stream";
+          return out;
+        },
+        test::Privileges::Keep, &why);
+    ASSERT_TRUE(result) << why;
+    EXPECT_EQ(*result, "open open open file above");
+  }
+}
+
+TEST(TerminalTest, StderrThatNamesTheNullDeviceStaysWritable) {
+  std::string why;
+  const auto result = test::RunInChild(
+      [] {
+        ::close(STDERR_FILENO);
+        if (!KeepStandardStreamsOpen()) return std::string("refused");
+        struct stat err {}, null {};
+        if (::fstat(STDERR_FILENO, &err) != 0 || ::stat("/dev/null", &null) != 0) return std::string("no stat");
+        WriteStderr("into the null device\n");
+        return std::string(err.st_rdev == null.st_rdev && S_ISCHR(err.st_mode) ? "null device" : "something else");
+      },
+      test::Privileges::Keep, &why);
+  ASSERT_TRUE(result) << why;
+  EXPECT_EQ(*result, "null device");
 }
 
 // Reads the quoted form back into bytes, by the escapes the contract names;
