@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev libgl-dev libicu-dev libglib2.0-dev shared-mime-info
   libgtest-dev libgmock-dev
   fonts-ipafont-gothic util-linux locales
+  xvfb openbox x11-utils
 )
 missing=()
 for p in "${packages[@]}"; do
