@@ -93,52 +93,35 @@ TEST(CPathSpecialFolder, DesktopNamingAFileGivesTheSeparatorAlone) {
   EXPECT_EQ(FolderInChild(env, cPath().Desktop()), "/");
 }
 
-TEST(CPathSpecialFolder, SecondCallSeesADesktopChangedInBetween) {
-  TempTree tree;
-  tree.Folder("home/One");
-  tree.Folder("home/Two");
-  tree.File("config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/One\"\n");
-  const std::string userDirs = tree.Path("config/user-dirs.dirs");
-  std::string why;
-  const auto folders = RunInChild(
-      [&] {
-        SetVariable("HOME", WithoutSlash(tree.Path("home/")));
-        SetVariable("XDG_CONFIG_HOME", WithoutSlash(tree.Path("config/")));
-        cPath& helper = PathHelper();
-        std::vector<std::string> out{helper.GetSpecialFolder(helper.Desktop())};
-        tree.File("config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Two\"\n");
-        out.push_back(helper.GetSpecialFolder(helper.Desktop()));
-        tree.File("config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Three\"\n");
-        out.push_back(helper.GetSpecialFolder(helper.Desktop()));
-        return out;
-      },
-      &why);
-  ASSERT_TRUE(folders) << why;
-  EXPECT_EQ(*folders, (std::vector<std::string>{tree.Path("home/One/"), tree.Path("home/Two/"), "/"}));
-}
-
 TEST(CPathSpecialFolder, EveryCallFollowsUserDirsAsItIsNow) {
   // Each step rewrites (or removes) user-dirs.dirs, then asks again.
   const struct Case {
     const char* what;
+    bool defaultDesktop;                            // whether home/Desktop exists
     std::vector<std::optional<std::string>> files;  // nothing: the file is removed
     std::vector<std::string> desktops;             // under the home folder; "/" alone for none
   } cases[] = {
-      {"the file removed", {"XDG_DESKTOP_DIR=\"$HOME/One\"\n", std::nullopt}, {"One/", "Desktop/"}},
+      {"changed in between, then to a folder that does not exist",
+       true,
+       {"XDG_DESKTOP_DIR=\"$HOME/One\"\n", "XDG_DESKTOP_DIR=\"$HOME/Two\"\n", "XDG_DESKTOP_DIR=\"$HOME/Three\"\n"},
+       {"One/", "Two/", "/"}},
+      {"the file removed", true, {"XDG_DESKTOP_DIR=\"$HOME/One\"\n", std::nullopt}, {"One/", "Desktop/"}},
       {"no desktop named any more",
+       true,
        {"XDG_DESKTOP_DIR=\"$HOME/One\"\n", "XDG_DOCUMENTS_DIR=\"$HOME/One\"\n"},
        {"One/", "Desktop/"}},
       {"named again after it was gone",
+       true,
        {"XDG_DESKTOP_DIR=\"$HOME/One\"\n", std::nullopt, "XDG_DESKTOP_DIR=\"$HOME/Two\"\n"},
        {"One/", "Desktop/", "Two/"}},
-      {"the default folder gone too", {"XDG_DESKTOP_DIR=\"$HOME/One\"\n", "# empty\n"}, {"One/", "/"}},
+      {"the default folder gone too", false, {"XDG_DESKTOP_DIR=\"$HOME/One\"\n", "# empty\n"}, {"One/", "/"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempTree tree;
     tree.Folder("home/One");
     tree.Folder("home/Two");
-    if (std::string(c.what) != "the default folder gone too") tree.Folder("home/Desktop");
+    if (c.defaultDesktop) tree.Folder("home/Desktop");
     tree.Folder("config");
     const std::string userDirs = tree.Path("config/user-dirs.dirs");
     std::string why;

@@ -86,6 +86,12 @@ std::optional<std::string> InMountNamespace(bool hideProc, const std::function<s
       test::Privileges::Keep, why);
 }
 
+// What Commit() of an opened file gave, for a child to hand back.
+std::string CommitOutcome(OutputFile& file) {
+  const bool committed = file.Commit();
+  return std::string("opened|") + (committed ? "committed|" : "refused|") + file.Error();
+}
+
 bool NoNamespace(const std::optional<std::string>& result) {
   return result && result->rfind("no namespace", 0) == 0;
 }
@@ -419,8 +425,7 @@ TEST(OutputFileTest, AWritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
             file.Abandon();
             return std::string("opened|abandoned|");
           }
-          const bool committed = file.Commit();
-          return std::string("opened|") + (committed ? "committed|" : "refused|") + file.Error();
+          return CommitOutcome(file);
         },
         &why);
     if (!result) GTEST_SKIP() << "cannot drop privileges: " << why;
@@ -459,8 +464,7 @@ TEST(OutputFileTest, SomeoneElsesWritableFileInAStickyFolderIsWrittenInPlace) {
           OutputFile file;
           if (!file.Open(tree.Path("sticky/list.txt"))) return "refused|" + file.Error();
           file.WriteLine("new");
-          const bool committed = file.Commit();
-          return std::string("opened|") + (committed ? "committed|" : "refused|") + file.Error();
+          return CommitOutcome(file);
         },
         &why);
     if (!result) GTEST_SKIP() << "cannot drop privileges: " << why;
