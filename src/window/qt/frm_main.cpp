@@ -77,6 +77,15 @@ FrmMain::FrmMain(FrmMainOptions options)
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setWindowIcon(QIcon(":/trevik/trevik.xpm"));
+  // About a second after the window is shown; a window without a frame (no
+  // window manager) is then taken as placed.
+  constexpr int kFrameCheckMs = 20;
+  constexpr int kFrameChecks = 50;
+  frameWatch_.setInterval(kFrameCheckMs);
+  connect(&frameWatch_, &QTimer::timeout, this, [this] {
+    if (++frameChecks_ >= kFrameChecks) frameWatch_.stop();
+    CentreAgainWithTheFrame();
+  });
   QFont font;
   font.setFamilies({"IPAPGothic", "IPAGothic", "Noto Sans CJK JP", "VL PGothic"});
   font.setPixelSize(12);
@@ -221,6 +230,10 @@ void FrmMain::showEvent(QShowEvent* event) {
   shownBefore_ = true;
   if (QWindow* native = windowHandle()) native->installEventFilter(this);
   PlaceCentred();
+  // The frame may also become known later, with no event at all; a short
+  // watch after mapping catches it.
+  frameChecks_ = 0;
+  frameWatch_.start();
 }
 
 void FrmMain::moveEvent(QMoveEvent* event) {
@@ -241,11 +254,17 @@ void FrmMain::CentreAgainWithTheFrame() {
   // a title bar high. So it is centred again each time the frame it was
   // centred with turns out different, until a real frame has been used;
   // the user's own moves leave the frame as it is and are never undone.
-  if (!shownBefore_ || frameSettled_) return;
+  if (!shownBefore_ || frameSettled_) {
+    frameWatch_.stop();
+    return;
+  }
   const QSize frame = frameGeometry().size() - geometry().size();
   if (frame == centredWithFrame_) return;
   PlaceCentred();
-  if (frame.width() > 0 || frame.height() > 0) frameSettled_ = true;
+  if (frame.width() > 0 || frame.height() > 0) {
+    frameSettled_ = true;
+    frameWatch_.stop();
+  }
 }
 
 void FrmMain::PlaceCentred() {

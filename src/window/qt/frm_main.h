@@ -1,6 +1,7 @@
 // frmMain: the one window of Trevik, on Qt Widgets.
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <chrono>
@@ -134,6 +135,8 @@ private:
   bool shownBefore_ = false;
   QSize centredWithFrame_;     // the frame's share of the size at the last centring
   bool frameSettled_ = false;  // a real frame has been used for centring
+  QTimer frameWatch_;          // looks for the frame for a while after the first show
+  int frameChecks_ = 0;
 };
 
 } // namespace trevik::window::qt

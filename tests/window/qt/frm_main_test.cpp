@@ -191,9 +191,22 @@ TEST_F(FrmMainTest, PickerOpenedNearTheRightEdgeMovesTheWindowLeftJustEnough) {
     SCOPED_TRACE(c.what);
     Open();
     const QRect available = window->screen()->availableGeometry();
-    // The first placement, with a window manager's frame, comes first.
+    // The first placement comes first: on X11, where a window manager frames
+    // the window, only once the frame is there.
+    const bool managed = QGuiApplication::platformName() == "xcb";
+    const auto framed = [&] { return !managed || window->frameGeometry() != window->geometry(); };
+    if (!QTest::qWaitFor(framed, 5000))
+      GTEST_SKIP() << "the window manager did not frame the window; nothing to measure against";
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return std::abs(window->frameGeometry().center().x() - available.center().x()) <= 2; }, 5000));
+        [&] {
+          const QPoint centre = window->frameGeometry().center();
+          return std::abs(centre.x() - available.center().x()) <= 2 &&
+                 std::abs(centre.y() - available.center().y()) <= 2;
+        },
+        5000))
+        << "frame " << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height() << ", client "
+        << window->geometry().x() << "," << window->geometry().y();
     const int left = available.right() - c.gapToTheRight - window->frameGeometry().width() + 1;
     const int top = window->frameGeometry().top();
     window->move(left, top);
