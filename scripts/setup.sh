@@ -13,6 +13,7 @@ packages=(
   fonts-ipafont-gothic util-linux locales
   # The tests of the installed files: man's formatter, bash's completion, the validators.
   groff-base bash-completion desktop-file-utils appstream
+  xvfb openbox x11-utils
 )
 "$here/scripts/install-packages.sh" "${packages[@]}"
 

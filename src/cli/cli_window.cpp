@@ -20,19 +20,30 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
-constexpr int kExitCancelled = 130;
 
 window::CheckState Box(bool on) { return on ? window::CheckState::Checked : window::CheckState::Unchecked; }
 
-// Text for the terminal, in its code page (UTF-8 passes as it is).
-std::string ForTerminal(std::string_view utf8) { return platform::ToSystemCodePage(utf8); }
+// Text for the terminal, in its code page (UTF-8 passes as it is), with
+// whatever a name holds shown as text, never acted on by the terminal.
+std::string ForTerminal(std::string_view utf8) {
+  return platform::QuoteForTerminal(platform::ToSystemCodePage(utf8));
+}
+
+// The message laid out as the window's box shows it, each part quoted on its
+// own: a name's own line breaks become escapes and cannot forge lines.
+std::string ForTerminal(const window::Message& message) {
+  const std::string text = ForTerminal(message.text);
+  window::Message quoted{message.kind, text, ForTerminal(message.subject), ForTerminal(message.reason)};
+  return window::BoxText(quoted);
+}
 
 // The end of `text` that fits in `columns`, led by an ellipsis when cut:
 // for a path the deepest part says most.
 std::string FitTail(std::string_view text, int columns) {
-  if (platform::DisplayWidth(text) <= columns) return std::string(text);
-  const std::string_view ellipsis = "…";  // one column
-  return std::string(ellipsis) + std::string(text.substr(platform::TailThatFits(text, columns - 1)));
+  const std::string inCodePage = platform::ToSystemCodePage(text);
+  std::string whole = platform::QuoteForTerminal(inCodePage);
+  if (platform::DisplayWidth(whole) <= columns) return whole;
+  return platform::ToSystemCodePage("…") + platform::QuotedTailThatFits(inCodePage, columns - 1);
 }
 
 } // namespace
@@ -62,7 +73,10 @@ void CliWindow::SetStatus(std::string_view text) {
 
 void CliWindow::ProcessEvents() {
   if (controller_ == nullptr) return;
-  if (platform::TakeInterrupt()) controller_->ExitOrCancel();
+  if (const platform::Interrupt interrupt = platform::TakeInterrupt(); interrupt != platform::Interrupt::None) {
+    if (interrupt_ == platform::Interrupt::None) interrupt_ = interrupt;
+    controller_->ExitOrCancel();
+  }
   ReportUnreadableFolders();
   if (progress_ == Progress::Shown && statusDirty_) {
     const auto now = std::chrono::steady_clock::now();
@@ -89,7 +103,7 @@ void CliWindow::DrawProgress() {
   }
   const int columns = platform::TerminalColumns() - 1;
   TREVIK_FALSE_RESTRICT_BEGIN
-  platform::WriteStderr("\r" + ForTerminal(FitTail(status_, columns > 1 ? columns : 1)) + "\x1b[K");
+  platform::WriteStderr("\r" + FitTail(status_, columns > 1 ? columns : 1) + "\x1b[K");
   TREVIK_FALSE_RESTRICT_END
   lineShown_ = true;
 }
@@ -103,7 +117,7 @@ void CliWindow::ClearProgress() {
 void CliWindow::ShowMessage(const window::Message& message) {
   ClearProgress();
   if (quiet_ && message.kind == window::MessageKind::Completed) return;
-  platform::WriteStderr(ForTerminal(window::BoxText(message)) + "\n");
+  platform::WriteStderr(ForTerminal(message) + "\n");
 }
 
 void CliWindow::Report(std::string_view line) {
@@ -121,7 +135,7 @@ int RunTrevikList(const std::vector<std::string>& args) {
     platform::WriteStderr(VersionText());
     return kExitDone;
   case ParsedCommandLine::Action::UsageError:
-    platform::WriteStderr(ForTerminal("trevik-list: " + parsed.error + "\nTry 'trevik-list --help'.\n"));
+    platform::WriteStderr(ForTerminal("trevik-list: " + parsed.error) + "\nTry 'trevik-list --help'.\n");
     return kExitUsage;
   case ParsedCommandLine::Action::Run:
     break;
@@ -147,7 +161,9 @@ int RunTrevikList(const std::vector<std::string>& args) {
   case window::RunOutcome::OutputFailed:
     return kExitFailed;
   case window::RunOutcome::Cancelled:
-    return kExitCancelled;
+    // Only an interrupt cancels here; the key's status stands in should none be known.
+    return platform::ExitStatusFor(cli.CancelledBy() != platform::Interrupt::None ? cli.CancelledBy()
+                                                                                  : platform::Interrupt::Key);
   case window::RunOutcome::Completed:
     break;
   }

@@ -8,6 +8,7 @@
 
 #include "cli/cli_options.h"
 #include "platform/sort_box.h"
+#include "platform/terminal.h"
 #include "window/run_controller.h"
 #include "window/window_ops.h"
 
@@ -18,7 +19,8 @@ enum class Progress { Hidden, Shown };
 
 /// A window without a screen. Its fields hold what the flags say; the status
 /// line becomes a progress line on stderr, redrawn in place at most ten times
-/// a second; messages go to stderr. The interrupt key is the Cancel command.
+/// a second; messages go to stderr, every name in them quoted for the
+/// terminal. The interrupt key, SIGTERM and SIGHUP are the Cancel command.
 ///
 /// trevik-list drives the very same RunController as the window does, through
 /// these window operations, rather than a listing loop of its own: the field
@@ -43,6 +45,8 @@ public:
   platform::SortBox& SortBox() override { return sortBox_; }
 
   bool EndRequested() const { return endRequested_; }
+  /// The first interrupt that reached the Cancel command; None before one.
+  platform::Interrupt CancelledBy() const { return interrupt_; }
   /// Writes one line of the program's own (prefixed by the program's name) to stderr.
   void Report(std::string_view line);
   /// Names on stderr each folder the run could not read that is not named yet.
@@ -64,6 +68,7 @@ private:
   window::RunController* controller_ = nullptr;
   bool endRequested_ = false;
   std::size_t reportedUnreadable_ = 0;
+  platform::Interrupt interrupt_ = platform::Interrupt::None;
 };
 
 /// Runs trevik-list with the arguments after the program's name and returns

@@ -3,43 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
-#include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "platform/output_file.h"
+#include "support/locale_guard.h"
 #include "support/temp_tree.h"
 
 namespace trevik::platform {
 namespace {
 
-// Runs one test under a locale of its own and puts the C locale back, as the
-// tests' main leaves it.
-class LocaleGuard {
-public:
-  ~LocaleGuard() {
-    if (!locPath_.empty()) ::unsetenv("LOCPATH");
-    ::unsetenv("LC_ALL");
-    std::setlocale(LC_ALL, "C");
-  }
-  // Makes `name` the user's locale and lets the program take it.
-  bool Use(const std::string& name) {
-    ::setenv("LC_ALL", name.c_str(), 1);
-    UseUserLocale();
-    const char* now = std::setlocale(LC_ALL, nullptr);
-    // glibc names the POSIX locale "C".
-    return now != nullptr && (name == now || (name == "POSIX" && std::string(now) == "C"));
-  }
-  void SetLocPath(const std::string& path) {
-    locPath_ = path;
-    ::setenv("LOCPATH", path.c_str(), 1);
-  }
-
-private:
-  std::string locPath_;
-};
+using test::LocaleGuard;
 
 const std::string kJapanese = "日本語のファイル";
 const std::string kJapaneseEucJp = "\xC6\xFC\xCB\xDC\xB8\xEC\xA4\xCE\xA5\xD5\xA5\xA1\xA5\xA4\xA5\xEB";
@@ -121,19 +95,8 @@ std::string FindJapaneseLocale(LocaleGuard& guard, const test::TempTree& tree, s
       return name;
     }
   }
-  const std::string command = "localedef -i ja_JP -f EUC-JP '" + tree.Path("ja_JP.EUC-JP") + "' >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  if (status != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    *why = "no EUC-JP or Shift_JIS locale is installed (locale -a) and localedef could not make one";
-    return std::string();
-  }
-  guard.SetLocPath(tree.Root());
-  if (!guard.Use("ja_JP.EUC-JP")) {
-    *why = "the locale made by localedef could not be taken";
-    return std::string();
-  }
   *codePage = "EUC-JP";
-  return "ja_JP.EUC-JP";
+  return test::UseLocale(guard, tree, "ja_JP", "EUC-JP", {}, why);
 }
 
 TEST(CodePageTest, JapaneseLocaleConvertsTextAndOutputFiles) {
