@@ -1,4 +1,4 @@
-// The line output file: lines in the system code page, CR LF, replaced atomically.
+// The line output file: lines as the bytes they are, CR LF, replaced atomically.
 #pragma once
 
 #include <memory>
@@ -10,9 +10,11 @@ namespace trevik::platform {
 /// A text file written line by line and put in place only when complete.
 ///
 /// Open() creates a temporary file in the folder of the final name. Lines are
-/// converted from UTF-8 to the system code page (a UTF-8 code page takes them
-/// as they are; bytes that are not valid UTF-8 pass through unchanged), ended
-/// by CR LF and buffered: there is no system call per line. Commit() renames
+/// written as the bytes they are given, in any locale, never converted: the
+/// names in them are already in the system code page, as the file system
+/// holds them, and the texts typed in the window were brought into it when
+/// the run read them. Each line is ended by CR LF; lines are buffered, so
+/// there is no system call per line. Commit() renames
 /// the temporary file over the final name, so an older file of that name is
 /// either kept whole or replaced whole. A new file gets mode 0666 less the
 /// umask; a replaced file keeps its mode. Abandon(), or destroying the object
@@ -29,13 +31,13 @@ public:
 
   /// Starts the file that will be named `path`. False on failure (see Error()).
   [[nodiscard]] bool Open(const std::string& path);
-  /// Appends text to the current line.
-  void Write(std::string_view utf8);
+  /// Appends bytes to the current line, unchanged.
+  void Write(std::string_view bytes);
   /// Ends the current line with CR LF.
   void EndLine();
-  /// Write(utf8), then EndLine().
-  void WriteLine(std::string_view utf8) {
-    Write(utf8);
+  /// Write(bytes), then EndLine().
+  void WriteLine(std::string_view bytes) {
+    Write(bytes);
     EndLine();
   }
   /// True once any operation has failed.

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/locale_guard.h"
 #include "support/temp_tree.h"
 #include "support/unprivileged.h"
 
@@ -56,6 +57,43 @@ TEST(OutputFileTest, WritesTheLinesExactlyWithCrLf) {
   EXPECT_EQ(ReadFileBytes(path), "abc\r\nxy\r\n\r\n日本語 \xff\xfe name\r\nno line end");
   EXPECT_EQ(FolderNames(tree.Root()), std::vector<std::string>{"out.txt"});
   EXPECT_EQ(file.Error(), "");
+}
+
+// Lines hold names as the file system gives them, already in the system code
+// page, and field texts already brought into it: a conversion here would turn
+// EUC-JP that happens to be valid UTF-8 into other characters.
+TEST(OutputFileTest, LinesKeepTheirBytesInEveryLocale) {
+  const std::string lines[] = {
+      "/data/\xc6\xfc\xcb\xdc\xb8\xec.txt",  // 日本語 in EUC-JP; "\xcb\xdc" is valid UTF-8 too
+      "\xc3\xa9",                                // é in UTF-8, a valid EUC-JP character as well
+      "/data/日本語.txt",                          // UTF-8
+      "caf\xe9",                                 // Latin-1
+      "raw \xff name \x8e",
+      "\x93\xfa\x96\x7b",                        // Shift_JIS
+  };
+  const struct Case {
+    const char* language;
+    const char* charmap;
+  } cases[] = {{"C", ""}, {"C", "UTF-8"}, {"ja_JP", "EUC-JP"}, {"en_US", "ISO-8859-1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + "." + c.charmap);
+    TempTree tree;
+    test::LocaleGuard guard;
+    std::string why;
+    if (*c.charmap == '\0')
+      ASSERT_TRUE(guard.Use(c.language));
+    else
+      ASSERT_TRUE(guard.UseMade(c.language, c.charmap, tree, &why)) << why;
+    OutputFile file;
+    ASSERT_TRUE(file.Open(tree.Path("list.txt"))) << file.Error();
+    std::string expected;
+    for (const std::string& line : lines) {
+      file.WriteLine(line);
+      expected += line + "\r\n";
+    }
+    ASSERT_TRUE(file.Commit()) << file.Error();
+    EXPECT_EQ(ReadFileBytes(tree.Path("list.txt")), expected);
+  }
 }
 
 TEST(OutputFileTest, WritesFilesLargerThanItsBufferWhole) {

@@ -9,8 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/code_page.h"
-
 namespace trevik::platform {
 
 namespace {
@@ -36,7 +34,6 @@ struct OutputFile::Impl {
   std::string buffer;
   std::string error;
   bool failed = false;
-  std::unique_ptr<CodePageEncoder> encoder;  // none when the code page is UTF-8
 
   void Fail(const std::string& reason) {
     if (!failed) error = reason;
@@ -71,7 +68,6 @@ void OutputFile::Impl::Discard() {
   tempPath.clear();
   buffer.clear();
   buffer.shrink_to_fit();
-  encoder.reset();
 }
 
 OutputFile::OutputFile() : impl_(std::make_unique<Impl>()) {}
@@ -106,20 +102,10 @@ bool OutputFile::Open(const std::string& path) {
     d.FailErrno(ENAMETOOLONG);
     return false;
   }
-  if (!SystemCodePageIsUtf8()) {
-    d.encoder = std::make_unique<CodePageEncoder>(SystemCodePageName());
-    if (!d.encoder->IsOpen()) {
-      d.Fail(d.encoder->Error());
-      d.encoder.reset();
-      return false;
-    }
-  }
-
   std::string temp = folder + "." + base.substr(0, kTempStemBytes) + ".XXXXXX";
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
     d.FailErrno(errno);
-    d.encoder.reset();
     return false;
   }
   d.fd = fd;
@@ -128,17 +114,14 @@ bool OutputFile::Open(const std::string& path) {
   return true;
 }
 
-void OutputFile::Write(std::string_view utf8) {
+void OutputFile::Write(std::string_view bytes) {
   Impl& d = *impl_;
   if (d.failed) return;
   if (d.fd < 0) {
     d.FailErrno(EBADF);
     return;
   }
-  if (d.encoder)
-    d.encoder->Append(utf8, d.buffer);
-  else
-    d.buffer.append(utf8);
+  d.buffer.append(bytes);
   if (d.buffer.size() >= kBufferSize) d.Flush();
 }
 

@@ -1,0 +1,39 @@
+// A locale of its own for one test, installed or made with localedef, and put back afterwards.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/temp_tree.h"
+
+namespace trevik::test {
+
+/// Makes a locale the user's for the length of one test, for this process
+/// and for the child processes it starts, and puts the C locale back (as the
+/// tests' main leaves it) when it goes.
+class LocaleGuard {
+public:
+  LocaleGuard() = default;
+  ~LocaleGuard();
+  LocaleGuard(const LocaleGuard&) = delete;
+  LocaleGuard& operator=(const LocaleGuard&) = delete;
+
+  /// Sets LC_ALL to `name` and lets the program take it. False when the
+  /// system has no such locale (the C locale is then in force).
+  bool Use(const std::string& name);
+
+  /// Takes the locale of `language` (such as "ja_JP") in `charmap` (such as
+  /// "EUC-JP"): the installed one, else one that localedef makes in
+  /// `scratch`. False, with `why` set, when neither can be had.
+  bool UseMade(const std::string& language, const std::string& charmap, const TempTree& scratch, std::string* why);
+
+  /// The locale's variables for a child's environment ("LC_ALL=...", and
+  /// "LOCPATH=..." for a locale made in a scratch folder).
+  std::vector<std::string> Environment() const;
+
+private:
+  std::string name_;
+  std::string locPath_;
+};
+
+} // namespace trevik::test
