@@ -1,7 +1,7 @@
 // The window operations of the command line, and the run of trevik-list.
 #include "cli/cli_window.h"
 
-#include "platform/code_page.h"
+#include "platform/name_form.h"
 #include "platform/path_kind.h"
 #include "platform/separator.h"
 #include "platform/terminal.h"
@@ -22,9 +22,6 @@ constexpr int kExitUsage = 2;
 constexpr int kExitCancelled = 130;
 
 window::CheckState Box(bool on) { return on ? window::CheckState::Checked : window::CheckState::Unchecked; }
-
-// Text for the terminal, in its code page (UTF-8 passes as it is).
-std::string ForTerminal(std::string_view utf8) { return platform::ToSystemCodePage(utf8); }
 
 // The end of `text` that fits in `columns`, led by an ellipsis when cut:
 // for a path the deepest part says most.
@@ -53,10 +50,11 @@ CliWindow::CliWindow(const CliOptions& o, Progress progress)
   values_[CheckBox::chkCreateFile2] = Box(o.txt);
 }
 
-void CliWindow::SetStatus(std::string_view text) {
-  status_ = std::string(text);
+void CliWindow::SetStatus(std::string_view names, std::string_view words) {
+  statusNames_.assign(names);
+  statusWords_.assign(words);
   statusDirty_ = true;
-  if (status_.empty()) ClearProgress();
+  if (names.empty() && words.empty()) ClearProgress();
 }
 
 void CliWindow::ProcessEvents() {
@@ -82,12 +80,17 @@ void CliWindow::ReportUnreadableFolders() {
 
 void CliWindow::DrawProgress() {
   statusDirty_ = false;
-  if (status_.empty()) {
+  if (statusNames_.empty() && statusWords_.empty()) {
     ClearProgress();
     return;
   }
   const int columns = platform::TerminalColumns() - 1;
-  platform::WriteStderr("\r" + ForTerminal(FitTail(status_, columns > 1 ? columns : 1)) + "\x1b[K");
+  // Cut by the columns of what the terminal shows, then put back into its
+  // code page; the line is a view, so a name's byte that does not decode may
+  // show as a replacement there.
+  const std::string shown = window::ComposeText(statusNames_, statusWords_, window::TextForm::Display);
+  const std::string fitted = FitTail(shown, columns > 1 ? columns : 1);
+  platform::WriteStderr("\r" + (platform::NameFormIsUtf8() ? fitted : platform::ToNameForm(fitted)) + "\x1b[K");
   lineShown_ = true;
 }
 
@@ -100,12 +103,12 @@ void CliWindow::ClearProgress() {
 void CliWindow::ShowMessage(const window::Message& message) {
   ClearProgress();
   if (quiet_ && message.kind == window::MessageKind::Completed) return;
-  platform::WriteStderr(ForTerminal(window::BoxText(message)) + "\n");
+  platform::WriteStderr(window::BoxText(message, window::TextForm::Names) + "\n");
 }
 
 void CliWindow::Report(std::string_view line) {
   ClearProgress();
-  platform::WriteStderr(ForTerminal("trevik-list: " + std::string(line)) + "\n");
+  platform::WriteStderr("trevik-list: " + std::string(line) + "\n");
 }
 
 int RunTrevikList(const std::vector<std::string>& args) {
@@ -118,7 +121,7 @@ int RunTrevikList(const std::vector<std::string>& args) {
     platform::WriteStderr(VersionText());
     return kExitDone;
   case ParsedCommandLine::Action::UsageError:
-    platform::WriteStderr(ForTerminal("trevik-list: " + parsed.error + "\nTry 'trevik-list --help'.\n"));
+    platform::WriteStderr("trevik-list: " + parsed.error + "\nTry 'trevik-list --help'.\n");
     return kExitUsage;
   case ParsedCommandLine::Action::Run:
     break;

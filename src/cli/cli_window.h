@@ -16,9 +16,12 @@ namespace trevik::cli {
 /// Whether the progress line is drawn.
 enum class Progress { Hidden, Shown };
 
-/// A window without a screen. Its fields hold what the flags say; the status
-/// line becomes a progress line on stderr, redrawn in place at most ten times
-/// a second; messages go to stderr. The interrupt key is the Cancel command.
+/// A window without a screen. Its fields hold what the flags say, the bytes
+/// of the arguments unconverted; the status line becomes a progress line on
+/// stderr, redrawn in place at most ten times a second; messages go to
+/// stderr. Names reach the terminal as the bytes they are (the terminal
+/// shares the locale), the system's words in the terminal's code page. The
+/// interrupt key is the Cancel command.
 ///
 /// trevik-list drives the very same RunController as the window does, through
 /// these window operations, rather than a listing loop of its own: the field
@@ -35,7 +38,7 @@ public:
   window::CheckState Value(window::CheckBox box) override { return values_[box]; }
   void SetValue(window::CheckBox box, window::CheckState value) override { values_[box] = value; }
   void SetEndCaption(std::string_view) override {}
-  void SetStatus(std::string_view text) override;
+  void SetStatus(std::string_view names, std::string_view words) override;
   void SetPointer(window::Pointer) override {}
   void ShowMessage(const window::Message& message) override;
   void ProcessEvents() override;
@@ -43,7 +46,9 @@ public:
   platform::SortBox& SortBox() override { return sortBox_; }
 
   bool EndRequested() const { return endRequested_; }
-  /// Writes one line of the program's own (prefixed by the program's name) to stderr.
+  /// Writes one line of the program's own (prefixed by the program's name) to
+  /// stderr, as the bytes it is: names in it are in the names' form, and the
+  /// terminal shares the locale.
   void Report(std::string_view line);
   /// Names on stderr each folder the run could not read that is not named yet.
   void ReportUnreadableFolders();
@@ -54,7 +59,8 @@ private:
 
   std::map<window::TextBox, std::string> texts_;
   std::map<window::CheckBox, window::CheckState> values_;
-  std::string status_;
+  std::string statusNames_;
+  std::string statusWords_;
   bool quiet_;
   Progress progress_;
   bool lineShown_ = false;

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "listing/recording_host.h"
+#include "support/locale_guard.h"
 #include "support/temp_tree.h"
 #include "support/unprivileged.h"
 
@@ -97,6 +98,53 @@ TEST_F(EngineTest, PatternThatMatchesNoSubFolderStillDescends) {
   tree.File("sub/deeper/d.TXT");
   options.relativeNames = true;
   EXPECT_THAT(Run("*.txt"), ElementsAre("a.txt", "sub/b.txt", "sub/deeper/d.TXT"));
+}
+
+// Names from the file system are in the system code page already: every one
+// reaches the list as the bytes on disk, in any locale, sorted or not.
+TEST_F(EngineTest, NamesReachTheListByteForByteInEveryLocale) {
+  const Strings names = {
+      "\xC6\xFC\xCB\xDC\xB8\xEC.txt",  // 日本語 in EUC-JP, valid UTF-8 in its middle
+      "日本語.txt",                         // UTF-8, not EUC-JP
+      "\xC3\xA9",                          // é in UTF-8, valid EUC-JP too
+      "bad\xFFname",                       // valid in neither
+      "caf\xE9",                           // Latin-1
+      "\x93\xFA\x96\x7B",                  // Shift_JIS
+  };
+  const std::string folder = "\xA5\xD5\xA5\xA9\xA5\xEB\xA5\xC0";  // フォルダ in EUC-JP
+  for (const std::string& name : names) tree.File(name);
+  for (const std::string& name : names) tree.File(folder + "/" + name);
+  Strings expected;
+  for (const std::string& name : names) {
+    expected.push_back(name);
+    expected.push_back(folder + "/" + name);
+  }
+  const struct Case {
+    const char* language;
+    const char* charmap;
+  } locales[] = {{"C", ""}, {"C", "UTF-8"}, {"ja_JP", "EUC-JP"}, {"ja_JP", "SHIFT_JIS"}, {"en_US", "ISO-8859-1"}};
+  for (const Case& c : locales) {
+    for (const bool sorted : {false, true}) {
+      SCOPED_TRACE(std::string(c.language) + "." + c.charmap + (sorted ? ", sorted" : ""));
+      test::TempTree scratch;
+      test::LocaleGuard guard;
+      std::string why;
+      if (*c.charmap == '\0')
+        ASSERT_TRUE(guard.Use(c.language));
+      else
+        ASSERT_TRUE(guard.UseMade(c.language, c.charmap, scratch, &why)) << why;
+      options.relativeNames = true;
+      options.sortList = sorted;
+      host.statusParts.clear();
+      EXPECT_THAT(Run(), ::testing::UnorderedElementsAreArray(expected));
+      // The folder and the pattern are names; only the suffix is the program's words.
+      ASSERT_FALSE(host.statusParts.empty());
+      EXPECT_EQ(host.statusParts[0], std::make_pair(tree.Root() + "*.*", std::string(kSearchingSuffix)));
+      EXPECT_NE(std::find(host.statusParts.begin(), host.statusParts.end(),
+                          std::make_pair(tree.Root() + folder + "/*.*", std::string(kSearchingSuffix))),
+                host.statusParts.end());
+    }
+  }
 }
 
 TEST_F(EngineTest, RecursionOffListsAndRecordsOnlyTheTargetFolder) {

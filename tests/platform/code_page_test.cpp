@@ -95,6 +95,9 @@ TEST(CodePageTest, JapaneseLocaleConvertsBothWays) {
   EXPECT_EQ(ToSystemCodePage(kJapanese), kJapaneseEucJp);
   EXPECT_EQ(ToSystemCodePage("a\xff" + kJapanese), "a\xff" + kJapaneseEucJp);
   EXPECT_EQ(FromSystemCodePage(kJapaneseEucJp), kJapanese);
+  // A byte EUC-JP cannot read shows as the replacement character, not as
+  // ICU's control character U+001A, which a window would show as nothing.
+  EXPECT_EQ(FromSystemCodePage("a\xff" + kJapaneseEucJp + "\x8e"), "a\uFFFD" + kJapanese + "\uFFFD");
 
 }
 

@@ -219,13 +219,14 @@ TEST(SortBoxTest, ReadsTheStringsInTheirCodePageAndGivesBackTheirBytes) {
     }
   }
   // A byte that does not decode sorts as a replacement character, after the
-  // letters, and comes back as it was; so does the name that is UTF-8.
-  const std::string stray = "a\xff\x8e";
+  // letters (as ICU's control character U+001A it would be ignored, and
+  // "a\xff" would be "a"), and comes back as it was.
+  EXPECT_EQ(SortWith({"root"}, {"a\xff", "ab", "a"}), (std::vector<std::string>{"a", "ab", "a\xff"}));
   const std::string utf8 = "b日本";
-  const std::vector<std::string> kept = SortWith({"root"}, {utf8, stray, InCodePage("EUC-JP", "あ")});
+  const std::vector<std::string> kept = SortWith({"root"}, {utf8, "a\x8e", InCodePage("EUC-JP", "あ")});
   EXPECT_EQ(kept.size(), 3u);
-  EXPECT_NE(std::find(kept.begin(), kept.end(), stray), kept.end());
   EXPECT_NE(std::find(kept.begin(), kept.end(), utf8), kept.end());
+  EXPECT_NE(std::find(kept.begin(), kept.end(), "a\x8e"), kept.end());
 }
 
 TEST(SortBoxTest, ClearEmptiesAndLaterAddsAreSortedIn) {

@@ -12,6 +12,7 @@
 #include <unicode/ustring.h>
 
 #include "platform/code_page.h"
+#include "platform/posix/icu_replacement.h"
 
 namespace trevik::platform {
 
@@ -51,6 +52,7 @@ public:
       ucnv_close(converter_);
       converter_ = nullptr;
     }
+    if (converter_ != nullptr) posix::DecodeBadBytesAsReplacement(converter_);
   }
   ~Decoder() {
     if (converter_ != nullptr) ucnv_close(converter_);

@@ -254,11 +254,11 @@ class WindowOpsTest : public WindowTest {};
 TEST_F(WindowOpsTest, StatusTextIsStoredAtOnceAndPaintedAtTheNextPump) {
   Open();
   auto* status = Find<QLabel>("lblStatus");
-  window->SetStatus("/data/ を検索しています...");
+  window->SetStatus("/data/", " を検索しています...");
   EXPECT_EQ(status->text(), "");
   window->ProcessEvents();
   EXPECT_EQ(status->text(), "/data/ を検索しています...");
-  window->SetStatus("");
+  window->SetStatus("", "");
   window->ProcessEvents();
   EXPECT_EQ(status->text(), "");
 }
@@ -271,7 +271,7 @@ TEST(WindowPump, EventsArePumpedOnlyOnceTheIntervalHasPassed) {
   window::qt::FrmMain gated(std::move(slow));
   bool fired = false;
   QTimer::singleShot(0, &gated, [&] { fired = true; });
-  gated.SetStatus("waiting");
+  gated.SetStatus("", "waiting");
   for (int i = 0; i < 1000; ++i) gated.ProcessEvents();
   EXPECT_FALSE(fired);
   EXPECT_EQ(gated.findChild<QLabel*>("lblStatus")->text(), "");
