@@ -104,7 +104,7 @@ TEST_F(EngineTest, PatternThatMatchesNoSubFolderStillDescends) {
 // reaches the list as the bytes on disk, in any locale, sorted or not.
 TEST_F(EngineTest, NamesReachTheListByteForByteInEveryLocale) {
   const Strings names = {
-      "\xC6\xFC\xCB\xDC\xB8\xEC.txt",  // 日本語 in EUC-JP, valid UTF-8 in its middle
+      "\xC6\xFC\xCB\xDC\xB8\xEC.txt",  // 日本語 in EUC-JP; "\xDC\xB8" in it is valid UTF-8
       "日本語.txt",                         // UTF-8, not EUC-JP
       "\xC3\xA9",                          // é in UTF-8, valid EUC-JP too
       "bad\xFFname",                       // valid in neither

@@ -64,7 +64,7 @@ TEST(OutputFileTest, WritesTheLinesExactlyWithCrLf) {
 // EUC-JP that happens to be valid UTF-8 into other characters.
 TEST(OutputFileTest, LinesKeepTheirBytesInEveryLocale) {
   const std::string lines[] = {
-      "/data/\xc6\xfc\xcb\xdc\xb8\xec.txt",  // 日本語 in EUC-JP; "\xcb\xdc" is valid UTF-8 too
+      "/data/\xc6\xfc\xcb\xdc\xb8\xec.txt",  // 日本語 in EUC-JP; "\xdc\xb8" in it is valid UTF-8 too
       "\xc3\xa9",                                // é in UTF-8, a valid EUC-JP character as well
       "/data/日本語.txt",                          // UTF-8
       "caf\xe9",                                 // Latin-1
