@@ -1,6 +1,7 @@
 // trevik-list end to end: the binary on real temporary folders, its files, messages and exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <string>
@@ -10,6 +11,8 @@
 
 #include "cli/cli_window.h"
 #include "platform/terminal.h"
+#include "platform/code_page.h"
+#include "support/locale_guard.h"
 #include "support/temp_tree.h"
 #include "support/unprivileged.h"
 #include "window/run_controller.h"
@@ -149,6 +152,67 @@ TEST_F(TrevikListTest, UnreadableFoldersAreNamedAndTheRestIsListed) {
   EXPECT_NE(list.find("a.txt\r\n"), std::string::npos);
   EXPECT_NE(list.find("sub/b.txt\r\n"), std::string::npos);
   EXPECT_EQ(list.find("secret"), std::string::npos);
+}
+
+std::vector<std::string> SortedLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t end = bytes.find("\r\n", at);
+    lines.push_back(bytes.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    if (end == std::string::npos) break;
+    at = end + 2;
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// Names in several encodings, listed under locales of several code pages:
+// every list holds the names as they are on disk, the arguments as given.
+TEST(TrevikListNamesTest, ListsHoldTheNamesOnDiskByteForByteInEveryLocale) {
+  const std::vector<std::string> names = {
+      "\xC6\xFC\xCB\xDC\xB8\xEC.txt",  // 日本語 in EUC-JP
+      "日本語.txt",                         // UTF-8
+      "\xC3\xA9",                          // é in UTF-8, valid EUC-JP too
+      "bad\xFFname",                       // valid in neither
+      "caf\xE9",                           // Latin-1
+      "\x93\xFA\x96\x7B",                  // Shift_JIS
+  };
+  const std::string folder = "\xA5\xD5\xA5\xA9\xA5\xEB\xA5\xC0";  // フォルダ in EUC-JP
+  const struct Case {
+    const char* language;
+    const char* charmap;
+  } locales[] = {{"C", ""}, {"C", "UTF-8"}, {"ja_JP", "EUC-JP"}, {"ja_JP", "SHIFT_JIS"}, {"en_US", "ISO-8859-1"}};
+  for (const Case& c : locales) {
+    for (const bool sorted : {false, true}) {
+      SCOPED_TRACE(std::string(c.language) + "." + c.charmap + (sorted ? ", sorted" : ""));
+      TempTree tree;
+      for (const std::string& name : names) tree.File("in/" + folder + "/" + name);
+      tree.Folder("out");
+      test::LocaleGuard guard;
+      std::string why;
+      if (*c.charmap == '\0')
+        ASSERT_TRUE(guard.Use(c.language));
+      else
+        ASSERT_TRUE(guard.UseMade(c.language, c.charmap, tree, &why)) << why;
+      // The prefix and the target are bytes, as a shell in any locale passes them.
+      const std::string prefix = "\xC1\xB0\xFF/";
+      std::vector<std::string> args = {"-s", "--lst", "--txt", "-P", prefix, "-b", tree.Path("out/list")};
+      if (sorted) args.push_back("-S");
+      args.push_back(tree.Path("in/" + folder + "/"));
+      const Result r = TrevikList(args);
+      EXPECT_EQ(r.status, 0) << r.err;
+      // The terminal shares the locale: the program's words come in its code page.
+      EXPECT_EQ(r.err, platform::ToSystemCodePage(window::kMsgCompleted) + "\n");
+      std::vector<std::string> expected;
+      for (const std::string& name : names) expected.push_back(prefix + tree.Path("in/" + folder + "/") + name);
+      std::sort(expected.begin(), expected.end());
+      for (const char* list : {"out/list.lst", "out/list.txt"}) {
+        SCOPED_TRACE(list);
+        EXPECT_EQ(SortedLines(ReadFileBytes(tree.Path(list))), expected);
+      }
+      EXPECT_EQ(ReadFileBytes(tree.Path("out/list.lst")), ReadFileBytes(tree.Path("out/list.txt")));
+    }
+  }
 }
 
 // The interrupt key is the Cancel command: a press waiting when the run gives

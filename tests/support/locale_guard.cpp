@@ -20,9 +20,7 @@ bool LocaleGuard::Use(const std::string& name) {
   platform::UseUserLocale();
   const char* now = std::setlocale(LC_ALL, nullptr);
   // glibc names the POSIX locale "C".
-  const bool taken = now != nullptr && (name == now || (name == "POSIX" && std::string(now) == "C"));
-  if (taken) name_ = name;
-  return taken;
+  return now != nullptr && (name == now || (name == "POSIX" && std::string(now) == "C"));
 }
 
 bool LocaleGuard::UseMade(const std::string& language, const std::string& charmap, const TempTree& scratch,
@@ -46,13 +44,6 @@ bool LocaleGuard::UseMade(const std::string& language, const std::string& charma
     return false;
   }
   return true;
-}
-
-std::vector<std::string> LocaleGuard::Environment() const {
-  std::vector<std::string> variables;
-  if (!name_.empty()) variables.push_back("LC_ALL=" + name_);
-  if (!locPath_.empty()) variables.push_back("LOCPATH=" + locPath_);
-  return variables;
 }
 
 } // namespace trevik::test

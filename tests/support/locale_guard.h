@@ -2,15 +2,15 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "support/temp_tree.h"
 
 namespace trevik::test {
 
 /// Makes a locale the user's for the length of one test, for this process
-/// and for the child processes it starts, and puts the C locale back (as the
-/// tests' main leaves it) when it goes.
+/// and, through LC_ALL and LOCPATH in the environment, for the child
+/// processes it starts; puts the C locale back (as the tests' main leaves it)
+/// when it goes.
 class LocaleGuard {
 public:
   LocaleGuard() = default;
@@ -27,12 +27,7 @@ public:
   /// `scratch`. False, with `why` set, when neither can be had.
   bool UseMade(const std::string& language, const std::string& charmap, const TempTree& scratch, std::string* why);
 
-  /// The locale's variables for a child's environment ("LC_ALL=...", and
-  /// "LOCPATH=..." for a locale made in a scratch folder).
-  std::vector<std::string> Environment() const;
-
 private:
-  std::string name_;
   std::string locPath_;
 };
 
