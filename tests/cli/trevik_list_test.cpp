@@ -90,6 +90,19 @@ TEST_F(TrevikListTest, WritesTheChosenListsAndSaysSo) {
   EXPECT_EQ(FolderNames(tree.Path("out")), (std::vector<std::string>{"list.htm", "list.lst"}));
 }
 
+// A Windows user's share as prefix, the separator replaced by "\\": the
+// links lead where their text says.
+TEST_F(TrevikListTest, PageLinksFollowTheReplacedSeparator) {
+  const Result r = TrevikList({"-s", "-r", "-R", "\\", "-P", "\\\\server\\share\\", "--htm", "-b",
+                               tree.Path("out/list"), tree.Path("in/")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string page = ReadFileBytes(tree.Path("out/list.htm"));
+  EXPECT_NE(page.find("<A href=\"\\\\server\\share\\sub\\b.txt\">\\\\server\\share\\sub\\b.txt</a><BR>\r\n"),
+            std::string::npos)
+      << page;
+  EXPECT_EQ(page.find("%5C"), std::string::npos) << page;
+}
+
 TEST_F(TrevikListTest, QuietSilencesTheCompletionButNotErrors) {
   Result r = TrevikList({"-q", "-b", tree.Path("out/list"), tree.Path("in/")});
   EXPECT_EQ(r.status, 0);
