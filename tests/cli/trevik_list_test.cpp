@@ -206,7 +206,7 @@ TEST(TrevikListNamesTest, ListsHoldTheNamesOnDiskByteForByteInEveryLocale) {
       if (*c.charmap == '\0')
         ASSERT_TRUE(guard.Use(c.language));
       else
-        ASSERT_TRUE(guard.UseMade(c.language, c.charmap, tree, &why)) << why;
+        ASSERT_NE(test::UseLocale(guard, tree, c.language, c.charmap, {std::string(c.language) + "." + c.charmap}, &why), "") << why;
       // The prefix and the target are bytes, as a shell in any locale passes them.
       const std::string prefix = "\xC1\xB0\xFF/";
       std::vector<std::string> args = {"-s", "--lst", "--txt", "-P", prefix, "-b", tree.Path("out/list")};

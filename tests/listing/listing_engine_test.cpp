@@ -132,7 +132,7 @@ TEST_F(EngineTest, NamesReachTheListByteForByteInEveryLocale) {
       if (*c.charmap == '\0')
         ASSERT_TRUE(guard.Use(c.language));
       else
-        ASSERT_TRUE(guard.UseMade(c.language, c.charmap, scratch, &why)) << why;
+        ASSERT_NE(test::UseLocale(guard, scratch, c.language, c.charmap, {std::string(c.language) + "." + c.charmap}, &why), "") << why;
       options.relativeNames = true;
       options.sortList = sorted;
       host.statusParts.clear();

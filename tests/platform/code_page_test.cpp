@@ -88,7 +88,7 @@ TEST(CodePageTest, JapaneseLocaleConvertsBothWays) {
   test::TempTree tree;
   LocaleGuard guard;
   std::string why;
-  ASSERT_TRUE(guard.UseMade("ja_JP", "EUC-JP", tree, &why)) << why;
+  ASSERT_NE(test::UseLocale(guard, tree, "ja_JP", "EUC-JP", {"ja_JP.EUC-JP"}, &why), "") << why;
 
   EXPECT_EQ(SystemCodePageName(), "EUC-JP");
   EXPECT_FALSE(SystemCodePageIsUtf8());

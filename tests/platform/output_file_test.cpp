@@ -83,7 +83,7 @@ TEST(OutputFileTest, LinesKeepTheirBytesInEveryLocale) {
     if (*c.charmap == '\0')
       ASSERT_TRUE(guard.Use(c.language));
     else
-      ASSERT_TRUE(guard.UseMade(c.language, c.charmap, tree, &why)) << why;
+      ASSERT_NE(test::UseLocale(guard, tree, c.language, c.charmap, {std::string(c.language) + "." + c.charmap}, &why), "") << why;
     OutputFile file;
     ASSERT_TRUE(file.Open(tree.Path("list.txt"))) << file.Error();
     std::string expected;

@@ -206,7 +206,7 @@ TEST(SortBoxTest, ReadsTheStringsInTheirCodePageAndGivesBackTheirBytes) {
   test::TempTree tree;
   test::LocaleGuard guard;
   std::string why;
-  ASSERT_TRUE(guard.UseMade("ja_JP", "EUC-JP", tree, &why)) << why;
+  ASSERT_NE(test::UseLocale(guard, tree, "ja_JP", "EUC-JP", {"ja_JP.EUC-JP"}, &why), "") << why;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.codePage);
     std::vector<std::string> added, expected;

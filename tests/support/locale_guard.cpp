@@ -1,4 +1,4 @@
-// A locale of its own for one test.
+// Running a test under a locale of its own.
 #include "support/locale_guard.h"
 
 #include <clocale>
@@ -23,27 +23,28 @@ bool LocaleGuard::Use(const std::string& name) {
   return now != nullptr && (name == now || (name == "POSIX" && std::string(now) == "C"));
 }
 
-bool LocaleGuard::UseMade(const std::string& language, const std::string& charmap, const TempTree& scratch,
-                          std::string* why) {
-  // glibc finds an installed "ja_JP.eucjp" under this name too.
-  const std::string name = language + "." + charmap;
-  if (Use(name)) return true;
-  const std::string command =
-      "localedef -i '" + language + "' -f '" + charmap + "' '" + scratch.Path(name) + "' >/dev/null 2>&1";
+void LocaleGuard::SetLocPath(const std::string& path) {
+  locPath_ = path;
+  ::setenv("LOCPATH", path.c_str(), 1);
+}
+
+std::string UseLocale(LocaleGuard& guard, const TempTree& tree, const std::string& language,
+                      const std::string& charset, const std::vector<std::string>& installedNames, std::string* why) {
+  for (const std::string& name : installedNames)
+    if (guard.Use(name)) return name;
+  const std::string made = language + "." + charset;
+  const std::string command = "localedef -i " + language + " -f " + charset + " '" + tree.Path(made) + "' >/dev/null 2>&1";
   const int status = std::system(command.c_str());
-  // localedef exits with 1 for mere warnings (Shift_JIS is not ASCII in
-  // glibc's eyes) and still makes the locale; whether it can be taken decides.
-  if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) > 1) {
-    *why = "the locale " + name + " is not installed (locale -a) and localedef could not make it";
-    return false;
+  if (status != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    *why = "no " + language + " locale in " + charset + " is installed (locale -a) and localedef could not make one";
+    return std::string();
   }
-  locPath_ = scratch.Root();
-  ::setenv("LOCPATH", locPath_.c_str(), 1);
-  if (!Use(name)) {
-    *why = "the locale " + name + " made by localedef could not be taken";
-    return false;
+  guard.SetLocPath(tree.Root());
+  if (!guard.Use(made)) {
+    *why = "the locale made by localedef could not be taken";
+    return std::string();
   }
-  return true;
+  return made;
 }
 
 } // namespace trevik::test

@@ -1,16 +1,15 @@
-// A locale of its own for one test, installed or made with localedef, and put back afterwards.
+// Running a test under a locale of its own: an installed one, or one made with localedef.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "support/temp_tree.h"
 
 namespace trevik::test {
 
-/// Makes a locale the user's for the length of one test, for this process
-/// and, through LC_ALL and LOCPATH in the environment, for the child
-/// processes it starts; puts the C locale back (as the tests' main leaves it)
-/// when it goes.
+/// Runs one test under a locale of its own and puts the C locale back, as the
+/// tests' main leaves it.
 class LocaleGuard {
 public:
   LocaleGuard() = default;
@@ -18,17 +17,21 @@ public:
   LocaleGuard(const LocaleGuard&) = delete;
   LocaleGuard& operator=(const LocaleGuard&) = delete;
 
-  /// Sets LC_ALL to `name` and lets the program take it. False when the
-  /// system has no such locale (the C locale is then in force).
+  /// Makes `name` the user's locale and lets the program take it (through
+  /// the platform's UseUserLocale). False when the system has no such locale.
   bool Use(const std::string& name);
-
-  /// Takes the locale of `language` (such as "ja_JP") in `charmap` (such as
-  /// "EUC-JP"): the installed one, else one that localedef makes in
-  /// `scratch`. False, with `why` set, when neither can be had.
-  bool UseMade(const std::string& language, const std::string& charmap, const TempTree& scratch, std::string* why);
+  /// Looks locales up in `path` as well (LOCPATH).
+  void SetLocPath(const std::string& path);
 
 private:
   std::string locPath_;
 };
+
+/// A locale of `language` (such as "ja_JP") in the character set `charset`
+/// (as localedef names it, such as "EUC-JP"): one installed under any of
+/// `installedNames`, else one made with localedef in `tree`. Taken into use
+/// through `guard`; the empty text with `why` set when neither works.
+std::string UseLocale(LocaleGuard& guard, const TempTree& tree, const std::string& language,
+                      const std::string& charset, const std::vector<std::string>& installedNames, std::string* why);
 
 } // namespace trevik::test

@@ -31,7 +31,7 @@ void Take(test::LocaleGuard& guard, const test::TempTree& tree, const Case& c) {
   if (*c.charmap == '\0')
     ASSERT_TRUE(guard.Use(c.language));
   else
-    ASSERT_TRUE(guard.UseMade(c.language, c.charmap, tree, &why)) << why;
+    ASSERT_NE(test::UseLocale(guard, tree, c.language, c.charmap, {std::string(c.language) + "." + c.charmap}, &why), "") << why;
 }
 
 TEST(WindowOpsTextTest, NamesAreDecodedOnlyForDisplayAndWordsOnlyForTheTerminal) {
@@ -62,7 +62,7 @@ TEST(WindowOpsTextTest, MessageBoxNamesItsFileOnlyWhenItCouldNotBeSaved) {
   test::TempTree tree;
   test::LocaleGuard guard;
   std::string why;
-  ASSERT_TRUE(guard.UseMade("ja_JP", "EUC-JP", tree, &why)) << why;
+  ASSERT_NE(test::UseLocale(guard, tree, "ja_JP", "EUC-JP", {"ja_JP.EUC-JP"}, &why), "") << why;
   const Message cannotSave{MessageKind::CannotSave, kMsgCannotSave, kEucJpName + "list.txt", "Permission denied"};
   EXPECT_EQ(BoxText(cannotSave, TextForm::Display),
             std::string(kMsgCannotSave) + "\n" + kUtf8Name + "list.txt\nPermission denied");

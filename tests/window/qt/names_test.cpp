@@ -36,7 +36,7 @@ protected:
     if (*l.charmap == '\0')
       ASSERT_TRUE(locale.Use(l.language));
     else
-      ASSERT_TRUE(locale.UseMade(l.language, l.charmap, scratch, &why)) << why;
+      ASSERT_NE(UseLocale(locale, scratch, l.language, l.charmap, {std::string(l.language) + "." + l.charmap}, &why), "") << why;
   }
   FolderList* Dir1() { return Find<FolderList>("Dir1"); }
   QListWidgetItem* Entry(const std::string& path) {
