@@ -1,6 +1,8 @@
 // The window operations of the command line, and the run of trevik-list.
 #include "cli/cli_window.h"
 
+#include "cli/terminal_quote.h"
+#include "listing/string_list.h"
 #include "platform/name_form.h"
 #include "platform/path_kind.h"
 #include "platform/separator.h"
@@ -78,6 +80,24 @@ void CliWindow::ReportUnreadableFolders() {
   }
 }
 
+void CliWindow::ReportLineBreaks(const listing::StringList& entries) {
+  // The page frames such a name (&#10; in the text, %0A in the target); only
+  // the plain lists cannot.
+  if (values_[CheckBox::chkCreateFile0] != window::CheckState::Checked &&
+      values_[CheckBox::chkCreateFile2] != window::CheckState::Checked)
+    return;
+  std::size_t count = 0;
+  for (std::size_t index = 0; index < entries.size(); ++index) {
+    const std::string_view entry = entries[index];
+    if (entry.find_first_of("\r\n") == std::string_view::npos) continue;
+    ++count;
+    Report("a line break in this name splits its line in the lists: " + QuoteForTerminal(entry));
+  }
+  if (count == 0) return;
+  Report(count == 1 ? std::string("1 name holds a line break and reads as several lines of the lists")
+                     : std::to_string(count) + " names hold a line break and read as several lines of the lists");
+}
+
 void CliWindow::DrawProgress() {
   statusDirty_ = false;
   if (statusNames_.empty() && statusWords_.empty()) {
@@ -152,6 +172,7 @@ int RunTrevikList(const std::vector<std::string>& args) {
     break;
   }
   cli.ReportUnreadableFolders();
+  cli.ReportLineBreaks(controller.Engine().Entries());
   return controller.Engine().UnreadableFolders().empty() ? kExitDone : kExitFailed;
 }
 

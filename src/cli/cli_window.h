@@ -52,6 +52,10 @@ public:
   void Report(std::string_view line);
   /// Names on stderr each folder the run could not read that is not named yet.
   void ReportUnreadableFolders();
+  /// Names on stderr, quoted, each entry of `entries` that holds a CR or LF
+  /// and so reads as several lines of a plain list, then how many there
+  /// were; says nothing when there were none or no plain list was written.
+  void ReportLineBreaks(const listing::StringList& entries);
 
 private:
   void DrawProgress();

@@ -228,6 +228,86 @@ TEST(TrevikListNamesTest, ListsHoldTheNamesOnDiskByteForByteInEveryLocale) {
   }
 }
 
+// The pieces of `text` between the ends of its lines, sorted.
+std::vector<std::string> SortedPieces(const std::string& text, const std::string& end) {
+  std::vector<std::string> pieces;
+  for (std::size_t from = 0; from < text.size();) {
+    const std::size_t at = text.find(end, from);
+    pieces.push_back(text.substr(from, at == std::string::npos ? std::string::npos : at - from));
+    if (at == std::string::npos) break;
+    from = at + end.size();
+  }
+  std::sort(pieces.begin(), pieces.end());
+  return pieces;
+}
+
+// A name with CR or LF cannot be framed by a line of the list: its bytes
+// stay, and trevik-list names each such entry, quoted, then their count.
+TEST(TrevikListLineBreakTest, NamesWithLineBreaksKeepTheirBytesAndAreNamed) {
+  const std::string kNamed = "trevik-list: a line break in this name splits its line in the lists: ";
+  const struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    std::vector<std::string> names;  // under in/
+    std::vector<std::string> named;  // quoted as stderr shows them, "@" for the target
+    std::string count;               // the last line of stderr, empty for none
+  } cases[] = {
+      {"one LF", {}, {"a\nb", "ok"}, {"@a\\nb"}, "1 name holds a line break and reads as several lines of the lists"},
+      {"CR, CR LF and a terminal escape, relative",
+       {"-r", "--lst"},
+       {"c\rd\x1b[2J", "e\r\nf", "plain"},
+       {"c\\rd\\033[2J", "e\\r\\nf"},
+       "2 names hold a line break and read as several lines of the lists"},
+      {"none", {}, {"plain", "tab\there"}, {}, ""},
+      // The page frames such a name itself (&#10;, %0A): nothing to say.
+      {"page only", {"--htm"}, {"a\nb"}, {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempTree tree;
+    const bool relative = std::find(c.options.begin(), c.options.end(), "-r") != c.options.end();
+    std::vector<std::string> lines;
+    for (const std::string& name : c.names) {
+      tree.File("in/" + name);
+      lines.push_back((relative ? "" : tree.Path("in/")) + name);
+    }
+    std::sort(lines.begin(), lines.end());
+    tree.Folder("out");
+    std::vector<std::string> args = c.options;
+    for (const std::string& extra : {std::string("-q"), std::string("-b"), tree.Path("out/list"), tree.Path("in/")})
+      args.push_back(extra);
+    const Result r = TrevikList(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+
+    // Each named once, in the walk's order, and the count last.
+    std::vector<std::string> expected;
+    for (std::string named : c.named) {
+      if (named.front() == '@') named = tree.Path("in/") + named.substr(1);
+      expected.push_back(kNamed + named);
+    }
+    if (!c.count.empty()) expected.push_back("trevik-list: " + c.count);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(SortedPieces(r.err, "\n"), expected);
+    if (!c.count.empty()) {
+      EXPECT_TRUE(r.err.ends_with("trevik-list: " + c.count + "\n")) << r.err;
+    }
+
+    for (const char* list : {"out/list.lst", "out/list.txt"}) {
+      if (!test::Exists(tree.Path(list))) continue;
+      SCOPED_TRACE(list);
+      // Every name's line is there whole, and nothing else: a name with CR
+      // LF of its own cannot be told from two lines by splitting.
+      const std::string bytes = ReadFileBytes(tree.Path(list));
+      std::size_t size = 0;
+      for (const std::string& line : lines) {
+        EXPECT_NE(bytes.find(line + "\r\n"), std::string::npos) << line;
+        size += line.size() + 2;
+      }
+      EXPECT_EQ(bytes.size(), size);
+    }
+  }
+}
+
 // The interrupt key is the Cancel command: a press waiting when the run gives
 // its first turn to events cancels it, and the older list survives.
 TEST_F(TrevikListTest, InterruptCancelsAndKeepsTheOlderList) {
