@@ -12,7 +12,7 @@
 #include "cli/cli_window.h"
 #include "platform/terminal.h"
 #include "platform/code_page.h"
-#include "support/locale_guard.h"
+#include "support/encodings.h"
 #include "support/temp_tree.h"
 #include "support/unprivileged.h"
 #include "window/run_controller.h"
@@ -182,31 +182,17 @@ std::vector<std::string> SortedLines(const std::string& bytes) {
 // Names in several encodings, listed under locales of several code pages:
 // every list holds the names as they are on disk, the arguments as given.
 TEST(TrevikListNamesTest, ListsHoldTheNamesOnDiskByteForByteInEveryLocale) {
-  const std::vector<std::string> names = {
-      "\xC6\xFC\xCB\xDC\xB8\xEC.txt",  // 日本語 in EUC-JP
-      "日本語.txt",                         // UTF-8
-      "\xC3\xA9",                          // é in UTF-8, valid EUC-JP too
-      "bad\xFFname",                       // valid in neither
-      "caf\xE9",                           // Latin-1
-      "\x93\xFA\x96\x7B",                  // Shift_JIS
-  };
-  const std::string folder = "\xA5\xD5\xA5\xA9\xA5\xEB\xA5\xC0";  // フォルダ in EUC-JP
-  const struct Case {
-    const char* language;
-    const char* charmap;
-  } locales[] = {{"C", ""}, {"C", "UTF-8"}, {"ja_JP", "EUC-JP"}, {"ja_JP", "SHIFT_JIS"}, {"en_US", "ISO-8859-1"}};
-  for (const Case& c : locales) {
+  const std::vector<std::string>& names = test::NamesInManyEncodings();
+  const std::string& folder = test::kEucJpFolder;
+  for (const test::TestLocale& locale : test::LocalesOfManyCodePages()) {
     for (const bool sorted : {false, true}) {
-      SCOPED_TRACE(std::string(c.language) + "." + c.charmap + (sorted ? ", sorted" : ""));
+      SCOPED_TRACE(locale.Name() + (sorted ? ", sorted" : ""));
       TempTree tree;
       for (const std::string& name : names) tree.File("in/" + folder + "/" + name);
       tree.Folder("out");
       test::LocaleGuard guard;
       std::string why;
-      if (*c.charmap == '\0')
-        ASSERT_TRUE(guard.Use(c.language));
-      else
-        ASSERT_NE(test::UseLocale(guard, tree, c.language, c.charmap, {std::string(c.language) + "." + c.charmap}, &why), "") << why;
+      ASSERT_TRUE(test::TakeLocale(guard, tree, locale, &why)) << why;
       // The prefix and the target are bytes, as a shell in any locale passes them.
       const std::string prefix = "\xC1\xB0\xFF/";
       std::vector<std::string> args = {"-s", "--lst", "--txt", "-P", prefix, "-b", tree.Path("out/list")};

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "listing/recording_host.h"
-#include "support/locale_guard.h"
+#include "support/encodings.h"
 #include "support/temp_tree.h"
 #include "support/unprivileged.h"
 
@@ -103,15 +103,8 @@ TEST_F(EngineTest, PatternThatMatchesNoSubFolderStillDescends) {
 // Names from the file system are in the system code page already: every one
 // reaches the list as the bytes on disk, in any locale, sorted or not.
 TEST_F(EngineTest, NamesReachTheListByteForByteInEveryLocale) {
-  const Strings names = {
-      "\xC6\xFC\xCB\xDC\xB8\xEC.txt",  // 日本語 in EUC-JP; "\xDC\xB8" in it is valid UTF-8
-      "日本語.txt",                         // UTF-8, not EUC-JP
-      "\xC3\xA9",                          // é in UTF-8, valid EUC-JP too
-      "bad\xFFname",                       // valid in neither
-      "caf\xE9",                           // Latin-1
-      "\x93\xFA\x96\x7B",                  // Shift_JIS
-  };
-  const std::string folder = "\xA5\xD5\xA5\xA9\xA5\xEB\xA5\xC0";  // フォルダ in EUC-JP
+  const Strings& names = test::NamesInManyEncodings();
+  const std::string& folder = test::kEucJpFolder;
   for (const std::string& name : names) tree.File(name);
   for (const std::string& name : names) tree.File(folder + "/" + name);
   Strings expected;
@@ -119,20 +112,13 @@ TEST_F(EngineTest, NamesReachTheListByteForByteInEveryLocale) {
     expected.push_back(name);
     expected.push_back(folder + "/" + name);
   }
-  const struct Case {
-    const char* language;
-    const char* charmap;
-  } locales[] = {{"C", ""}, {"C", "UTF-8"}, {"ja_JP", "EUC-JP"}, {"ja_JP", "SHIFT_JIS"}, {"en_US", "ISO-8859-1"}};
-  for (const Case& c : locales) {
+  for (const test::TestLocale& locale : test::LocalesOfManyCodePages()) {
     for (const bool sorted : {false, true}) {
-      SCOPED_TRACE(std::string(c.language) + "." + c.charmap + (sorted ? ", sorted" : ""));
+      SCOPED_TRACE(locale.Name() + (sorted ? ", sorted" : ""));
       test::TempTree scratch;
       test::LocaleGuard guard;
       std::string why;
-      if (*c.charmap == '\0')
-        ASSERT_TRUE(guard.Use(c.language));
-      else
-        ASSERT_NE(test::UseLocale(guard, scratch, c.language, c.charmap, {std::string(c.language) + "." + c.charmap}, &why), "") << why;
+      ASSERT_TRUE(test::TakeLocale(guard, scratch, locale, &why)) << why;
       options.relativeNames = true;
       options.sortList = sorted;
       host.statusParts.clear();

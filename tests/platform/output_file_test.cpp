@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "support/locale_guard.h"
+#include "support/encodings.h"
 #include "support/temp_tree.h"
 #include "support/unprivileged.h"
 
@@ -63,27 +63,14 @@ TEST(OutputFileTest, WritesTheLinesExactlyWithCrLf) {
 // page, and field texts already brought into it: a conversion here would turn
 // EUC-JP that happens to be valid UTF-8 into other characters.
 TEST(OutputFileTest, LinesKeepTheirBytesInEveryLocale) {
-  const std::string lines[] = {
-      "/data/\xc6\xfc\xcb\xdc\xb8\xec.txt",  // 日本語 in EUC-JP; "\xdc\xb8" in it is valid UTF-8 too
-      "\xc3\xa9",                                // é in UTF-8, a valid EUC-JP character as well
-      "/data/日本語.txt",                          // UTF-8
-      "caf\xe9",                                 // Latin-1
-      "raw \xff name \x8e",
-      "\x93\xfa\x96\x7b",                        // Shift_JIS
-  };
-  const struct Case {
-    const char* language;
-    const char* charmap;
-  } cases[] = {{"C", ""}, {"C", "UTF-8"}, {"ja_JP", "EUC-JP"}, {"en_US", "ISO-8859-1"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.language) + "." + c.charmap);
+  std::vector<std::string> lines = {"raw \xff name \x8e"};
+  for (const std::string& name : test::NamesInManyEncodings()) lines.push_back("/data/" + name);
+  for (const test::TestLocale& locale : test::LocalesOfManyCodePages()) {
+    SCOPED_TRACE(locale.Name());
     TempTree tree;
     test::LocaleGuard guard;
     std::string why;
-    if (*c.charmap == '\0')
-      ASSERT_TRUE(guard.Use(c.language));
-    else
-      ASSERT_NE(test::UseLocale(guard, tree, c.language, c.charmap, {std::string(c.language) + "." + c.charmap}, &why), "") << why;
+    ASSERT_TRUE(test::TakeLocale(guard, tree, locale, &why)) << why;
     OutputFile file;
     ASSERT_TRUE(file.Open(tree.Path("list.txt"))) << file.Error();
     std::string expected;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "window/run_controller.h"
-#include "support/locale_guard.h"
+#include "support/encodings.h"
 #include "support/temp_tree.h"
 
 namespace trevik::window {
@@ -19,39 +19,30 @@ const std::string kWords = " を検索しています...";
 const std::string kWordsEucJp = " \xA4\xF2\xB8\xA1\xBA\xF7\xA4\xB7\xA4\xC6\xA4\xA4\xA4\xDE\xA4\xB9...";
 
 struct Case {
-  const char* language;
-  const char* charmap;  // empty: the locale named by `language` alone
+  test::TestLocale locale;
   std::string names;
   std::string display;  // ComposeText(names, kWords, Display)
   std::string terminal; // ComposeText(names, kWords, Names)
 };
 
-void Take(test::LocaleGuard& guard, const test::TempTree& tree, const Case& c) {
-  std::string why;
-  if (*c.charmap == '\0')
-    ASSERT_TRUE(guard.Use(c.language));
-  else
-    ASSERT_NE(test::UseLocale(guard, tree, c.language, c.charmap, {std::string(c.language) + "." + c.charmap}, &why), "") << why;
-}
-
 TEST(WindowOpsTextTest, NamesAreDecodedOnlyForDisplayAndWordsOnlyForTheTerminal) {
   const Case cases[] = {
       // Where the names' form is UTF-8 nothing is converted, stray bytes included.
-      {"C", "", "/bad\xFFname/", "/bad\xFFname/" + kWords, "/bad\xFFname/" + kWords},
-      {"C", "UTF-8", kUtf8Name, kUtf8Name + kWords, kUtf8Name + kWords},
-      {"ja_JP", "EUC-JP", kEucJpName, kUtf8Name + kWords, kEucJpName + kWordsEucJp},
+      {{"C", ""}, "/bad\xFFname/", "/bad\xFFname/" + kWords, "/bad\xFFname/" + kWords},
+      {{"C", "UTF-8"}, kUtf8Name, kUtf8Name + kWords, kUtf8Name + kWords},
+      {{"ja_JP", "EUC-JP"}, kEucJpName, kUtf8Name + kWords, kEucJpName + kWordsEucJp},
       // A byte EUC-JP cannot read stays in the name for the terminal.
-      {"ja_JP", "EUC-JP", "/a\xFF/", "/a\xEF\xBF\xBD/" + kWords, "/a\xFF/" + kWordsEucJp},
+      {{"ja_JP", "EUC-JP"}, "/a\xFF/", "/a\xEF\xBF\xBD/" + kWords, "/a\xFF/" + kWordsEucJp},
       // Latin-1 holds no Japanese: the window still shows the words whole,
       // and only the terminal, which cannot show them either, gets "?".
-      {"en_US", "ISO-8859-1", kLatin1Name, "/data/café/" + kWords, kLatin1Name + " ????????..."},
+      {{"en_US", "ISO-8859-1"}, kLatin1Name, "/data/café/" + kWords, kLatin1Name + " ????????..."},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.language) + "." + c.charmap + " " + c.names);
+    SCOPED_TRACE(c.locale.Name() + " " + c.names);
     test::TempTree tree;
     test::LocaleGuard guard;
-    Take(guard, tree, c);
-    if (HasFatalFailure()) return;
+    std::string why;
+    ASSERT_TRUE(test::TakeLocale(guard, tree, c.locale, &why)) << why;
     EXPECT_EQ(ComposeText(c.names, kWords, TextForm::Display), c.display);
     EXPECT_EQ(ComposeText(c.names, kWords, TextForm::Names), c.terminal);
     EXPECT_EQ(ComposeText("", "", TextForm::Display), "");

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <unistd.h>
 
-#include "support/locale_guard.h"
+#include "support/encodings.h"
 #include "support/temp_tree.h"
 #include "window/qt/folder_list.h"
 #include "window_fixture.h"
@@ -21,33 +21,15 @@ const QString kReplacement = QString(QChar(0xFFFD));
 const std::string kEucJp = "\xC6\xFC\xCB\xDC\xB8\xEC";
 const std::string kBad = "bad\xFFname";
 
-// One locale for a test: the C locale the tests run in, or one made for it.
-struct Locale {
-  const char* language;
-  const char* charmap;  // empty: `language` names the locale whole
-};
-
-std::string LocaleName(const Locale& l) { return std::string(l.language) + (*l.charmap ? "." : "") + l.charmap; }
-
 class NamesTest : public WindowTest {
 protected:
-  void TakeLocale(const Locale& l) {
+  void Take(const TestLocale& l) {
     std::string why;
-    if (*l.charmap == '\0')
-      ASSERT_TRUE(locale.Use(l.language));
-    else
-      ASSERT_NE(UseLocale(locale, scratch, l.language, l.charmap, {std::string(l.language) + "." + l.charmap}, &why), "") << why;
-  }
-  FolderList* Dir1() { return Find<FolderList>("Dir1"); }
-  QListWidgetItem* Entry(const std::string& path) {
-    for (int i = 0; i < Dir1()->count(); ++i)
-      if (FolderList::EntryPath(Dir1()->item(i)) == path) return Dir1()->item(i);
-    ADD_FAILURE() << "no entry for " << path;
-    return nullptr;
+    ASSERT_TRUE(TakeLocale(locale, scratch, l, &why)) << why;
   }
   // Opens the folder list entry of `path` as a user does: highlight, Enter.
-  void OpenEntry(const std::string& path) {
-    QListWidgetItem* item = Entry(path);
+  void OpenDir1Entry(const std::string& path) {
+    QListWidgetItem* item = Dir1Entry(path);
     ASSERT_NE(item, nullptr);
     Dir1()->setFocus();
     Dir1()->setCurrentItem(item);
@@ -93,7 +75,7 @@ const std::vector<std::string> kFiles = {kEucJp + ".txt", "日本語.txt", "\xC3
 
 TEST_F(NamesTest, PickedFolderGoesIntoTheFieldAndTheRunByteForByte) {
   const struct Case {
-    Locale locale;
+    TestLocale locale;
     std::string folder;
     QString shown;  // how Dir1 and the field show the folder's name
   } cases[] = {
@@ -103,8 +85,8 @@ TEST_F(NamesTest, PickedFolderGoesIntoTheFieldAndTheRunByteForByte) {
       {{"ja_JP", "EUC-JP"}, kBad, "bad" + kReplacement + "name"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(LocaleName(c.locale) + " " + c.folder);
-    TakeLocale(c.locale);
+    SCOPED_TRACE(c.locale.Name() + " " + c.folder);
+    Take(c.locale);
     TempTree cell;
     const std::string in = cell.Path("in/");
     std::string expected;
@@ -116,10 +98,10 @@ TEST_F(NamesTest, PickedFolderGoesIntoTheFieldAndTheRunByteForByte) {
     Open();
     ASSERT_TRUE(window->OpenFolderListPath(in));
     Click("comFoldaSelect(0)");
-    QListWidgetItem* item = Entry(in + c.folder);
+    QListWidgetItem* item = Dir1Entry(in + c.folder);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->text().trimmed(), c.shown);
-    OpenEntry(in + c.folder);
+    OpenDir1Entry(in + c.folder);
     EXPECT_EQ(window->FolderListPath(), in + c.folder);
     Click("comPathAdd");
 
@@ -182,7 +164,7 @@ TEST_F(NamesTest, FieldTheUserEditsHoldsWhatWasTyped) {
 // Japanese typed in an EUC-JP locale reaches the list in EUC-JP, next to
 // names that are EUC-JP on disk; the status line and the messages show both.
 TEST_F(NamesTest, TypedTextIsBroughtIntoTheCodePageOnceAndShownWhole) {
-  TakeLocale({"ja_JP", "EUC-JP"});
+  Take({"ja_JP", "EUC-JP"});
   tree.File("in/" + kEucJp + "/b.txt");
   tree.Folder("out");
   Open(tree.Path("in/"));
@@ -210,7 +192,7 @@ TEST_F(NamesTest, TypedTextIsBroughtIntoTheCodePageOnceAndShownWhole) {
 // Latin-1 holds no Japanese: the program's own words reach the window as
 // Unicode all the same, and only the names are decoded from the code page.
 TEST_F(NamesTest, WordsStayWholeInALocaleWithoutJapanese) {
-  TakeLocale({"en_US", "ISO-8859-1"});
+  Take({"en_US", "ISO-8859-1"});
   tree.File("in/caf\xE9/a.txt");
   tree.Folder("out");
   Open(tree.Path("in/caf\xE9/"));
