@@ -17,6 +17,20 @@ packages=(
 )
 "$here/scripts/install-packages.sh" "${packages[@]}"
 
+# The tests list names under locales whose code page is not UTF-8; Debian
+# makes none of them until asked. (A test can make one in a scratch folder
+# too, but a locale made once here is shared by every run.)
+locales_made=$(locale -a 2>/dev/null | tr '[:upper:]' '[:lower:]')
+for spec in ja_JP:EUC-JP:ja_jp.eucjp ja_JP:SHIFT_JIS:ja_jp.shiftjis en_US:ISO-8859-1:en_us.iso88591; do
+  IFS=: read -r input charmap listed <<<"$spec"
+  grep -qx "$listed" <<<"$locales_made" && continue
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && command -v sudo >/dev/null 2>&1 && sudo="sudo"
+  # Exit status 1 is a warning (Shift_JIS is not ASCII to glibc); the locale is made.
+  $sudo localedef -i "$input" -f "$charmap" "$input.$charmap" >/dev/null 2>&1 || [ $? -eq 1 ] ||
+    echo "Could not make the locale $input.$charmap; the tests will make their own." >&2
+done
+
 # Our own builds stop on any warning; a later argument can turn that off.
 cmake -S "$here" -B "$build" -G Ninja -DTREVIK_WERROR=ON "$@"
 cmake --build "$build" -j "${TREVIK_JOBS:-$(nproc)}"

@@ -36,7 +36,7 @@ void ListingEngine::MakeList(std::string_view root, std::string_view pattern, co
     return;
   }
   if (options_.sortList) {
-    host_.SetStatus(kSortingStatus);
+    host_.SetStatus("", kSortingStatus);
     ReadBackSortBox();
   }
 }
@@ -46,7 +46,7 @@ void ListingEngine::AssembleFolderList() {
   entries_.clear();
   if (options_.sortList) {
     // The collected entries go too: the box is the folders' sorter now.
-    host_.SetStatus(kSortingStatus);
+    host_.SetStatus("", kSortingStatus);
     platform::SortBox& box = host_.SortBox();
     box.Clear();
     for (std::size_t i = 0; i < recordedFolders_.size(); ++i) box.Add(recordedFolders_[i]);
@@ -69,7 +69,7 @@ void ListingEngine::ReadBackSortBox() {
 }
 
 void ListingEngine::CancelListing() {
-  host_.SetStatus("");
+  host_.SetStatus("", "");
   cancelled_ = true;
   host_.SetDefaultPointer();
 }
@@ -82,8 +82,7 @@ void ListingEngine::SearchFolder(const std::string& path, const platform::Wildca
                                  std::optional<std::uint32_t> parentAttributes) {
   status_.assign(path);
   status_.append(patternText_);
-  status_.append(kSearchingSuffix);
-  host_.SetStatus(status_);
+  host_.SetStatus(status_, kSearchingSuffix);
   host_.ProcessEvents();
   if (cancelled_) return;
 

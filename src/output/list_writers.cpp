@@ -62,20 +62,28 @@ WriteEnd WriteHtml(const listing::StringList& entries, const LineTexts& texts, p
   if (out.Failed()) return WriteEnd::Stopped;
 
   EntryText text(texts);
-  // The prefix is the same on every line: escaped once. Percent-encoded text
-  // holds nothing that HTML would read, so the target needs no second pass.
+  // The prefix and the replacement are the same on every line: escaped once.
+  // Percent-encoded text holds nothing that HTML would read, so the target
+  // needs no second pass.
   std::string escapedPrefix;
   AppendEscapedHtmlText(texts.prefix, escapedPrefix);
+  std::string escapedReplacement;
+  if (texts.separatorReplacement) AppendEscapedHtmlText(*texts.separatorReplacement, escapedReplacement);
   std::string line;  // reused, so a line costs no allocation once it is big enough
   const std::size_t count = entries.size();
   for (std::size_t index = 0; index < count; ++index) {
-    const std::string_view entry = text(entries[index]);
     line.assign(kLinkOpen);
     line.append(escapedPrefix);
-    AppendPercentEncoded(entry, line);
+    // The target is built from the entry's own pieces: encoding the replaced
+    // entry would encode the replacement too ("\" as %5C), and the very links
+    // the replacement exists to make would not work.
+    if (texts.separatorReplacement)
+      AppendPercentEncodedWithSeparators(entries[index], escapedReplacement, line);
+    else
+      AppendPercentEncoded(entries[index], line);
     line.append(kLinkMiddle);
     line.append(escapedPrefix);
-    AppendEscapedHtmlText(entry, line);
+    AppendEscapedHtmlText(text(entries[index]), line);
     line.append(kLinkClose);
     out.WriteLine(line);
     if (StopAfter(out, progress)) return WriteEnd::Stopped;

@@ -1,4 +1,4 @@
-// The line output file: lines in the system code page, CR LF, replaced atomically.
+// The line output file: lines as the bytes they are, CR LF, replaced atomically.
 #pragma once
 
 #include <memory>
@@ -15,9 +15,11 @@ namespace trevik::platform {
 /// allows it the temporary file has no name at all (O_TMPFILE on Linux), so
 /// that not even a killed process leaves anything behind; elsewhere it is a
 /// hidden file beside the target named ".NAME.trevik-partial-XXXXXX". Lines
-/// are converted from UTF-8 to the system code page (a UTF-8 code page takes
-/// them as they are; bytes that are not valid UTF-8 pass through unchanged),
-/// ended by CR LF and buffered: there is no system call per line.
+/// are written as the bytes they are given, in any locale, never converted:
+/// the names in them are already in the system code page, as the file system
+/// holds them, and the texts typed in the window were brought into it when
+/// the run read them. Each line is ended by CR LF; lines are buffered, so
+/// there is no system call per line.
 ///
 /// Commit() gives the file the mode of the older target (a new file gets
 /// 0666 less the umask) and, where the writer may (root), its owner and
@@ -51,13 +53,13 @@ public:
   /// folder, or a folder that takes no new file when no writable target is
   /// there.
   [[nodiscard]] bool Open(const std::string& path);
-  /// Appends text to the current line.
-  void Write(std::string_view utf8);
+  /// Appends bytes to the current line, unchanged.
+  void Write(std::string_view bytes);
   /// Ends the current line with CR LF.
   void EndLine();
-  /// Write(utf8), then EndLine().
-  void WriteLine(std::string_view utf8) {
-    Write(utf8);
+  /// Write(bytes), then EndLine().
+  void WriteLine(std::string_view bytes) {
+    Write(bytes);
     EndLine();
   }
   /// True once any operation has failed.

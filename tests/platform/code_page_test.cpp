@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 #include <vector>
 
-#include "platform/output_file.h"
 #include "support/locale_guard.h"
 #include "support/temp_tree.h"
 
@@ -84,43 +84,21 @@ TEST(CodePageTest, UnknownCodePageIsReportedNotGuessed) {
   EXPECT_EQ(out, "x");
 }
 
-// A Japanese locale in a non-UTF-8 code page: one installed, else one made
-// with localedef in a temporary folder; empty with `why` set when neither.
-std::string FindJapaneseLocale(LocaleGuard& guard, const test::TempTree& tree, std::string* codePage,
-                               std::string* why) {
-  for (const auto& [name, page] : std::vector<std::pair<std::string, std::string>>{
-           {"ja_JP.eucJP", "EUC-JP"}, {"ja_JP.EUC-JP", "EUC-JP"}, {"ja_JP.SJIS", "SHIFT_JIS"}}) {
-    if (guard.Use(name)) {
-      *codePage = page;
-      return name;
-    }
-  }
-  *codePage = "EUC-JP";
-  return test::UseLocale(guard, tree, "ja_JP", "EUC-JP", {}, why);
-}
-
-TEST(CodePageTest, JapaneseLocaleConvertsTextAndOutputFiles) {
+TEST(CodePageTest, JapaneseLocaleConvertsBothWays) {
   test::TempTree tree;
   LocaleGuard guard;
-  std::string codePage;
   std::string why;
-  const std::string locale = FindJapaneseLocale(guard, tree, &codePage, &why);
-  if (locale.empty()) GTEST_SKIP() << why;
-  SCOPED_TRACE(locale);
+  ASSERT_NE(test::UseLocale(guard, tree, "ja_JP", "EUC-JP", {"ja_JP.EUC-JP"}, &why), "") << why;
 
-  EXPECT_EQ(SystemCodePageName(), codePage);
+  EXPECT_EQ(SystemCodePageName(), "EUC-JP");
   EXPECT_FALSE(SystemCodePageIsUtf8());
-  const std::string expected = codePage == "EUC-JP" ? kJapaneseEucJp : kJapaneseShiftJis;
-  EXPECT_EQ(ToSystemCodePage(kJapanese), expected);
-  EXPECT_EQ(ToSystemCodePage("a\xff" + kJapanese), "a\xff" + expected);
-  EXPECT_EQ(FromSystemCodePage(expected), kJapanese);
+  EXPECT_EQ(ToSystemCodePage(kJapanese), kJapaneseEucJp);
+  EXPECT_EQ(ToSystemCodePage("a\xff" + kJapanese), "a\xff" + kJapaneseEucJp);
+  EXPECT_EQ(FromSystemCodePage(kJapaneseEucJp), kJapanese);
+  // A byte EUC-JP cannot read shows as the replacement character, not as
+  // ICU's control character U+001A, which a window would show as nothing.
+  EXPECT_EQ(FromSystemCodePage("a\xff" + kJapaneseEucJp + "\x8e"), "a\uFFFD" + kJapanese + "\uFFFD");
 
-  OutputFile file;
-  ASSERT_TRUE(file.Open(tree.Path("list.txt"))) << file.Error();
-  file.WriteLine("/data/" + kJapanese + ".txt");
-  file.WriteLine("raw \xff name 😀");
-  ASSERT_TRUE(file.Commit()) << file.Error();
-  EXPECT_EQ(test::ReadFileBytes(tree.Path("list.txt")), "/data/" + expected + ".txt\r\nraw \xff name ?\r\n");
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/encodings.h"
 #include "support/temp_tree.h"
 #include "support/unprivileged.h"
 
@@ -124,6 +125,30 @@ TEST(OutputFileTest, WritesTheLinesExactlyWithCrLf) {
   EXPECT_EQ(ReadFileBytes(path), "abc\r\nxy\r\n\r\n日本語 \xff\xfe name\r\nno line end");
   EXPECT_EQ(FolderNames(tree.Root()), std::vector<std::string>{"out.txt"});
   EXPECT_EQ(file.Error(), "");
+}
+
+// Lines hold names as the file system gives them, already in the system code
+// page, and field texts already brought into it: a conversion here would turn
+// EUC-JP that happens to be valid UTF-8 into other characters.
+TEST(OutputFileTest, LinesKeepTheirBytesInEveryLocale) {
+  std::vector<std::string> lines = {"raw \xff name \x8e"};
+  for (const std::string& name : test::NamesInManyEncodings()) lines.push_back("/data/" + name);
+  for (const test::TestLocale& locale : test::LocalesOfManyCodePages()) {
+    SCOPED_TRACE(locale.Name());
+    TempTree tree;
+    test::LocaleGuard guard;
+    std::string why;
+    ASSERT_TRUE(test::TakeLocale(guard, tree, locale, &why)) << why;
+    OutputFile file;
+    ASSERT_TRUE(file.Open(tree.Path("list.txt"))) << file.Error();
+    std::string expected;
+    for (const std::string& line : lines) {
+      file.WriteLine(line);
+      expected += line + "\r\n";
+    }
+    ASSERT_TRUE(file.Commit()) << file.Error();
+    EXPECT_EQ(ReadFileBytes(tree.Path("list.txt")), expected);
+  }
 }
 
 TEST(OutputFileTest, WritesFilesLargerThanItsBufferWhole) {

@@ -35,8 +35,9 @@ void FakeWindow::SetEndCaption(std::string_view caption) {
   journal.push_back("caption " + endCaption);
 }
 
-void FakeWindow::SetStatus(std::string_view text) {
-  status = std::string(text);
+void FakeWindow::SetStatus(std::string_view names, std::string_view words) {
+  status = std::string(names) + std::string(words);
+  statusNames.emplace_back(names);
   statusLog.push_back(status);
   journal.push_back("status " + status);
 }
@@ -48,7 +49,7 @@ void FakeWindow::SetPointer(window::Pointer p) {
 }
 
 void FakeWindow::ShowMessage(const window::Message& message) {
-  messages.push_back(window::BoxText(message));
+  messages.push_back(window::BoxText(message, window::TextForm::Names));
   messageKinds.push_back(message.kind);
   journal.push_back("message " + messages.back());
 }

@@ -9,8 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/code_page.h"
-
 namespace trevik::platform {
 
 namespace {
@@ -95,7 +93,6 @@ struct OutputFile::Impl {
   std::string buffer;
   std::string error;
   bool failed = false;
-  std::unique_ptr<CodePageEncoder> encoder;  // none when the code page is UTF-8
   std::mt19937_64 random{std::random_device{}()};
 
   void Fail(const std::string& reason) {
@@ -153,7 +150,6 @@ void OutputFile::Impl::Discard() {
   truncated = false;
   buffer.clear();
   buffer.shrink_to_fit();
-  encoder.reset();
 }
 
 int OutputFile::Impl::OpenUnnamed() {
@@ -289,14 +285,6 @@ bool OutputFile::Open(const std::string& path) {
     d.FailErrno(ENAMETOOLONG);
     return false;
   }
-  if (!SystemCodePageIsUtf8()) {
-    d.encoder = std::make_unique<CodePageEncoder>(SystemCodePageName());
-    if (!d.encoder->IsOpen()) {
-      d.Fail(d.encoder->Error());
-      d.encoder.reset();
-      return false;
-    }
-  }
   d.folderFd = ::open(d.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (d.folderFd < 0) {
     d.FailErrno(errno);
@@ -328,17 +316,14 @@ bool OutputFile::Open(const std::string& path) {
   return true;
 }
 
-void OutputFile::Write(std::string_view utf8) {
+void OutputFile::Write(std::string_view bytes) {
   Impl& d = *impl_;
   if (d.failed) return;
   if (d.fd < 0) {
     d.FailErrno(EBADF);
     return;
   }
-  if (d.encoder)
-    d.encoder->Append(utf8, d.buffer);
-  else
-    d.buffer.append(utf8);
+  d.buffer.append(bytes);
   if (d.buffer.size() >= kBufferSize) d.Flush();
 }
 

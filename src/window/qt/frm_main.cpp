@@ -183,6 +183,11 @@ void FrmMain::ConnectHandlers() {
     const CheckBox which = id;
     connect(check, &QCheckBox::stateChanged, this, [this, which] { interlocks_.ValueChanged(which); });
   }
+  for (QLineEdit* field : {txtTarget_, txtSavePath_, txtAddText_, txtType_, txtChangeMark_}) {
+    // Only the user's own edits emit textEdited, never setText(): from the
+    // first one on, the field holds what was typed.
+    connect(field, &QLineEdit::textEdited, this, [this, field] { putNames_.erase(field); });
+  }
   connect(comDelText_, &QPushButton::clicked, this, [this] { interlocks_.DelTextClicked(); });
   connect(comStart_, &QPushButton::clicked, this, [this] {
     // swallowed: every outcome has been shown to the user by the controller
@@ -204,9 +209,9 @@ void FrmMain::ConnectHandlers() {
 void FrmMain::Load() {
   SetOuterWidth(kCollapsedWidth);
   show();
-  txtTarget_->setText(ToQString(TargetFromCommandLine(options_.commandLine)));
+  PutName(txtTarget_, TargetFromCommandLine(options_.commandLine));
   std::string whyNoFolder;
-  txtSavePath_->setText(ToQString(SavePathFor(platform::ProgramFolder(&whyNoFolder))));
+  PutName(txtSavePath_, SavePathFor(platform::ProgramFolder(&whyNoFolder)));
   // A clipboard holding no text (a picture, or nothing) gives the empty string.
   txtAddText_->setText(QGuiApplication::clipboard()->text());
   for (std::string_view item : kComboItems) combo1_->addItem(ToQString(item));
@@ -304,20 +309,34 @@ QLineEdit* FrmMain::Field(TextBox box) {
 
 TriCheckBox* FrmMain::Box(CheckBox box) { return boxes_.at(box); }
 
-std::string FrmMain::Text(TextBox box) { return Field(box)->text().toStdString(); }
+std::string FrmMain::Text(TextBox box) {
+  const QLineEdit* field = Field(box);
+  if (const auto put = putNames_.find(field); put != putNames_.end()) return put->second;
+  return TypedToName(field->text());
+}
+
+void FrmMain::PutName(QLineEdit* field, std::string_view name) {
+  // A folder named with bytes that are not valid in the code page shows them
+  // as U+FFFD; read back from the display, the run could not open it.
+  putNames_[field] = std::string(name);
+  field->setText(NameToQString(name));
+}
+
 CheckState FrmMain::Value(CheckBox box) { return Box(box)->Value(); }
 void FrmMain::SetValue(CheckBox box, CheckState value) { Box(box)->SetValue(value); }
 void FrmMain::SetEndCaption(std::string_view caption) { comEnd_->setText(ToQString(caption)); }
 
-void FrmMain::SetStatus(std::string_view text) {
-  status_ = std::string(text);
+void FrmMain::SetStatus(std::string_view names, std::string_view words) {
+  // Kept as given: decoding waits for the paint, which is at most one per pump.
+  statusNames_.assign(names);
+  statusWords_.assign(words);
   statusDirty_ = true;
 }
 
 void FrmMain::FlushStatus() {
   if (!statusDirty_) return;
   statusDirty_ = false;
-  lblStatus_->SetFullText(ToQString(status_));
+  lblStatus_->SetFullText(ToQString(ComposeText(statusNames_, statusWords_, TextForm::Display)));
 }
 
 void FrmMain::SetPointer(Pointer pointer) {
@@ -329,7 +348,7 @@ void FrmMain::SetPointer(Pointer pointer) {
 
 void FrmMain::ShowMessage(const Message& message) {
   FlushStatus();
-  QMessageBox box(QMessageBox::NoIcon, kTitle, ToQString(BoxText(message)), QMessageBox::Ok, this);
+  QMessageBox box(QMessageBox::NoIcon, kTitle, ToQString(BoxText(message, TextForm::Display)), QMessageBox::Ok, this);
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
@@ -350,7 +369,7 @@ void FrmMain::EndProgram() {
   QCoreApplication::quit();
 }
 
-void FrmMain::SetText(TextBox box, std::string_view text) { Field(box)->setText(ToQString(text)); }
+void FrmMain::SetText(TextBox box, std::string_view text) { PutName(Field(box), text); }
 
 void FrmMain::EnableChangeMark(Enabled enabled) { txtChangeMark_->setEnabled(enabled == Enabled::Yes); }
 

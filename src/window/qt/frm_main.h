@@ -69,7 +69,7 @@ public:
   CheckState Value(CheckBox box) override;
   void SetValue(CheckBox box, CheckState value) override;
   void SetEndCaption(std::string_view caption) override;
-  void SetStatus(std::string_view text) override;
+  void SetStatus(std::string_view names, std::string_view words) override;
   void SetPointer(Pointer pointer) override;
   void ShowMessage(const Message& message) override;
   void ProcessEvents() override;
@@ -101,6 +101,9 @@ private:
   /// Centres again when the frame differs from the one centred with, until
   /// a window manager's real frame has been used.
   void CentreAgainWithTheFrame();
+  /// Puts a name (a path, in the names' form) into a field: shown decoded,
+  /// kept byte for byte for Text() until the user edits the field.
+  void PutName(QLineEdit* field, std::string_view name);
   QLineEdit* Field(TextBox box);
   TriCheckBox* Box(CheckBox box);
 
@@ -127,7 +130,10 @@ private:
   FolderList* dir1_ = nullptr;
   QComboBox* combo1_ = nullptr;
 
-  std::string status_;
+  /// The names the program put into fields that the user has not edited since.
+  std::map<const QLineEdit*, std::string> putNames_;
+  std::string statusNames_;
+  std::string statusWords_;
   bool statusDirty_ = false;
   std::chrono::steady_clock::time_point lastPump_;
   bool ended_ = false;

@@ -315,34 +315,35 @@ TEST_F(WindowOpsTest, ALongStatusIsCutInTheMiddleSoItsEndStays) {
   Open();
   auto* status = Find<window::qt::StatusLabel>("lblStatus");
   ASSERT_NE(status, nullptr);
-  const QString ending = "（テキストファイル）　を作成中です・・・・。";
+  const std::string ending = "（テキストファイル）　を作成中です・・・・。";
   const struct Case {
     const char* what;
-    QString text;
+    std::string path;
     bool cut;
   } cases[] = {
-      {"short", "/data/a.txt" + ending, false},
-      {"a long path", "/home/user/documents/projects/2024/very long folder name/another one/list" + ending, true},
-      {"a long Japanese path", "/ホーム/ユーザー/書類/プロジェクト/二〇二四年/とても長いフォルダ名/一覧" + ending, true},
+      {"short", "/data/a.txt", false},
+      {"a long path", "/home/user/documents/projects/2024/very long folder name/another one/list", true},
+      {"a long Japanese path", "/ホーム/ユーザー/書類/プロジェクト/二〇二四年/とても長いフォルダ名/一覧", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    window->SetStatus(c.text.toStdString());
+    window->SetStatus(c.path, ending);
+    const QString text = QString::fromStdString(c.path + ending);
     window->ProcessEvents();
     const QString shown = status->text();
-    EXPECT_EQ(status->FullText(), c.text);
-    EXPECT_EQ(status->toolTip(), c.text);
+    EXPECT_EQ(status->FullText(), text);
+    EXPECT_EQ(status->toolTip(), text);
     EXPECT_LE(status->fontMetrics().horizontalAdvance(shown), status->contentsRect().width());
     if (c.cut) {
-      EXPECT_NE(shown, c.text);
+      EXPECT_NE(shown, text);
       EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
       EXPECT_TRUE(shown.endsWith("作成中です・・・・。")) << shown.toStdString();
       EXPECT_TRUE(shown.startsWith("/")) << shown.toStdString();
     } else {
-      EXPECT_EQ(shown, c.text);
+      EXPECT_EQ(shown, text);
     }
   }
-  window->SetStatus("");
+  window->SetStatus("", "");
   window->ProcessEvents();
   EXPECT_EQ(status->text(), "");
   EXPECT_EQ(status->toolTip(), "");
@@ -351,11 +352,11 @@ TEST_F(WindowOpsTest, ALongStatusIsCutInTheMiddleSoItsEndStays) {
 TEST_F(WindowOpsTest, StatusTextIsStoredAtOnceAndPaintedAtTheNextPump) {
   Open();
   auto* status = Find<QLabel>("lblStatus");
-  window->SetStatus("/data/ を検索しています...");
+  window->SetStatus("/data/", " を検索しています...");
   EXPECT_EQ(status->text(), "");
   window->ProcessEvents();
   EXPECT_EQ(status->text(), "/data/ を検索しています...");
-  window->SetStatus("");
+  window->SetStatus("", "");
   window->ProcessEvents();
   EXPECT_EQ(status->text(), "");
 }
@@ -368,7 +369,7 @@ TEST(WindowPump, EventsArePumpedOnlyOnceTheIntervalHasPassed) {
   window::qt::FrmMain gated(std::move(slow));
   bool fired = false;
   QTimer::singleShot(0, &gated, [&] { fired = true; });
-  gated.SetStatus("waiting");
+  gated.SetStatus("", "waiting");
   for (int i = 0; i < 1000; ++i) gated.ProcessEvents();
   EXPECT_FALSE(fired);
   EXPECT_EQ(gated.findChild<QLabel*>("lblStatus")->text(), "");
