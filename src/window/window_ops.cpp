@@ -28,8 +28,13 @@ std::string BoxText(const Message& message, TextForm form) {
   // Only a file that could not be saved is named in the box: the other
   // messages speak of the fields, which are in sight.
   if (message.kind != MessageKind::CannotSave) return text;
-  if (!message.subject.empty()) text += "\n" + Names(message.subject, form);
-  if (!message.reason.empty()) text += "\n" + Names(message.reason, form);
+  // Appended piece by piece: GCC 12 at -O3 takes "\n" + text for an
+  // overlapping copy.
+  for (const std::string* part : {&message.subject, &message.reason}) {
+    if (part->empty()) continue;
+    text.push_back('\n');
+    text.append(Names(*part, form));
+  }
   return text;
 }
 
