@@ -64,7 +64,7 @@ void ListingEngine::MakeList(std::string_view root, std::string_view pattern, co
     return;
   }
   if (options_.sortList) {
-    host_.SetStatus(kSortingStatus);
+    host_.SetStatus("", kSortingStatus);
     ReadBackSortBox();
   }
 }
@@ -74,7 +74,7 @@ void ListingEngine::AssembleFolderList() {
   entries_.clear();
   if (options_.sortList) {
     // The collected entries go too: the box is the folders' sorter now.
-    host_.SetStatus(kSortingStatus);
+    host_.SetStatus("", kSortingStatus);
     platform::SortBox& box = host_.SortBox();
     box.Clear();
     for (std::size_t i = 0; i < recordedFolders_.size(); ++i) box.Add(recordedFolders_[i].Joined(sortText_));
@@ -102,7 +102,7 @@ void ListingEngine::Cancel() {
 }
 
 void ListingEngine::CancelListing() {
-  host_.SetStatus("");
+  host_.SetStatus("", "");
   cancelled_ = true;
   host_.SetDefaultPointer();
 }
@@ -115,8 +115,7 @@ void ListingEngine::SearchFolder(const std::string& path, const platform::Wildca
                                  std::optional<std::uint32_t> parentAttributes) {
   status_.assign(path);
   status_.append(patternText_);
-  status_.append(kSearchingSuffix);
-  host_.SetStatus(status_);
+  host_.SetStatus(status_, kSearchingSuffix);
   host_.ProcessEvents();
   if (cancelled_) return;
 

@@ -23,8 +23,9 @@ namespace trevik::listing {
 class EngineHost {
 public:
   virtual ~EngineHost() = default;
-  /// Sets the text of the status line; the empty text clears it.
-  virtual void SetStatus(std::string_view text) = 0;
+  /// Sets the status line to `names` (paths and the pattern, in the names'
+  /// form) followed by `words` (the system's own, UTF-8); both empty clear it.
+  virtual void SetStatus(std::string_view names, std::string_view words) = 0;
   /// Puts the mouse pointer back to the default one.
   virtual void SetDefaultPointer() = 0;
   /// Gives the window's pending events a turn; the Cancel command arrives here.
@@ -147,7 +148,7 @@ private:
   std::vector<platform::FolderId> descent_;  // folders being walked, root first
   platform::FolderReadAhead* readAhead_ = nullptr;  // the running walk's, while it runs
   std::string patternText_;                  // the pattern as typed, for the status line
-  std::string status_;                       // scratch for the searching text
+  std::string status_;                       // scratch for the folder and pattern of the searching text
   std::string sortText_;                     // scratch for one entry on its way to the sort box
 };
 

@@ -45,15 +45,20 @@ private:
 };
 
 // The two encodings of a head for the page, made once per head of the list
-// (`listed`, known by its place) from the head as it is shown.
+// (`listed`, known by its place): the link target from the listed head, its
+// separators written as `separatorText` when one is given, and the link text
+// from the head as it is shown.
 class EncodedHead {
 public:
-  void For(std::string_view listed, std::string_view shown) {
+  void For(std::string_view listed, std::string_view shown, const std::string* separatorText) {
     if (known_ && listed.data() == listed_.data() && listed.size() == listed_.size()) return;
     known_ = true;
     listed_ = listed;
     target_.clear();
-    AppendPercentEncoded(shown, target_);
+    if (separatorText != nullptr)
+      AppendPercentEncodedWithSeparators(listed, *separatorText, target_);
+    else
+      AppendPercentEncoded(listed, target_);
     text_.clear();
     AppendEscapedHtmlText(shown, text_);
   }
@@ -95,23 +100,32 @@ WriteEnd WriteHtml(const listing::StringList& entries, const LineTexts& texts, p
   if (out.Failed()) return WriteEnd::Stopped;
 
   EntryText text(texts);
-  // The prefix is the same on every line: escaped once. Percent-encoded text
-  // holds nothing that HTML would read, so the target needs no second pass.
+  // The prefix and the replacement are the same on every line: escaped once.
+  // Percent-encoded text holds nothing that HTML would read, so the target
+  // needs no second pass.
   std::string escapedPrefix;
   AppendEscapedHtmlText(texts.prefix, escapedPrefix);
+  std::string escapedReplacement;
+  if (texts.separatorReplacement) AppendEscapedHtmlText(*texts.separatorReplacement, escapedReplacement);
   std::string line;  // reused, so a line costs no allocation once it is big enough
   EncodedHead head;
   const std::size_t count = entries.size();
   for (std::size_t index = 0; index < count; ++index) {
     // Both encodings go byte by byte: a head and a tail encoded apart give
-    // the encoding of the whole.
+    // the encoding of the whole. The target is built from the entry's own
+    // pieces: encoding the replaced entry would encode the replacement too
+    // ("\" as %5C), and the very links the replacement exists to make would
+    // not work.
     const listing::StringParts listed = entries[index];
     const listing::StringParts entry = text(listed);
-    head.For(listed.head, entry.head);
+    head.For(listed.head, entry.head, texts.separatorReplacement ? &escapedReplacement : nullptr);
     line.assign(kLinkOpen);
     line.append(escapedPrefix);
     line.append(head.Target());
-    AppendPercentEncoded(entry.tail, line);
+    if (texts.separatorReplacement)
+      AppendPercentEncodedWithSeparators(listed.tail, escapedReplacement, line);
+    else
+      AppendPercentEncoded(listed.tail, line);
     line.append(kLinkMiddle);
     line.append(escapedPrefix);
     line.append(head.Text());

@@ -44,10 +44,12 @@ enum class WriteEnd {
 [[nodiscard]] WriteEnd WriteList(const listing::StringList& entries, const LineTexts& texts,
                                  platform::OutputFile& out, WriteProgress& progress);
 
-/// Writes the HTML link page: the header line, one link line per entry
-/// (target and text both prefix + entry, made safe for HTML; see
-/// html_escape.h), and the footer line, which a stop leaves out. Progress and
-/// failures as for WriteList().
+/// Writes the HTML link page: the header line, one link line per entry, and
+/// the footer line, which a stop leaves out. A link's text is the prefix and
+/// the entry with its separators replaced, entity-escaped; its target is the
+/// prefix and the replacement as typed (entity-escaped only) with the bytes
+/// of the names between them percent-encoded (see html_escape.h). Progress
+/// and failures as for WriteList().
 [[nodiscard]] WriteEnd WriteHtml(const listing::StringList& entries, const LineTexts& texts,
                                  platform::OutputFile& out, WriteProgress& progress);
 

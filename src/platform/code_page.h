@@ -22,7 +22,8 @@ bool SystemCodePageIsUtf8();
 /// page cannot hold becomes "?"; bytes that are not valid UTF-8 pass through.
 std::string ToSystemCodePage(std::string_view utf8);
 
-/// Converts text in the system code page to UTF-8.
+/// Converts text in the system code page to UTF-8. A byte that does not
+/// decode becomes U+FFFD; a UTF-8 code page takes the text as it is.
 std::string FromSystemCodePage(std::string_view text);
 
 /// Converts UTF-8 text to one named code page, with a converter opened once

@@ -116,7 +116,7 @@ RunController::Ending RunController::WriteOutputs() {
   // for every entry.
   std::optional<std::string> replacement;
   if (On(window_, CheckBox::chkChangeMark)) {
-    window_.SetStatus(kStatusConverting);
+    window_.SetStatus("", kStatusConverting);
     replacement = window_.Text(TextBox::txtChangeMark);
   }
   const output::LineTexts texts{addText_, replacement ? std::optional<std::string_view>(*replacement) : std::nullopt};
@@ -134,7 +134,7 @@ RunController::Ending RunController::WriteOutputs() {
     const std::string name = savePath + std::string(output.extension);
     platform::OutputFile file;
     if (!file.Open(name)) return Ending{RunOutcome::OutputFailed, Message{MessageKind::CannotSave, kMsgCannotSave, name, file.Error()}};
-    window_.SetStatus(name + std::string(output.statusText));
+    window_.SetStatus(name, output.statusText);
     const output::WriteEnd end = output.writer(engine_.Entries(), texts, file, *this);
     if (engine_.Cancelled()) {
       // The temporary file goes; an older list of that name stays as it was.
@@ -150,7 +150,7 @@ RunController::Ending RunController::WriteOutputs() {
 void RunController::BackToIdle() {
   // The Cancel command and the writers have cleared some of these already;
   // setting them again costs nothing and covers every other way out.
-  window_.SetStatus("");
+  window_.SetStatus("", "");
   window_.SetEndCaption(kCaptionExit);
   window_.SetPointer(Pointer::Default);
   state_ = RunState::Idle;
@@ -172,7 +172,7 @@ void RunController::ExitOrCancel() {
   }
   engine_.Cancel();
   window_.SetEndCaption(kCaptionExit);
-  window_.SetStatus("");
+  window_.SetStatus("", "");
   state_ = RunState::Cancelling;
 }
 
@@ -187,7 +187,7 @@ void RunController::RequestEnd() {
   engine_.Cancel();
 }
 
-void RunController::SetStatus(std::string_view text) { window_.SetStatus(text); }
+void RunController::SetStatus(std::string_view names, std::string_view words) { window_.SetStatus(names, words); }
 void RunController::SetDefaultPointer() { window_.SetPointer(Pointer::Default); }
 void RunController::ProcessEvents() { window_.ProcessEvents(); }
 bool RunController::FolderOnlyChosen() { return On(window_, CheckBox::chkFoldaList); }

@@ -74,7 +74,7 @@ public:
 
 private:
   // listing::EngineHost, forwarded to the window.
-  void SetStatus(std::string_view text) override;
+  void SetStatus(std::string_view names, std::string_view words) override;
   void SetDefaultPointer() override;
   void ProcessEvents() override;
   bool FolderOnlyChosen() override;

@@ -30,7 +30,10 @@ public:
   /// at once, before this returns; setting the state it already has runs
   /// nothing.
   virtual void SetValue(CheckBox box, CheckState value) = 0;
-  /// Replaces the text of txtTarget, txtSavePath or txtAddText.
+  /// Replaces the text of txtTarget, txtSavePath or txtAddText with `text`,
+  /// in the names' form (a folder path as the file system holds it).
+  /// WindowOps::Text() gives it back byte for byte until the user edits the
+  /// field, whatever the display could show of it.
   virtual void SetText(TextBox box, std::string_view text) = 0;
   /// Enables or disables txtChangeMark; its text stays as it is.
   virtual void EnableChangeMark(Enabled enabled) = 0;

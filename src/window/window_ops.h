@@ -46,38 +46,71 @@ enum class MessageKind {
 /// One message of a run.
 struct Message {
   MessageKind kind = MessageKind::Completed;
-  /// The system's own words, such as "完了しました。".
+  /// The system's own words, such as "完了しました。" (UTF-8).
   std::string_view text;
-  /// What the message is about (a file or folder name as the run used it);
-  /// empty when it is about the run as a whole.
+  /// What the message is about (a file or folder name as the run used it,
+  /// in the names' form); empty when it is about the run as a whole.
   std::string subject;
-  /// What is wrong, in plain words or the system's own; empty when the
-  /// message says all.
+  /// What is wrong, in the system's words as the platform gives them (in the
+  /// names' form, as the locale's messages are); empty when the message says
+  /// all.
   std::string reason;
 };
 
-/// The text a message box shows for `message`: the text, then the subject
-/// and the reason on lines of their own where there are.
-std::string BoxText(const Message& message);
+/// The form a front end wants a composed text in.
+enum class TextForm {
+  /// UTF-8 for a toolkit to show: names decoded from their form. A byte that
+  /// does not decode is kept, for the toolkit to show as a replacement
+  /// character; the text is for display only.
+  Display,
+  /// The names' form, for a terminal that shares the locale: names as they
+  /// are, the system's words brought into the code page.
+  Names,
+};
+
+/// Names (in the names' form) followed by the system's own words (UTF-8), as
+/// one text in `form`.
+std::string ComposeText(std::string_view names, std::string_view words, TextForm form);
+
+/// The text a message box shows for `message`, in `form`: the text, then the
+/// subject and the reason on lines of their own where there are.
+std::string BoxText(const Message& message, TextForm form);
 
 /// What a window offers the run controller, the listing engine and the
 /// writers. Implemented by the Qt window, by the command line and by the
 /// tests' double. Every call happens on the one thread of the program.
+///
+/// Two forms of text cross this seam, and never mixed in one string:
+/// - names: entries, folder and file paths, the pattern and every field's
+///   text, in the names' form (platform/name_form.h: on Linux the file
+///   system's bytes, the system code page). A field's text comes in it, so
+///   the run compares and writes it with the names unconverted; a front end
+///   that shows a name decodes it for display only.
+/// - words: the system's own captions, status texts and messages, as UTF-8
+///   (Unicode). They stay Unicode up to the screen, so that a window shows
+///   them whole in a locale whose code page lacks Japanese; a terminal front
+///   end brings them into its code page.
+/// Where one line holds both (the status line: a folder, the pattern and
+/// " を検索しています..."), they come as two parts, names first.
+/// Where the names' form is UTF-8, no call converts anything.
 class WindowOps {
 public:
   virtual ~WindowOps() = default;
 
-  /// The current text of a text box, in the form the run works in (see
-  /// DESIGN: on Linux the system code page's bytes).
+  /// The current text of a text box, in the names' form. A text that the
+  /// program put into the field (a path from the command line or the picker)
+  /// comes back byte for byte until the user edits the field; what the user
+  /// types is brought into the names' form as it is read.
   virtual std::string Text(TextBox box) = 0;
   /// The current state of a check box.
   virtual CheckState Value(CheckBox box) = 0;
   /// Sets a check box's state; its handlers run as for a change by the user.
   virtual void SetValue(CheckBox box, CheckState value) = 0;
-  /// Sets the caption of comEnd.
+  /// Sets the caption of comEnd (words).
   virtual void SetEndCaption(std::string_view caption) = 0;
-  /// Sets the status line; the empty text clears it. May be painted later.
-  virtual void SetStatus(std::string_view text) = 0;
+  /// Sets the status line to `names` followed by `words`; both empty clear
+  /// it. May be painted later.
+  virtual void SetStatus(std::string_view names, std::string_view words) = 0;
   virtual void SetPointer(Pointer pointer) = 0;
   /// Shows a modal message box (title "Trevik", one OK button, no icon) with
   /// BoxText(message) and returns when the user has closed it.

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "listing/recording_host.h"
+#include "platform/false_warnings.h"
+#include "support/encodings.h"
 #include "support/temp_tree.h"
 #include "support/unprivileged.h"
 
@@ -97,6 +99,39 @@ TEST_F(EngineTest, PatternThatMatchesNoSubFolderStillDescends) {
   tree.File("sub/deeper/d.TXT");
   options.relativeNames = true;
   EXPECT_THAT(Run("*.txt"), ElementsAre("a.txt", "sub/b.txt", "sub/deeper/d.TXT"));
+}
+
+// Names from the file system are in the system code page already: every one
+// reaches the list as the bytes on disk, in any locale, sorted or not.
+TEST_F(EngineTest, NamesReachTheListByteForByteInEveryLocale) {
+  const Strings& names = test::NamesInManyEncodings();
+  const std::string& folder = test::kEucJpFolder;
+  for (const std::string& name : names) tree.File(name);
+  for (const std::string& name : names) tree.File(folder + "/" + name);
+  Strings expected;
+  for (const std::string& name : names) {
+    expected.push_back(name);
+    expected.push_back(folder + "/" + name);
+  }
+  for (const test::TestLocale& locale : test::LocalesOfManyCodePages()) {
+    for (const bool sorted : {false, true}) {
+      SCOPED_TRACE(locale.Name() + (sorted ? ", sorted" : ""));
+      test::TempTree scratch;
+      test::LocaleGuard guard;
+      std::string why;
+      ASSERT_TRUE(test::TakeLocale(guard, scratch, locale, &why)) << why;
+      options.relativeNames = true;
+      options.sortList = sorted;
+      host.statusParts.clear();
+      EXPECT_THAT(Run(), ::testing::UnorderedElementsAreArray(expected));
+      // The folder and the pattern are names; only the suffix is the program's words.
+      ASSERT_FALSE(host.statusParts.empty());
+      EXPECT_EQ(host.statusParts[0], std::make_pair(tree.Root() + "*.*", std::string(kSearchingSuffix)));
+      EXPECT_NE(std::find(host.statusParts.begin(), host.statusParts.end(),
+                          std::make_pair(tree.Root() + folder + "/*.*", std::string(kSearchingSuffix))),
+                host.statusParts.end());
+    }
+  }
 }
 
 TEST_F(EngineTest, RecursionOffListsAndRecordsOnlyTheTargetFolder) {
@@ -321,7 +356,9 @@ TEST_F(EngineTest, CancelDuringASortedWalkStopsAtTheNextTestAndSortsWhatWasColle
 // the first descent still comes, and sees the cancel. Many files make it
 // likely that the sub-folder is read after the entry that gets the cancel.
 TEST_F(EngineTest, CancelDuringAFoldersEntriesStillGivesTheTurnBeforeItsFirstDescent) {
+  TREVIK_FALSE_RESTRICT_BEGIN
   for (int i = 0; i < 50; ++i) tree.File("f" + std::to_string(i) + ".txt");
+  TREVIK_FALSE_RESTRICT_END
   tree.File("sub/g.txt");
   CancelAt(2);
   EXPECT_THAT(Run("*.txt"), ElementsAre());

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "listing/listing_engine.h"
@@ -18,8 +19,9 @@ namespace trevik::test {
 /// switch the folder-only box at an exact point of a walk.
 class RecordingHost : public listing::EngineHost {
 public:
-  void SetStatus(std::string_view text) override {
-    status = std::string(text);
+  void SetStatus(std::string_view names, std::string_view words) override {
+    status = std::string(names) + std::string(words);
+    statusParts.emplace_back(names, words);
     statusLog.push_back(status);
     journal.push_back("status:" + status);
   }
@@ -45,6 +47,7 @@ public:
 
   std::string status;                  ///< the status text now shown
   std::vector<std::string> statusLog;  ///< every status text set, in order
+  std::vector<std::pair<std::string, std::string>> statusParts;  ///< names and words of each, in order
   std::vector<std::string> journal;    ///< "status:TEXT", "pointer" and "events", in order
   long eventCalls = 0;
   int defaultPointerCalls = 0;

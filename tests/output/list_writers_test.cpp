@@ -12,8 +12,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "listing/separator_replacement.h"
 #include "listing/string_list.h"
 #include "output/html_escape.h"
+#include "platform/false_warnings.h"
 #include "platform/output_file.h"
 #include "support/temp_tree.h"
 #include "support/unprivileged.h"
@@ -280,7 +282,9 @@ TEST_F(WritersTest, SeparatorReplacementIsAppliedToEveryEntryLineAsItIsWritten) 
     EXPECT_EQ(Write(WriteList, "p:", WriteEnd::Complete, c.replacement), "p:" + c.written + "\r\n");
     const Strings page = Lines(Write(WriteHtml, "", WriteEnd::Complete, c.replacement));
     ASSERT_EQ(page.size(), 3u);
+    TREVIK_FALSE_RESTRICT_BEGIN
     EXPECT_NE(page[1].find(">" + EscapeHtmlText(c.written) + "</a>"), std::string::npos) << page[1];
+    TREVIK_FALSE_RESTRICT_END
     EXPECT_EQ(list[0], c.entry);
   }
 }
@@ -356,6 +360,50 @@ TEST_F(WritersTest, HtmlLinksAreSafeForOddNames) {
     }
     // The plain list takes the name as it is.
     EXPECT_EQ(Write(WriteList, c.prefix), c.prefix + c.entry + "\r\n");
+  }
+}
+
+// With the separator replaced, the link must still lead where the text
+// says: the prefix and the replacement as typed, only the names encoded.
+TEST_F(WritersTest, LinkTargetKeepsThePrefixAndTheReplacementAsTyped) {
+  struct Case {
+    std::string prefix;
+    std::string replacement;
+    std::string entry;
+    std::string target;  // as it stands in the page
+    std::string text;    // as it stands in the page
+  };
+  const Case cases[] = {
+      // A Windows user's share: the backslashes work as typed.
+      {"\\\\server\\share\\", "\\", "sub/b.txt", "\\\\server\\share\\sub\\b.txt",
+       "\\\\server\\share\\sub\\b.txt"},
+      {"file:///C:/Data/", "/", "a b/c#d/e.txt", "file:///C:/Data/a%20b/c%23d/e.txt", "file:///C:/Data/a b/c#d/e.txt"},
+      {"", "::", "sub/deeper/b", "sub::deeper::b", "sub::deeper::b"},
+      {"", "", "/data/sub/a.txt", "datasuba.txt", "datasuba.txt"},
+      // A replacement that HTML would read is escaped, never percent-encoded.
+      {"", "&\"<", "a/b", "a&amp;&quot;&lt;b", "a&amp;&quot;&lt;b"},
+      // A "%" typed by the user stays a "%" of the URL.
+      {"http://host/%7Euser/", "/", "x/y z", "http://host/%7Euser/x/y%20z", "http://host/%7Euser/x/y z"},
+      // A name that holds the replacement text: its own bytes are encoded,
+      // the replaced separators are not, so the target keeps them apart
+      // where the text cannot.
+      {"\\\\srv\\", "\\", "odd\\name/x", "\\\\srv\\odd%5Cname\\x", "\\\\srv\\odd\\name\\x"},
+      {"", "-", "\xff\xfe/日本", "%FF%FE-%E6%97%A5%E6%9C%AC", "\xff\xfe-日本"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("prefix [" + c.prefix + "] replacement [" + c.replacement + "] entry [" + c.entry + "]");
+    SetList({c.entry});
+    const Strings lines = Lines(Write(WriteHtml, c.prefix, WriteEnd::Complete, c.replacement));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "<A href=\"" + c.target + "\">" + c.text + "</a><BR>");
+    EXPECT_EQ(lines[1].find_first_of("\"<>", 9), lines[1].find("\">"));
+    // Read back as a browser reads it, the target is the prefix as typed and
+    // the names joined by the replacement: the same path the text shows.
+    std::string joined;
+    listing::AppendReplacingSeparators(c.entry, c.replacement, joined);
+    EXPECT_EQ(DecodeHtml(c.text), c.prefix + joined);
+    EXPECT_EQ(DecodePercent(DecodeHtml(c.target)), DecodePercent(c.prefix) + joined);
+    EXPECT_EQ(list[0], c.entry);
   }
 }
 

@@ -25,7 +25,7 @@ public:
   window::CheckState Value(window::CheckBox box) override { return values[box]; }
   void SetValue(window::CheckBox box, window::CheckState value) override;
   void SetEndCaption(std::string_view caption) override;
-  void SetStatus(std::string_view text) override;
+  void SetStatus(std::string_view names, std::string_view words) override;
   void SetPointer(window::Pointer pointer) override;
   void ShowMessage(const window::Message& message) override;
   void ProcessEvents() override;
@@ -47,6 +47,7 @@ public:
   long eventCalls = 0;
   std::map<long, std::function<void()>> actions;
   std::vector<std::string> statusLog;           ///< every status text set, in order
+  std::vector<std::string> statusNames;         ///< the names' part of every status text, in order
   std::vector<std::string> messages;            ///< the text of every message box shown, in order
   std::vector<window::MessageKind> messageKinds;  ///< the kind of every message shown, in order
   std::vector<window::Pointer> pointerLog;      ///< every pointer set, in order

@@ -17,6 +17,7 @@
 #include "support/temp_tree.h"
 #include "window/qt/drive_list.h"
 #include "window/qt/folder_list.h"
+#include "window/qt/status_label.h"
 #include "window/qt/tri_check_box.h"
 #include "window_fixture.h"
 
@@ -166,9 +167,68 @@ TEST_F(FrmMainTest, OuterWidthMapsToTheClientWidthLessTheBorder) {
 TEST_F(FrmMainTest, WindowIsCentredWhenFirstShown) {
   Open();
   const QRect available = window->screen()->availableGeometry();
-  const QPoint centre = window->frameGeometry().center();
-  EXPECT_LE(std::abs(centre.x() - available.center().x()), 2);
-  EXPECT_LE(std::abs(centre.y() - available.center().y()), 2);
+  // Under a window manager the frame comes after the window is shown.
+  const auto centred = [&] {
+    const QPoint centre = window->frameGeometry().center();
+    return std::abs(centre.x() - available.center().x()) <= 2 && std::abs(centre.y() - available.center().y()) <= 2;
+  };
+  EXPECT_TRUE(QTest::qWaitFor(centred, 5000)) << "frame centre (" << window->frameGeometry().center().x() << ", "
+                                              << window->frameGeometry().center().y() << "), area centre ("
+                                              << available.center().x() << ", " << available.center().y() << ")";
+}
+
+TEST_F(FrmMainTest, PickerOpenedNearTheRightEdgeMovesTheWindowLeftJustEnough) {
+  const struct Case {
+    const char* what;
+    int gapToTheRight;  // between the collapsed window's frame and the area's right edge
+    bool moves;
+  } cases[] = {
+      {"room enough", 400, false},
+      {"near the right edge", 20, true},
+      {"at the right edge", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open();
+    const QRect available = window->screen()->availableGeometry();
+    // The first placement comes first: on X11, where a window manager frames
+    // the window, only once the frame is there.
+    const bool managed = QGuiApplication::platformName() == "xcb";
+    const auto framed = [&] { return !managed || window->frameGeometry() != window->geometry(); };
+    if (!QTest::qWaitFor(framed, 5000))
+      GTEST_SKIP() << "the window manager did not frame the window; nothing to measure against";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          const QPoint centre = window->frameGeometry().center();
+          return std::abs(centre.x() - available.center().x()) <= 2 &&
+                 std::abs(centre.y() - available.center().y()) <= 2;
+        },
+        5000))
+        << "frame " << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height() << ", client "
+        << window->geometry().x() << "," << window->geometry().y();
+    const int left = available.right() - c.gapToTheRight - window->frameGeometry().width() + 1;
+    const int top = window->frameGeometry().top();
+    window->move(left, top);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry().left() == left; }, 5000));
+
+    window->Picker().FoldaSelectClicked(0);
+    ASSERT_EQ(window->width(), 556);
+    if (c.moves) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry().right() == available.right(); }, 5000))
+          << "right edge " << window->frameGeometry().right() << ", area's " << available.right();
+    } else {
+      QCoreApplication::processEvents();
+      EXPECT_EQ(window->frameGeometry().left(), left);
+    }
+    EXPECT_EQ(window->frameGeometry().top(), top);
+    // The panel's confirm button is on screen.
+    auto* confirm = Find<QPushButton>("comPathAdd");
+    const QRect button(confirm->mapToGlobal(QPoint(0, 0)), confirm->size());
+    EXPECT_TRUE(available.contains(button)) << button.x() << "+" << button.width();
+    window.reset();
+    QApplication::processEvents();
+  }
 }
 
 TEST_F(FrmMainTest, TabKeyVisitsTheControlsInTheDesignedOrderFromTheConfirmButton) {
@@ -251,14 +311,52 @@ TEST_F(StartupTest, ConfirmingAtOnceByTheFocusedButtonFillsTheTargetWithTheCurre
 
 class WindowOpsTest : public WindowTest {};
 
+TEST_F(WindowOpsTest, ALongStatusIsCutInTheMiddleSoItsEndStays) {
+  Open();
+  auto* status = Find<window::qt::StatusLabel>("lblStatus");
+  ASSERT_NE(status, nullptr);
+  const std::string ending = "（テキストファイル）　を作成中です・・・・。";
+  const struct Case {
+    const char* what;
+    std::string path;
+    bool cut;
+  } cases[] = {
+      {"short", "/data/a.txt", false},
+      {"a long path", "/home/user/documents/projects/2024/very long folder name/another one/list", true},
+      {"a long Japanese path", "/ホーム/ユーザー/書類/プロジェクト/二〇二四年/とても長いフォルダ名/一覧", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window->SetStatus(c.path, ending);
+    const QString text = QString::fromStdString(c.path + ending);
+    window->ProcessEvents();
+    const QString shown = status->text();
+    EXPECT_EQ(status->FullText(), text);
+    EXPECT_EQ(status->toolTip(), text);
+    EXPECT_LE(status->fontMetrics().horizontalAdvance(shown), status->contentsRect().width());
+    if (c.cut) {
+      EXPECT_NE(shown, text);
+      EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+      EXPECT_TRUE(shown.endsWith("作成中です・・・・。")) << shown.toStdString();
+      EXPECT_TRUE(shown.startsWith("/")) << shown.toStdString();
+    } else {
+      EXPECT_EQ(shown, text);
+    }
+  }
+  window->SetStatus("", "");
+  window->ProcessEvents();
+  EXPECT_EQ(status->text(), "");
+  EXPECT_EQ(status->toolTip(), "");
+}
+
 TEST_F(WindowOpsTest, StatusTextIsStoredAtOnceAndPaintedAtTheNextPump) {
   Open();
   auto* status = Find<QLabel>("lblStatus");
-  window->SetStatus("/data/ を検索しています...");
+  window->SetStatus("/data/", " を検索しています...");
   EXPECT_EQ(status->text(), "");
   window->ProcessEvents();
   EXPECT_EQ(status->text(), "/data/ を検索しています...");
-  window->SetStatus("");
+  window->SetStatus("", "");
   window->ProcessEvents();
   EXPECT_EQ(status->text(), "");
 }
@@ -271,7 +369,7 @@ TEST(WindowPump, EventsArePumpedOnlyOnceTheIntervalHasPassed) {
   window::qt::FrmMain gated(std::move(slow));
   bool fired = false;
   QTimer::singleShot(0, &gated, [&] { fired = true; });
-  gated.SetStatus("waiting");
+  gated.SetStatus("", "waiting");
   for (int i = 0; i < 1000; ++i) gated.ProcessEvents();
   EXPECT_FALSE(fired);
   EXPECT_EQ(gated.findChild<QLabel*>("lblStatus")->text(), "");
