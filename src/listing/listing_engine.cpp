@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/folder_read_ahead.h"
+#include "platform/parallel.h"
 #include "platform/separator.h"
 #include "platform/sort_box.h"
 #include "platform/wildcard.h"

@@ -414,8 +414,6 @@ void FolderReadAhead::Stop() {
 
 std::size_t FolderReadAhead::FoldersReadAhead() const { return state_->foldersReadAhead.load(); }
 
-unsigned MachineThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
-
 void FolderReadAhead::State::PopFrame() {
   Frame& frame = walkStack.back();
   if (frame.node) {

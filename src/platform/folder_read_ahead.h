@@ -22,8 +22,8 @@ using SubFolderRule = bool (*)(std::string_view name, std::uint32_t attributes);
 /// is always read, past the bounds if need be, and a folder is never cut
 /// short, so one very large folder can take more than `bytes`.
 struct ReadAheadBounds {
-  std::size_t folders = 4096;
-  std::size_t bytes = std::size_t{4} << 20;
+  std::size_t folders = 2048;
+  std::size_t bytes = std::size_t{2} << 20;
 };
 
 class FolderReadAhead;
@@ -104,8 +104,5 @@ private:
   friend class WalkedFolder;
   std::unique_ptr<State> state_;
 };
-
-/// The number of threads that the machine can run at once; at least 1.
-unsigned MachineThreads();
 
 } // namespace trevik::platform

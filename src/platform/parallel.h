@@ -1,0 +1,20 @@
+// Work split over the machine's threads: how many there are, and ranges of a job run on them at once.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace trevik::platform {
+
+/// The number of threads that the machine can run at once; at least 1.
+unsigned MachineThreads();
+
+/// Splits [0, count) into at most `parts` ranges of nearly equal size and
+/// runs `work(begin, end, part)` for each, on threads of their own and the
+/// calling thread, and returns when all are done. A range whose thread the
+/// system refuses runs on the calling thread, so every range is always done.
+/// `work` must not throw.
+void ForEachRange(std::size_t count, unsigned parts,
+                  const std::function<void(std::size_t begin, std::size_t end, unsigned part)>& work);
+
+} // namespace trevik::platform
