@@ -170,6 +170,58 @@ TEST(SortBoxTest, ReadsBackManyStringsCompletelyAndInOrder) {
   }
 }
 
+// Large fills are sorted on several threads. A stable sort of a list, cut
+// down to any part of it in the order added, is the stable sort of that part:
+// a part small enough for one thread is the check, for several sizes of the
+// whole (and so shares per thread), with strings that compare equal but for
+// case, accents, Japanese, bytes that are not UTF-8 and long common paths.
+TEST(SortBoxTest, LargeFillsSortedOnManyThreadsKeepTheOrderOfOneThread) {
+  std::mt19937 random(13);
+  const std::vector<std::string> stems = {"report", "REPORT", "Report", "résumé", "resume", "資料", "しりょう",
+                                          "bad\xff", "", "a b", "a-b", "ＡＢＣ"};
+  const auto make = [&](std::size_t count) {
+    std::vector<std::string> items;
+    items.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) {
+      std::string s = "/home/user/a long shared folder/";
+      s += stems[random() % stems.size()];
+      s += "/";
+      s += stems[random() % stems.size()];
+      s += std::to_string(random() % 200);
+      items.push_back(std::move(s));
+    }
+    return items;
+  };
+  for (const std::size_t count : {45000, 70000, 130000, 310000}) {
+    SCOPED_TRACE(std::to_string(count) + " strings");
+    const std::vector<std::string> items = make(count);
+    const std::vector<std::string> all = SortWith({"root"}, items);
+    std::vector<std::string> sortedItems = items;
+    std::vector<std::string> sortedAll = all;
+    std::sort(sortedItems.begin(), sortedItems.end());
+    std::sort(sortedAll.begin(), sortedAll.end());
+    ASSERT_EQ(sortedAll, sortedItems) << "every string given back once";
+
+    // Every 23rd string, marked so that the part's strings can be told
+    // among the whole's copies of equal bytes. The marks are control
+    // characters, which the collation ignores entirely: strings that tie
+    // still tie, and stability is checked with the order.
+    std::vector<std::string> marked = items;
+    std::vector<std::string> part;
+    for (std::size_t k = 0; k < marked.size(); k += 23) {
+      marked[k] += '\x01';
+      for (std::size_t bits = k; bits != 0; bits >>= 1) marked[k] += (bits & 1) ? '\x03' : '\x02';
+      part.push_back(marked[k]);
+    }
+    ASSERT_LT(part.size(), 20000u);
+    const std::vector<std::string> wholeSorted = SortWith({"root"}, marked);
+    std::vector<std::string> wholeCut;
+    for (const std::string& s : wholeSorted)
+      if (s.find('\x01') != std::string::npos) wholeCut.push_back(s);
+    EXPECT_EQ(wholeCut, SortWith({"root"}, part));
+  }
+}
+
 TEST(SortBoxTest, KeepsTheBytesOfEveryStringAsAdded) {
   const std::vector<std::string> items = {"b\xff", "", "a\xfe\xfd", "日本語", "A"};
   std::vector<std::string> out = SortWith({"root"}, items);
