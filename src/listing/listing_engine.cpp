@@ -91,7 +91,14 @@ void ListingEngine::ReadBackSortBox() {
   platform::SortBox& box = host_.SortBox();
   entries_.clear();
   const std::size_t count = box.Count();
-  for (std::size_t index = 0; index < count; ++index) entries_.push_back(box.Item(index));
+  for (std::size_t index = 0; index < count; ++index) {
+    // Split again at the last separator: sorted entries of one folder mostly
+    // follow one another, and then share its path in the list.
+    const std::string_view item = box.Item(index);
+    const std::size_t cut = item.rfind(platform::kFolderSeparator);
+    const std::size_t headSize = cut == std::string_view::npos ? 0 : cut + 1;
+    entries_.push_back(item.substr(0, headSize), item.substr(headSize));
+  }
   // A full second copy of the list would otherwise stay in the box until the
   // next run.
   box.Clear();

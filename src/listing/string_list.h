@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -45,10 +46,11 @@ struct StringParts {
 
 /// An append-only list of strings, indexed from 0. The characters are packed
 /// into blocks that are never moved once written, and a string appended in
-/// two parts whose head is the one of the string before keeps that head only
-/// once: the entries of one folder cost their names and 16 bytes each, not
-/// the folder's path again and again, and growing the list never holds two
-/// copies at once.
+/// two parts whose head is one of the last few heads given keeps that head
+/// only once: the entries of one folder cost their names and 16 bytes each,
+/// not the folder's path again and again (also where a sorted list goes back
+/// and forth between a folder and its sub-folders), and growing the list
+/// never holds two copies at once.
 class StringList {
 public:
   StringList() = default;
@@ -70,18 +72,18 @@ public:
   void push_back(std::string_view text) { strings_.push_back(Slot{Store(text), Size(text), kNoHead}); }
 
   /// Appends one string made of two parts, without a temporary; a head equal
-  /// to the last one given is not stored again.
+  /// to one of the last few given is not stored again.
   void push_back(std::string_view head, std::string_view tail) {
     if (head.empty()) return push_back(tail);
-    if (heads_.empty() || std::string_view(heads_.back().text, heads_.back().size) != head)
-      heads_.push_back(Head{Store(head), Size(head)});
-    strings_.push_back(Slot{Store(tail), Size(tail), static_cast<std::uint32_t>(heads_.size() - 1)});
+    strings_.push_back(Slot{Store(tail), Size(tail), HeadIndex(head)});
   }
 
   void clear() {
     blocks_.clear();
     strings_.clear();
     heads_.clear();
+    recent_ = FreshRecent();
+    next_ = 0;
     used_ = capacity_ = 0;
   }
 
@@ -113,6 +115,7 @@ private:
   static constexpr std::size_t kFirstBlock = 1024;
   static constexpr std::size_t kLargestBlock = std::size_t{1} << 20;
   static constexpr std::uint32_t kNoHead = UINT32_MAX;
+  static constexpr std::size_t kRecentHeads = 8;
 
   struct Slot {
     const char* tail;
@@ -125,6 +128,20 @@ private:
   };
 
   static std::uint32_t Size(std::string_view text) { return static_cast<std::uint32_t>(text.size()); }
+
+  // The index of `head` among the heads, stored now unless it is one of the
+  // recent ones, the latest of which is tried first.
+  std::uint32_t HeadIndex(std::string_view head) {
+    for (std::size_t k = 0; k < kRecentHeads; ++k) {
+      const std::uint32_t index = recent_[(next_ + kRecentHeads - 1 - k) % kRecentHeads];
+      if (index < heads_.size() && std::string_view(heads_[index].text, heads_[index].size) == head) return index;
+    }
+    heads_.push_back(Head{Store(head), Size(head)});
+    const auto index = static_cast<std::uint32_t>(heads_.size() - 1);
+    recent_[next_] = index;
+    next_ = (next_ + 1) % kRecentHeads;
+    return index;
+  }
 
   const char* Store(std::string_view text) {
     if (capacity_ - used_ < text.size() || blocks_.empty()) {
@@ -144,6 +161,14 @@ private:
   std::size_t capacity_ = 0;  // size of the last block
   std::vector<Slot> strings_;
   std::vector<Head> heads_;
+  std::array<std::uint32_t, kRecentHeads> recent_ = FreshRecent();  // indices into heads_; kNoHead when unused
+  std::size_t next_ = 0;                                           // where the next head goes in recent_
+
+  static std::array<std::uint32_t, kRecentHeads> FreshRecent() {
+    std::array<std::uint32_t, kRecentHeads> r{};
+    r.fill(kNoHead);
+    return r;
+  }
 };
 
 } // namespace trevik::listing

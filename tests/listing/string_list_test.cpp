@@ -45,8 +45,9 @@ TEST(StringListTest, KeepsEveryStringAcrossBlocks) {
 }
 
 // Strings given as a folder's path and a name keep the path once while it
-// repeats, and come back whole: with a path of the same length but other
-// bytes, with a path met again after another, with an empty path.
+// is among the last few given, and come back whole: with a path of the same
+// length but other bytes, with a path met again after another, with an
+// empty path, with a path met again after many others.
 TEST(StringListTest, SharedHeadsComeBackWithEveryString) {
   StringList list;
   std::vector<std::string> expected;
@@ -66,13 +67,22 @@ TEST(StringListTest, SharedHeadsComeBackWithEveryString) {
   head = "/data/two/";
   add("");
   for (int i = 0; i < 3000; ++i) add(std::to_string(i) + std::string(i % 300, 'n'));
+  const std::size_t beforeMany = expected.size();
+  for (int folder = 0; folder < 20; ++folder) {
+    head = "/data/many/" + std::to_string(folder) + "/";
+    add("x");
+  }
+  head = "/data/one/";
+  add("late.txt");
 
   ASSERT_EQ(list.size(), expected.size());
   EXPECT_EQ(list.ToVector(), expected);
   EXPECT_EQ(list[0].head, "/data/one/");
   EXPECT_EQ(list[0].tail, "a.txt");
   EXPECT_EQ(list[1].head.data(), list[0].head.data()) << "a repeated head is kept once";
-  EXPECT_NE(list[3].head.data(), list[0].head.data()) << "a head met again after another is a head of its own";
+  EXPECT_EQ(list[3].head.data(), list[0].head.data()) << "a head met again soon after is still kept once";
+  EXPECT_NE(list[2].head.data(), list[0].head.data());
+  EXPECT_NE(list[beforeMany + 20].head.data(), list[0].head.data()) << "met again after many others, it is stored anew";
   EXPECT_TRUE(list[4].head.empty());
   std::string scratch;
   for (std::size_t i = 0; i < expected.size(); ++i) {
