@@ -98,15 +98,24 @@ void CliWindow::ReportLineBreaks(const listing::StringList& entries) {
   if (values_[CheckBox::chkCreateFile0] != window::CheckState::Checked &&
       values_[CheckBox::chkCreateFile2] != window::CheckState::Checked)
     return;
+  // One search per byte value scans at memory speed, where a search for
+  // either of two would test each byte against both.
+  const auto hasBreak = [](std::string_view text) {
+    return text.find('\n') != std::string_view::npos || text.find('\r') != std::string_view::npos;
+  };
   std::size_t count = 0;
   std::string scratch;
+  // A folder's path is shared by all its entries in the list: looked at once
+  // for all of them, and a break in it named with each, as each is a line.
+  std::string_view lastHead;
+  bool lastHeadBreaks = false;
   for (std::size_t index = 0; index < entries.size(); ++index) {
     const listing::StringParts parts = entries[index];
-    // A folder's path is shared by all its entries: a break in it is named
-    // with each of them, as each is a line of its own.
-    if (parts.head.find_first_of("\r\n") == std::string_view::npos &&
-        parts.tail.find_first_of("\r\n") == std::string_view::npos)
-      continue;
+    if (parts.head.data() != lastHead.data() || parts.head.size() != lastHead.size()) {
+      lastHead = parts.head;
+      lastHeadBreaks = hasBreak(parts.head);
+    }
+    if (!lastHeadBreaks && !hasBreak(parts.tail)) continue;
     ++count;
     Report("a line break in this name splits its line in the lists: " + platform::QuoteForTerminal(parts.Joined(scratch)));
   }

@@ -283,6 +283,12 @@ TEST(TrevikListLineBreakTest, NamesWithLineBreaksKeepTheirBytesAndAreNamed) {
        {"c\\rd\\033[2J", "e\\r\\nf"},
        "2 names hold a line break and read as several lines of the lists"},
       {"none", {}, {"plain", "tab\there"}, {}, ""},
+      // Entries share their folder's path in the list: each is named.
+      {"in a folder's name",
+       {"-s"},
+       {"br\nk/one", "br\nk/two", "fine"},
+       {"@br\\nk/one", "@br\\nk/two"},
+       "2 names hold a line break and read as several lines of the lists"},
       // The page frames such a name itself (&#10;, %0A): nothing to say.
       {"page only", {"--htm"}, {"a\nb"}, {}, ""},
   };
