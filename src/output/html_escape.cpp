@@ -1,6 +1,8 @@
 // Escaping of names for the HTML link page: entities for the link text, percent-encoding for the target.
 #include "output/html_escape.h"
 
+#include <array>
+
 #include "platform/separator.h"
 
 namespace trevik::output {
@@ -28,6 +30,17 @@ constexpr bool IsUnreserved(unsigned char byte) {
          byte == '-' || byte == '.' || byte == '_' || byte == '~';
 }
 
+// One look-up per byte instead of a chain of comparisons.
+template <bool (*Test)(unsigned char)>
+constexpr std::array<bool, 256> TableOf() {
+  std::array<bool, 256> table{};
+  for (unsigned byte = 0; byte < 256; ++byte) table[byte] = Test(static_cast<unsigned char>(byte));
+  return table;
+}
+constexpr bool KeptInTarget(unsigned char byte) { return IsUnreserved(byte) || IsPathCharacter(byte); }
+constexpr std::array<bool, 256> kNeedsEntity = TableOf<NeedsEntity>();
+constexpr std::array<bool, 256> kKeptInTarget = TableOf<KeptInTarget>();
+
 void AppendEntity(unsigned char byte, std::string& out) {
   switch (byte) {
     case '&': out.append("&amp;"); return;
@@ -51,7 +64,7 @@ void AppendEscapedHtmlText(std::string_view text, std::string& out) {
   std::size_t runStart = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
-    if (!NeedsEntity(byte)) continue;
+    if (!kNeedsEntity[byte]) continue;
     out.append(text.substr(runStart, i - runStart));
     AppendEntity(byte, out);
     runStart = i + 1;
@@ -60,17 +73,23 @@ void AppendEscapedHtmlText(std::string_view text, std::string& out) {
 }
 
 void AppendPercentEncoded(std::string_view entry, std::string& out) {
-  std::size_t runStart = 0;
-  for (std::size_t i = 0; i < entry.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(entry[i]);
-    if (IsUnreserved(byte) || IsPathCharacter(byte)) continue;
-    out.append(entry.substr(runStart, i - runStart));
-    out.push_back('%');
-    out.push_back(kHexDigits[byte >> 4]);
-    out.push_back(kHexDigits[byte & 0x0F]);
-    runStart = i + 1;
+  // Room for the longest encoding, written in place and cut to its length:
+  // a name in Japanese triples, and three appends per byte would cost more
+  // than the bytes.
+  const std::size_t start = out.size();
+  out.resize(start + entry.size() * 3);
+  char* at = out.data() + start;
+  for (const char c : entry) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (kKeptInTarget[byte]) {
+      *at++ = c;
+    } else {
+      *at++ = '%';
+      *at++ = kHexDigits[byte >> 4];
+      *at++ = kHexDigits[byte & 0x0F];
+    }
   }
-  out.append(entry.substr(runStart));
+  out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 void AppendPercentEncodedWithSeparators(std::string_view entry, std::string_view separatorText, std::string& out) {
