@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/seeded_random.h"
+
 namespace {
 
 struct Parameters {
@@ -33,26 +35,7 @@ struct Parameters {
   std::string dir;
 };
 
-// splitmix64: the same numbers on every machine and library, which the
-// standard distributions do not promise.
-class Random {
-public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t Next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  std::uint64_t Below(std::uint64_t bound) { return bound == 0 ? 0 : Next() % bound; }
-  template <typename T, std::size_t N>
-  const T& Pick(const T (&table)[N]) {
-    return table[Below(N)];
-  }
-
-private:
-  std::uint64_t state_;
-};
+using Random = trevik::test::SeededRandom;
 
 constexpr const char* kAsciiWords[] = {"report", "Report", "invoice", "photo", "IMG", "draft",  "notes", "backup",
                                        "Data",   "README", "summary", "budget", "Q&A", "design", "test",  "log",

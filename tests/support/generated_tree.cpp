@@ -3,25 +3,11 @@
 
 #include <string_view>
 
+#include "support/seeded_random.h"
+
 namespace trevik::test {
 
 namespace {
-
-// splitmix64: the same tree on every machine and library.
-class Random {
-public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t Next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  int Below(int bound) { return bound <= 0 ? 0 : static_cast<int>(Next() % static_cast<std::uint64_t>(bound)); }
-
-private:
-  std::uint64_t state_;
-};
 
 constexpr std::string_view kStems[] = {"a", "Report", "report", "資料", "写真 2024", "bad\xff\xfe", "x y", "&amp;",
                                        "ＡＢＣ", "z"};
@@ -30,15 +16,16 @@ constexpr std::string_view kExtensions[] = {".txt", ".TXT", ".jpg", "", ".tar.gz
 } // namespace
 
 std::vector<std::string> GenerateTree(TempTree& tree, const TreeShape& shape) {
-  Random random(shape.seed);
+  SeededRandom random(shape.seed);
+  const auto below = [&random](std::size_t bound) { return static_cast<int>(random.Below(bound)); };
   std::vector<std::string> folders{""};
   std::vector<int> depths{0};
   for (std::size_t k = 0; k < folders.size() && static_cast<int>(folders.size()) <= shape.folders; ++k) {
     if (depths[k] >= shape.maxDepth) continue;
     // The top levels are full, so that no seed gives a tree that dies out.
-    const int children = depths[k] < 2 ? shape.maxChildren : random.Below(shape.maxChildren + 1);
+    const int children = depths[k] < 2 ? shape.maxChildren : below(shape.maxChildren + 1);
     for (int c = 0; c < children; ++c) {
-      const std::string name = std::string(kStems[random.Below(std::size(kStems))]) + "-" + std::to_string(c);
+      const std::string name = std::string(kStems[below(std::size(kStems))]) + "-" + std::to_string(c);
       folders.push_back(folders[k] + name + "/");
       depths.push_back(depths[k] + 1);
     }
@@ -54,22 +41,22 @@ std::vector<std::string> GenerateTree(TempTree& tree, const TreeShape& shape) {
   const std::size_t made = folders.size();
   for (std::size_t k = 0; k < made; ++k) {
     const std::string& folder = folders[k];
-    const int files = random.Below(shape.maxFiles + 1);
+    const int files = below(shape.maxFiles + 1);
     std::string firstFile;
     for (int f = 0; f < files; ++f) {
-      const std::string name = std::string(kStems[random.Below(std::size(kStems))]) + "_" + std::to_string(f) +
-                               std::string(kExtensions[random.Below(std::size(kExtensions))]);
+      const std::string name = std::string(kStems[below(std::size(kStems))]) + "_" + std::to_string(f) +
+                               std::string(kExtensions[below(std::size(kExtensions))]);
       tree.File(folder + name);
       if (firstFile.empty()) firstFile = name;
     }
-    switch (random.Below(8)) {
+    switch (below(8)) {
       case 0: tree.File(folder + ".hidden"); break;
       case 1: tree.File(folder + ".dotfolder/inside.txt"); break;
       default: break;
     }
     if (shape.links && k > 0) {
-      switch (random.Below(6)) {
-        case 0: tree.Link(folder + "to-target", tree.Path("targets/t" + std::to_string(random.Below(kTargets)))); break;
+      switch (below(6)) {
+        case 0: tree.Link(folder + "to-target", tree.Path("targets/t" + std::to_string(below(kTargets)))); break;
         case 1: tree.Link(folder + "to-root", tree.Root()); break;  // loops back
         case 2: tree.Link(folder + "to-self", "."); break;          // loops at once
         case 3: tree.Link(folder + "dangling", "nowhere"); break;
