@@ -89,8 +89,9 @@ int main(int argc, char** argv) {
   trevik::window::qt::FrmMain window(trevik::window::qt::FrmMainOptions{});
   window.Load();
 
-  Control<QLineEdit>(window, "txtTarget")->setText(QString::fromUtf8(args.target));
-  Control<QLineEdit>(window, "txtSavePath")->setText(QString::fromUtf8(args.base));
+  // The two folder fields as the folder picker fills them: the names' bytes.
+  window.SetText(trevik::window::TextBox::txtTarget, args.target);
+  window.SetText(trevik::window::TextBox::txtSavePath, args.base);
   Control<QLineEdit>(window, "txtAddText")->setText(QString());
   Control<QLineEdit>(window, "txtType")->setText(QStringLiteral("*.*"));
   Check(window, "chkFoldaList", false);
