@@ -40,7 +40,10 @@ namespace trevik::platform {
 /// stay as they are.
 ///
 /// The first failure is kept, with the system's reason from the call that
-/// failed; once failed, writes do nothing.
+/// failed; once failed, writes do nothing. A large file may be written by a
+/// thread of its own: a failure is then known at a Write() a few MiB at most
+/// after the bytes it refused, and surely at Commit(); Failed() changes only
+/// within the calls of its caller.
 class OutputFile {
 public:
   OutputFile();

@@ -3,9 +3,16 @@
 
 #include <cerrno>
 #include <climits>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
+#include <mutex>
 #include <random>
+#include <system_error>
+#include <thread>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +21,13 @@ namespace trevik::platform {
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
+// A file written past this many bytes is written on by a thread of its own,
+// in larger buffers, of which this many may wait for it before the caller
+// does: a failure of the system is then known within a few MiB of the bytes
+// it refused, and in a smaller file within one buffer.
+constexpr off_t kBackgroundFrom = off_t{1} << 20;
+constexpr std::size_t kBackgroundBufferSize = std::size_t{1} << 20;
+constexpr std::size_t kQueuedBuffers = 2;
 // Written data is handed to the disk every this many bytes, so that the sync
 // at the commit waits for the last stretch only, not for the whole file.
 constexpr off_t kWritebackStep = off_t{8} << 20;
@@ -26,7 +40,7 @@ constexpr int kMaxLinks = 40;
 
 mode_t CurrentUmask() {
   // POSIX can only read the umask by setting it; it is put back at once, and
-  // the program has one thread, so no file is created in between.
+  // no other thread of the program creates files, so none is made in between.
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return mask;
@@ -100,11 +114,33 @@ struct OutputFile::Impl {
   off_t written = 0;         // bytes in the file
   off_t writebackStart = 0;  // where the data not yet handed to the disk begins
 
+  // The writes of a large file run on a thread of their own while the
+  // caller fills the next buffer: the system's work per page of a file costs
+  // more than making the lines. A failure there is noticed by the caller in
+  // its next Write(), so that Failed() changes only within the caller's calls.
+  std::size_t bufferLimit = kBufferSize;
+  bool writerTried = false;
+  std::thread writer;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<std::string> queued;  // full buffers, in the file's order
+  std::vector<std::string> spare;  // written buffers, for reuse
+  bool writing = false;            // the writer holds a buffer
+  bool stopWriter = false;
+  int writerError = 0;             // the writer's first failure (an errno)
+  std::atomic<bool> writerFailed{false};  // writerError is set
+
   void Fail(const std::string& reason) {
     if (!failed) error = reason;
     failed = true;
   }
   void FailErrno(int err) { Fail(std::strerror(err)); }
+  int WriteOut(const std::string& bytes);
+  void WriteLoop();
+  void StartWriter();
+  void Drain();
+  void StopWriter();
+  void NoticeWriterFailure();
   void Flush();
   void Discard();
   int OpenUnnamed();
@@ -116,36 +152,132 @@ struct OutputFile::Impl {
   bool LinkIn();
 };
 
-void OutputFile::Impl::Flush() {
-  if (kind == Kind::InPlace && !truncated && !failed) {
-    // The older contents go only now that new bytes are due: a run cancelled
-    // before its first buffer leaves the older file as it was.
-    if (::ftruncate(fd, 0) != 0) FailErrno(errno);
-    truncated = true;
-  }
+// Writes `bytes` at the end of the file; 0 or the errno of the failure.
+int OutputFile::Impl::WriteOut(const std::string& bytes) {
   std::size_t done = 0;
-  while (done < buffer.size() && !failed) {
-    const ssize_t n = ::write(fd, buffer.data() + done, buffer.size() - done);
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      FailErrno(errno);
-    } else {
-      done += static_cast<std::size_t>(n);
-      written += n;
+      return errno;
     }
+    done += static_cast<std::size_t>(n);
+    written += n;
   }
-  buffer.clear();
 #if defined(__linux__)
-  if (!failed && written - writebackStart >= kWritebackStep) {
+  if (written - writebackStart >= kWritebackStep) {
     // swallowed: starting the writeback early only saves time at the
     // commit, whose sync waits for everything and reports what fails.
     ::sync_file_range(fd, writebackStart, written - writebackStart, SYNC_FILE_RANGE_WRITE);
     writebackStart = written;
   }
 #endif
+  return 0;
+}
+
+void OutputFile::Impl::WriteLoop() {
+  std::unique_lock<std::mutex> lock(mutex);
+  for (;;) {
+    changed.wait(lock, [&] { return stopWriter || !queued.empty(); });
+    if (stopWriter) return;
+    std::string bytes = std::move(queued.front());
+    queued.pop_front();
+    writing = true;
+    const bool skip = writerError != 0;  // nothing more goes into a failed file
+    lock.unlock();
+    const int err = skip ? 0 : WriteOut(bytes);
+    bytes.clear();
+    lock.lock();
+    if (err != 0 && writerError == 0) {
+      writerError = err;
+      writerFailed.store(true, std::memory_order_release);
+    }
+    spare.push_back(std::move(bytes));
+    writing = false;
+    changed.notify_all();
+  }
+}
+
+void OutputFile::Impl::StartWriter() {
+  writerTried = true;
+  try {
+    writer = std::thread([this] { WriteLoop(); });
+    bufferLimit = kBackgroundBufferSize;
+  } catch (const std::system_error&) {
+    // swallowed: without a thread of its own the file is written by the
+    // caller, as each buffer fills.
+  }
+}
+
+void OutputFile::Impl::Drain() {
+  if (!writer.joinable()) return;
+  std::unique_lock<std::mutex> lock(mutex);
+  changed.wait(lock, [&] { return queued.empty() && !writing; });
+  if (writerError != 0) FailErrno(writerError);
+}
+
+void OutputFile::Impl::StopWriter() {
+  if (writer.joinable()) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      stopWriter = true;
+    }
+    changed.notify_all();
+    writer.join();
+  }
+  queued.clear();
+  spare.clear();
+  bufferLimit = kBufferSize;
+  writerTried = false;
+  writing = stopWriter = false;
+  writerError = 0;
+  writerFailed.store(false);
+}
+
+void OutputFile::Impl::NoticeWriterFailure() {
+  const std::lock_guard<std::mutex> lock(mutex);
+  if (writerError != 0) FailErrno(writerError);
+}
+
+void OutputFile::Impl::Flush() {
+  if (failed) return;
+  if (kind == Kind::InPlace && !truncated) {
+    // The older contents go only now that new bytes are due: a run cancelled
+    // before its first buffer leaves the older file as it was. At the commit
+    // this empties a file for an empty list.
+    if (::ftruncate(fd, 0) != 0) {
+      FailErrno(errno);
+      return;
+    }
+    truncated = true;
+  }
+  if (!writer.joinable()) {
+    if (const int err = WriteOut(buffer); err != 0) FailErrno(err);
+    buffer.clear();
+    if (!failed && !writerTried && written >= kBackgroundFrom) StartWriter();
+    return;
+  }
+  std::unique_lock<std::mutex> lock(mutex);
+  changed.wait(lock, [&] { return queued.size() < kQueuedBuffers || writerError != 0; });
+  if (writerError != 0) {
+    FailErrno(writerError);
+    buffer.clear();
+    return;
+  }
+  queued.push_back(std::move(buffer));
+  buffer.clear();
+  if (!spare.empty()) {
+    buffer = std::move(spare.back());
+    spare.pop_back();
+  }
+  lock.unlock();
+  changed.notify_all();
+  buffer.reserve(bufferLimit + 4096);
 }
 
 void OutputFile::Impl::Discard() {
+  // What still waits to be written goes with the file.
+  StopWriter();
   // A list written in place cannot be taken back; an empty file at least
   // never passes for a complete one.
   if (kind == Kind::InPlace && truncated && fd >= 0 && ::ftruncate(fd, 0) != 0) {
@@ -347,8 +479,14 @@ void OutputFile::Write(std::string_view bytes) {
     d.FailErrno(EBADF);
     return;
   }
+  // The writer's failure is taken here, between two lines, and never while
+  // the caller looks elsewhere.
+  if (d.writerFailed.load(std::memory_order_acquire)) {
+    d.NoticeWriterFailure();
+    return;
+  }
   d.buffer.append(bytes);
-  if (d.buffer.size() >= kBufferSize) d.Flush();
+  if (d.buffer.size() >= d.bufferLimit) d.Flush();
 }
 
 void OutputFile::EndLine() { Write("\r\n"); }
@@ -361,6 +499,8 @@ bool OutputFile::Commit() {
   Impl& d = *impl_;
   if (d.fd < 0) d.FailErrno(EBADF);
   if (!d.failed) d.Flush();
+  d.Drain();
+  d.StopWriter();
   if (!d.failed && ::fsync(d.fd) != 0) d.FailErrno(errno);
   if (!d.failed && d.kind == Impl::Kind::InPlace) {
     const int fd = d.fd;
