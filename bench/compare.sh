@@ -143,7 +143,8 @@ report() {
   for label in window today-window; do
     [ -s "$work/$prefix.$label.own" ] || continue
     echo "$label: longest gap between two event-loop turns $(awk '{ print $2 }' "$work/$prefix.$label.own" | sort -g | tail -1) ms" \
-      "(median of runs $(awk '{ print $2 }' "$work/$prefix.$label.own" | median) ms), turns per run $(awk '{ print $3 }' "$work/$prefix.$label.own" | median)"
+      "(median of runs $(awk '{ print $2 }' "$work/$prefix.$label.own" | median) ms), turns per run $(awk '{ print $3 }' "$work/$prefix.$label.own" | median)," \
+      "then the message box's own first turn $(awk '{ print $4 }' "$work/$prefix.$label.own" | median) ms"
   done
   if [ -n "${med[fd]:-}" ] && [ -n "${med[txt]:-}" ]; then
     echo "txt / fd: $(awk -v a="${med[txt]}" -v b="${med[fd]}" 'BEGIN { printf "%.2f", a / b }')"

@@ -2,13 +2,15 @@
 //
 // Usage: trevik-bench-window [--sort] [--all] TARGET/ BASE
 //
-// Fills the fields by their objectNames (sub-folders on, the .txt list, or all
-// three with --all), presses comStart and waits for the completion message,
-// which it closes. Prints one line: the run's seconds, the longest gap in
-// milliseconds between two turns of the event loop during the run, and the
-// number of turns. A zero-interval timer fires once per turn of the loop, so
-// the gap between two of its shots is the time the window could not react.
-// Exit status 1 when the run ended with any other message.
+// Fills the fields (sub-folders on, the .txt list, or all three with --all),
+// presses comStart and waits for the completion message, which it closes.
+// Prints one line: the run's seconds, from the press to the moment the
+// message box is shown; the longest gap in milliseconds between two turns of
+// the event loop during the run, the last one ending as the box is shown;
+// the number of turns; and the milliseconds from the box's showing to its
+// own first turn. A zero-interval timer fires once per turn of the
+// loop, so the gap between two of its shots is the time the window could not
+// react. Exit status 1 when the run ended with any other message.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -20,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <optional>
 #include <string_view>
 
 #include "platform/code_page.h"
@@ -62,6 +65,19 @@ T* Control(QWidget& window, const char* name) {
 void Check(QWidget& window, const char* name, bool on) {
   Control<QCheckBox>(window, name)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
 }
+
+// Notes when a message box is shown.
+class BoxShown : public QObject {
+public:
+  std::optional<std::chrono::steady_clock::time_point> at;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && !at && qobject_cast<QMessageBox*>(watched) != nullptr)
+      at = std::chrono::steady_clock::now();
+    return QObject::eventFilter(watched, event);
+  }
+};
 
 // Notes the first paint event of the window it watches.
 class FirstPaint : public QObject {
@@ -109,18 +125,26 @@ int main(int argc, char** argv) {
   bool succeeded = false;
   Clock::time_point started, lastTurn, ended;
   Clock::duration longestGap{};
+  Clock::duration boxTime{};
   long turns = 0;
+  BoxShown shown;
+  app.installEventFilter(&shown);
 
   QTimer probe;
   QObject::connect(&probe, &QTimer::timeout, [&] {
     if (!running) return;
     const Clock::time_point now = Clock::now();
-    if (now - lastTurn > longestGap) longestGap = now - lastTurn;
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    const bool boxUp = box != nullptr && box->isVisible() && shown.at;
+    // The run ends as the box is shown; what the box does then is the
+    // toolkit's.
+    const Clock::time_point until = boxUp ? *shown.at : now;
+    if (until - lastTurn > longestGap) longestGap = until - lastTurn;
     lastTurn = now;
     ++turns;
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr || !box->isVisible()) return;
-    ended = now;
+    if (!boxUp) return;
+    ended = *shown.at;
+    boxTime = now - *shown.at;
     running = false;
     succeeded = box->text().startsWith(completed);
     if (!succeeded) std::fprintf(stderr, "trevik-bench-window: %s\n", box->text().toUtf8().constData());
@@ -147,7 +171,8 @@ int main(int argc, char** argv) {
   app.exec();
 
   if (!succeeded) return 1;
-  std::printf("%.4f %.1f %ld\n", std::chrono::duration<double>(ended - started).count(),
-              std::chrono::duration<double, std::milli>(longestGap).count(), turns);
+  std::printf("%.4f %.1f %ld %.1f\n", std::chrono::duration<double>(ended - started).count(),
+              std::chrono::duration<double, std::milli>(longestGap).count(), turns,
+              std::chrono::duration<double, std::milli>(boxTime).count());
   return 0;
 }
