@@ -97,11 +97,14 @@ if [ -n "$baseline" ]; then
     add today-window today-txt "exec '$baseline/trevik-bench-window' '$T' '$out/today-window' > '$work/window.out' 2> '$work/window.err'"
 fi
 
-# Writes "SECONDS KIB" per run of command $2 to $work/times.$1; window runs also log their own line.
+# Appends "SECONDS KIB" per run of each command to $work/PREFIX.LABEL; window runs also log their own line.
+# Each round starts one command further on, so that no command always runs
+# right after the same other one (on a cold cache above all).
 run_rounds() {
-  local prefix="$1" rounds="$2" runner="$3" r i
-  for ((r = 1; r <= rounds; r++)); do
-    for i in "${!labels[@]}"; do
+  local prefix="$1" rounds="$2" runner="$3" r k i n=${#labels[@]}
+  for ((r = 0; r < rounds; r++)); do
+    for ((k = 0; k < n; k++)); do
+      i=$(((r + k) % n))
       if [ -n "$only_labels" ] && [[ " $only_labels " != *" ${labels[$i]} "* ]]; then continue; fi
       rm -f "$out/${labels[$i]}"*
       "$runner" "${commands[$i]}" >>"$work/$prefix.${labels[$i]}"
