@@ -109,11 +109,6 @@ struct Release {
   }
 };
 
-} // namespace
-
-
-namespace {
-
 struct Node {
   FolderReadAhead::State* store = nullptr;
   // Fixed when planned.
