@@ -76,7 +76,7 @@ void CliWindow::ProcessEvents() {
   }
   ReportUnreadableFolders();
   if (progress_ == Progress::Shown && statusDirty_) {
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = platform::CoarseClock::now();
     if (now - lastDraw_ >= kRedrawInterval) {
       lastDraw_ = now;
       DrawProgress();

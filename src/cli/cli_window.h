@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "platform/coarse_clock.h"
 #include "platform/sort_box.h"
 #include "platform/terminal.h"
 #include "window/run_controller.h"
@@ -72,7 +73,7 @@ private:
   Progress progress_;
   bool lineShown_ = false;
   bool statusDirty_ = false;
-  std::chrono::steady_clock::time_point lastDraw_{};
+  platform::CoarseClock::time_point lastDraw_{};
   platform::SortBox sortBox_;
   window::RunController* controller_ = nullptr;
   bool endRequested_ = false;

@@ -70,7 +70,7 @@ FrmMain::FrmMain(FrmMainOptions options)
       controller_(*this),
       interlocks_(*this),
       picker_(*this, options_.specialFolders ? *options_.specialFolders : PathHelperFolders()),
-      lastPump_(std::chrono::steady_clock::now()) {
+      lastPump_(platform::CoarseClock::now()) {
   InitTrevikResources();
   setObjectName("frmMain");
   setWindowTitle(kTitle);
@@ -355,11 +355,13 @@ void FrmMain::ShowMessage(const Message& message) {
 }
 
 void FrmMain::ProcessEvents() {
-  const auto now = std::chrono::steady_clock::now();
+  // Asked once per entry of a walk and per line written: the coarse clock
+  // costs a fifth of a precise one, whose cost was a tenth of a run.
+  const auto now = platform::CoarseClock::now();
   if (now - lastPump_ < options_.pumpInterval) return;
   FlushStatus();
   QCoreApplication::processEvents();
-  lastPump_ = std::chrono::steady_clock::now();
+  lastPump_ = platform::CoarseClock::now();
 }
 
 void FrmMain::EndProgram() {

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "platform/coarse_clock.h"
 #include "platform/sort_box.h"
 #include "window/folder_picker.h"
 #include "window/option_interlocks.h"
@@ -135,7 +136,7 @@ private:
   std::string statusNames_;
   std::string statusWords_;
   bool statusDirty_ = false;
-  std::chrono::steady_clock::time_point lastPump_;
+  platform::CoarseClock::time_point lastPump_;
   bool ended_ = false;
   bool inCloseEvent_ = false;
   bool shownBefore_ = false;
