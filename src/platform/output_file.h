@@ -30,6 +30,11 @@ namespace trevik::platform {
 /// keep the older contents. Abandon(), or destroying the object before
 /// Commit(), removes the temporary file and leaves the target alone.
 ///
+/// An older target that the writer may not write (its mode says so, or it
+/// is on a read-only mount) is refused with the system's reason (EACCES,
+/// EROFS), as a plain open of it would be: renaming over it would replace a
+/// file its owner protected. Root writes any file, as a plain open does.
+///
 /// The one exception: in a folder that takes no new file (creating one fails
 /// with EACCES, EPERM or EROFS, or the folder is sticky and the target is
 /// someone else's) an existing target that can be written is written in

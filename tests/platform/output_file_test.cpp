@@ -473,7 +473,8 @@ TEST(OutputFileTest, SomeoneElsesWritableFileInAStickyFolderIsWrittenInPlace) {
     std::string contents;
   } cases[] = {
       {0666, "opened|committed|", "new\r\n"},
-      {0644, std::string("refused|") + std::strerror(EPERM), "older"},
+      // Refused as a plain open of it would be: the writer may not write it.
+      {0644, std::string("refused|") + std::strerror(EACCES), "older"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -498,6 +499,49 @@ TEST(OutputFileTest, SomeoneElsesWritableFileInAStickyFolderIsWrittenInPlace) {
     EXPECT_EQ(FolderNames(tree.Path("sticky")), std::vector<std::string>{"list.txt"});
     EXPECT_EQ(StatOf(tree.Path("sticky/list.txt")).st_ino, inode);
     EXPECT_EQ(StatOf(tree.Path("sticky/list.txt")).st_uid, 0u);
+  }
+}
+
+// A file that its writer may not write stays, even in a folder where the
+// writer could rename over it: a plain open of it would be refused.
+TEST(OutputFileTest, AFileTheWriterMayNotWriteIsRefusedWhereverItIs) {
+  const struct Case {
+    const char* what;
+    bool writersOwn;  // else root's
+    unsigned mode;
+    std::string result;
+    std::string contents;
+  } cases[] = {
+      {"one's own read-only file", true, 0444, std::string("refused|") + std::strerror(EACCES), "older"},
+      {"someone else's file", false, 0644, std::string("refused|") + std::strerror(EACCES), "older"},
+      {"someone else's writable file", false, 0666, "opened|committed|", "new\r\n"},
+      {"one's own writable file", true, 0644, "opened|committed|", "new\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempTree tree;
+    tree.File("open/list.txt", "older");
+    tree.OpenToEveryone();  // a folder that everyone may write, without the sticky bit
+    tree.Mode("open/list.txt", c.mode);
+    if (test::HasPrivileges() && c.writersOwn) {
+      ASSERT_EQ(::chown(tree.Path("open/list.txt").c_str(), test::kNobodyId, test::kNobodyId), 0);
+    } else if (!test::HasPrivileges() && !c.writersOwn) {
+      GTEST_SKIP() << "needs root to make a file someone else's";
+    }
+    std::string why;
+    const auto result = test::RunUnprivileged(
+        [&] {
+          OutputFile file;
+          if (!file.Open(tree.Path("open/list.txt"))) return "refused|" + file.Error();
+          file.WriteLine("new");
+          return CommitOutcome(file);
+        },
+        &why);
+    if (!result) GTEST_SKIP() << "cannot drop privileges: " << why;
+    EXPECT_EQ(*result, c.result);
+    EXPECT_EQ(ReadFileBytes(tree.Path("open/list.txt")), c.contents);
+    EXPECT_EQ(ModeOf(tree.Path("open/list.txt")), c.mode);
+    EXPECT_EQ(FolderNames(tree.Path("open")), std::vector<std::string>{"list.txt"});
   }
 }
 

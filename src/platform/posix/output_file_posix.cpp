@@ -295,6 +295,13 @@ bool OutputFile::Open(const std::string& path) {
   struct stat older {};
   const bool olderExists =
       ::fstatat(d.folderFd, d.name.c_str(), &older, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(older.st_mode);
+  // A file its owner made read-only is kept from being written: the rename
+  // would replace it where a plain open of it would be refused.
+  if (olderExists && ::faccessat(d.folderFd, d.name.c_str(), W_OK, AT_EACCESS) != 0 && ForbidsCreating(errno)) {
+    d.FailErrno(errno);
+    d.Discard();
+    return false;
+  }
   int err = 0;
   if (olderExists && d.RenameWouldBeRefused(older)) {
     err = d.OpenInPlace(EPERM);
