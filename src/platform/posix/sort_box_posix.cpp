@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <numeric>
 #include <vector>
 
@@ -45,6 +46,7 @@ public:
     if (codePage == "UTF-8") return;
     UErrorCode status = U_ZERO_ERROR;
     converter_ = ucnv_open(codePage.c_str(), &status);
+    if (status == U_MEMORY_ALLOCATION_ERROR) throw std::bad_alloc();
     // swallowed: a code page ICU does not know is read as UTF-8, which still
     // orders ASCII and keeps every string; the strings themselves never change.
     if (U_FAILURE(status)) converter_ = nullptr;
@@ -132,12 +134,9 @@ void SortBox::Impl::Sort() {
       key.resize(static_cast<std::size_t>(length));
       length = ucol_getSortKey(collator, wide.data(), units, key.data(), length);
     }
-    if (length <= 0) {
-      // swallowed: ICU gives no key only for a broken collator; an empty key
-      // sorts the string first instead of losing it.
-      key[0] = 0;
-      length = 1;
-    }
+    // Every string has a key, the empty one too; ICU gives none only when
+    // its own memory ran out, and a list sorted without keys would be wrong.
+    if (length <= 0) throw std::bad_alloc();
     keyStarts[k] = keys.size();
     keys.insert(keys.end(), key.begin(), key.begin() + length);
   }
@@ -155,11 +154,13 @@ SortBox::SortBox(const CollationLocale& locale) : impl_(std::make_unique<Impl>()
   const std::string name = IcuLocaleName(locale.name.empty() ? LocaleFromEnvironment() : locale.name);
   UErrorCode status = U_ZERO_ERROR;
   impl_->collator = ucol_open(name.c_str(), &status);
+  if (status == U_MEMORY_ALLOCATION_ERROR) throw std::bad_alloc();
   if (U_FAILURE(status)) {
     // swallowed: a locale ICU cannot open at all falls back to the root
     // collation, which is case-blind and orders every script sensibly.
     status = U_ZERO_ERROR;
     impl_->collator = ucol_open("root", &status);
+    if (status == U_MEMORY_ALLOCATION_ERROR) throw std::bad_alloc();
     if (U_FAILURE(status)) impl_->collator = nullptr;
   }
   if (impl_->collator != nullptr) ucol_setStrength(impl_->collator, UCOL_SECONDARY);
