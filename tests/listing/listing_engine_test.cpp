@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -427,6 +428,106 @@ TEST_F(EngineTest, LinkToAFolderOffTheDescentChainIsEntered) {
   const auto link = std::find(list.begin(), list.end(), "sub/to-other");
   const auto inside = std::find(list.begin(), list.end(), "sub/to-other/o.txt");
   EXPECT_LT(link, inside);
+}
+
+TEST_F(EngineTest, LinksToFoldersAreEnteredOnlyWhenFollowed) {
+  tree.File("other/o.txt");
+  tree.File("sub/s.txt");
+  tree.Link("sub/to-other", "../other");
+  tree.Link("sub/to-file", "s.txt");
+  tree.Link("sub/dangling", "../nothing");
+  const struct Case {
+    FolderLinks links;
+    bool folderOnly;
+    Strings expected;
+  } cases[] = {
+      {FolderLinks::Follow, false,
+       {"other/o.txt", "sub/s.txt", "sub/to-other", "sub/to-file", "sub/dangling", "sub/to-other/o.txt"}},
+      {FolderLinks::ListOnly, false, {"other/o.txt", "sub/s.txt", "sub/to-other", "sub/to-file", "sub/dangling"}},
+      // A link is no plain folder entry: only real folders are recorded.
+      {FolderLinks::Follow, true, {tree.Root(), tree.Path("other/"), tree.Path("sub/"), tree.Path("sub/to-other/")}},
+      {FolderLinks::ListOnly, true, {tree.Root(), tree.Path("other/"), tree.Path("sub/")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.links == FolderLinks::Follow ? "follow" : "list only") + (c.folderOnly ? ", folders" : ""));
+    host.folderOnly = c.folderOnly;
+    options.relativeNames = true;
+    options.folderLinks = c.links;
+    EXPECT_THAT(Run(), ::testing::UnorderedElementsAreArray(c.expected));
+  }
+}
+
+// Two links from each level to the next: every path through them is a walk
+// of its own when links are followed, and none when they are only listed.
+TEST_F(EngineTest, ATreeOfLinksIsWalkedOncePerPathUnlessLinksAreOnlyListed) {
+  constexpr int kLevels = 8;
+  for (int level = 0; level <= kLevels; ++level) tree.File(std::to_string(level) + "/f.txt");
+  for (int level = 0; level < kLevels; ++level)
+    for (const char* link : {"a", "b"}) tree.Link(std::to_string(level) + "/" + link, "../" + std::to_string(level + 1));
+  const struct Case {
+    FolderLinks links;
+    std::size_t folders;  // walks of a folder
+  } cases[] = {{FolderLinks::Follow, (std::size_t{2} << kLevels) - 1}, {FolderLinks::ListOnly, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folders);
+    options.folderLinks = c.links;
+    options.recurse = Recurse::Yes;
+    host.statusLog.clear();
+    engine.MakeList(tree.Path("0/"), "f.txt", options);
+    EXPECT_EQ(host.statusLog.size(), c.folders);
+    EXPECT_EQ(List().size(), c.folders);
+    EXPECT_EQ(engine.UnreadableFolders().size(), 0u);
+  }
+}
+
+// What a front end is told of where a run stood, for a message when memory
+// runs out: the folder being read, the sort, nothing once it returned.
+TEST_F(EngineTest, StepAndCurrentFolderSayWhereTheRunStands) {
+  tree.File("a.txt");
+  tree.File("sub/b.txt");
+  options.sortList = true;
+  std::vector<std::pair<EngineStep, std::string>> seen;
+  host.onEveryEvent = [&] { seen.emplace_back(engine.Step(), std::string(engine.CurrentFolder())); };
+  host.onStatus = [&] {
+    if (host.status == kSortingStatus) seen.emplace_back(engine.Step(), "");
+  };
+  EXPECT_EQ(engine.Step(), EngineStep::Idle);
+  EXPECT_EQ(engine.CurrentFolder(), "");
+  Run("*.txt");
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front(), std::make_pair(EngineStep::Walking, tree.Root()));
+  EXPECT_NE(std::find(seen.begin(), seen.end(), std::make_pair(EngineStep::Walking, tree.Path("sub/"))), seen.end());
+  EXPECT_EQ(seen.back(), std::make_pair(EngineStep::Sorting, std::string()));
+  EXPECT_EQ(engine.Step(), EngineStep::Idle);
+}
+
+// Memory that runs out in the host's turn leaves the walk where it was, and
+// Release() frees what it had collected.
+TEST_F(EngineTest, RunningOutOfMemoryLeavesTheWalkWhereItStoodForReleaseToFree) {
+  for (const bool sorted : {false, true}) {
+    SCOPED_TRACE(sorted ? "sorted" : "unsorted");
+    test::TempTree local;
+    local.File("a.txt");
+    local.File("sub/b.txt");
+    local.File("sub/c.txt");
+    test::RecordingHost failing;
+    ListingEngine walk(failing);
+    // Turns: the root, a.txt, the descent, sub/ itself, its first entry, then
+    // its second, before which the first has been collected.
+    failing.onEveryEvent = [&] {
+      if (failing.eventCalls == 6) throw std::bad_alloc();
+    };
+    ListingOptions run;
+    run.recurse = Recurse::Yes;
+    run.sortList = sorted;
+    EXPECT_THROW(walk.MakeList(local.Root(), "*.txt", run), std::bad_alloc);
+    EXPECT_EQ(walk.Step(), EngineStep::Walking);
+    EXPECT_EQ(walk.CurrentFolder(), local.Path("sub/"));
+    EXPECT_EQ(walk.Entries().size() + failing.sortBox.Count(), 2u);  // a.txt and one of sub/
+    walk.Release();
+    EXPECT_EQ(walk.Entries().size(), 0u);
+    EXPECT_EQ(failing.sortBox.Count(), 0u);
+  }
 }
 
 TEST_F(EngineTest, UnopenableFolderYieldsNothingAndIsNamed) {
