@@ -25,6 +25,12 @@ std::string ComposeText(std::string_view names, std::string_view words, TextForm
 
 std::string BoxText(const Message& message, TextForm form) {
   std::string text = Words(message.text, form);
+  // The status line is cleared by then; the box says what it said.
+  if (message.kind == MessageKind::OutOfMemory) {
+    if (!message.subject.empty() || !message.doing.empty())
+      text += "\n" + ComposeText(message.subject, message.doing, form);
+    return text;
+  }
   // Only a file that could not be saved is named in the box: the other
   // messages speak of the fields, which are in sight.
   if (message.kind != MessageKind::CannotSave) return text;

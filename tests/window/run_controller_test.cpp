@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/fake_window.h"
+#include "support/memory_limit.h"
 #include "support/temp_tree.h"
 #include "support/unprivileged.h"
 
@@ -92,6 +95,46 @@ TEST_F(RunFixture, FieldChecksRejectAndChangeNothing) {
     EXPECT_EQ(run.Start(), RunOutcome::BadField);
     EXPECT_EQ(fresh.journal, std::vector<std::string>{"message " + std::string(c.message)});
     EXPECT_EQ(fresh.values[CheckBox::chkCreateFile2], CheckState::Unchecked);
+  }
+  EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{});
+}
+
+// "." and ".." name folders: with an extension they would make hidden files
+// ("..txt") that nobody looks for. The window refuses them with the base
+// path's message, and says to the front end what is wrong.
+TEST_F(RunFixture, BasePathsThatNameNoFileAreRefusedWithWhatIsWrong) {
+  const struct Case {
+    std::string base;
+    FieldProblem problem;
+  } cases[] = {
+      {".", FieldProblem::NoFileName},
+      {"..", FieldProblem::NoFileName},
+      {tree.Path("out/."), FieldProblem::NoFileName},
+      {tree.Path("out/.."), FieldProblem::NoFileName},
+      {tree.Path("out/"), FieldProblem::FinalSeparator},
+      {"", FieldProblem::Empty},
+      {tree.Path("out/..list"), FieldProblem::None},
+      {tree.Path("out/list."), FieldProblem::None},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.base);
+    FakeWindow fresh;
+    fresh.texts = window.texts;
+    fresh.texts[TextBox::txtSavePath] = c.base;
+    RunController run(fresh);
+    const RunOutcome outcome = run.Start();
+    ASSERT_EQ(fresh.messageLog.size(), 1u);
+    if (c.problem == FieldProblem::None) {
+      EXPECT_EQ(outcome, RunOutcome::Completed);
+      EXPECT_TRUE(Exists(c.base + ".txt"));
+      std::filesystem::remove(c.base + ".txt");
+      continue;
+    }
+    EXPECT_EQ(outcome, RunOutcome::BadField);
+    EXPECT_EQ(fresh.messages, std::vector<std::string>{std::string(kMsgBadSavePath)});
+    EXPECT_EQ(fresh.messageLog[0].kind, MessageKind::BadSavePath);
+    EXPECT_EQ(fresh.messageLog[0].problem, c.problem);
+    EXPECT_EQ(fresh.messageLog[0].subject, c.base);
   }
   EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{});
 }
@@ -508,6 +551,77 @@ TEST_F(RunFixture, EndingDuringARunUnwindsFirstAndRemovesTheTemporaryFile) {
     EXPECT_EQ(endsDuringRun, 0);
     EXPECT_EQ(fresh.endProgramCalls, 1);
     EXPECT_EQ(ReadFileBytes(Out(".txt")), "older");
+    EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"list.txt"});
+  }
+}
+
+// Memory that runs out in the walk, the sort or an output ends the run as a
+// failure: the file being written goes (the older list stays), the list is
+// freed, the box says what the run was doing, and the window is back in Idle.
+// The limit is real: the child's address space is capped at the step's start.
+TEST(RunControllerMemoryTest, RunningOutOfMemoryEndsTheRunCleanlyAtEachStep) {
+  if (const std::optional<std::string> why = test::WhyNoMemoryLimit()) GTEST_SKIP() << *why;
+  TempTree tree;
+  // Enough entries that their list needs megabytes, which the capped child
+  // can only get from the system.
+  const std::string longName(200, 'n');
+  for (int i = 0; i < 8000; ++i) tree.File("big/" + std::to_string(i) + longName);
+  tree.File("small/a.txt");
+  tree.File("out/list.txt", "older");
+  const std::string list = tree.Path("out/list.txt");
+  const struct Case {
+    const char* what;
+    std::string target;
+    bool sorted;
+    std::size_t prefixBytes;
+    std::string limitAtStatus;  // the status text at whose start the cap is set; empty for the first turn
+    RunStep step;
+    std::string subject;
+    std::string box;
+  } cases[] = {
+      {"walk", tree.Path("big/"), false, 0, "", RunStep::Listing, tree.Path("big/"),
+       std::string(kMsgOutOfMemory) + "\n" + tree.Path("big/") + std::string(listing::kSearchingSuffix)},
+      {"sort", tree.Path("big/"), true, 0, std::string(listing::kSortingStatus), RunStep::Sorting, "",
+       std::string(kMsgOutOfMemory) + "\n" + std::string(listing::kSortingStatus)},
+      {"writing", tree.Path("small/"), false, 256 * 1024, list + kTextStatus, RunStep::Writing, list,
+       std::string(kMsgOutOfMemory) + "\n" + list + kTextStatus},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string why;
+    const std::optional<std::string> result = test::RunInChild(
+        [&] {
+          FakeWindow window;
+          window.texts[TextBox::txtTarget] = c.target;
+          window.texts[TextBox::txtSavePath] = tree.Path("out/list");
+          window.texts[TextBox::txtAddText] = std::string(c.prefixBytes, 'p');
+          window.values[CheckBox::chkSoat] = c.sorted ? CheckState::Checked : CheckState::Unchecked;
+          RunController run(window);
+          std::string capped = "not capped";
+          auto cap = [&] {
+            if (capped == "not capped") capped = test::LimitAddressSpaceToNowPlus(0, &capped) ? "capped" : capped;
+          };
+          if (c.limitAtStatus.empty()) {
+            window.At(1, cap);
+          } else {
+            window.onStatus = [&] {
+              if (window.status == c.limitAtStatus) cap();
+            };
+          }
+          const RunOutcome outcome = run.Start();
+          const Message message = window.messageLog.empty() ? Message{} : window.messageLog.back();
+          const bool idle = run.State() == RunState::Idle && window.endCaption == kCaptionExit &&
+                            window.pointer == Pointer::Default && window.status.empty();
+          return capped + "|" + (outcome == RunOutcome::OutOfMemory ? "out of memory" : "other outcome") + "|" +
+                 std::to_string(static_cast<int>(message.step)) + "|" + message.subject + "|" +
+                 (window.messages.empty() ? "" : window.messages.back()) + "|" + (idle ? "idle" : "not idle") + "|" +
+                 std::to_string(run.Engine().Entries().size() + window.sortBox.Count());
+        },
+        test::Privileges::Keep, &why);
+    ASSERT_TRUE(result.has_value()) << why;
+    EXPECT_EQ(*result, "capped|out of memory|" + std::to_string(static_cast<int>(c.step)) + "|" + c.subject + "|" +
+                           c.box + "|idle|0");
+    EXPECT_EQ(ReadFileBytes(list), "older");
     EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"list.txt"});
   }
 }

@@ -65,5 +65,34 @@ TEST(WindowOpsTextTest, MessageBoxNamesItsFileOnlyWhenItCouldNotBeSaved) {
   EXPECT_EQ(BoxText(badTarget, TextForm::Display), std::string(kMsgBadTarget));
 }
 
+// The status line is cleared by the time the box shows; the box says what it
+// said, the folder decoded for display like any name.
+TEST(WindowOpsTextTest, MessageBoxOfMemoryThatRanOutSaysWhatTheRunWasDoing) {
+  test::TempTree tree;
+  test::LocaleGuard guard;
+  std::string why;
+  ASSERT_NE(test::UseLocale(guard, tree, "ja_JP", "EUC-JP", {"ja_JP.EUC-JP"}, &why), "") << why;
+  const struct Case {
+    const char* what;
+    Message message;
+    std::string display;
+  } cases[] = {
+      {"listing",
+       Message{.kind = MessageKind::OutOfMemory, .text = kMsgOutOfMemory, .subject = kEucJpName,
+               .step = RunStep::Listing, .doing = listing::kSearchingSuffix},
+       std::string(kMsgOutOfMemory) + "\n" + kUtf8Name + kWords},
+      {"sorting",
+       Message{.kind = MessageKind::OutOfMemory, .text = kMsgOutOfMemory, .step = RunStep::Sorting,
+               .doing = listing::kSortingStatus},
+       std::string(kMsgOutOfMemory) + "\n" + std::string(listing::kSortingStatus)},
+      {"before the run", Message{.kind = MessageKind::OutOfMemory, .text = kMsgOutOfMemory},
+       std::string(kMsgOutOfMemory)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(BoxText(c.message, TextForm::Display), c.display);
+  }
+}
+
 } // namespace
 } // namespace trevik::window

@@ -397,8 +397,10 @@ TEST_F(WindowOpsTest, PointerBecomesBusyAndBackToTheDefault) {
 TEST_F(WindowOpsTest, MessageIsAModalBoxTitledTrevikWithOneOkButtonAndNoIcon) {
   Open();
   MessageCloser closer;
-  window->ShowMessage(window::Message{window::MessageKind::CannotSave, "ファイルを保存できませんでした。", "/x/list.txt",
-                                      "Permission denied"});
+  window->ShowMessage(window::Message{.kind = window::MessageKind::CannotSave,
+                                      .text = "ファイルを保存できませんでした。",
+                                      .subject = "/x/list.txt",
+                                      .reason = "Permission denied"});
   ASSERT_EQ(closer.shown.size(), 1u);
   EXPECT_EQ(closer.shown[0].title, "Trevik");
   EXPECT_EQ(closer.shown[0].text, "ファイルを保存できませんでした。\n/x/list.txt\nPermission denied");
