@@ -73,4 +73,10 @@ Interrupt TakeInterrupt();
 /// standard error cannot take at once is dropped.
 void WriteStderr(std::string_view bytes);
 
+/// Writes all of `bytes` to standard output, waiting as long as it takes.
+/// False when standard output refuses them (closed, full, or a pipe whose
+/// reader went away once SIGPIPE is ignored); `reason`, when given, then
+/// holds the system's words.
+[[nodiscard]] bool WriteStdout(std::string_view bytes, std::string* reason = nullptr);
+
 } // namespace trevik::platform

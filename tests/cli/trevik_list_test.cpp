@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -103,6 +104,19 @@ std::string ControlsIn(std::string shown) {
 const std::string kHostile = "x\033]0;T\007\033[2J";
 const std::string kHostileShown = "x\\033]0;T\\a\\033[2J";
 
+// The lines of a list without their CR LF, sorted.
+std::vector<std::string> SortedLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t end = bytes.find("\r\n", at);
+    lines.push_back(bytes.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    if (end == std::string::npos) break;
+    at = end + 2;
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
 struct TrevikListTest : ::testing::Test {
   void SetUp() override {
     tree.File("in/a.txt", "a");
@@ -116,7 +130,7 @@ TEST_F(TrevikListTest, WritesTheChosenListsAndSaysSo) {
   const Result r = TrevikList({"-s", "-r", "-R", "/", "-P", "docs/", "--lst", "--htm", "-b",
                                tree.Path("out/list"), tree.Path("in/")});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "完了しました。\n");
+  EXPECT_EQ(r.err, "trevik-list: 完了しました。\n");
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(ReadFileBytes(tree.Path("out/list.lst")), "docs/a.txt\r\ndocs/sub/b.txt\r\n");
   EXPECT_EQ(ReadFileBytes(tree.Path("out/list.htm")),
@@ -148,27 +162,128 @@ TEST_F(TrevikListTest, QuietSilencesTheCompletionButNotErrors) {
 
   r = TrevikList({"-q", "-b", tree.Path("out/"), tree.Path("in/")});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, std::string(window::kMsgBadSavePath) + "\n");
+  EXPECT_EQ(r.err, "trevik-list: " + std::string(window::kMsgBadSavePath) +
+                       " the base path must not end with /, it needs a file name: " + tree.Path("out/") + "\n");
 }
 
-TEST_F(TrevikListTest, TargetChecksAndTheFinalSeparator) {
-  struct Case {
+// TARGET names a folder with or without its final separator: one that
+// cannot be opened is named with the system's reason.
+TEST_F(TrevikListTest, TargetsThatCannotBeOpenedAreNamedWithTheReason) {
+  tree.Folder("locked");
+  tree.OpenToEveryone();
+  tree.Mode("locked", 0333);
+  const std::string unopenable = "trevik-list: " + std::string(window::kMsgTargetUnopenable) + " cannot open ";
+  const struct Case {
     std::string target;
+    bool unprivileged;
     int status;
     std::string err;
-  };
-  const std::vector<Case> cases = {
-      {tree.Path("in"), 0, "完了しました。\n"},  // a folder: the separator is added
-      {tree.Path("missing"), 2, std::string(window::kMsgBadTarget) + "\n"},
-      {tree.Path("missing/"), 1, std::string(window::kMsgTargetUnopenable) + "\n"},
-      {tree.Path("in/a.txt"), 2, std::string(window::kMsgBadTarget) + "\n"},
+  } cases[] = {
+      {tree.Path("in"), false, 0, "trevik-list: 完了しました。\n"},
+      {tree.Path("missing"), false, 1, unopenable + tree.Path("missing/") + ": " + std::strerror(ENOENT) + "\n"},
+      {tree.Path("missing/"), false, 1, unopenable + tree.Path("missing/") + ": " + std::strerror(ENOENT) + "\n"},
+      {tree.Path("in/a.txt"), false, 1, unopenable + tree.Path("in/a.txt/") + ": " + std::strerror(ENOTDIR) + "\n"},
+      {tree.Path("in/a.txt/"), false, 1, unopenable + tree.Path("in/a.txt/") + ": " + std::strerror(ENOTDIR) + "\n"},
+      {tree.Path("locked"), true, 1, unopenable + tree.Path("locked/") + ": " + std::strerror(EACCES) + "\n"},
+      {"", false, 2, "trevik-list: " + std::string(window::kMsgBadTarget) + " the folder to list is empty\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
-    const Result r = TrevikList({"-b", tree.Path("out/list"), c.target});
+    std::vector<std::string> argv = {TREVIK_LIST_BINARY, "-b", tree.Path("out/list"), c.target};
+    if (c.unprivileged) argv = test::UnprivilegedCommand(argv);
+    const Result r = RunCommand(argv);
+    if (c.unprivileged && r.status == 127) GTEST_SKIP() << "setpriv is not available to drop privileges";
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(FolderNames(tree.Path("out")),
+              c.status == 0 ? std::vector<std::string>{"list.txt"} : std::vector<std::string>{});
+    std::filesystem::remove(tree.Path("out/list.txt"));
   }
+}
+
+// A base path that names no file is refused before anything is written: an
+// extension after "." or ".." would make a hidden "..txt".
+TEST_F(TrevikListTest, BasePathsThatNameNoFileAreRefused) {
+  const std::string refused = "trevik-list: " + std::string(window::kMsgBadSavePath) + " the base path ";
+  const struct Case {
+    std::string base;
+    std::string err;
+  } cases[] = {
+      {".", refused + "must end with a file name, not . or ..: .\n"},
+      {"..", refused + "must end with a file name, not . or ..: ..\n"},
+      {tree.Path("out/."), refused + "must end with a file name, not . or ..: " + tree.Path("out/.") + "\n"},
+      {tree.Path("out/.."), refused + "must end with a file name, not . or ..: " + tree.Path("out/..") + "\n"},
+      {tree.Path("out/"), refused + "must not end with /, it needs a file name: " + tree.Path("out/") + "\n"},
+      {"", refused + "is empty\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.base);
+    const Result r = RunCommand({TREVIK_LIST_BINARY, "-b", c.base, tree.Path("in/")}, tree.Path("out"));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{});
+    EXPECT_EQ(FolderNames(tree.Root()), (std::vector<std::string>{"in", "out"}));
+  }
+  // A name that merely begins with dots is a file name.
+  const Result r = RunCommand({TREVIK_LIST_BINARY, "-q", "-b", "...list", tree.Path("in/")}, tree.Path("out"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"...list.txt"});
+}
+
+// An empty pattern would match nothing and replace a good list with an empty one.
+TEST_F(TrevikListTest, AnEmptyPatternIsAUsageErrorAndKeepsTheOlderList) {
+  tree.File("out/list.txt", "older");
+  for (const std::vector<std::string>& pattern : {std::vector<std::string>{"-p", ""}, {"--pattern="}, {"-p", "*", "-p", ""}}) {
+    SCOPED_TRACE(::testing::PrintToString(pattern));
+    std::vector<std::string> args = pattern;
+    for (const std::string& rest : {std::string("-b"), tree.Path("out/list"), tree.Path("in/")}) args.push_back(rest);
+    const Result r = TrevikList(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "trevik-list: the pattern is empty; '*' matches every name\nTry 'trevik-list --help'.\n");
+    EXPECT_EQ(ReadFileBytes(tree.Path("out/list.txt")), "older");
+    EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"list.txt"});
+  }
+}
+
+// Asked for, help and version are the output: on standard output, status 0,
+// and a standard output that cannot take them is a failure.
+TEST_F(TrevikListTest, HelpAndVersionGoToStandardOutput) {
+  for (const std::string option : {"--help", "-h", "--version"}) {
+    SCOPED_TRACE(option);
+    const Result r = TrevikList({option});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, option == "--version" ? VersionText() : HelpText());
+
+    const Result full = RunCommand({"sh", "-c", std::string("exec \"$0\" ") + option + " >/dev/full", TREVIK_LIST_BINARY});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, std::string("trevik-list: cannot write to standard output: ") + std::strerror(ENOSPC) + "\n");
+  }
+}
+
+// Links to folders are listed as entries and not entered: a tree where
+// many paths of links lead to the same folders is then listed at once.
+TEST_F(TrevikListTest, NoFollowListsFolderLinksWithoutEnteringThem) {
+  TempTree local;
+  constexpr int kLevels = 40;
+  for (int level = 0; level <= kLevels; ++level) local.File("in/" + std::to_string(level) + "/f.txt");
+  for (int level = 0; level < kLevels; ++level)
+    for (const char* link : {"a", "b"})
+      local.Link("in/" + std::to_string(level) + "/" + link, "../" + std::to_string(level + 1));
+  local.Folder("out");
+  const Result r = TrevikList({"--no-follow", "-s", "-r", "-S", "-q", "-b", local.Path("out/list"), local.Path("in/")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> expected;
+  for (int level = 0; level <= kLevels; ++level) {
+    const std::string folder = std::to_string(level) + "/";
+    expected.push_back(folder + "f.txt");
+    if (level < kLevels) {
+      expected.push_back(folder + "a");
+      expected.push_back(folder + "b");
+    }
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(SortedLines(ReadFileBytes(local.Path("out/list.txt"))), expected);
 }
 
 TEST_F(TrevikListTest, UsageErrorsExitWithTwo) {
@@ -176,16 +291,16 @@ TEST_F(TrevikListTest, UsageErrorsExitWithTwo) {
     SCOPED_TRACE(::testing::PrintToString(args));
     const Result r = TrevikList(args);
     EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("trevik-list: ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find("trevik-list --help"), std::string::npos);
   }
-  EXPECT_EQ(TrevikList({"--help"}).status, 0);
 }
 
 TEST_F(TrevikListTest, OutputFailureExitsWithOneAndNamesTheFile) {
   const Result r = TrevikList({"-b", tree.Path("nowhere/list"), tree.Path("in/")});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err.rfind(std::string(window::kMsgCannotSave) + "\n" + tree.Path("nowhere/list.txt") + "\n", 0), 0u)
-      << r.err;
+  EXPECT_EQ(r.err, "trevik-list: " + std::string(window::kMsgCannotSave) + " cannot write " +
+                       tree.Path("nowhere/list.txt") + ": " + std::strerror(ENOENT) + "\n");
 }
 
 TEST_F(TrevikListTest, UnreadableFoldersAreNamedAndTheRestIsListed) {
@@ -202,18 +317,6 @@ TEST_F(TrevikListTest, UnreadableFoldersAreNamedAndTheRestIsListed) {
   EXPECT_NE(list.find("a.txt\r\n"), std::string::npos);
   EXPECT_NE(list.find("sub/b.txt\r\n"), std::string::npos);
   EXPECT_EQ(list.find("secret"), std::string::npos);
-}
-
-std::vector<std::string> SortedLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < bytes.size();) {
-    const std::size_t end = bytes.find("\r\n", at);
-    lines.push_back(bytes.substr(at, end == std::string::npos ? std::string::npos : end - at));
-    if (end == std::string::npos) break;
-    at = end + 2;
-  }
-  std::sort(lines.begin(), lines.end());
-  return lines;
 }
 
 // Names in several encodings, listed under locales of several code pages:
@@ -238,7 +341,7 @@ TEST(TrevikListNamesTest, ListsHoldTheNamesOnDiskByteForByteInEveryLocale) {
       const Result r = TrevikList(args);
       EXPECT_EQ(r.status, 0) << r.err;
       // The terminal shares the locale: the program's words come in its code page.
-      EXPECT_EQ(r.err, platform::ToSystemCodePage(window::kMsgCompleted) + "\n");
+      EXPECT_EQ(r.err, "trevik-list: " + platform::ToSystemCodePage(window::kMsgCompleted) + "\n");
       std::vector<std::string> expected;
       for (const std::string& name : names) expected.push_back(prefix + tree.Path("in/" + folder + "/") + name);
       std::sort(expected.begin(), expected.end());
@@ -411,12 +514,12 @@ TEST_F(TrevikListTest, ProgressLineOnATerminalCarriesNoControlByteOfAName) {
   }
 }
 
-TEST_F(TrevikListTest, CannotSaveMessageKeepsAHostileBaseOnItsOwnLine) {
+TEST_F(TrevikListTest, CannotSaveMessageQuotesAHostileBase) {
   const std::string base = "no\nwhere\033[2J/list";
   const Result r = TrevikList({"-b", tree.Path(base), tree.Path("in/")});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, std::string(window::kMsgCannotSave) + "\n" + tree.Path("no\\nwhere\\033[2J/list.txt") + "\n" +
-                       std::strerror(ENOENT) + "\n");
+  EXPECT_EQ(r.err, "trevik-list: " + std::string(window::kMsgCannotSave) + " cannot write " +
+                       tree.Path("no\\nwhere\\033[2J/list.txt") + ": " + std::strerror(ENOENT) + "\n");
 }
 
 TEST_F(TrevikListTest, UsageErrorsQuoteWhatWasGiven) {
