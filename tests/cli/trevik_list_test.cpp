@@ -22,6 +22,7 @@
 #include "support/command.h"
 #include "support/encodings.h"
 #include "support/temp_tree.h"
+#include "support/terminal_run.h"
 #include "support/unprivileged.h"
 #include "window/run_controller.h"
 
@@ -34,6 +35,10 @@ using test::TempTree;
 
 using Result = test::CommandResult;
 using test::RunCommand;
+using test::ControlsIn;
+using test::RunOnTerminal;
+const std::string& kHostile = test::kHostileName;
+const std::string& kHostileShown = test::kHostileNameShown;
 
 Result TrevikList(std::vector<std::string> args) {
   args.insert(args.begin(), TREVIK_LIST_BINARY);
@@ -47,62 +52,6 @@ Result TrevikList(std::vector<std::string> args) {
   execvp(args[0], args.data());
   _exit(127);
 }
-
-int WaitFor(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// Runs a command with stderr on a pseudo terminal `columns` wide and gives
-// back every byte the terminal received.
-Result RunOnTerminal(const std::vector<std::string>& argv, int columns) {
-  Result r;
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return r;
-  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-  if (slave < 0) return r;
-  winsize size{};
-  size.ws_col = static_cast<unsigned short>(columns);
-  size.ws_row = 24;
-  ioctl(slave, TIOCSWINSZ, &size);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(slave, 2);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    close(master);
-    Exec(argv);
-  }
-  close(slave);
-  char buffer[4096];
-  // Ends with EIO once the last holder of the terminal's other side is gone.
-  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR);)
-    if (n > 0) r.err.append(buffer, n);
-  close(master);
-  r.status = WaitFor(pid);
-  return r;
-}
-
-// What a terminal would act on in `shown` once the progress line's own
-// carriage returns, line ends and erase-line sequences are taken out: C0
-// controls, DEL and the C1 controls of UTF-8. Empty when there is none.
-std::string ControlsIn(std::string shown) {
-  for (const std::string frame : {"\x1b[K", "\r", "\n"})
-    for (std::size_t at; (at = shown.find(frame)) != std::string::npos;) shown.erase(at, frame.size());
-  std::string found;
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(shown[i]);
-    const bool c1 = byte == 0xC2 && i + 1 < shown.size() && static_cast<unsigned char>(shown[i + 1]) < 0xA0;
-    if (byte < 0x20 || byte == 0x7F || c1) found += ::testing::PrintToString(shown.substr(i > 8 ? i - 8 : 0, 16)) + " ";
-  }
-  return found;
-}
-
-// A folder name that would retitle and clear a terminal, and its quoted form.
-const std::string kHostile = "x\033]0;T\007\033[2J";
-const std::string kHostileShown = "x\\033]0;T\\a\\033[2J";
 
 // The lines of a list without their CR LF, sorted.
 std::vector<std::string> SortedLines(const std::string& bytes) {
@@ -528,39 +477,17 @@ TEST_F(TrevikListTest, UsageErrorsQuoteWhatWasGiven) {
   EXPECT_EQ(r.err, "trevik-list: unknown option '--bo\\033[2Jgus'\nTry 'trevik-list --help'.\n");
 }
 
-// Runs trevik-list with its stderr on a pipe whose reader went away, or with
-// stderr closed altogether.
-enum class Stderr { ReaderGone, Closed };
-Result RunWithStderr(const std::vector<std::string>& argv, Stderr how) {
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  close(fds[0]);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (how == Stderr::ReaderGone)
-      dup2(fds[1], 2);
-    else
-      close(2);
-    close(fds[1]);
-    Exec(argv);
-  }
-  close(fds[1]);
-  Result r;
-  r.status = WaitFor(pid);
-  return r;
-}
-
 TEST_F(TrevikListTest, AStderrThatIsGoneNeitherStopsTheRunNorChangesItsStatus) {
   const struct Case {
     const char* what;
-    Stderr how;
+    test::StderrGone how;
     bool unreadable;
     int status;
   } cases[] = {
-      {"reader gone", Stderr::ReaderGone, false, 0},
-      {"reader gone, a folder to report mid-run", Stderr::ReaderGone, true, 1},
-      {"closed", Stderr::Closed, false, 0},
-      {"closed, a folder to report mid-run", Stderr::Closed, true, 1},
+      {"reader gone", test::StderrGone::ReaderGone, false, 0},
+      {"reader gone, a folder to report mid-run", test::StderrGone::ReaderGone, true, 1},
+      {"closed", test::StderrGone::Closed, false, 0},
+      {"closed, a folder to report mid-run", test::StderrGone::Closed, true, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -574,7 +501,7 @@ TEST_F(TrevikListTest, AStderrThatIsGoneNeitherStopsTheRunNorChangesItsStatus) {
     if (c.unreadable) local.File("in/locked/secret.txt");
     local.OpenToEveryone();
     if (c.unreadable) local.Mode("in/locked", 0333);
-    const Result r = RunWithStderr(
+    const Result r = test::RunWithStderrGone(
         test::UnprivilegedCommand({TREVIK_LIST_BINARY, "-s", "-r", "-S", "-b", local.Path("out/list"), local.Path("in/")}),
         c.how);
     if (r.status == 127) GTEST_SKIP() << "setpriv is not available to drop privileges";
