@@ -93,6 +93,19 @@ std::string CommitOutcome(OutputFile& file) {
   return std::string("opened|") + (committed ? "committed|" : "refused|") + file.Error();
 }
 
+// Writes "new" into `path` as user 65534: "refused|why" when it cannot be
+// opened, else what Commit() gave.
+std::optional<std::string> WriteAsNobody(const std::string& path, std::string* why) {
+  return test::RunUnprivileged(
+      [&] {
+        OutputFile file;
+        if (!file.Open(path)) return "refused|" + file.Error();
+        file.WriteLine("new");
+        return CommitOutcome(file);
+      },
+      why);
+}
+
 bool NoNamespace(const std::optional<std::string>& result) {
   return result && result->rfind("no namespace", 0) == 0;
 }
@@ -485,14 +498,7 @@ TEST(OutputFileTest, SomeoneElsesWritableFileInAStickyFolderIsWrittenInPlace) {
     tree.Mode("sticky/list.txt", c.mode);
     const ino_t inode = StatOf(tree.Path("sticky/list.txt")).st_ino;
     std::string why;
-    const auto result = test::RunUnprivileged(
-        [&] {
-          OutputFile file;
-          if (!file.Open(tree.Path("sticky/list.txt"))) return "refused|" + file.Error();
-          file.WriteLine("new");
-          return CommitOutcome(file);
-        },
-        &why);
+    const auto result = WriteAsNobody(tree.Path("sticky/list.txt"), &why);
     if (!result) GTEST_SKIP() << "cannot drop privileges: " << why;
     EXPECT_EQ(*result, c.result);
     EXPECT_EQ(ReadFileBytes(tree.Path("sticky/list.txt")), c.contents);
@@ -529,14 +535,7 @@ TEST(OutputFileTest, AFileTheWriterMayNotWriteIsRefusedWhereverItIs) {
       GTEST_SKIP() << "needs root to make a file someone else's";
     }
     std::string why;
-    const auto result = test::RunUnprivileged(
-        [&] {
-          OutputFile file;
-          if (!file.Open(tree.Path("open/list.txt"))) return "refused|" + file.Error();
-          file.WriteLine("new");
-          return CommitOutcome(file);
-        },
-        &why);
+    const auto result = WriteAsNobody(tree.Path("open/list.txt"), &why);
     if (!result) GTEST_SKIP() << "cannot drop privileges: " << why;
     EXPECT_EQ(*result, c.result);
     EXPECT_EQ(ReadFileBytes(tree.Path("open/list.txt")), c.contents);
