@@ -262,8 +262,9 @@ int RunTrevikList(const std::vector<std::string>& args) {
     case ParsedCommandLine::Action::Version:
       return Print(VersionText());
     case ParsedCommandLine::Action::UsageError:
+      // One line, as every message: the hint follows what is wrong.
       platform::WriteStderr(platform::QuoteForTerminal("trevik-list: " + parsed.error) +
-                            "\nTry 'trevik-list --help'.\n");
+                            " (see trevik-list --help)\n");
       return kExitUsage;
     case ParsedCommandLine::Action::Run:
       break;

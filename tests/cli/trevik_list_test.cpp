@@ -188,7 +188,7 @@ TEST_F(TrevikListTest, AnEmptyPatternIsAUsageErrorAndKeepsTheOlderList) {
     for (const std::string& rest : {std::string("-b"), tree.Path("out/list"), tree.Path("in/")}) args.push_back(rest);
     const Result r = TrevikList(args);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "trevik-list: the pattern is empty; '*' matches every name\nTry 'trevik-list --help'.\n");
+    EXPECT_EQ(r.err, "trevik-list: the pattern is empty; '*' matches every name (see trevik-list --help)\n");
     EXPECT_EQ(ReadFileBytes(tree.Path("out/list.txt")), "older");
     EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"list.txt"});
   }
@@ -474,7 +474,7 @@ TEST_F(TrevikListTest, CannotSaveMessageQuotesAHostileBase) {
 TEST_F(TrevikListTest, UsageErrorsQuoteWhatWasGiven) {
   const Result r = TrevikList({"--bo\033[2Jgus", tree.Path("in/")});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "trevik-list: unknown option '--bo\\033[2Jgus'\nTry 'trevik-list --help'.\n");
+  EXPECT_EQ(r.err, "trevik-list: unknown option '--bo\\033[2Jgus' (see trevik-list --help)\n");
 }
 
 TEST_F(TrevikListTest, AStderrThatIsGoneNeitherStopsTheRunNorChangesItsStatus) {

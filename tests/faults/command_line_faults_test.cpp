@@ -77,7 +77,7 @@ TEST(CommandLineFaults, BasePathsAndPatternsThatNameNothingAreRefusedAndChangeNo
        badBase + "must not end with /, it needs a file name: " + tree.Path("out/") + "\n"},
       {"an empty base path", {"-b", ""}, badBase + "is empty\n"},
       {"an empty pattern", {"-p", "", "-b", tree.Path("out/list")},
-       "trevik-list: the pattern is empty; '*' matches every name\nTry 'trevik-list --help'.\n"},
+       "trevik-list: the pattern is empty; '*' matches every name (see trevik-list --help)\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;

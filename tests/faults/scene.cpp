@@ -457,12 +457,24 @@ void MakeFiles(const std::string& folder, const std::string& stem, int count) {
   }
 }
 
+namespace {
+
+// Every line that trevik-list writes to stderr is one message of its own,
+// which says whose it is.
+void ExpectEveryLineIsTheTools(const std::string& err) {
+  for (std::size_t at = 0, end; (end = err.find('\n', at)) != std::string::npos; at = end + 1)
+    EXPECT_EQ(err.compare(at, 13, "trevik-list: "), 0) << err.substr(at, end - at);
+}
+
+} // namespace
+
 void Judge(FaultCase& row, const Scene& scene, int status, const std::string& err) {
   row.Said(SaidBy(scene.run));
   row.Kept(scene.kept.summary);
   EXPECT_EQ(scene.run.status, status) << scene.run.err;
   EXPECT_EQ(scene.run.err, err);
   EXPECT_EQ(test::ControlsIn(scene.run.err), "");
+  ExpectEveryLineIsTheTools(scene.run.err);
   EXPECT_TRUE(scene.kept.ok) << scene.kept.summary;
 }
 
@@ -472,6 +484,7 @@ void JudgeHolding(FaultCase& row, const Scene& scene, int status, const std::vec
   EXPECT_EQ(scene.run.status, status) << scene.run.err;
   for (const std::string& piece : pieces) EXPECT_NE(scene.run.err.find(piece), std::string::npos) << piece << "\n" << scene.run.err;
   EXPECT_EQ(test::ControlsIn(scene.run.err), "");
+  ExpectEveryLineIsTheTools(scene.run.err);
   EXPECT_TRUE(scene.kept.ok) << scene.kept.summary;
 }
 

@@ -144,7 +144,8 @@ CommandResult RunToolWithin(std::size_t bytes, const std::vector<std::string>& a
 inline const std::string kOlderList = "the older list\r\n";
 
 /// Records `scene` in `row` and checks it: the exit status, stderr exactly
-/// (`err`), no control byte of a name on stderr, and nothing lost.
+/// (`err`), no control byte of a name on stderr, every line of it one of
+/// trevik-list's own ("trevik-list: ..."), and nothing lost.
 void Judge(FaultCase& row, const Scene& scene, int status, const std::string& err);
 /// As Judge(), but stderr need only hold each of `pieces`.
 void JudgeHolding(FaultCase& row, const Scene& scene, int status, const std::vector<std::string>& pieces);

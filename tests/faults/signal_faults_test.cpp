@@ -167,6 +167,16 @@ TEST_F(SignalFaults, SigkillWhereFilesCannotBeUnnamedLeavesOnePlainlyNamedPartia
         }
         Scene judged;
         judged.run = signalled.run;
+        // A sanitizer's runtime says at start that it cannot name the program
+        // without /proc; that line is the build's, not trevik-list's.
+        const std::string note = "WARNING: reading executable name failed";
+        for (std::size_t at; (at = judged.run.err.find(note)) != std::string::npos;) {
+          const std::size_t begin = judged.run.err.rfind('\n', at);
+          const std::size_t end = judged.run.err.find('\n', at);
+          judged.run.err.erase(begin == std::string::npos ? 0 : begin + 1,
+                               (end == std::string::npos ? judged.run.err.size() : end + 1) -
+                                   (begin == std::string::npos ? 0 : begin + 1));
+        }
         judged.kept = NothingLost(before, after, {});
         judged.kept.summary += "; left: " + (partials.empty() ? std::string("no partial") : partials);
         judged.kept.ok = judged.kept.ok && signalled.reached && partials.size() == 32;
