@@ -106,6 +106,7 @@ struct OutputFile::Impl {
   int OpenNamed();
   int OpenInPlace(int whyNotBeside);
   bool RenameWouldBeRefused(const struct stat& older) const;
+  std::string PartialStem() const;
   void KeepOwnerAndMode();
   bool LinkIn();
 };
@@ -169,8 +170,16 @@ int OutputFile::Impl::OpenUnnamed() {
   return 0;
 }
 
+std::string OutputFile::Impl::PartialStem() const {
+  // Appended piece by piece: GCC 12 at -O3 takes "." + text for an overlap.
+  std::string stem(1, '.');
+  stem.append(name, 0, kTempStemBytes);
+  stem.append(kPartialMark);
+  return stem;
+}
+
 int OutputFile::Impl::OpenNamed() {
-  const std::string stem = "." + name.substr(0, kTempStemBytes) + std::string(kPartialMark);
+  const std::string stem = PartialStem();
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string candidate = stem + UniqueSuffix(random);
     const int file = ::openat(folderFd, candidate.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
@@ -229,7 +238,7 @@ void OutputFile::Impl::KeepOwnerAndMode() {
 }
 
 bool OutputFile::Impl::LinkIn() {
-  const std::string stem = "." + name.substr(0, kTempStemBytes) + std::string(kPartialMark);
+  const std::string stem = PartialStem();
   const std::string byNumber = "/proc/self/fd/" + std::to_string(fd);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string candidate = stem + UniqueSuffix(random);
