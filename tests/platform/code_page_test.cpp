@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/output_file.h"
+#include "support/child_process.h"
+#include "support/locale.h"
 #include "support/temp_tree.h"
 
 namespace trevik::platform {
@@ -108,6 +110,79 @@ TEST(CodePageTest, UnknownCodePageIsReportedNotGuessed) {
   std::string out = "x";
   encoder.Append("text", out);
   EXPECT_EQ(out, "x");
+}
+
+std::u32string Split(const NameCharacters& reader, std::string_view text) {
+  std::u32string out(text.size(), U'\0');
+  out.resize(reader.Split(text, out.data()));
+  return out;
+}
+
+std::u32string Stray(unsigned char byte) { return std::u32string(1, StrayByte(byte)); }
+
+TEST(NameCharactersTest, SplitsNamesIntoTheCharactersOfTheirCodePage) {
+  const struct Case {
+    const char* codePage;
+    std::string text;
+    std::u32string characters;
+  } cases[] = {
+      {"EUC-JP", "", U""},
+      {"EUC-JP", "\xC6\xFC\xCB\xDC.txt", U"日本.txt"},
+      {"EUC-JP", "\x8E\xB1\x8F\xB0\xA1", U"ｱ丂"},             // two and three bytes
+      {"EUC-JP", "\xA3\xC1\xA3\xE1", U"Ａａ"},
+      {"EUC-JP", "\xFF\xC6", Stray(0xFF) + Stray(0xC6)},       // no lead byte; a lead cut short
+      {"EUC-JP", "\xC6" "A", Stray(0xC6) + U"A"},               // a lead byte without its trail
+      // An unassigned code: its first byte is stray, and the next may begin a character.
+      {"EUC-JP", "\xA9\xA1\xA1\xA2", Stray(0xA9) + U"\u3000" + Stray(0xA2)},
+      {"EUC-JP", "\xE6\x97\xA5", Stray(0xE6) + U"\u0097" + Stray(0xA5)},  // 日 in UTF-8
+      {"Shift_JIS", "\x93\xFA\x96\x7B.txt", U"日本.txt"},
+      {"Shift_JIS", "\x81", Stray(0x81)},
+      {"ISO-8859-1", "caf\xE9", U"café"},
+      {"UTF-8", "\xE6\x97\xA5\xFF\xC3\xA9", U"日" + Stray(0xFF) + U"é"},
+      {"utf8", "\xED\xA0\x80", Stray(0xED) + Stray(0xA0) + Stray(0x80)},  // an encoded surrogate
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.codePage) + " [" + c.text + "]");
+    const NameCharacters reader(c.codePage);
+    ASSERT_TRUE(reader.IsOpen()) << reader.Error();
+    EXPECT_EQ(reader.IsUtf8(), IsUtf8CodePageName(c.codePage));
+    EXPECT_EQ(Split(reader, c.text), c.characters);
+  }
+}
+
+TEST(NameCharactersTest, ACodePageWithoutAConverterIsReportedAndReadByteByByte) {
+  const NameCharacters reader("NO-SUCH-CODE-PAGE-42");
+  EXPECT_FALSE(reader.IsOpen());
+  EXPECT_NE(reader.Error().find("NO-SUCH-CODE-PAGE-42"), std::string::npos) << reader.Error();
+  EXPECT_EQ(Split(reader, "a\xC6\xFC"), U"a" + Stray(0xC6) + Stray(0xFC));
+}
+
+TEST(NameCharactersTest, LongNamesAreReadWhole) {
+  std::string eucJp;
+  std::u32string expected;
+  for (int i = 0; i < 3000; ++i) {
+    eucJp += "\xC6\xFC" "a\xFF";
+    expected += U"日a" + Stray(0xFF);
+  }
+  EXPECT_EQ(Split(NameCharacters("EUC-JP"), eucJp), expected);
+}
+
+TEST(NameCharactersTest, TheSystemCodePageIsTheLocales) {
+  EXPECT_TRUE(NameCharacters().IsUtf8()) << "the tests run in the C locale";
+  test::TempTree scratch;
+  std::string why;
+  const std::optional<std::string> answer = test::RunInChild(
+      [&]() -> std::string {
+        std::string reason;
+        if (!test::TakeEucJpLocale(scratch.Root(), &reason)) return "skip:" + reason;
+        const NameCharacters reader;
+        return std::string(reader.IsUtf8() ? "utf8" : "other") +
+               (Split(reader, "\xC6\xFC\xFF") == U"日" + Stray(0xFF) ? " read" : " misread");
+      },
+      test::Privileges::Keep, &why);
+  ASSERT_TRUE(answer.has_value()) << why;
+  if (answer->rfind("skip:", 0) == 0) GTEST_SKIP() << answer->substr(5);
+  EXPECT_EQ(*answer, "other read");
 }
 
 // A Japanese locale in a non-UTF-8 code page: one installed, else one made
