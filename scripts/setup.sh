@@ -31,5 +31,16 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
+# The tests of names in a code page other than UTF-8 run in this locale; they
+# make one of their own when it is missing, so failing here is no error.
+if ! locale -a 2>/dev/null | grep -qix 'ja_JP\.eucjp'; then
+  as_root=""
+  [ "$(id -u)" -eq 0 ] || as_root="$(command -v sudo || true)"
+  if [ "$(id -u)" -eq 0 ] || [ -n "$as_root" ]; then
+    $as_root localedef -i ja_JP -f EUC-JP ja_JP.EUC-JP ||
+      echo "Could not make the locale ja_JP.EUC-JP; the tests will make their own." >&2
+  fi
+fi
+
 cmake -S "$here" -B "$build" -G Ninja "$@"
 cmake --build "$build" -j "${TREVIK_JOBS:-$(nproc)}"
