@@ -76,6 +76,11 @@ TEST(CodePageTest, EncoderConvertsToTheNamedCodePage) {
       // Bytes that are not UTF-8 pass through, so raw file names stay exact.
       {"EUC-JP", "bad\xff\xfe" + kJapanese + "\xe3\x81", "bad\xff\xfe" + kJapaneseEucJp + "\xe3\x81"},
       {"ISO-8859-1", "\xc3\x28", "\xc3("},
+      // Characters that are "default ignorable" are no less lost: a path
+      // without its zero-width space or variation selector names another file.
+      {"EUC-JP", "a\u200Bb", "a?b"},
+      {"ISO-8859-1", "\uFEFFx", "?x"},
+      {"SHIFT_JIS", std::string("\0\xF3\xA0\x86\xB7", 5), std::string("\0?", 2)},  // U+E01B7
       {"UTF-8", kJapanese + "\xff", kJapanese + "\xff"},
       {"utf8", kJapanese, kJapanese},
       {"EUC-JP", "", ""},

@@ -6,6 +6,7 @@
 #include <langinfo.h>
 
 #include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
@@ -37,6 +38,17 @@ UConverter* OpenStoppingConverter(const std::string& codePage, std::string* erro
     return nullptr;
   }
   return converter;
+}
+
+// ICU's own substitution leaves out the characters it counts as "default
+// ignorable" (zero-width spaces, joiners, variation selectors) without a
+// trace; a path that silently loses one names another file. Here every
+// character the code page cannot hold becomes the substitute.
+void SubstituteEveryCharacter(const void*, UConverterFromUnicodeArgs* args, const UChar*, int32_t, UChar32,
+                              UConverterCallbackReason reason, UErrorCode* status) {
+  if (reason != UCNV_UNASSIGNED && reason != UCNV_ILLEGAL && reason != UCNV_IRREGULAR) return;
+  *status = U_ZERO_ERROR;
+  ucnv_cbFromUWriteSub(args, 0, status);
 }
 
 UConverter* ThreadConverterFor(const std::string& codePage) {
@@ -93,6 +105,7 @@ CodePageEncoder::CodePageEncoder(std::string_view codePageName) : impl_(std::mak
     return;
   }
   ucnv_setSubstChars(impl_->converter, "?", 1, &status);
+  ucnv_setFromUCallBack(impl_->converter, SubstituteEveryCharacter, nullptr, nullptr, nullptr, &status);
   if (U_FAILURE(status)) {
     impl_->error = std::string("cannot set the substitute character (") + u_errorName(status) + ")";
     ucnv_close(impl_->converter);
