@@ -170,7 +170,14 @@ void WildcardPattern::CompileDos(const std::vector<char32_t>& pattern) {
 
 std::size_t WildcardPattern::Fold(std::string_view text, char32_t* out) const {
   const std::size_t count = reader_.Split(text, out);
-  for (std::size_t i = 0; i < count; ++i) out[i] = FoldOne(out[i]);
+  // Most characters of most names are ASCII: their folding is looked up, the
+  // platform's own taken once, so it stays the platform's for every character.
+  static const std::array<char32_t, 128> kAsciiFolded = [] {
+    std::array<char32_t, 128> table{};
+    for (char32_t c = 0; c < 128; ++c) table[c] = FoldCase(c);
+    return table;
+  }();
+  for (std::size_t i = 0; i < count; ++i) out[i] = out[i] < 128 ? kAsciiFolded[out[i]] : FoldOne(out[i]);
   return count;
 }
 
