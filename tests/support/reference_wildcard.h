@@ -74,6 +74,7 @@ enum class RefRules { Plain, Dos };
 /// Whether `name` matches `pattern`, both given as characters and compared
 /// after `fold`, by a direct recursion over the rules (remembering what it
 /// has decided, so that long inputs stay affordable):
+/// - Both: "*.*" matches every name.
 /// - Plain: "*" any run, "?" exactly one character.
 /// - Dos: "?" takes one character that is not "." and takes nothing at a "."
 ///   or at the end; a "." followed by "?" or "*" or ending the pattern takes
@@ -88,6 +89,8 @@ inline bool ReferenceMatch(RefRules rules, const std::vector<RefChar>& pattern, 
     if (a.stray || b.stray) return a == b;
     return fold(a.value) == fold(b.value);
   };
+  // "*.*" matches every name, with or without a dot, under both rules.
+  if (P == 3 && is(pattern[0], U'*') && is(pattern[1], U'.') && is(pattern[2], U'*')) return true;
   std::size_t lastDot = N;
   for (std::size_t n = 0; n < N; ++n)
     if (is(name[n], U'.')) lastDot = n;
