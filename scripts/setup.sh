@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build needs that is missing, then configures and builds.
 # Usage: scripts/setup.sh [BUILD_DIR [extra cmake arguments...]]
+# Environment: TREVIK_JOBS (parallel jobs), TREVIK_EXTRA_PACKAGES, TREVIK_BUILD_TARGET.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$here/build}"
@@ -12,6 +13,9 @@ packages=(
   libgtest-dev libgmock-dev
   fonts-ipafont-gothic util-linux locales
 )
+# Callers that need more (the fuzz build: Clang) name it here.
+read -r -a extra <<<"${TREVIK_EXTRA_PACKAGES:-}"
+packages+=("${extra[@]}")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -43,4 +47,5 @@ if ! locale -a 2>/dev/null | grep -qix 'ja_JP\.eucjp'; then
 fi
 
 cmake -S "$here" -B "$build" -G Ninja "$@"
-cmake --build "$build" -j "${TREVIK_JOBS:-$(nproc)}"
+# TREVIK_BUILD_TARGET builds one target instead of everything.
+cmake --build "$build" -j "${TREVIK_JOBS:-$(nproc)}" ${TREVIK_BUILD_TARGET:+--target "$TREVIK_BUILD_TARGET"}
