@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/output_file.h"
+#include "platform/path_syntax.h"
 #include "support/child_process.h"
 #include "support/locale.h"
 #include "support/temp_tree.h"
@@ -125,7 +126,19 @@ std::u32string Split(const NameCharacters& reader, std::string_view text) {
 
 std::u32string Stray(unsigned char byte) { return std::u32string(1, StrayByte(byte)); }
 
+// On Windows the names inside the program are UTF-8 whatever the code page.
+constexpr bool kNamesFollowTheLocale = NativePathSyntax() == PathSyntax::Posix;
+
+TEST(NameCharactersTest, OnWindowsNamesAreReadAsUtf8Only) {
+  if (kNamesFollowTheLocale) GTEST_SKIP() << "names follow the locale's code page here";
+  EXPECT_TRUE(NameCharacters().IsUtf8());
+  const NameCharacters eucJp("EUC-JP");
+  EXPECT_FALSE(eucJp.IsOpen());
+  EXPECT_NE(eucJp.Error().find("EUC-JP"), std::string::npos) << eucJp.Error();
+}
+
 TEST(NameCharactersTest, SplitsNamesIntoTheCharactersOfTheirCodePage) {
+  if (!kNamesFollowTheLocale) GTEST_SKIP() << "names are UTF-8 on Windows";
   const struct Case {
     const char* codePage;
     std::string text;
@@ -156,6 +169,7 @@ TEST(NameCharactersTest, SplitsNamesIntoTheCharactersOfTheirCodePage) {
 }
 
 TEST(NameCharactersTest, ACodePageWithoutAConverterIsReportedAndReadByteByByte) {
+  if (!kNamesFollowTheLocale) GTEST_SKIP() << "names are UTF-8 on Windows";
   const NameCharacters reader("NO-SUCH-CODE-PAGE-42");
   EXPECT_FALSE(reader.IsOpen());
   EXPECT_NE(reader.Error().find("NO-SUCH-CODE-PAGE-42"), std::string::npos) << reader.Error();
@@ -163,6 +177,7 @@ TEST(NameCharactersTest, ACodePageWithoutAConverterIsReportedAndReadByteByByte) 
 }
 
 TEST(NameCharactersTest, LongNamesAreReadWhole) {
+  if (!kNamesFollowTheLocale) GTEST_SKIP() << "names are UTF-8 on Windows";
   std::string eucJp;
   std::u32string expected;
   for (int i = 0; i < 3000; ++i) {
@@ -173,6 +188,7 @@ TEST(NameCharactersTest, LongNamesAreReadWhole) {
 }
 
 TEST(NameCharactersTest, TheSystemCodePageIsTheLocales) {
+  if (!kNamesFollowTheLocale) GTEST_SKIP() << "names are UTF-8 on Windows";
   EXPECT_TRUE(NameCharacters().IsUtf8()) << "the tests run in the C locale";
   test::TempTree scratch;
   std::string why;

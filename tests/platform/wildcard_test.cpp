@@ -424,6 +424,7 @@ const std::vector<CodePageCase>& EucJpCases() {
 }
 
 TEST(WildcardCodePageTest, AnEucJpLocaleReadsPatternAndNamesAsEucJpCharacters) {
+  if (NativePathSyntax() == PathSyntax::Windows) GTEST_SKIP() << "on Windows names are UTF-8 in every locale";
   test::TempTree scratch;
   const std::vector<CodePageCase>& cases = EucJpCases();
   std::string why;
