@@ -24,8 +24,8 @@ if [ "$which" != all ]; then
   units=("$which")
 fi
 
-TREVIK_EXTRA_PACKAGES="clang libclang-rt-14-dev" TREVIK_BUILD_TARGET=trevik_fuzz \
-  "$here/scripts/setup.sh" "$build" -DTREVIK_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+"$here/scripts/install-packages.sh" clang libclang-rt-14-dev
+TREVIK_BUILD_TARGET=trevik_fuzz "$here/scripts/setup.sh" "$build" -DTREVIK_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DTREVIK_BUILD_TESTS=OFF -DTREVIK_BUILD_BENCH=OFF
 
 work="$build/fuzz-work"

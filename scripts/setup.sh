@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build needs that is missing, then configures and builds.
+# Installs every Debian package the build and its tests need that is missing, then configures and builds.
 # Usage: scripts/setup.sh [BUILD_DIR [extra cmake arguments...]]
-# Environment: TREVIK_JOBS (parallel jobs), TREVIK_EXTRA_PACKAGES, TREVIK_BUILD_TARGET.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$here/build}"
@@ -12,40 +11,27 @@ packages=(
   qt6-base-dev libgl-dev libicu-dev libglib2.0-dev shared-mime-info
   libgtest-dev libgmock-dev
   fonts-ipafont-gothic util-linux locales
+  # The tests of the installed files: man's formatter, bash's completion, the validators.
+  groff-base bash-completion desktop-file-utils appstream
+  xvfb openbox x11-utils
 )
-# Callers that need more (the fuzz build: Clang) name it here.
-read -r -a extra <<<"${TREVIK_EXTRA_PACKAGES:-}"
-packages+=("${extra[@]}")
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
+"$here/scripts/install-packages.sh" "${packages[@]}"
+
+# The tests list names under locales whose code page is not UTF-8; Debian
+# makes none of them until asked. (A test can make one in a scratch folder
+# too, but a locale made once here is shared by every run.)
+locales_made=$(locale -a 2>/dev/null | tr '[:upper:]' '[:lower:]')
+for spec in ja_JP:EUC-JP:ja_jp.eucjp ja_JP:SHIFT_JIS:ja_jp.shiftjis en_US:ISO-8859-1:en_us.iso88591; do
+  IFS=: read -r input charmap listed <<<"$spec"
+  grep -qx "$listed" <<<"$locales_made" && continue
   sudo=""
-  if [ "$(id -u)" -ne 0 ]; then
-    if ! command -v sudo >/dev/null 2>&1; then
-      echo "These packages are missing: ${missing[*]}" >&2
-      echo "Installing them needs root: run this script as root, or install sudo first." >&2
-      exit 1
-    fi
-    sudo="sudo"
-  fi
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+  [ "$(id -u)" -ne 0 ] && command -v sudo >/dev/null 2>&1 && sudo="sudo"
+  # Exit status 1 is a warning (Shift_JIS is not ASCII to glibc); the locale is made.
+  $sudo localedef -i "$input" -f "$charmap" "$input.$charmap" >/dev/null 2>&1 || [ $? -eq 1 ] ||
+    echo "Could not make the locale $input.$charmap; the tests will make their own." >&2
+done
 
-# The tests of names in a code page other than UTF-8 run in this locale; they
-# make one of their own when it is missing, so failing here is no error.
-if ! locale -a 2>/dev/null | grep -qix 'ja_JP\.eucjp'; then
-  as_root=""
-  [ "$(id -u)" -eq 0 ] || as_root="$(command -v sudo || true)"
-  if [ "$(id -u)" -eq 0 ] || [ -n "$as_root" ]; then
-    $as_root localedef -i ja_JP -f EUC-JP ja_JP.EUC-JP ||
-      echo "Could not make the locale ja_JP.EUC-JP; the tests will make their own." >&2
-  fi
-fi
-
-cmake -S "$here" -B "$build" -G Ninja "$@"
-# TREVIK_BUILD_TARGET builds one target instead of everything.
+# Our own builds stop on any warning; a later argument can turn that off.
+cmake -S "$here" -B "$build" -G Ninja -DTREVIK_WERROR=ON "$@"
+# TREVIK_BUILD_TARGET builds that one target (the fuzz build's) instead of everything.
 cmake --build "$build" -j "${TREVIK_JOBS:-$(nproc)}" ${TREVIK_BUILD_TARGET:+--target "$TREVIK_BUILD_TARGET"}

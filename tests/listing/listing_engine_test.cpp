@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "listing/recording_host.h"
+#include "platform/false_warnings.h"
+#include "support/encodings.h"
 #include "support/temp_tree.h"
 #include "support/unprivileged.h"
 
@@ -49,20 +51,17 @@ void MakeEmptyFile(const std::string& path) {
 
 class EngineTest : public ::testing::Test {
 protected:
-  // The list after a run, with the contract every run must keep: exactly
-  // EntryLast + 1 strings.
-  Strings List() {
-    EXPECT_EQ(static_cast<std::int64_t>(engine.EntryList.size()), engine.EntryLast + 1);
-    return engine.EntryList.ToVector();
-  }
+  Strings List() { return engine.Entries().ToVector(); }
   Strings Run(std::string_view pattern = "*.*", Recurse recurse = Recurse::Yes) {
-    engine.MakeList(tree.Root(), pattern, recurse);
+    options.recurse = recurse;
+    engine.MakeList(tree.Root(), pattern, options);
     return List();
   }
   void CancelAt(long n) {
-    host.At(n, [this] { engine.CancelFlag = true; });
+    host.At(n, [this] { engine.Cancel(); });
   }
 
+  ListingOptions options;
   test::TempTree tree;
   test::RecordingHost host;
   ListingEngine engine{host};
@@ -81,7 +80,7 @@ TEST_F(EngineTest, WalkIsPreOrderWithEachFoldersOwnEntriesFirstInFullAndRelative
   };
   for (const Case& c : {Case{"full", false, tree.Root()}, Case{"relative", true, ""}}) {
     SCOPED_TRACE(c.name);
-    engine.RelativeNames = c.relative;
+    options.relativeNames = c.relative;
     const Strings list = Run();
     ASSERT_EQ(list.size(), 5u) << Join(list);
     EXPECT_THAT(Slice(list, 0, 2), UnorderedElementsAre(c.head + "r1.txt", c.head + "r2.txt"));
@@ -98,8 +97,41 @@ TEST_F(EngineTest, PatternThatMatchesNoSubFolderStillDescends) {
   tree.File("sub/b.txt");
   tree.File("sub/c.dat");
   tree.File("sub/deeper/d.TXT");
-  engine.RelativeNames = true;
+  options.relativeNames = true;
   EXPECT_THAT(Run("*.txt"), ElementsAre("a.txt", "sub/b.txt", "sub/deeper/d.TXT"));
+}
+
+// Names from the file system are in the system code page already: every one
+// reaches the list as the bytes on disk, in any locale, sorted or not.
+TEST_F(EngineTest, NamesReachTheListByteForByteInEveryLocale) {
+  const Strings& names = test::NamesInManyEncodings();
+  const std::string& folder = test::kEucJpFolder;
+  for (const std::string& name : names) tree.File(name);
+  for (const std::string& name : names) tree.File(folder + "/" + name);
+  Strings expected;
+  for (const std::string& name : names) {
+    expected.push_back(name);
+    expected.push_back(folder + "/" + name);
+  }
+  for (const test::TestLocale& locale : test::LocalesOfManyCodePages()) {
+    for (const bool sorted : {false, true}) {
+      SCOPED_TRACE(locale.Name() + (sorted ? ", sorted" : ""));
+      test::TempTree scratch;
+      test::LocaleGuard guard;
+      std::string why;
+      ASSERT_TRUE(test::TakeLocale(guard, scratch, locale, &why)) << why;
+      options.relativeNames = true;
+      options.sortList = sorted;
+      host.statusParts.clear();
+      EXPECT_THAT(Run(), ::testing::UnorderedElementsAreArray(expected));
+      // The folder and the pattern are names; only the suffix is the program's words.
+      ASSERT_FALSE(host.statusParts.empty());
+      EXPECT_EQ(host.statusParts[0], std::make_pair(tree.Root() + "*.*", std::string(kSearchingSuffix)));
+      EXPECT_NE(std::find(host.statusParts.begin(), host.statusParts.end(),
+                          std::make_pair(tree.Root() + folder + "/*.*", std::string(kSearchingSuffix))),
+                host.statusParts.end());
+    }
+  }
 }
 
 TEST_F(EngineTest, RecursionOffListsAndRecordsOnlyTheTargetFolder) {
@@ -108,7 +140,7 @@ TEST_F(EngineTest, RecursionOffListsAndRecordsOnlyTheTargetFolder) {
   EXPECT_THAT(Run("*.*", Recurse::No), ElementsAre(tree.Root() + "a.txt"));
   EXPECT_THAT(host.statusLog, ElementsAre(Searching(tree.Root(), "*.*")));
 
-  host.folderOnly = 1;
+  host.folderOnly = true;
   EXPECT_THAT(Run("*.*", Recurse::No), ElementsAre(tree.Root()));
 }
 
@@ -124,10 +156,9 @@ TEST_F(EngineTest, OnlyThePlainFolderWordIsLeftOutAndRecorded) {
   const std::string& root = tree.Root();
   EXPECT_THAT(Run("*.txt", Recurse::No),
               UnorderedElementsAre(root + "ro.txt", root + ".hid.txt", root + "file.txt", root + "link.txt"));
-  EXPECT_EQ(engine.FolderList, (Strings{"", root}));
-  EXPECT_EQ(engine.FolderNext, 2);
 
-  host.folderOnly = 1;
+  // Recorded once, by its one plain folder entry "plain.txt".
+  host.folderOnly = true;
   EXPECT_THAT(Run("*.txt", Recurse::No), ElementsAre(root));
 }
 
@@ -135,17 +166,16 @@ TEST_F(EngineTest, FolderWithoutAPlainFolderEntryIsNotRecorded) {
   tree.Folder("ro.txt");
   tree.Mode("ro.txt", 0555);
   tree.File("file.txt");
-  host.folderOnly = 1;
+  host.folderOnly = true;
   EXPECT_THAT(Run("*.txt"), ElementsAre());
-  EXPECT_EQ(engine.EntryLast, -1);
-  EXPECT_EQ(engine.FolderNext, 1);
+  EXPECT_TRUE(engine.Entries().empty());
 }
 
 TEST_F(EngineTest, FolderOnlyListsEachFolderWithAPlainFolderEntryOnceInWalkOrder) {
   tree.File("A/deep/f.txt");
   tree.File("B/g.txt");
   tree.File("top.txt");
-  host.folderOnly = 1;
+  host.folderOnly = true;
   // Under "*.*" every folder of mode 0755 has its own "." entry of word 16,
   // besides ".." and its plain sub-folders: several per folder, one record.
   const Strings list = Run();
@@ -153,7 +183,7 @@ TEST_F(EngineTest, FolderOnlyListsEachFolderWithAPlainFolderEntryOnceInWalkOrder
   const Strings aFirst{root, root + "A/", root + "A/deep/", root + "B/"};
   const Strings bFirst{root, root + "B/", root + "A/", root + "A/deep/"};
   EXPECT_TRUE(list == aFirst || list == bFirst) << Join(list);
-  EXPECT_EQ(engine.EntryLast, 3);
+  EXPECT_EQ(engine.Entries().size(), 4u);
 }
 
 // "." and ".." carry the words of the folder and of its parent: in a folder
@@ -162,7 +192,7 @@ TEST_F(EngineTest, ReadOnlyFolderIsListedAsAnEntryAndEnteredWithItsDotEntries) {
   tree.File("ro/f.txt");
   tree.File("ro/sub/g.txt");
   tree.Mode("ro", 0555);
-  engine.RelativeNames = true;
+  options.relativeNames = true;
   const Strings list = Run();
   ASSERT_EQ(list.size(), 5u) << Join(list);
   EXPECT_EQ(list[0], "ro");
@@ -177,7 +207,7 @@ TEST_F(EngineTest, DotDotOfAFolderReachedThroughALinkIsItsRealParent) {
   outside.File("ropar/child/f.txt");
   outside.Mode("ropar", 0555);
   tree.Link("far", outside.Path("ropar/child"));
-  engine.RelativeNames = true;
+  options.relativeNames = true;
   const Strings list = Run();
   // The link itself (16 + 1024), then the linked folder's entries: its ".."
   // is read-only (17) and so listed, its "." is a plain folder and is not.
@@ -198,15 +228,14 @@ TEST_F(EngineTest, FolderOnlyBoxIsReadAfterTheWalk) {
   tree.File("sub/b.txt");
   struct Case {
     const char* name;
-    int before;
-    int during;
+    bool before;
+    bool during;
     Strings expected;
   };
   const std::string& root = tree.Root();
   const Case cases[] = {
-      {"switched on", 0, 1, {root, root + "sub/"}},
-      {"switched off", 1, 0, {root + "a.txt", root + "sub/b.txt"}},
-      {"grayed counts as off", 1, 2, {root + "a.txt", root + "sub/b.txt"}},
+      {"switched on", false, true, {root, root + "sub/"}},
+      {"switched off", true, false, {root + "a.txt", root + "sub/b.txt"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -224,8 +253,8 @@ TEST_F(EngineTest, SortedEntriesFollowTheCaseBlindCollationAndLeaveTheBoxEmpty) 
   tree.File("B.txt");
   tree.File("a.txt");
   tree.File("D/e.txt");
-  engine.RelativeNames = true;
-  engine.SortList = true;
+  options.relativeNames = true;
+  options.sortList = true;
   // Byte order would put "B.txt" and "D/e.txt" first.
   EXPECT_THAT(Run("*.txt"), ElementsAre("a.txt", "B.txt", "c.txt", "D/e.txt"));
   EXPECT_EQ(host.status, kSortingStatus);
@@ -237,11 +266,10 @@ TEST_F(EngineTest, FolderOnlyWithSortingSortsTheFolderList) {
   tree.File("B/x.txt");
   tree.File("a/x.txt");
   tree.File("z.txt");
-  host.folderOnly = 1;
-  engine.SortList = true;
+  host.folderOnly = true;
+  options.sortList = true;
   const std::string& root = tree.Root();
   EXPECT_THAT(Run(), ElementsAre(root, root + "a/", root + "B/", root + "c/"));
-  EXPECT_EQ(engine.EntryLast, 3);
   EXPECT_EQ(host.status, kSortingStatus);
   EXPECT_EQ(host.sortBox.Count(), 0u);
 }
@@ -273,7 +301,7 @@ TEST_F(EngineTest, StatusTextsAndTurnsToEventsComeAtExactlyTheirPoints) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pattern + (c.sort ? " sorted" : ""));
     host.journal.clear();
-    engine.SortList = c.sort;
+    options.sortList = c.sort;
     Run(c.pattern);
     EXPECT_EQ(host.journal, c.journal);
   }
@@ -309,7 +337,7 @@ TEST_F(EngineTest, CancelDuringASortedWalkStopsAtTheNextTestAndSortsWhatWasColle
     host.eventCalls = 0;
     host.statusLog.clear();
     if (k.cancelAt > 0) CancelAt(k.cancelAt);
-    engine.SortList = true;
+    options.sortList = true;
     const Strings list = Run("*.txt");
     EXPECT_EQ(host.eventCalls, k.turns);
     EXPECT_NE(std::find(k.allowed.begin(), k.allowed.end(), list), k.allowed.end()) << Join(list);
@@ -318,7 +346,7 @@ TEST_F(EngineTest, CancelDuringASortedWalkStopsAtTheNextTestAndSortsWhatWasColle
         std::find(host.statusLog.begin(), host.statusLog.end(), Searching(tree.Path("sub/"), "*.txt")) !=
         host.statusLog.end();
     EXPECT_EQ(subSearched, k.subSearched);
-    EXPECT_EQ(engine.CancelFlag, k.cancelAt > 0);
+    EXPECT_EQ(engine.Cancelled(), k.cancelAt > 0);
     EXPECT_EQ(host.sortBox.Count(), 0u);
   }
 }
@@ -328,7 +356,9 @@ TEST_F(EngineTest, CancelDuringASortedWalkStopsAtTheNextTestAndSortsWhatWasColle
 // the first descent still comes, and sees the cancel. Many files make it
 // likely that the sub-folder is read after the entry that gets the cancel.
 TEST_F(EngineTest, CancelDuringAFoldersEntriesStillGivesTheTurnBeforeItsFirstDescent) {
+  TREVIK_FALSE_RESTRICT_BEGIN
   for (int i = 0; i < 50; ++i) tree.File("f" + std::to_string(i) + ".txt");
+  TREVIK_FALSE_RESTRICT_END
   tree.File("sub/g.txt");
   CancelAt(2);
   EXPECT_THAT(Run("*.txt"), ElementsAre());
@@ -348,30 +378,33 @@ TEST_F(EngineTest, NextRunStartsFromAFreshState) {
   test::TempTree other;
   tree.File("x/a.txt");
   other.File("b.txt");
-  host.folderOnly = 1;
-  engine.MakeList(tree.Root() + "missing/", "*.*", Recurse::Yes);
-  ASSERT_EQ(engine.UnreadableFolders.size(), 1u);
-  Run();
-  ASSERT_EQ(engine.FolderNext, 3);
+  host.folderOnly = true;
+  options.recurse = Recurse::Yes;
+  engine.MakeList(tree.Root() + "missing/", "*.*", options);
+  ASSERT_EQ(engine.UnreadableFolders().size(), 1u);
+  ASSERT_EQ(Run().size(), 2u);
 
   CancelAt(host.eventCalls + 1);
-  host.folderOnly = 0;
-  engine.MakeList(other.Root(), "*.*", Recurse::Yes);
-  EXPECT_TRUE(engine.CancelFlag);
-  EXPECT_EQ(engine.EntryLast, -1);
+  host.folderOnly = false;
+  engine.MakeList(other.Root(), "*.*", options);
+  EXPECT_TRUE(engine.Cancelled());
+  EXPECT_TRUE(engine.Entries().empty());
 
-  engine.MakeList(other.Root(), "*.*", Recurse::Yes);
-  EXPECT_FALSE(engine.CancelFlag);
-  EXPECT_THAT(List(), ElementsAre(other.Root() + "b.txt"));
-  EXPECT_EQ(engine.FolderList, (Strings{"", other.Root()}));
-  EXPECT_EQ(engine.FolderNext, 2);
-  EXPECT_EQ(engine.RootLength, other.Root().size());
-  EXPECT_TRUE(engine.UnreadableFolders.empty());
+  // Nothing of the runs before shows: not the cancel, not the recorded
+  // folders, not the unreadable folder, not the longer root.
+  options.relativeNames = true;
+  engine.MakeList(other.Root(), "*.*", options);
+  EXPECT_FALSE(engine.Cancelled());
+  EXPECT_THAT(List(), ElementsAre("b.txt"));
+  EXPECT_TRUE(engine.UnreadableFolders().empty());
+  host.folderOnly = true;
+  engine.MakeList(other.Root(), "*.*", options);
+  EXPECT_THAT(List(), ElementsAre(other.Root()));
 }
 
 TEST_F(EngineTest, CancelListingClearsTheStatusSetsTheFlagAndRestoresThePointer) {
   engine.CancelListing();
-  EXPECT_TRUE(engine.CancelFlag);
+  EXPECT_TRUE(engine.Cancelled());
   EXPECT_THAT(host.journal, ElementsAre("status:", "pointer"));
 }
 
@@ -380,7 +413,7 @@ TEST_F(EngineTest, FolderOnTheDescentChainIsListedButNotEnteredAgain) {
   tree.Link("sub/up", "..");
   tree.Link("sub/self", ".");
   tree.Link("sub/root", tree.Root());
-  engine.RelativeNames = true;
+  options.relativeNames = true;
   EXPECT_THAT(Run(), UnorderedElementsAre("sub/f.txt", "sub/up", "sub/self", "sub/root"));
   EXPECT_THAT(host.statusLog, ElementsAre(Searching(tree.Root(), "*.*"), Searching(tree.Path("sub/"), "*.*")));
 }
@@ -388,7 +421,7 @@ TEST_F(EngineTest, FolderOnTheDescentChainIsListedButNotEnteredAgain) {
 TEST_F(EngineTest, LinkToAFolderOffTheDescentChainIsEntered) {
   tree.File("other/o.txt");
   tree.Link("sub/to-other", "../other");
-  engine.RelativeNames = true;
+  options.relativeNames = true;
   const Strings list = Run();
   EXPECT_THAT(list, UnorderedElementsAre("other/o.txt", "sub/to-other", "sub/to-other/o.txt"));
   const auto link = std::find(list.begin(), list.end(), "sub/to-other");
@@ -398,11 +431,12 @@ TEST_F(EngineTest, LinkToAFolderOffTheDescentChainIsEntered) {
 
 TEST_F(EngineTest, UnopenableFolderYieldsNothingAndIsNamed) {
   const std::string missing = tree.Path("missing/");
-  engine.MakeList(missing, "*.*", Recurse::Yes);
+  options.recurse = Recurse::Yes;
+  engine.MakeList(missing, "*.*", options);
   EXPECT_THAT(List(), ElementsAre());
-  ASSERT_EQ(engine.UnreadableFolders.size(), 1u);
-  EXPECT_EQ(engine.UnreadableFolders[0].path, missing);
-  EXPECT_FALSE(engine.UnreadableFolders[0].reason.empty());
+  ASSERT_EQ(engine.UnreadableFolders().size(), 1u);
+  EXPECT_EQ(engine.UnreadableFolders()[0].path, missing);
+  EXPECT_FALSE(engine.UnreadableFolders()[0].reason.empty());
   EXPECT_THAT(host.journal, ElementsAre("status:" + Searching(missing, "*.*"), "events"));
 }
 
@@ -419,11 +453,13 @@ TEST_F(EngineTest, UnreadableSubFolderIsSilentButNamed) {
       [&] {
         test::RecordingHost childHost;
         ListingEngine childEngine(childHost);
-        childEngine.RelativeNames = true;
-        childEngine.MakeList(root, "*.*", Recurse::Yes);
+        ListingOptions childOptions;
+        childOptions.recurse = Recurse::Yes;
+        childOptions.relativeNames = true;
+        childEngine.MakeList(root, "*.*", childOptions);
         std::string out;
-        for (const std::string& entry : childEngine.EntryList.ToVector()) out += "entry\t" + entry + "\n";
-        for (const UnreadableFolder& folder : childEngine.UnreadableFolders)
+        for (const std::string& entry : childEngine.Entries().ToVector()) out += "entry\t" + entry + "\n";
+        for (const UnreadableFolder& folder : childEngine.UnreadableFolders())
           out += "unreadable\t" + folder.path + "\t" + (folder.reason.empty() ? "" : "reason") + "\n";
         for (const std::string& status : childHost.statusLog) out += "status\t" + status + "\n";
         return out;
@@ -451,10 +487,10 @@ TEST_F(EngineTest, NamesThatAreNotUtf8PassThroughByteForByte) {
   const std::string odd = "caf\xe9 \xff.txt";
   tree.File(odd);
   tree.File("plain.txt");
-  engine.RelativeNames = true;
+  options.relativeNames = true;
   for (const bool sort : {false, true}) {
     SCOPED_TRACE(sort ? "sorted" : "unsorted");
-    engine.SortList = sort;
+    options.sortList = sort;
     EXPECT_THAT(Run("*.txt"), UnorderedElementsAre(odd, "plain.txt"));
   }
 }
@@ -470,10 +506,10 @@ TEST_F(EngineTest, SortedListOfMoreThan32768EntriesIsReadBackWhole) {
     expected.push_back(name);
     MakeEmptyFile(tree.Path(name));
   }
-  engine.RelativeNames = true;
-  engine.SortList = true;
+  options.relativeNames = true;
+  options.sortList = true;
   const Strings list = Run("*", Recurse::No);
-  EXPECT_EQ(engine.EntryLast, kCount - 1);
+  EXPECT_EQ(list.size(), static_cast<std::size_t>(kCount));
   EXPECT_TRUE(list == expected) << "first " << list.front() << ", last " << list.back();
 }
 
@@ -487,7 +523,7 @@ TEST_F(EngineTest, FolderWithMoreThan32760SubFoldersIsWalkedWhole) {
     expected.push_back(tree.Path(name) + "/");
   }
   // Each sub-folder records itself through its own "." entry once entered.
-  host.folderOnly = 1;
+  host.folderOnly = true;
   Strings list = Run();
   ASSERT_EQ(list.size(), expected.size());
   EXPECT_EQ(list.front(), tree.Root());

@@ -5,14 +5,17 @@
 #include <sys/resource.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "listing/listing_engine.h"
-#include "listing/recording_host.h"
+#include "listing/separator_replacement.h"
+#include "listing/string_list.h"
+#include "output/html_escape.h"
+#include "platform/false_warnings.h"
 #include "platform/output_file.h"
 #include "support/temp_tree.h"
 #include "support/unprivileged.h"
@@ -22,7 +25,24 @@ namespace {
 
 using ::testing::ElementsAre;
 using Strings = std::vector<std::string>;
-using Writer = void (*)(listing::ListingEngine&, std::string_view, platform::OutputFile&);
+using Writer = WriteEnd (*)(const listing::StringList&, const LineTexts&, platform::OutputFile&, WriteProgress&);
+
+// The turns a writer gives, counted, with an action at the N-th one and a
+// cancel that the next answer reports.
+struct ScriptedProgress : WriteProgress {
+  bool StopAfterLine() override {
+    ++turns;
+    if (const auto it = actions.find(turns); it != actions.end()) it->second();
+    if (onEveryTurn) onEveryTurn();
+    return cancelled;
+  }
+  void At(long n, std::function<void()> action) { actions[n] = std::move(action); }
+
+  long turns = 0;
+  bool cancelled = false;
+  std::map<long, std::function<void()>> actions;
+  std::function<void()> onEveryTurn;
+};
 
 std::string Golden(const std::string& name) {
   return test::ReadFileBytes(std::string(TREVIK_TEST_DATA_DIR) + "/golden/" + name);
@@ -84,27 +104,27 @@ std::string DecodePercent(std::string_view text) {
 class WritersTest : public ::testing::Test {
 protected:
   void SetList(const Strings& entries) {
-    engine.EntryList.clear();
-    for (const std::string& entry : entries) engine.EntryList.push_back(entry);
-    engine.EntryLast = static_cast<std::int64_t>(entries.size()) - 1;
+    list.clear();
+    for (const std::string& entry : entries) list.push_back(entry);
   }
   // Runs one writer into a real output file and gives back its bytes; the
   // file is put in place even after a cancel, to show what was written.
-  std::string Write(Writer writer, std::string_view addText) {
+  std::string Write(Writer writer, std::string_view addText, WriteEnd expectedEnd = WriteEnd::Complete,
+                    std::optional<std::string_view> replacement = std::nullopt) {
     platform::OutputFile file;
     const std::string path = tree.Path("out");
     EXPECT_TRUE(file.Open(path)) << file.Error();
-    writer(engine, addText, file);
+    EXPECT_EQ(writer(list, LineTexts{addText, replacement}, file, progress), expectedEnd);
     EXPECT_TRUE(file.Commit()) << file.Error();
     return test::ReadFileBytes(path);
   }
   void CancelAt(long n) {
-    host.At(n, [this] { engine.CancelFlag = true; });
+    progress.At(n, [this] { progress.cancelled = true; });
   }
 
   test::TempTree tree;
-  test::RecordingHost host;
-  listing::ListingEngine engine{host};
+  listing::StringList list;
+  ScriptedProgress progress;
 };
 
 TEST_F(WritersTest, WorkedExampleIsByteExact) {
@@ -117,12 +137,11 @@ TEST_F(WritersTest, WorkedExampleIsByteExact) {
   for (const Case& c : {Case{"list", WriteList, "worked_example.lst", 28}, Case{"html", WriteHtml, "worked_example.htm", 120}}) {
     SCOPED_TRACE(c.name);
     SetList({"a.txt", "sub/b.txt"});
-    host.eventCalls = 0;
+    progress.turns = 0;
     const std::string bytes = Write(c.writer, "docs/");
     EXPECT_EQ(bytes.size(), c.size);
     EXPECT_EQ(bytes, Golden(c.golden));
-    EXPECT_EQ(host.eventCalls, 2);
-    EXPECT_FALSE(engine.CancelFlag);
+    EXPECT_EQ(progress.turns, 2);
   }
 }
 
@@ -137,11 +156,11 @@ TEST_F(WritersTest, EmptyListWritesNoEntryLineAndGivesNoTurn) {
     for (const bool pending : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (pending ? ", cancel pending" : ""));
       SetList({});
-      engine.CancelFlag = pending;
-      host.journal.clear();
+      progress.cancelled = pending;
+      progress.turns = 0;
       const std::string bytes = Write(c.writer, "docs/");
       EXPECT_EQ(bytes, c.expected);
-      EXPECT_THAT(host.journal, ElementsAre());
+      EXPECT_EQ(progress.turns, 0);
     }
   }
   EXPECT_EQ(Golden("empty.htm").size(), 30u);
@@ -162,10 +181,9 @@ TEST_F(WritersTest, CancelIsTestedAfterEveryEntryLine) {
     for (const bool html : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (html ? ", html" : ", list"));
       SetList(entries);
-      host.actions.clear();
-      host.eventCalls = 0;
-      host.journal.clear();
-      engine.CancelFlag = c.cancelAt == 0;
+      progress.actions.clear();
+      progress.turns = 0;
+      progress.cancelled = c.cancelAt == 0;
       if (c.cancelAt > 0) CancelAt(c.cancelAt);
       Strings expected;
       if (html) {
@@ -175,12 +193,8 @@ TEST_F(WritersTest, CancelIsTestedAfterEveryEntryLine) {
       } else {
         expected = c.listLines;
       }
-      EXPECT_EQ(Lines(Write(html ? WriteHtml : WriteList, "p/")), expected);
-      EXPECT_EQ(host.eventCalls, static_cast<long>(c.listLines.size()));
-      // The writer's clean-up: status cleared, default pointer.
-      ASSERT_GE(host.journal.size(), 2u);
-      EXPECT_THAT(Strings(host.journal.end() - 2, host.journal.end()), ElementsAre("status:", "pointer"));
-      EXPECT_TRUE(engine.CancelFlag);
+      EXPECT_EQ(Lines(Write(html ? WriteHtml : WriteList, "p/", WriteEnd::Stopped)), expected);
+      EXPECT_EQ(progress.turns, static_cast<long>(c.listLines.size()));
     }
   }
 }
@@ -189,9 +203,9 @@ TEST_F(WritersTest, LoopBoundIsTakenOnceBeforeTheLoop) {
   for (const bool html : {false, true}) {
     SCOPED_TRACE(html ? "html" : "list");
     SetList({"a", "b", "c"});
-    host.actions.clear();
-    host.eventCalls = 0;
-    host.At(1, [this] { engine.EntryLast = 0; });
+    progress.actions.clear();
+    progress.turns = 0;
+    progress.At(1, [this] { list.push_back("d"); });
     const Strings lines = Lines(Write(html ? WriteHtml : WriteList, ""));
     EXPECT_EQ(lines.size(), html ? 5u : 3u);
   }
@@ -201,11 +215,11 @@ TEST_F(WritersTest, WriterStopsAfterTheFirstLineThatTheFileRefuses) {
   for (const bool html : {false, true}) {
     SCOPED_TRACE(html ? "html" : "list");
     SetList({"a", "b", "c"});
-    host.eventCalls = 0;
+    progress.turns = 0;
     platform::OutputFile never;  // not opened: every write fails
-    (html ? WriteHtml : WriteList)(engine, "", never);
+    EXPECT_EQ((html ? WriteHtml : WriteList)(list, LineTexts{}, never, progress), WriteEnd::Stopped);
     EXPECT_TRUE(never.Failed());
-    EXPECT_EQ(host.eventCalls, 0);
+    EXPECT_EQ(progress.turns, 0);
   }
 }
 
@@ -223,17 +237,16 @@ TEST_F(WritersTest, WriterStopsAtAWriteFailureInTheMiddleOfTheList) {
           ::signal(SIGXFSZ, SIG_IGN);
           const rlimit limit{0, 0};
           if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return "setrlimit failed";
-          test::RecordingHost childHost;
-          listing::ListingEngine childEngine(childHost);
-          for (int i = 0; i < kEntries; ++i) childEngine.EntryList.push_back(std::string(60, 'x') + std::to_string(i));
-          childEngine.EntryLast = kEntries - 1;
+          listing::StringList entries;
+          for (int i = 0; i < kEntries; ++i) entries.push_back(std::string(60, 'x') + std::to_string(i));
           platform::OutputFile file;
           if (!file.Open(path)) return "open failed: " + file.Error();
           int turnsAfterFailure = 0;
-          childHost.onEveryEvent = [&] { turnsAfterFailure += file.Failed() ? 1 : 0; };
-          (html ? WriteHtml : WriteList)(childEngine, "", file);
-          return std::to_string(childHost.eventCalls) + " " + std::to_string(turnsAfterFailure) + " " +
-                 (file.Failed() ? "failed" : "not failed");
+          ScriptedProgress childProgress;
+          childProgress.onEveryTurn = [&] { turnsAfterFailure += file.Failed() ? 1 : 0; };
+          const WriteEnd end = (html ? WriteHtml : WriteList)(entries, LineTexts{}, file, childProgress);
+          return std::to_string(childProgress.turns) + " " + std::to_string(turnsAfterFailure) + " " +
+                 (file.Failed() && end == WriteEnd::Stopped ? "failed" : "not failed");
         },
         &why);
     ASSERT_TRUE(result.has_value()) << why;
@@ -244,6 +257,35 @@ TEST_F(WritersTest, WriterStopsAtAWriteFailureInTheMiddleOfTheList) {
     EXPECT_EQ(after, 0);
     EXPECT_GT(turns, 0);
     EXPECT_LT(turns, kEntries);
+  }
+}
+
+// The replacement is made as each line is written: the list itself keeps
+// its separators, and every output gets the same replaced lines.
+TEST_F(WritersTest, SeparatorReplacementIsAppliedToEveryEntryLineAsItIsWritten) {
+  struct Case {
+    std::string replacement;
+    std::string entry;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"\\", "/data/sub/a.txt", "\\data\\sub\\a.txt"},
+      {"", "/data/sub/a.txt", "datasuba.txt"},
+      {"::", "sub/deeper/b", "sub::deeper::b"},
+      {"/", "a/b", "a/b"},
+      {"-", "no-separator", "no-separator"},
+      {"-", "full\xef\xbc\xbcwidth/x", "full\xef\xbc\xbcwidth-x"},  // U+FF3C is no separator
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.replacement + " " + c.entry);
+    SetList({c.entry});
+    EXPECT_EQ(Write(WriteList, "p:", WriteEnd::Complete, c.replacement), "p:" + c.written + "\r\n");
+    const Strings page = Lines(Write(WriteHtml, "", WriteEnd::Complete, c.replacement));
+    ASSERT_EQ(page.size(), 3u);
+    TREVIK_FALSE_RESTRICT_BEGIN
+    EXPECT_NE(page[1].find(">" + EscapeHtmlText(c.written) + "</a>"), std::string::npos) << page[1];
+    TREVIK_FALSE_RESTRICT_END
+    EXPECT_EQ(list[0], c.entry);
   }
 }
 
@@ -289,6 +331,50 @@ TEST_F(WritersTest, HtmlLinksAreSafeForOddNames) {
     }
     // The plain list takes the name as it is.
     EXPECT_EQ(Write(WriteList, c.prefix), c.prefix + c.entry + "\r\n");
+  }
+}
+
+// With the separator replaced, the link must still lead where the text
+// says: the prefix and the replacement as typed, only the names encoded.
+TEST_F(WritersTest, LinkTargetKeepsThePrefixAndTheReplacementAsTyped) {
+  struct Case {
+    std::string prefix;
+    std::string replacement;
+    std::string entry;
+    std::string target;  // as it stands in the page
+    std::string text;    // as it stands in the page
+  };
+  const Case cases[] = {
+      // A Windows user's share: the backslashes work as typed.
+      {"\\\\server\\share\\", "\\", "sub/b.txt", "\\\\server\\share\\sub\\b.txt",
+       "\\\\server\\share\\sub\\b.txt"},
+      {"file:///C:/Data/", "/", "a b/c#d/e.txt", "file:///C:/Data/a%20b/c%23d/e.txt", "file:///C:/Data/a b/c#d/e.txt"},
+      {"", "::", "sub/deeper/b", "sub::deeper::b", "sub::deeper::b"},
+      {"", "", "/data/sub/a.txt", "datasuba.txt", "datasuba.txt"},
+      // A replacement that HTML would read is escaped, never percent-encoded.
+      {"", "&\"<", "a/b", "a&amp;&quot;&lt;b", "a&amp;&quot;&lt;b"},
+      // A "%" typed by the user stays a "%" of the URL.
+      {"http://host/%7Euser/", "/", "x/y z", "http://host/%7Euser/x/y%20z", "http://host/%7Euser/x/y z"},
+      // A name that holds the replacement text: its own bytes are encoded,
+      // the replaced separators are not, so the target keeps them apart
+      // where the text cannot.
+      {"\\\\srv\\", "\\", "odd\\name/x", "\\\\srv\\odd%5Cname\\x", "\\\\srv\\odd\\name\\x"},
+      {"", "-", "\xff\xfe/日本", "%FF%FE-%E6%97%A5%E6%9C%AC", "\xff\xfe-日本"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("prefix [" + c.prefix + "] replacement [" + c.replacement + "] entry [" + c.entry + "]");
+    SetList({c.entry});
+    const Strings lines = Lines(Write(WriteHtml, c.prefix, WriteEnd::Complete, c.replacement));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "<A href=\"" + c.target + "\">" + c.text + "</a><BR>");
+    EXPECT_EQ(lines[1].find_first_of("\"<>", 9), lines[1].find("\">"));
+    // Read back as a browser reads it, the target is the prefix as typed and
+    // the names joined by the replacement: the same path the text shows.
+    std::string joined;
+    listing::AppendReplacingSeparators(c.entry, c.replacement, joined);
+    EXPECT_EQ(DecodeHtml(c.text), c.prefix + joined);
+    EXPECT_EQ(DecodePercent(DecodeHtml(c.target)), DecodePercent(c.prefix) + joined);
+    EXPECT_EQ(list[0], c.entry);
   }
 }
 

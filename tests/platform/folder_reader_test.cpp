@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/false_warnings.h"
 #include "support/temp_tree.h"
 #include "support/unprivileged.h"
 
@@ -66,10 +67,14 @@ TEST(FolderReaderTest, GivesEveryEntryOnceWithItsNameAsRawBytes) {
 TEST(FolderReaderTest, ReadsLargeFoldersCompletely) {
   TempTree tree;
   constexpr int kFiles = 5000;
+  TREVIK_FALSE_RESTRICT_BEGIN
   for (int i = 0; i < kFiles; ++i) tree.File("f" + std::to_string(i));
+  TREVIK_FALSE_RESTRICT_END
   const auto entries = ReadAll(tree.Root());
   EXPECT_EQ(entries.size(), static_cast<std::size_t>(kFiles) + 2);
+  TREVIK_FALSE_RESTRICT_BEGIN
   for (int i = 0; i < kFiles; i += 499) EXPECT_EQ(entries.count("f" + std::to_string(i)), 1u) << i;
+  TREVIK_FALSE_RESTRICT_END
 }
 
 TEST(FolderReaderTest, AttributeWordsFollowTheTable) {

@@ -11,9 +11,10 @@
 
 #include "platform/case_mapping.h"
 #include "platform/code_page.h"
+#include "platform/false_warnings.h"
 #include "platform/path_syntax.h"
 #include "support/child_process.h"
-#include "support/locale.h"
+#include "support/locale_guard.h"
 #include "support/reference_wildcard.h"
 #include "support/temp_tree.h"
 
@@ -181,6 +182,7 @@ TEST(WildcardTest, SegmentsLongerThanOneMachineWordStillMatch) {
   for (int i = 0; i < 40; ++i) hit += "abZ";
   std::string nearMiss = hit;
   nearMiss[nearMiss.size() - 2] = 'c';  // the last "b" of the run
+  TREVIK_FALSE_RESTRICT_BEGIN
   CheckTable({
       {pattern.c_str(), "x" + std::string("ab") + hit + "y", true},
       {pattern.c_str(), "x" + hit + "y", true},
@@ -188,6 +190,7 @@ TEST(WildcardTest, SegmentsLongerThanOneMachineWordStillMatch) {
       {pattern.c_str(), "x" + nearMiss + hit + "q" + "y", true},
       {pattern.c_str(), "x" + hit, false},
   });
+  TREVIK_FALSE_RESTRICT_END
 }
 
 TEST(WildcardDosTest, QuestionMarkTakesNothingAtADotOrTheEnd) {
@@ -430,8 +433,10 @@ TEST(WildcardCodePageTest, AnEucJpLocaleReadsPatternAndNamesAsEucJpCharacters) {
   std::string why;
   const std::optional<std::string> answers = test::RunInChild(
       [&]() -> std::string {
+        test::LocaleGuard guard;
         std::string reason;
-        if (!test::TakeEucJpLocale(scratch.Root(), &reason)) return "skip:" + reason;
+        if (test::UseLocale(guard, scratch, "ja_JP", "EUC-JP", {"ja_JP.EUC-JP"}, &reason).empty())
+          return "skip:" + reason;
         std::string out = SystemCodePageName() + ":";
         for (const CodePageCase& c : cases) out += WildcardPattern(c.pattern, c.rules).Matches(c.name) ? '1' : '0';
         return out;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_tree.h"
+
 namespace trevik::window {
 namespace {
 
@@ -11,13 +13,36 @@ TEST(StartupDefaults, TargetIsTheCommandLineWithoutOuterBlanksAndOtherwiseUnchan
       {"", ""},
       {"   ", ""},
       {"  /data/  ", "/data/"},
-      {"/data", "/data"},
+      {"/dev/null/data", "/dev/null/data"},  // never a folder, so no separator is added
       {"\"/my data/\"", "\"/my data/\""},
       {" /a b/  c ", "/a b/  c"},
       {"\t/x/\t", "\t/x/\t"},
       {" /日本語/ ", "/日本語/"},
   };
   for (auto [commandLine, expected] : cases) {
+    SCOPED_TRACE(commandLine);
+    EXPECT_EQ(TargetFromCommandLine(commandLine), expected);
+  }
+}
+
+TEST(StartupDefaults, AFolderNamedWithoutItsFinalSeparatorGetsOne) {
+  test::TempTree tree;
+  tree.Folder("docs");
+  tree.Folder("my data");
+  tree.File("notes.txt");
+  tree.Link("to-docs", "docs");
+  const std::string root = tree.Root();
+  const std::pair<std::string, std::string> cases[] = {
+      {root + "docs", root + "docs/"},
+      {" " + root + "docs ", root + "docs/"},
+      {root + "docs/", root + "docs/"},
+      {root + "my data", root + "my data/"},
+      {root + "to-docs", root + "to-docs/"},
+      {root + "notes.txt", root + "notes.txt"},
+      {root + "missing", root + "missing"},
+      {"\"" + root + "docs\"", "\"" + root + "docs\""},
+  };
+  for (const auto& [commandLine, expected] : cases) {
     SCOPED_TRACE(commandLine);
     EXPECT_EQ(TargetFromCommandLine(commandLine), expected);
   }

@@ -7,8 +7,12 @@
 #include <numeric>
 #include <vector>
 
+#include <unicode/ucnv.h>
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
+
+#include "platform/code_page.h"
+#include "platform/posix/icu_replacement.h"
 
 namespace trevik::platform {
 
@@ -33,10 +37,58 @@ std::string IcuLocaleName(std::string name) {
   return name;
 }
 
+// Reads strings of one code page into UTF-16 for the collator, with one
+// converter for a whole sort.
+class Decoder {
+public:
+  explicit Decoder(const std::string& codePage) {
+    if (codePage == "UTF-8") return;
+    UErrorCode status = U_ZERO_ERROR;
+    converter_ = ucnv_open(codePage.c_str(), &status);
+    // swallowed: a code page ICU does not know is read as UTF-8, which still
+    // orders ASCII and keeps every string; the strings themselves never change.
+    if (U_FAILURE(status)) converter_ = nullptr;
+    if (converter_ != nullptr && ucnv_getType(converter_) == UCNV_UTF8) {
+      ucnv_close(converter_);
+      converter_ = nullptr;
+    }
+    if (converter_ != nullptr) posix::DecodeBadBytesAsReplacement(converter_);
+  }
+  ~Decoder() {
+    if (converter_ != nullptr) ucnv_close(converter_);
+  }
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
+
+  // `text` in UTF-16 into `wide`; gives the number of units. Bytes that do
+  // not decode become U+FFFD, for the comparison only.
+  int32_t Decode(std::string_view text, std::u16string& wide) {
+    // A byte gives at most one UTF-16 unit in UTF-8 and in every code page a
+    // locale uses, a stray byte one U+FFFD.
+    wide.resize(text.size() + 1);
+    int32_t units = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    if (converter_ == nullptr) {
+      u_strFromUTF8WithSub(wide.data(), static_cast<int32_t>(wide.size()), &units, text.data(),
+                           static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
+    } else {
+      ucnv_reset(converter_);
+      units = ucnv_toUChars(converter_, wide.data(), static_cast<int32_t>(wide.size()), text.data(),
+                            static_cast<int32_t>(text.size()), &status);
+    }
+    // swallowed: cannot happen with room for every byte; the string sorts first.
+    return U_FAILURE(status) ? 0 : units;
+  }
+
+private:
+  UConverter* converter_ = nullptr;
+};
+
 } // namespace
 
 struct SortBox::Impl {
   UCollator* collator = nullptr;
+  std::string codePage;               // empty: the system code page at the time of the sort
   std::string chars;                  // every string, one after another
   std::vector<std::size_t> starts;    // start of each string in chars, in the order added
   std::vector<std::size_t> order;     // indices into starts, sorted; valid when sorted
@@ -70,16 +122,11 @@ void SortBox::Impl::Sort() {
   std::vector<std::size_t> keyStarts(count + 1, 0);
   std::u16string wide;
   std::vector<std::uint8_t> key(256);
+  // Names are bytes of the code page: read as UTF-8 in an EUC-JP locale,
+  // most Japanese names would compare as strings of replacement characters.
+  Decoder decoder(codePage.empty() ? SystemCodePageName() : codePage);
   for (std::size_t k = 0; k < count; ++k) {
-    const std::string_view text = At(k);
-    wide.resize(text.size() + 1);
-    int32_t units = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    // Stray bytes become U+FFFD for the comparison only; the string itself is
-    // kept as it was added.
-    u_strFromUTF8WithSub(wide.data(), static_cast<int32_t>(wide.size()), &units, text.data(),
-                         static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
-    if (U_FAILURE(status)) units = 0;  // swallowed: cannot happen with room for every byte; sorts first
+    const int32_t units = decoder.Decode(At(k), wide);
     int32_t length = ucol_getSortKey(collator, wide.data(), units, key.data(), static_cast<int32_t>(key.size()));
     if (length > static_cast<int32_t>(key.size())) {
       key.resize(static_cast<std::size_t>(length));
@@ -104,6 +151,7 @@ void SortBox::Impl::Sort() {
 }
 
 SortBox::SortBox(const CollationLocale& locale) : impl_(std::make_unique<Impl>()) {
+  impl_->codePage = locale.codePage;
   const std::string name = IcuLocaleName(locale.name.empty() ? LocaleFromEnvironment() : locale.name);
   UErrorCode status = U_ZERO_ERROR;
   impl_->collator = ucol_open(name.c_str(), &status);
