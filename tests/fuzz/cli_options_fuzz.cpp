@@ -25,34 +25,30 @@ std::string ShownArgs(const std::vector<std::string>& args) {
 }
 
 // A second reading of the command line, written from its description: the
-// options and which of them take a value; short ones grouped, a value
-// attached or in the next argument; long ones with "=" or the next
-// argument; "--" ends the options; help and version stop at once; exactly
-// one operand, the folder. It answers with the action and, for a run, the
-// options.
+// options of the program's table and which of them take a value; short ones
+// grouped, a value attached or in the next argument; long ones with "=" or
+// the next argument; "--" ends the options; help and version stop at once;
+// exactly one operand, the folder. It answers with the action and, for a
+// run, the options.
 struct Reading {
   Action action = Action::Run;
   CliOptions options;
 };
 
 Reading Model(const std::vector<std::string>& args) {
-  struct Spec {
-    char letter;  // 0: no short form
-    std::string_view name;
-    bool takesValue;
-  };
-  static constexpr Spec kSpecs[] = {
-      {'b', "base", true},       {'p', "pattern", true}, {'s', "subfolders", false}, {'r', "relative", false},
-      {'d', "folders-only", false}, {'S', "sort", false}, {'R', "replace", true},     {'P', "prefix", true},
-      {0, "lst", false},         {0, "htm", false},      {0, "txt", false},          {'q', "quiet", false},
-      {'h', "help", false},      {0, "version", false},
-  };
+  using Spec = trevik::cli::OptionInfo;
+  static const std::vector<Spec> kSpecs = trevik::cli::Options();
   Reading reading;
   CliOptions& o = reading.options;
   const auto error = [] { return Reading{Action::UsageError, {}}; };
   // Applies one option; false when it ends the reading.
   const auto apply = [&](const Spec& spec, const std::string& value) {
-    const std::string_view n = spec.name;
+    const std::string_view n = spec.longName;
+    static constexpr std::string_view kKnown[] = {"help", "version", "base", "pattern", "replace", "prefix",
+                                                  "subfolders", "relative", "folders-only", "sort", "lst", "htm",
+                                                  "txt", "quiet"};
+    TREVIK_FUZZ_CHECK(std::find(std::begin(kKnown), std::end(kKnown), n) != std::end(kKnown),
+                      {"an option the model does not know yet", std::string(n)});
     if (n == "help") reading.action = Action::Help;
     if (n == "version") reading.action = Action::Version;
     if (n == "base") o.base = value;
@@ -83,7 +79,7 @@ Reading Model(const std::vector<std::string>& args) {
       const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
       const Spec* spec = nullptr;
       for (const Spec& s : kSpecs)
-        if (s.name == name) spec = &s;
+        if (s.longName == name) spec = &s;
       if (spec == nullptr || (!spec->takesValue && equals != std::string::npos)) return error();
       std::string value;
       if (spec->takesValue && equals != std::string::npos) {
@@ -97,7 +93,7 @@ Reading Model(const std::vector<std::string>& args) {
       for (std::size_t k = 1; k < arg.size(); ++k) {
         const Spec* spec = nullptr;
         for (const Spec& s : kSpecs)
-          if (s.letter != 0 && s.letter == arg[k]) spec = &s;
+          if (s.shortName != 0 && s.shortName == arg[k]) spec = &s;
         if (spec == nullptr) return error();
         if (!spec->takesValue) {
           if (!apply(*spec, "")) return reading;
