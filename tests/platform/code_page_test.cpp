@@ -98,7 +98,8 @@ std::u32string Split(const NameCharacters& reader, std::string_view text) {
   return out;
 }
 
-std::u32string Stray(unsigned char byte) { return std::u32string(1, StrayByte(byte)); }
+// A byte that begins no character, as NameCharacters gives it.
+constexpr char32_t Stray(unsigned char byte) { return StrayByte(byte); }
 
 // On Windows the names inside the program are UTF-8 whatever the code page.
 constexpr bool kNamesFollowTheLocale = NativePathSyntax() == PathSyntax::Posix;
@@ -122,16 +123,16 @@ TEST(NameCharactersTest, SplitsNamesIntoTheCharactersOfTheirCodePage) {
       {"EUC-JP", "\xC6\xFC\xCB\xDC.txt", U"日本.txt"},
       {"EUC-JP", "\x8E\xB1\x8F\xB0\xA1", U"ｱ丂"},             // two and three bytes
       {"EUC-JP", "\xA3\xC1\xA3\xE1", U"Ａａ"},
-      {"EUC-JP", "\xFF\xC6", Stray(0xFF) + Stray(0xC6)},       // no lead byte; a lead cut short
-      {"EUC-JP", "\xC6" "A", Stray(0xC6) + U"A"},               // a lead byte without its trail
+      {"EUC-JP", "\xFF\xC6", std::u32string{Stray(0xFF), Stray(0xC6)}},  // no lead byte; a lead cut short
+      {"EUC-JP", "\xC6" "A", std::u32string{Stray(0xC6), U'A'}},  // a lead byte without its trail
       // An unassigned code: its first byte is stray, and the next may begin a character.
-      {"EUC-JP", "\xA9\xA1\xA1\xA2", Stray(0xA9) + U"\u3000" + Stray(0xA2)},
-      {"EUC-JP", "\xE6\x97\xA5", Stray(0xE6) + U"\u0097" + Stray(0xA5)},  // 日 in UTF-8
+      {"EUC-JP", "\xA9\xA1\xA1\xA2", std::u32string{Stray(0xA9), U'\u3000', Stray(0xA2)}},
+      {"EUC-JP", "\xE6\x97\xA5", std::u32string{Stray(0xE6), U'\u0097', Stray(0xA5)}},  // 日 in UTF-8
       {"Shift_JIS", "\x93\xFA\x96\x7B.txt", U"日本.txt"},
-      {"Shift_JIS", "\x81", Stray(0x81)},
+      {"Shift_JIS", "\x81", std::u32string{Stray(0x81)}},
       {"ISO-8859-1", "caf\xE9", U"café"},
-      {"UTF-8", "\xE6\x97\xA5\xFF\xC3\xA9", U"日" + Stray(0xFF) + U"é"},
-      {"utf8", "\xED\xA0\x80", Stray(0xED) + Stray(0xA0) + Stray(0x80)},  // an encoded surrogate
+      {"UTF-8", "\xE6\x97\xA5\xFF\xC3\xA9", std::u32string{U'日', Stray(0xFF), U'é'}},
+      {"utf8", "\xED\xA0\x80", std::u32string{Stray(0xED), Stray(0xA0), Stray(0x80)}},  // an encoded surrogate
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.codePage) + " [" + c.text + "]");
@@ -147,7 +148,7 @@ TEST(NameCharactersTest, ACodePageWithoutAConverterIsReportedAndReadByteByByte) 
   const NameCharacters reader("NO-SUCH-CODE-PAGE-42");
   EXPECT_FALSE(reader.IsOpen());
   EXPECT_NE(reader.Error().find("NO-SUCH-CODE-PAGE-42"), std::string::npos) << reader.Error();
-  EXPECT_EQ(Split(reader, "a\xC6\xFC"), U"a" + Stray(0xC6) + Stray(0xFC));
+  EXPECT_EQ(Split(reader, "a\xC6\xFC"), (std::u32string{U'a', Stray(0xC6), Stray(0xFC)}));
 }
 
 TEST(NameCharactersTest, LongNamesAreReadWhole) {
@@ -156,7 +157,7 @@ TEST(NameCharactersTest, LongNamesAreReadWhole) {
   std::u32string expected;
   for (int i = 0; i < 3000; ++i) {
     eucJp += "\xC6\xFC" "a\xFF";
-    expected += U"日a" + Stray(0xFF);
+    expected.append({U'日', U'a', Stray(0xFF)});
   }
   EXPECT_EQ(Split(NameCharacters("EUC-JP"), eucJp), expected);
 }
@@ -174,7 +175,7 @@ TEST(NameCharactersTest, TheSystemCodePageIsTheLocales) {
           return "skip:" + reason;
         const NameCharacters reader;
         return std::string(reader.IsUtf8() ? "utf8" : "other") +
-               (Split(reader, "\xC6\xFC\xFF") == U"日" + Stray(0xFF) ? " read" : " misread");
+               (Split(reader, "\xC6\xFC\xFF") == std::u32string{U'日', Stray(0xFF)} ? " read" : " misread");
       },
       test::Privileges::Keep, &why);
   ASSERT_TRUE(answer.has_value()) << why;
