@@ -4,12 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/path_syntax.h"
-#include "support/child_process.h"
 #include "support/locale_guard.h"
 #include "support/temp_tree.h"
 
@@ -165,22 +163,14 @@ TEST(NameCharactersTest, LongNamesAreReadWhole) {
 TEST(NameCharactersTest, TheSystemCodePageIsTheLocales) {
   if (!kNamesFollowTheLocale) GTEST_SKIP() << "names are UTF-8 on Windows";
   EXPECT_TRUE(NameCharacters().IsUtf8()) << "the tests run in the C locale";
-  test::TempTree scratch;
-  std::string why;
-  const std::optional<std::string> answer = test::RunInChild(
-      [&]() -> std::string {
-        test::LocaleGuard guard;
-        std::string reason;
-        if (test::UseLocale(guard, scratch, "ja_JP", "EUC-JP", {"ja_JP.EUC-JP"}, &reason).empty())
-          return "skip:" + reason;
-        const NameCharacters reader;
-        return std::string(reader.IsUtf8() ? "utf8" : "other") +
-               (Split(reader, "\xC6\xFC\xFF") == std::u32string{U'日', Stray(0xFF)} ? " read" : " misread");
-      },
-      test::Privileges::Keep, &why);
-  ASSERT_TRUE(answer.has_value()) << why;
-  if (answer->rfind("skip:", 0) == 0) GTEST_SKIP() << answer->substr(5);
-  EXPECT_EQ(*answer, "other read");
+  const test::LocaleRun run = test::RunUnderLocale("ja_JP", "EUC-JP", {"ja_JP.EUC-JP"}, [] {
+    const NameCharacters reader;
+    return std::string(reader.IsUtf8() ? "utf8" : "other") +
+           (Split(reader, "\xC6\xFC\xFF") == std::u32string{U'日', Stray(0xFF)} ? " read" : " misread");
+  });
+  if (run.localeMissing) GTEST_SKIP() << run.why;
+  ASSERT_TRUE(run.result.has_value()) << run.why;
+  EXPECT_EQ(*run.result, "other read");
 }
 
 TEST(CodePageTest, JapaneseLocaleConvertsBothWays) {

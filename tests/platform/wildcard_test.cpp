@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <random>
 #include <string>
 #include <tuple>
@@ -13,10 +12,8 @@
 #include "platform/code_page.h"
 #include "platform/false_warnings.h"
 #include "platform/path_syntax.h"
-#include "support/child_process.h"
 #include "support/locale_guard.h"
 #include "support/reference_wildcard.h"
-#include "support/temp_tree.h"
 
 namespace trevik::platform {
 namespace {
@@ -428,29 +425,22 @@ const std::vector<CodePageCase>& EucJpCases() {
 
 TEST(WildcardCodePageTest, AnEucJpLocaleReadsPatternAndNamesAsEucJpCharacters) {
   if (NativePathSyntax() == PathSyntax::Windows) GTEST_SKIP() << "on Windows names are UTF-8 in every locale";
-  test::TempTree scratch;
   const std::vector<CodePageCase>& cases = EucJpCases();
-  std::string why;
-  const std::optional<std::string> answers = test::RunInChild(
-      [&]() -> std::string {
-        test::LocaleGuard guard;
-        std::string reason;
-        if (test::UseLocale(guard, scratch, "ja_JP", "EUC-JP", {"ja_JP.EUC-JP"}, &reason).empty())
-          return "skip:" + reason;
-        std::string out = SystemCodePageName() + ":";
-        for (const CodePageCase& c : cases) out += WildcardPattern(c.pattern, c.rules).Matches(c.name) ? '1' : '0';
-        return out;
-      },
-      test::Privileges::Keep, &why);
-  ASSERT_TRUE(answers.has_value()) << why;
-  if (answers->rfind("skip:", 0) == 0) GTEST_SKIP() << answers->substr(5);
+  const test::LocaleRun run = test::RunUnderLocale("ja_JP", "EUC-JP", {"ja_JP.EUC-JP"}, [&] {
+    std::string out = SystemCodePageName() + ":";
+    for (const CodePageCase& c : cases) out += WildcardPattern(c.pattern, c.rules).Matches(c.name) ? '1' : '0';
+    return out;
+  });
+  if (run.localeMissing) GTEST_SKIP() << run.why;
+  ASSERT_TRUE(run.result.has_value()) << run.why;
+  const std::string& answers = *run.result;
   const std::string head = "EUC-JP:";
-  ASSERT_EQ(answers->substr(0, head.size()), head) << "the child's code page";
-  ASSERT_EQ(answers->size(), head.size() + cases.size());
+  ASSERT_EQ(answers.substr(0, head.size()), head) << "the child's code page";
+  ASSERT_EQ(answers.size(), head.size() + cases.size());
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE("case " + std::to_string(i) + ": pattern \"" + cases[i].pattern + "\" name \"" + cases[i].name +
                  "\"");
-    EXPECT_EQ((*answers)[head.size() + i] == '1', cases[i].matches);
+    EXPECT_EQ(answers[head.size() + i] == '1', cases[i].matches);
   }
 }
 
