@@ -25,6 +25,7 @@
 #include "support/terminal_run.h"
 #include "support/unprivileged.h"
 #include "window/run_controller.h"
+#include "platform/false_warnings.h"
 
 namespace trevik::cli {
 namespace {
@@ -495,7 +496,9 @@ TEST_F(TrevikListTest, AStderrThatIsGoneNeitherStopsTheRunNorChangesItsStatus) {
     std::string expected;
     for (int i = 0; i < 50; ++i) {
       local.File("in/f" + std::to_string(100 + i) + ".txt");
+      TREVIK_FALSE_RESTRICT_BEGIN
       expected += "f" + std::to_string(100 + i) + ".txt\r\n";
+      TREVIK_FALSE_RESTRICT_END
     }
     local.Folder("out");
     if (c.unreadable) local.File("in/locked/secret.txt");

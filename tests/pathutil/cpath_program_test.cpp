@@ -9,6 +9,7 @@
 
 #include "pathutil/child_process.h"
 #include "support/temp_tree.h"
+#include "platform/false_warnings.h"
 
 namespace trevik::pathutil {
 namespace {
@@ -98,6 +99,7 @@ TEST_F(DocumentProgram, TakesTheFirstWordOfTheCommandLineWithItsQuotesTakenOff) 
   tree_.Mode("bin dir/trevik editor", 0755);
   const std::string blank = tree_.Path("bin dir/trevik editor");
   const std::string plain = tree_.Path("bin/trevik-fake-editor");
+  TREVIK_FALSE_RESTRICT_BEGIN
   const struct Case {
     const char* what;
     std::string exec;  // the Exec key, before " %f"
@@ -110,6 +112,7 @@ TEST_F(DocumentProgram, TakesTheFirstWordOfTheCommandLineWithItsQuotesTakenOff) 
       {"a bare name with options", "trevik-fake-editor --new-window", plain},
       {"an unclosed quote", "\"" + blank, ""},
   };
+  TREVIK_FALSE_RESTRICT_END
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     RegisterEditor(c.exec, "text/plain;");

@@ -17,6 +17,7 @@
 #include "support/child_process.h"
 #include "support/locale_guard.h"
 #include "support/temp_tree.h"
+#include "platform/false_warnings.h"
 
 namespace trevik::platform {
 namespace {
@@ -322,8 +323,10 @@ TEST(TerminalQuoteTest, EveryQuotedTextIsFreeOfControlsAndReadsBackToItsBytes) {
   std::vector<std::string> texts;
   for (int byte = 0; byte < 256; ++byte) {
     texts.emplace_back(1, static_cast<char>(byte));
+    TREVIK_FALSE_RESTRICT_BEGIN
     texts.push_back("a" + std::string(1, static_cast<char>(byte)) + "\\" + std::string(1, static_cast<char>(byte)));
     texts.push_back("\xc2" + std::string(1, static_cast<char>(byte)));
+    TREVIK_FALSE_RESTRICT_END
     texts.push_back("\xe6\x97" + std::string(1, static_cast<char>(byte)) + "\\033");
   }
   texts.push_back("\\\\\\");

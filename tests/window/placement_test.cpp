@@ -1,5 +1,6 @@
 // Tests of the window's placement: centred with its frame, kept on screen when it grows.
 #include "window/placement.h"
+#include "platform/false_warnings.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,11 @@
 namespace trevik::window {
 namespace {
 
-std::string Text(const ScreenPoint& p) { return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")"; }
+std::string Text(const ScreenPoint& p) {
+  TREVIK_FALSE_RESTRICT_BEGIN
+  return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
+  TREVIK_FALSE_RESTRICT_END
+}
 
 TEST(PlacementTest, CentredInTheAvailableAreaFrameIncluded) {
   const struct Case {

@@ -103,10 +103,10 @@ struct OutputFile::Impl {
   void Flush();
   void Discard();
   int OpenUnnamed();
+  std::string PartialStem() const;  // ".NAME.trevik-partial-", the NAME cut short
   int OpenNamed();
   int OpenInPlace(int whyNotBeside);
   bool RenameWouldBeRefused(const struct stat& older) const;
-  std::string PartialStem() const;
   void KeepOwnerAndMode();
   bool LinkIn();
 };
@@ -171,7 +171,7 @@ int OutputFile::Impl::OpenUnnamed() {
 }
 
 std::string OutputFile::Impl::PartialStem() const {
-  // Appended piece by piece: GCC 12 at -O3 takes "." + text for an overlap.
+  // Built by appending: GCC 12 at -O3 takes "." + text for an overlapping copy.
   std::string stem(1, '.');
   stem.append(name, 0, kTempStemBytes);
   stem.append(kPartialMark);
