@@ -5,6 +5,7 @@
 #include <iostream>
 #include <vector>
 
+#include "platform/false_warnings.h"
 #include "platform/terminal.h"
 
 namespace trevik::faults {
@@ -127,8 +128,10 @@ void FaultCase::Kept(std::string kept) { kept_ = std::move(kept); }
 
 void FaultCase::Skip(std::string why) {
   skipped_ = true;
+  TREVIK_FALSE_RESTRICT_BEGIN
   said_ = "cannot run here: " + why;
   kept_ = "-";
+  TREVIK_FALSE_RESTRICT_END
   // The test that holds the case is reported skipped too, never passed,
   // whatever its other cases did; it goes on with them.
   ::testing::internal::AssertHelper(::testing::TestPartResult::kSkip, __FILE__, __LINE__, (name_ + ": " + why).c_str()) =
