@@ -24,7 +24,7 @@ constexpr int kExitCancelled = 130;
 int Box(bool on) { return on ? window::kChecked : window::kUnchecked; }
 
 // Text for the terminal, in its code page (UTF-8 passes as it is).
-std::string ForTerminal(std::string_view utf8) { return platform::ToSystemCodePage(utf8); }
+std::string ForTerminal(std::string_view utf8) { return platform::TerminalText(utf8); }
 
 // The end of `text` that fits in `columns`, led by an ellipsis when cut:
 // for a path the deepest part says most.

@@ -1,6 +1,7 @@
 // The line output file: lines in the system code page, CR LF, replaced atomically.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,12 @@ namespace trevik::platform {
 /// either kept whole or replaced whole. A new file gets mode 0666 less the
 /// umask; a replaced file keeps its mode. Abandon(), or destroying the object
 /// before Commit(), removes the temporary file and leaves the final name alone.
+///
+/// On Windows the temporary file is hidden; Commit() puts it in place with
+/// ReplaceFileW, or MoveFileExW where there is no older file or ReplaceFileW
+/// refuses, and the list keeps an older file's attributes (read-only and
+/// hidden included). A file that someone holds open without letting it be
+/// replaced is left as it was, and Commit() fails.
 ///
 /// The first failure is kept, with the system's reason from the call that
 /// failed; once failed, writes do nothing.
@@ -42,6 +49,9 @@ public:
   bool Failed() const;
   /// The system's reason for the first failure; empty when none.
   const std::string& Error() const;
+  /// How many characters of the lines written since Open() the system code
+  /// page could not hold, each written as "?".
+  std::size_t ReplacedCharacters() const;
   /// Flushes, syncs and renames over the final name. False on failure: the
   /// temporary file is removed and an older file stays as it was.
   bool Commit();

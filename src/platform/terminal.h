@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace trevik::platform {
@@ -20,14 +21,21 @@ int DisplayWidth(std::string_view utf8);
 /// even the last character fits.
 std::size_t TailThatFits(std::string_view utf8, int columns);
 
-/// Catches the interrupt key (SIGINT) from now on; each press is counted
-/// instead of ending the process.
+/// Catches the interrupt key (SIGINT; Ctrl-C and Ctrl-Break on a Windows
+/// console) from now on; each press is counted instead of ending the process.
 void CatchInterrupts();
 
 /// True, once per press, when the interrupt key was pressed since the last call.
 bool TakeInterrupt();
 
-/// Writes bytes to standard error at once (no buffering).
-void WriteStderr(std::string_view bytes);
+/// `utf8` made ready for WriteStderr(): on POSIX converted to the terminal's
+/// code page (the system code page); on Windows kept as UTF-8.
+std::string TerminalText(std::string_view utf8);
+
+/// Writes text made by TerminalText() to standard error at once (no
+/// buffering), byte for byte on POSIX. On Windows a console gets it through
+/// WriteConsoleW, every character as it is; a file or a pipe gets it in the
+/// ANSI code page.
+void WriteStderr(std::string_view text);
 
 } // namespace trevik::platform

@@ -6,6 +6,7 @@
 #include <langinfo.h>
 
 #include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
@@ -19,6 +20,15 @@ bool NamesUtf8(std::string_view name) {
   for (const char c : name)
     if (c != '-' && c != '_') squeezed += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return squeezed == "utf8";
+}
+
+// ICU's own substitution, counted: a caller reports how many characters of
+// its text the code page could not hold.
+void CountingSubstitute(const void* context, UConverterFromUnicodeArgs* args, const UChar* codeUnits,
+                        int32_t length, UChar32 codePoint, UConverterCallbackReason reason, UErrorCode* err) {
+  if (reason == UCNV_UNASSIGNED || reason == UCNV_ILLEGAL || reason == UCNV_IRREGULAR)
+    ++*static_cast<std::size_t*>(const_cast<void*>(context));
+  UCNV_FROM_U_CALLBACK_SUBSTITUTE(nullptr, args, codeUnits, length, codePoint, reason, err);
 }
 
 } // namespace
@@ -46,6 +56,7 @@ struct CodePageEncoder::Impl {
   bool passThrough = false;
   std::string error;
   std::u16string pending;  // a run of valid text waiting for the converter
+  std::size_t replaced = 0;
 
   void FlushPending(std::string& out);
 };
@@ -63,6 +74,8 @@ CodePageEncoder::CodePageEncoder(std::string_view codePageName) : impl_(std::mak
     return;
   }
   ucnv_setSubstChars(impl_->converter, "?", 1, &status);
+  if (U_SUCCESS(status))
+    ucnv_setFromUCallBack(impl_->converter, CountingSubstitute, &impl_->replaced, nullptr, nullptr, &status);
   if (U_FAILURE(status)) {
     impl_->error = std::string("cannot set the substitute character (") + u_errorName(status) + ")";
     ucnv_close(impl_->converter);
@@ -77,6 +90,8 @@ CodePageEncoder::~CodePageEncoder() {
 bool CodePageEncoder::IsOpen() const { return impl_->passThrough || impl_->converter != nullptr; }
 
 const std::string& CodePageEncoder::Error() const { return impl_->error; }
+
+std::size_t CodePageEncoder::ReplacedCount() const { return impl_->replaced; }
 
 void CodePageEncoder::Impl::FlushPending(std::string& out) {
   if (pending.empty()) return;

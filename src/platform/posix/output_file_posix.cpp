@@ -37,6 +37,7 @@ struct OutputFile::Impl {
   std::string error;
   bool failed = false;
   std::unique_ptr<CodePageEncoder> encoder;  // none when the code page is UTF-8
+  std::size_t replaced = 0;                  // by encoders of this file already dropped
 
   void Fail(const std::string& reason) {
     if (!failed) error = reason;
@@ -71,6 +72,7 @@ void OutputFile::Impl::Discard() {
   tempPath.clear();
   buffer.clear();
   buffer.shrink_to_fit();
+  if (encoder) replaced += encoder->ReplacedCount();
   encoder.reset();
 }
 
@@ -83,6 +85,7 @@ bool OutputFile::Open(const std::string& path) {
   d.Discard();
   d.failed = false;
   d.error.clear();
+  d.replaced = 0;
   d.finalPath = path;
 
   if (path.empty()) {
@@ -147,6 +150,10 @@ void OutputFile::EndLine() { Write("\r\n"); }
 bool OutputFile::Failed() const { return impl_->failed; }
 
 const std::string& OutputFile::Error() const { return impl_->error; }
+
+std::size_t OutputFile::ReplacedCharacters() const {
+  return impl_->replaced + (impl_->encoder ? impl_->encoder->ReplacedCount() : 0);
+}
 
 bool OutputFile::Commit() {
   Impl& d = *impl_;
