@@ -12,24 +12,9 @@ packages=(
   libgtest-dev libgmock-dev
   fonts-ipafont-gothic util-linux locales
 )
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo=""
-  if [ "$(id -u)" -ne 0 ]; then
-    if ! command -v sudo >/dev/null 2>&1; then
-      echo "These packages are missing: ${missing[*]}" >&2
-      echo "Installing them needs root: run this script as root, or install sudo first." >&2
-      exit 1
-    fi
-    sudo="sudo"
-  fi
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+# shellcheck source=scripts/install-missing.sh
+. "$here/scripts/install-missing.sh"
+install_missing "${packages[@]}"
 
 cmake -S "$here" -B "$build" -G Ninja "$@"
 cmake --build "$build" -j "${TREVIK_JOBS:-$(nproc)}"

@@ -1,17 +1,12 @@
 // trevik-list end to end: the binary on real temporary folders, its files, messages and exit status.
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <fcntl.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
-#include "cli/cli_window.h"
-#include "platform/terminal.h"
+#include "platform/code_page.h"
+#include "support/run_program.h"
 #include "support/temp_tree.h"
-#include "support/unprivileged.h"
 #include "window/run_controller.h"
 
 namespace trevik::cli {
@@ -21,47 +16,16 @@ using test::FolderNames;
 using test::ReadFileBytes;
 using test::TempTree;
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs a command with stdout and stderr captured (both pipes, so never a terminal).
-Result RunCommand(const std::vector<std::string>& argv) {
-  int outPipe[2], errPipe[2];
-  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(outPipe[1], 1);
-    dup2(errPipe[1], 2);
-    close(outPipe[0]);
-    close(errPipe[0]);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  close(outPipe[1]);
-  close(errPipe[1]);
-  Result r;
-  // The outputs are small; read stderr after stdout without risk of a full pipe.
-  char buffer[4096];
-  for (ssize_t n; (n = read(outPipe[0], buffer, sizeof buffer)) > 0;) r.out.append(buffer, n);
-  for (ssize_t n; (n = read(errPipe[0], buffer, sizeof buffer)) > 0;) r.err.append(buffer, n);
-  close(outPipe[0]);
-  close(errPipe[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return r;
-}
+using Result = test::ProgramResult;
 
 Result TrevikList(std::vector<std::string> args) {
-  args.insert(args.begin(), TREVIK_LIST_BINARY);
-  return RunCommand(args);
+  args.insert(args.begin(), test::TrevikListProgram(TREVIK_LIST_BINARY));
+  return test::RunProgram(args);
 }
+
+// What the program writes to stderr for `utf8`: its messages reach a pipe in
+// the system code page, which the child shares with this process.
+std::string OnStderr(std::string_view utf8) { return platform::ToSystemCodePage(utf8); }
 
 struct TrevikListTest : ::testing::Test {
   void SetUp() override {
@@ -76,7 +40,7 @@ TEST_F(TrevikListTest, WritesTheChosenListsAndSaysSo) {
   const Result r = TrevikList({"-s", "-r", "-R", "/", "-P", "docs/", "--lst", "--htm", "-b",
                                tree.Path("out/list"), tree.Path("in/")});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "完了しました。\n");
+  EXPECT_EQ(r.err, OnStderr("完了しました。\n"));
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(ReadFileBytes(tree.Path("out/list.lst")), "docs/a.txt\r\ndocs/sub/b.txt\r\n");
   EXPECT_EQ(ReadFileBytes(tree.Path("out/list.htm")),
@@ -95,7 +59,7 @@ TEST_F(TrevikListTest, QuietSilencesTheCompletionButNotErrors) {
 
   r = TrevikList({"-q", "-b", tree.Path("out/"), tree.Path("in/")});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, std::string(window::kMsgBadSavePath) + "\n");
+  EXPECT_EQ(r.err, OnStderr(std::string(window::kMsgBadSavePath) + "\n"));
 }
 
 TEST_F(TrevikListTest, TargetChecksAndTheFinalSeparator) {
@@ -105,10 +69,10 @@ TEST_F(TrevikListTest, TargetChecksAndTheFinalSeparator) {
     std::string err;
   };
   const std::vector<Case> cases = {
-      {tree.Path("in"), 0, "完了しました。\n"},  // a folder: the separator is added
-      {tree.Path("missing"), 2, std::string(window::kMsgBadTarget) + "\n"},
-      {tree.Path("missing/"), 1, std::string(window::kMsgTargetUnopenable) + "\n"},
-      {tree.Path("in/a.txt"), 2, std::string(window::kMsgBadTarget) + "\n"},
+      {tree.Path("in"), 0, OnStderr("完了しました。\n")},  // a folder: the separator is added
+      {tree.Path("missing"), 2, OnStderr(std::string(window::kMsgBadTarget) + "\n")},
+      {tree.Path("missing/"), 1, OnStderr(std::string(window::kMsgTargetUnopenable) + "\n")},
+      {tree.Path("in/a.txt"), 2, OnStderr(std::string(window::kMsgBadTarget) + "\n")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
@@ -131,42 +95,8 @@ TEST_F(TrevikListTest, UsageErrorsExitWithTwo) {
 TEST_F(TrevikListTest, OutputFailureExitsWithOneAndNamesTheFile) {
   const Result r = TrevikList({"-b", tree.Path("nowhere/list"), tree.Path("in/")});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err.rfind(std::string(window::kMsgCannotSave) + "\n" + tree.Path("nowhere/list.txt") + "\n", 0), 0u)
+  EXPECT_EQ(r.err.rfind(OnStderr(std::string(window::kMsgCannotSave) + "\n" + tree.Path("nowhere/list.txt") + "\n"), 0), 0u)
       << r.err;
-}
-
-TEST_F(TrevikListTest, UnreadableFoldersAreNamedAndTheRestIsListed) {
-  tree.File("in/locked/secret.txt");
-  tree.OpenToEveryone();
-  tree.Mode("in/locked", 0333);
-  const Result r = RunCommand(test::UnprivilegedCommand(
-      {TREVIK_LIST_BINARY, "-s", "-r", "-b", tree.Path("out/list"), tree.Path("in/")}));
-  if (r.status == 127) GTEST_SKIP() << "setpriv is not available to drop privileges";
-  EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_NE(r.err.find("cannot read " + tree.Path("in/locked/")), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("完了しました。"), std::string::npos);
-  const std::string list = ReadFileBytes(tree.Path("out/list.txt"));
-  EXPECT_NE(list.find("a.txt\r\n"), std::string::npos);
-  EXPECT_NE(list.find("sub/b.txt\r\n"), std::string::npos);
-  EXPECT_EQ(list.find("secret"), std::string::npos);
-}
-
-// The interrupt key is the Cancel command: a press waiting when the run gives
-// its first turn to events cancels it, and the older list survives.
-TEST_F(TrevikListTest, InterruptCancelsAndKeepsTheOlderList) {
-  tree.File("out/list.txt", "older");
-  const int savedErr = dup(2);
-  const int devNull = open("/dev/null", O_WRONLY);
-  platform::CatchInterrupts();
-  std::raise(SIGINT);
-  dup2(devNull, 2);
-  const int status = RunTrevikList({"-s", "-b", tree.Path("out/list"), tree.Path("in/")});
-  dup2(savedErr, 2);
-  close(savedErr);
-  close(devNull);
-  EXPECT_EQ(status, 130);
-  EXPECT_EQ(ReadFileBytes(tree.Path("out/list.txt")), "older");
-  EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"list.txt"});
 }
 
 } // namespace

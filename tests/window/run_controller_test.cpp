@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "run_fixture.h"
 #include "support/fake_window.h"
 #include "support/temp_tree.h"
-#include "support/unprivileged.h"
 
 namespace trevik::window {
 namespace {
@@ -24,36 +24,6 @@ using test::TempTree;
 const std::string kListStatus = "（リストファイル）　を作成中です・・・・。";
 const std::string kHtmlStatus = "（ＨＴＭＬファイル）　を作成中です・・・・。";
 const std::string kTextStatus = "（テキストファイル）　を作成中です・・・・。";
-
-// A target folder with two files and a base path in a separate output folder.
-struct RunFixture : ::testing::Test {
-  void SetUp() override {
-    tree.File("in/a.txt", "a");
-    tree.File("in/b.txt", "b");
-    tree.Folder("out");
-    window.texts[TextBox::txtTarget] = tree.Path("in/");
-    window.texts[TextBox::txtSavePath] = tree.Path("out/list");
-    window.texts[TextBox::txtType] = "*.txt";
-  }
-  std::string Out(std::string_view ext) const { return tree.Path("out/list") + std::string(ext); }
-  // The two entries in the order the walk found them, with CR LF.
-  std::string PlainList(std::string_view prefix = "") {
-    std::string expected;
-    for (const auto& entry : controller.Engine().EntryList.ToVector())
-      expected += std::string(prefix) + entry + "\r\n";
-    return expected;
-  }
-  void CheckIdle() {
-    EXPECT_EQ(controller.State(), RunState::Idle);
-    EXPECT_EQ(window.endCaption, kCaptionExit);
-    EXPECT_EQ(window.pointer, Pointer::Default);
-    EXPECT_EQ(window.status, "");
-  }
-
-  TempTree tree;
-  FakeWindow window;
-  RunController controller{window};
-};
 
 TEST_F(RunFixture, FieldChecksRejectAndChangeNothing) {
   struct Case {
@@ -96,25 +66,6 @@ TEST_F(RunFixture, TargetThatCannotBeOpenedIsReportedBeforeAnythingChanges) {
     EXPECT_EQ(fresh.journal, std::vector<std::string>{"message " + std::string(kMsgTargetUnopenable)});
   }
   EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{});
-}
-
-TEST_F(RunFixture, UnreadableTargetIsReportedAsUnopenable) {
-  tree.Folder("locked");
-  tree.OpenToEveryone();
-  tree.Mode("locked", 0333);
-  std::string why;
-  const auto journal = test::RunUnprivileged(
-      [&] {
-        FakeWindow fresh;
-        fresh.texts[TextBox::txtTarget] = tree.Path("locked/");
-        fresh.texts[TextBox::txtSavePath] = tree.Path("out/list");
-        RunController run(fresh);
-        const bool unopenable = run.Start() == RunOutcome::TargetUnopenable;
-        return std::string(unopenable ? "unopenable" : "other") + "|" + fresh.journal.at(0);
-      },
-      &why);
-  ASSERT_TRUE(journal.has_value()) << why;
-  EXPECT_EQ(*journal, "unopenable|message " + std::string(kMsgTargetUnopenable));
 }
 
 TEST_F(RunFixture, CompletedRunFollowsTheOrderOfCalls) {
@@ -360,27 +311,6 @@ TEST_F(RunFixture, OutputThatCannotReplaceItsNameIsReportedAndLaterOnesAreNotWri
   EXPECT_EQ(ReadFileBytes(Out(".lst")), PlainList());
   EXPECT_EQ(FolderNames(tree.Path("out")), (std::vector<std::string>{"list.htm", "list.lst"}));
   EXPECT_EQ(FolderNames(tree.Path("out/list.htm")), std::vector<std::string>{});
-}
-
-TEST_F(RunFixture, OutputIntoAReadOnlyFolderIsReportedAndTheOlderFileKept) {
-  tree.File("out/list.txt", "older");
-  tree.OpenToEveryone();
-  tree.Mode("out", 0555);
-  std::string why;
-  const auto result = test::RunUnprivileged(
-      [&] {
-        FakeWindow fresh;
-        fresh.texts = window.texts;
-        RunController run(fresh);
-        const RunOutcome outcome = run.Start();
-        return std::string(outcome == RunOutcome::OutputFailed ? "failed" : "other") + "|" +
-               (fresh.messages.empty() ? "" : fresh.messages[0]);
-      },
-      &why);
-  ASSERT_TRUE(result.has_value()) << why;
-  EXPECT_EQ(result->rfind("failed|" + std::string(kMsgCannotSave) + "\n" + Out(".txt") + "\n", 0), 0u) << *result;
-  EXPECT_EQ(ReadFileBytes(Out(".txt")), "older");
-  EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"list.txt"});
 }
 
 TEST_F(RunFixture, StartDuringARunIsIgnored) {

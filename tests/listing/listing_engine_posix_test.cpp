@@ -1,0 +1,203 @@
+// Tests of the listing engine on POSIX trees: modes, links, unreadable folders, raw names and the size limits.
+#include "listing/listing_engine.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine_fixture.h"
+#include "support/temp_tree.h"
+#include "support/unprivileged.h"
+
+namespace trevik::listing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
+
+// Creates many empty files or folders quickly; the trees of the limit tests
+// are too big for one std::filesystem call per entry to stay cheap.
+void MakeEmptyFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0) << path;
+  ::close(fd);
+}
+
+// Only an attribute word of exactly 16 keeps an entry out of the list and
+// records its folder; every other folder word is listed like a file.
+TEST_F(EngineTest, OnlyThePlainFolderWordIsLeftOutAndRecorded) {
+  tree.Folder("plain.txt");
+  tree.Folder("ro.txt");
+  tree.Mode("ro.txt", 0555);
+  tree.Folder(".hid.txt");
+  tree.File("file.txt");
+  tree.Link("link.txt", "plain.txt");
+  const std::string& root = tree.Root();
+  EXPECT_THAT(Run("*.txt", Recurse::No),
+              UnorderedElementsAre(root + "ro.txt", root + ".hid.txt", root + "file.txt", root + "link.txt"));
+  EXPECT_EQ(engine.FolderList, (Strings{"", root}));
+  EXPECT_EQ(engine.FolderNext, 2);
+
+  host.folderOnly = 1;
+  EXPECT_THAT(Run("*.txt", Recurse::No), ElementsAre(root));
+}
+
+TEST_F(EngineTest, FolderWithoutAPlainFolderEntryIsNotRecorded) {
+  tree.Folder("ro.txt");
+  tree.Mode("ro.txt", 0555);
+  tree.File("file.txt");
+  host.folderOnly = 1;
+  EXPECT_THAT(Run("*.txt"), ElementsAre());
+  EXPECT_EQ(engine.EntryLast, -1);
+  EXPECT_EQ(engine.FolderNext, 1);
+}
+
+// "." and ".." carry the words of the folder and of its parent: in a folder
+// of mode 0555 they are listed like files, and the folder is still entered.
+TEST_F(EngineTest, ReadOnlyFolderIsListedAsAnEntryAndEnteredWithItsDotEntries) {
+  tree.File("ro/f.txt");
+  tree.File("ro/sub/g.txt");
+  tree.Mode("ro", 0555);
+  engine.RelativeNames = true;
+  const Strings list = Run();
+  ASSERT_EQ(list.size(), 5u) << Join(list);
+  EXPECT_EQ(list[0], "ro");
+  EXPECT_THAT(Slice(list, 1, 3), UnorderedElementsAre("ro/.", "ro/f.txt"));
+  EXPECT_THAT(Slice(list, 3, 5), UnorderedElementsAre("ro/sub/..", "ro/sub/g.txt"));
+}
+
+// The ".." of a folder reached through a link is the parent where the link
+// leads, not the folder that holds the link.
+TEST_F(EngineTest, DotDotOfAFolderReachedThroughALinkIsItsRealParent) {
+  test::TempTree outside;
+  outside.File("ropar/child/f.txt");
+  outside.Mode("ropar", 0555);
+  tree.Link("far", outside.Path("ropar/child"));
+  engine.RelativeNames = true;
+  const Strings list = Run();
+  // The link itself (16 + 1024), then the linked folder's entries: its ".."
+  // is read-only (17) and so listed, its "." is a plain folder and is not.
+  EXPECT_THAT(list, UnorderedElementsAre("far", "far/..", "far/f.txt")) << Join(list);
+}
+
+TEST_F(EngineTest, FolderOnTheDescentChainIsListedButNotEnteredAgain) {
+  tree.File("sub/f.txt");
+  tree.Link("sub/up", "..");
+  tree.Link("sub/self", ".");
+  tree.Link("sub/root", tree.Root());
+  engine.RelativeNames = true;
+  EXPECT_THAT(Run(), UnorderedElementsAre("sub/f.txt", "sub/up", "sub/self", "sub/root"));
+  EXPECT_THAT(host.statusLog, ElementsAre(Searching(tree.Root(), "*.*"), Searching(tree.Path("sub/"), "*.*")));
+}
+
+TEST_F(EngineTest, LinkToAFolderOffTheDescentChainIsEntered) {
+  tree.File("other/o.txt");
+  tree.Link("sub/to-other", "../other");
+  engine.RelativeNames = true;
+  const Strings list = Run();
+  EXPECT_THAT(list, UnorderedElementsAre("other/o.txt", "sub/to-other", "sub/to-other/o.txt"));
+  const auto link = std::find(list.begin(), list.end(), "sub/to-other");
+  const auto inside = std::find(list.begin(), list.end(), "sub/to-other/o.txt");
+  EXPECT_LT(link, inside);
+}
+
+TEST_F(EngineTest, UnreadableSubFolderIsSilentButNamed) {
+  tree.File("a.txt");
+  tree.File("locked/secret.txt");
+  tree.File("open/b.txt");
+  tree.OpenToEveryone();
+  tree.Mode("locked", 0333);
+  const std::string root = tree.Root();
+  std::string why;
+  // Root reads any folder, so the walk runs where the mode bites.
+  const std::optional<std::string> result = test::RunUnprivileged(
+      [&] {
+        test::RecordingHost childHost;
+        ListingEngine childEngine(childHost);
+        childEngine.RelativeNames = true;
+        childEngine.MakeList(root, "*.*", Recurse::Yes);
+        std::string out;
+        for (const std::string& entry : childEngine.EntryList.ToVector()) out += "entry\t" + entry + "\n";
+        for (const UnreadableFolder& folder : childEngine.UnreadableFolders)
+          out += "unreadable\t" + folder.path + "\t" + (folder.reason.empty() ? "" : "reason") + "\n";
+        for (const std::string& status : childHost.statusLog) out += "status\t" + status + "\n";
+        return out;
+      },
+      &why);
+  ASSERT_TRUE(result.has_value()) << why;
+  Strings entries, unreadable, statuses;
+  std::size_t start = 0;
+  while (start < result->size()) {
+    const std::size_t end = result->find('\n', start);
+    const std::string line = result->substr(start, end - start);
+    start = end + 1;
+    const std::size_t tab = line.find('\t');
+    const std::string kind = line.substr(0, tab), rest = line.substr(tab + 1);
+    (kind == "entry" ? entries : kind == "unreadable" ? unreadable : statuses).push_back(rest);
+  }
+  EXPECT_THAT(entries, UnorderedElementsAre("a.txt", "open/b.txt"));
+  EXPECT_THAT(unreadable, ElementsAre(root + "locked/\treason"));
+  // The searching texts alone: the failure is not shown.
+  EXPECT_THAT(statuses, UnorderedElementsAre(Searching(root, "*.*"), Searching(root + "locked/", "*.*"),
+                                             Searching(root + "open/", "*.*")));
+}
+
+TEST_F(EngineTest, NamesThatAreNotUtf8PassThroughByteForByte) {
+  const std::string odd = "caf\xe9 \xff.txt";
+  tree.File(odd);
+  tree.File("plain.txt");
+  engine.RelativeNames = true;
+  for (const bool sort : {false, true}) {
+    SCOPED_TRACE(sort ? "sorted" : "unsorted");
+    engine.SortList = sort;
+    EXPECT_THAT(Run("*.txt"), UnorderedElementsAre(odd, "plain.txt"));
+  }
+}
+
+// The old limits: 32,768 sorted entries and 32,760 sub-folders per folder.
+TEST_F(EngineTest, SortedListOfMoreThan32768EntriesIsReadBackWhole) {
+  constexpr int kCount = 32769;
+  Strings expected;
+  char name[32];
+  for (int i = 0; i < kCount; ++i) {
+    // Alternate case, so that byte order and the collation disagree.
+    std::snprintf(name, sizeof name, "%c%05d", i % 2 ? 'F' : 'f', i);
+    expected.push_back(name);
+    MakeEmptyFile(tree.Path(name));
+  }
+  engine.RelativeNames = true;
+  engine.SortList = true;
+  const Strings list = Run("*", Recurse::No);
+  EXPECT_EQ(engine.EntryLast, kCount - 1);
+  EXPECT_TRUE(list == expected) << "first " << list.front() << ", last " << list.back();
+}
+
+TEST_F(EngineTest, FolderWithMoreThan32760SubFoldersIsWalkedWhole) {
+  constexpr int kCount = 32761;
+  Strings expected{tree.Root()};
+  char name[32];
+  for (int i = 0; i < kCount; ++i) {
+    std::snprintf(name, sizeof name, "d%05d", i);
+    ASSERT_EQ(::mkdir(tree.Path(name).c_str(), 0755), 0) << name;
+    expected.push_back(tree.Path(name) + "/");
+  }
+  // Each sub-folder records itself through its own "." entry once entered.
+  host.folderOnly = 1;
+  Strings list = Run();
+  ASSERT_EQ(list.size(), expected.size());
+  EXPECT_EQ(list.front(), tree.Root());
+  // Sorted copies: a matcher for unordered elements is quadratic at this size.
+  std::sort(list.begin(), list.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_TRUE(list == expected);
+}
+
+} // namespace
+} // namespace trevik::listing
