@@ -11,7 +11,9 @@
 
 #include "listing/listing_engine.h"
 #include "listing/recording_host.h"
+#include "platform/code_page.h"
 #include "platform/output_file.h"
+#include "platform/separator.h"
 #include "support/temp_tree.h"
 
 namespace trevik::output {
@@ -20,6 +22,8 @@ namespace {
 using ::testing::ElementsAre;
 using Strings = std::vector<std::string>;
 using Writer = void (*)(listing::ListingEngine&, std::string_view, platform::OutputFile&);
+
+constexpr bool kBackslashIsSeparator = platform::kFolderSeparator == '\\';
 
 std::string Golden(const std::string& name) {
   return test::ReadFileBytes(std::string(TREVIK_TEST_DATA_DIR) + "/golden/" + name);
@@ -228,7 +232,10 @@ TEST_F(WritersTest, HtmlLinksAreSafeForOddNames) {
       {"", "javascript:alert(1)", "javascript%3Aalert%281%29", "javascript:alert(1)"},
       {"", "tab\there\x7f.txt", "tab%09here%7F.txt", "tab&#9;here&#127;.txt"},
       {"", "line\nbreak", "line%0Abreak", "line&#10;break"},
-      {"", "a\\b.txt", "a%5Cb.txt", "a\\b.txt"},
+      // On Windows "\" is the separator, and a path character like "/".
+      {"", "a\\b.txt", kBackslashIsSeparator ? "a\\b.txt" : "a%5Cb.txt", "a\\b.txt"},
+      {"", "C:\\data\\x:y.txt", kBackslashIsSeparator ? "C:\\data\\x%3Ay.txt" : "C%3A%5Cdata%5Cx%3Ay.txt",
+       "C:\\data\\x:y.txt"},
       {"", "\xff\xfe.bin", "%FF%FE.bin", "\xff\xfe.bin"},
       // The prefix stays as typed, but is still made safe for HTML.
       {"http://host/x?a=1&b=\"2\"/", "f g.txt", "http://host/x?a=1&amp;b=&quot;2&quot;/f%20g.txt",
@@ -239,7 +246,7 @@ TEST_F(WritersTest, HtmlLinksAreSafeForOddNames) {
     SetList({c.entry});
     const Strings lines = Lines(Write(WriteHtml, c.prefix));
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[1], "<A href=\"" + c.target + "\">" + c.text + "</a><BR>");
+    EXPECT_EQ(lines[1], platform::ToSystemCodePage("<A href=\"" + c.target + "\">" + c.text + "</a><BR>"));
     EXPECT_EQ(DecodePercent(DecodeHtml(c.target)), c.prefix + c.entry);
     EXPECT_EQ(DecodeHtml(c.text), c.prefix + c.entry);
     // Neither part can end its attribute or open a tag.
@@ -247,7 +254,7 @@ TEST_F(WritersTest, HtmlLinksAreSafeForOddNames) {
       EXPECT_EQ(part->find_first_of("\"<>"), std::string::npos);
     }
     // The plain list takes the name as it is.
-    EXPECT_EQ(Write(WriteList, c.prefix), c.prefix + c.entry + "\r\n");
+    EXPECT_EQ(Write(WriteList, c.prefix), platform::ToSystemCodePage(c.prefix + c.entry + "\r\n"));
   }
 }
 
@@ -258,7 +265,8 @@ TEST_F(WritersTest, EscapingHelpersTreatEveryByte) {
   EXPECT_EQ(DecodePercent(encoded), all);
   for (const char ch : encoded) {
     const bool kept = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') ||
-                      ch == '-' || ch == '.' || ch == '_' || ch == '~' || ch == '/' || ch == '%';
+                      ch == '-' || ch == '.' || ch == '_' || ch == '~' || ch == '/' || ch == '%' ||
+                      (kBackslashIsSeparator && ch == '\\');
     EXPECT_TRUE(kept) << static_cast<int>(static_cast<unsigned char>(ch));
   }
   const std::string escaped = EscapeHtmlText(all);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/separator.h"
 #include "run_fixture.h"
 #include "support/fake_window.h"
 #include "support/temp_tree.h"
@@ -139,12 +140,12 @@ TEST_F(RunFixture, BaseWithoutAFolderWritesIntoTheCurrentFolder) {
 }
 
 TEST_F(RunFixture, SeparatorReplacementTable) {
-  // Replacing "/" of full paths: the root's separators are replaced too.
+  // Replacing the separator of full paths: the root's separators are replaced too.
   const std::string root = tree.Path("in/");
   auto replaced = [&](std::string_view with) {
     std::string out;
     for (char c : root) {
-      if (c == '/')
+      if (c == platform::kFolderSeparator)
         out += with;
       else
         out += c;
@@ -196,7 +197,7 @@ TEST_F(RunFixture, SeparatorReplacementLeavesOtherSlashesAndNeedsItsBoxAtOne) {
   RunController run(grayed);
   ASSERT_EQ(run.Start(), RunOutcome::Completed);
   entries = run.Engine().EntryList.ToVector();
-  EXPECT_NE(std::find(entries.begin(), entries.end(), "sub/c.txt"), entries.end());
+  EXPECT_NE(std::find(entries.begin(), entries.end(), test::Native("sub/c.txt")), entries.end());
 }
 
 TEST_F(RunFixture, PrefixIsTakenAtStart) {

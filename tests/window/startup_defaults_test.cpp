@@ -1,6 +1,8 @@
 // Tests of the start-up texts of txtTarget and txtSavePath.
 #include "window/startup_defaults.h"
 
+#include "support/temp_tree.h"
+
 #include <gtest/gtest.h>
 
 namespace trevik::window {
@@ -32,7 +34,7 @@ TEST(StartupDefaults, SavePathIsTheProgramFolderFollowedByTheBaseName) {
   };
   for (auto [folder, expected] : cases) {
     SCOPED_TRACE(folder);
-    EXPECT_EQ(SavePathFor(folder), expected);
+    EXPECT_EQ(SavePathFor(test::Native(folder)), test::Native(expected));
   }
 }
 
