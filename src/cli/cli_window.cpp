@@ -149,6 +149,9 @@ int RunTrevikList(const std::vector<std::string>& args) {
     break;
   }
   cli.ReportUnreadableFolders();
+  if (const std::size_t replaced = controller.ReplacedCharacters(); replaced != 0)
+    cli.Report(std::to_string(replaced) + " character(s) that the code page " + platform::SystemCodePageName() +
+               " cannot hold were written as \"?\"");
   return controller.Engine().UnreadableFolders.empty() ? kExitDone : kExitFailed;
 }
 

@@ -84,6 +84,7 @@ RunOutcome RunController::Start() {
   engine_.RelativeNames = window_.Value(CheckBox::chkFile) == kChecked;
   engine_.SortList = window_.Value(CheckBox::chkSoat) == kChecked;
   addText_ = window_.Text(TextBox::txtAddText);
+  replaced_ = 0;
   window_.SetEndCaption(kCaptionCancel);
   state_ = RunState::Running;
 
@@ -118,6 +119,7 @@ RunOutcome RunController::Start() {
         return FinishRun(RunOutcome::Cancelled);
       }
       written = !file.Failed() && file.Commit();
+      if (written) replaced_ += file.ReplacedCharacters();
     }
     if (!written) {
       window_.SetStatus("");

@@ -55,6 +55,10 @@ public:
   RunState State() const { return state_; }
   /// The prefix taken at the last Start that passed the checks.
   const std::string& AddText() const { return addText_; }
+  /// How many characters the outputs of the last run held that the system
+  /// code page cannot, each written as "?" (on Windows a name from the file
+  /// system can be such; on Linux only typed text).
+  std::size_t ReplacedCharacters() const { return replaced_; }
   listing::ListingEngine& Engine() { return engine_; }
 
 private:
@@ -71,6 +75,7 @@ private:
   WindowOps& window_;
   listing::ListingEngine engine_;
   std::string addText_;
+  std::size_t replaced_ = 0;
   RunState state_ = RunState::Idle;
   bool endRequested_ = false;
 };

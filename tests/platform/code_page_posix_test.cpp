@@ -158,6 +158,7 @@ TEST(CodePageTest, JapaneseLocaleConvertsTextAndOutputFiles) {
   file.WriteLine("raw \xff name 😀");
   ASSERT_TRUE(file.Commit()) << file.Error();
   EXPECT_EQ(test::ReadFileBytes(tree.Path("list.txt")), "/data/" + expected + ".txt\r\nraw \xff name ?\r\n");
+  EXPECT_EQ(file.ReplacedCharacters(), 1u) << "the emoji, and not the stray byte";
 }
 
 } // namespace
