@@ -7,6 +7,7 @@ start_wine() {
     wineserver -k >/dev/null 2>&1 || true
     rm -rf "$WINEPREFIX"
   fi
+  mkdir -p "$WINEPREFIX"
   # The server and the services that wineboot starts would otherwise hold
   # every test's output open, and ctest would wait 5-7 s for each test.
   wineserver -p >/dev/null 2>&1
