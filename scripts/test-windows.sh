@@ -3,7 +3,7 @@
 # Usage: scripts/test-windows.sh [BUILD_DIR [extra cmake arguments...]]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${1:-$here/build-windows}"
+build="$(realpath -m "${1:-$here/build-windows}")"
 shift || true
 jobs="${TREVIK_JOBS:-$(nproc)}"
 

@@ -1,6 +1,8 @@
 # Sourced by the Windows scripts: start_wine PREFIX makes a fresh Wine prefix with its server running.
 start_wine() {
-  export WINEPREFIX="$1" WINEDEBUG=-all
+  # Wine takes an absolute prefix only.
+  WINEPREFIX="$(realpath -m "$1")"
+  export WINEPREFIX WINEDEBUG=-all
   # No Mono or Gecko: nothing here needs them, and their installers would ask.
   export WINEDLLOVERRIDES="mscoree,mshtml="
   if [ -d "$WINEPREFIX" ]; then
