@@ -12,6 +12,7 @@
 #include "support/run_program.h"
 #include "support/temp_tree.h"
 #include "support/unprivileged.h"
+#include "trevik_list_fixture.h"
 
 namespace trevik::cli {
 namespace {
@@ -20,14 +21,7 @@ using test::FolderNames;
 using test::ReadFileBytes;
 using test::TempTree;
 
-struct TrevikListPosixTest : ::testing::Test {
-  void SetUp() override {
-    tree.File("in/a.txt", "a");
-    tree.File("in/sub/b.txt", "b");
-    tree.Folder("out");
-  }
-  TempTree tree;
-};
+using TrevikListPosixTest = test::TrevikListFixture;
 
 TEST_F(TrevikListPosixTest, UnreadableFoldersAreNamedAndTheRestIsListed) {
   tree.File("in/locked/secret.txt");

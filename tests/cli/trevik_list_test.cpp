@@ -6,6 +6,7 @@
 
 #include "platform/code_page.h"
 #include "support/run_program.h"
+#include "trevik_list_fixture.h"
 #include "support/temp_tree.h"
 #include "window/run_controller.h"
 
@@ -27,14 +28,7 @@ Result TrevikList(std::vector<std::string> args) {
 // the system code page, which the child shares with this process.
 std::string OnStderr(std::string_view utf8) { return platform::ToSystemCodePage(utf8); }
 
-struct TrevikListTest : ::testing::Test {
-  void SetUp() override {
-    tree.File("in/a.txt", "a");
-    tree.File("in/sub/b.txt", "b");
-    tree.Folder("out");
-  }
-  TempTree tree;
-};
+using TrevikListTest = test::TrevikListFixture;
 
 TEST_F(TrevikListTest, WritesTheChosenListsAndSaysSo) {
   const Result r = TrevikList({"-s", "-r", "-R", "/", "-P", "docs/", "--lst", "--htm", "-b",

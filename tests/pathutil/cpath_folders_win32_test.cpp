@@ -10,6 +10,7 @@
 
 #include "platform/path_kind.h"
 #include "support/temp_tree.h"
+#include "support/windows_text.h"
 
 // <windows.h> names its ANSI and wide calls by macros that would rename the
 // members of cPath that carry the same names.
@@ -21,14 +22,7 @@ namespace trevik::pathutil {
 namespace {
 
 using test::TempTree;
-
-std::string Utf8(const wchar_t* wide) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  std::string out(n > 0 ? static_cast<std::size_t>(n) : 1, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, -1, out.data(), n, nullptr, nullptr);
-  out.resize(out.size() - 1);
-  return out;
-}
+using test::Utf8;
 
 std::string WithSeparator(std::string folder) {
   if (folder.empty() || folder.back() != '\\') folder += '\\';

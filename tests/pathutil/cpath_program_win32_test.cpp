@@ -8,20 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_tree.h"
+#include "support/windows_text.h"
 #include "support/under_wine.h"
 
 namespace trevik::pathutil {
 namespace {
 
 using test::TempTree;
-
-std::wstring Wide(const std::string& utf8) {
-  std::wstring wide(utf8.size() + 1, L'\0');
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                                    static_cast<int>(wide.size()));
-  wide.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-  return wide;
-}
+using test::Wide;
 
 // A file type of this test's own, opened by `program`; removed again at the
 // end. Windows reads the user's classes; Wine's lookup sees only the

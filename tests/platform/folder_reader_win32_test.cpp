@@ -9,33 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "read_all.h"
 #include "support/temp_tree.h"
+#include "support/windows_text.h"
 #include "support/under_wine.h"
 
 namespace trevik::platform {
 namespace {
 
 using test::TempTree;
-
-std::wstring Wide(const std::string& utf8) {
-  std::wstring wide(utf8.size() + 1, L'\0');
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                                    static_cast<int>(wide.size()));
-  wide.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-  return wide;
-}
-
-std::map<std::string, std::uint32_t> ReadAll(const std::string& folder) {
-  std::map<std::string, std::uint32_t> entries;
-  FolderReader reader(folder);
-  EXPECT_TRUE(reader.IsOpen()) << folder << ": " << reader.Error();
-  while (reader.Next()) {
-    const bool fresh = entries.emplace(std::string(reader.Name()), reader.Attributes()).second;
-    EXPECT_TRUE(fresh) << "entry seen twice: " << reader.Name();
-  }
-  EXPECT_EQ(reader.Error(), "");
-  return entries;
-}
+using test::Wide;
 
 TEST(FolderReaderWin32, GivesEveryNameOnceAsTheUtf8OfItsWideName) {
   TempTree tree;

@@ -10,6 +10,7 @@
 
 #include "platform/code_page.h"
 #include "support/temp_tree.h"
+#include "support/windows_text.h"
 
 namespace trevik::platform {
 namespace {
@@ -17,14 +18,7 @@ namespace {
 using test::FolderNames;
 using test::ReadFileBytes;
 using test::TempTree;
-
-std::wstring Wide(const std::string& utf8) {
-  std::wstring wide(utf8.size() + 1, L'\0');
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                                    static_cast<int>(wide.size()));
-  wide.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-  return wide;
-}
+using test::Wide;
 
 constexpr DWORD kWatched = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 

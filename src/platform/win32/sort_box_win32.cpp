@@ -1,10 +1,11 @@
-// The sort box on Windows: strings in one buffer, ordered by LCMapStringEx sort keys of the user's locale, case ignored.
+// The sort box on Windows: LCMapStringEx sort keys of the user's locale, case ignored.
 #include "platform/sort_box.h"
+
+#include "platform/sort_box_store.h"
 
 #include <windows.h>
 
 #include <algorithm>
-#include <numeric>
 #include <vector>
 
 #include "platform/utf8.h"
@@ -47,57 +48,31 @@ void ComparisonText(std::string_view text, std::wstring& wide) {
 struct SortBox::Impl {
   std::wstring locale;      // a Windows locale name; empty with userDefault for the user's
   bool userDefault = true;
-  std::string chars;                // every string, one after another
-  std::vector<std::size_t> starts;  // start of each string in chars, in the order added
-  std::vector<std::size_t> order;   // indices into starts, sorted; valid when sorted
-  bool sorted = true;
+  SortBoxStore store;
+  std::wstring wide;                                               // scratch for one string in UTF-16
+  std::vector<std::uint8_t> key = std::vector<std::uint8_t>(512);  // scratch for one key
 
   const wchar_t* LocaleName() const { return userDefault ? LOCALE_NAME_USER_DEFAULT : locale.c_str(); }
-  std::string_view At(std::size_t k) const {
-    const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : chars.size();
-    return std::string_view(chars).substr(starts[k], end - starts[k]);
-  }
-  void Sort();
+  int MapKey(int room);
+  void AppendKey(std::string_view text, std::vector<std::uint8_t>& keys);
 };
 
-void SortBox::Impl::Sort() {
-  const std::size_t count = starts.size();
-  order.resize(count);
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  // One key per string, all in one buffer, so the sort compares bytes only.
-  std::vector<std::uint8_t> keys;
-  keys.reserve(chars.size() * 4 + count * 8);
-  std::vector<std::size_t> keyStarts(count + 1, 0);
-  std::wstring wide;
-  std::vector<std::uint8_t> key(512);
-  constexpr DWORD kFlags = LCMAP_SORTKEY | NORM_IGNORECASE;
-  for (std::size_t k = 0; k < count; ++k) {
-    ComparisonText(At(k), wide);
-    int length = 0;
-    if (!wide.empty()) {
-      length = ::LCMapStringEx(LocaleName(), kFlags, wide.data(), static_cast<int>(wide.size()),
-                               reinterpret_cast<LPWSTR>(key.data()), static_cast<int>(key.size()), nullptr, nullptr, 0);
-      if (length == 0 && ::GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
-        const int needed = ::LCMapStringEx(LocaleName(), kFlags, wide.data(), static_cast<int>(wide.size()), nullptr,
-                                           0, nullptr, nullptr, 0);
-        key.resize(static_cast<std::size_t>(std::max(needed, 1)));
-        length = ::LCMapStringEx(LocaleName(), kFlags, wide.data(), static_cast<int>(wide.size()),
-                                 reinterpret_cast<LPWSTR>(key.data()), static_cast<int>(key.size()), nullptr, nullptr,
-                                 0);
-      }
-    }
-    // swallowed: the empty string, or one the system gives no key for, has
-    // an empty key and sorts first instead of being lost.
-    keyStarts[k] = keys.size();
-    if (length > 0) keys.insert(keys.end(), key.begin(), key.begin() + length);
+int SortBox::Impl::MapKey(int room) {
+  return ::LCMapStringEx(LocaleName(), LCMAP_SORTKEY | NORM_IGNORECASE, wide.data(), static_cast<int>(wide.size()),
+                         room != 0 ? reinterpret_cast<LPWSTR>(key.data()) : nullptr, room, nullptr, nullptr, 0);
+}
+
+void SortBox::Impl::AppendKey(std::string_view text, std::vector<std::uint8_t>& keys) {
+  ComparisonText(text, wide);
+  if (wide.empty()) return;
+  int length = MapKey(static_cast<int>(key.size()));
+  if (length == 0 && ::GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+    key.resize(static_cast<std::size_t>(std::max(MapKey(0), 1)));
+    length = MapKey(static_cast<int>(key.size()));
   }
-  keyStarts[count] = keys.size();
-  const std::uint8_t* base = keys.data();
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return std::lexicographical_compare(base + keyStarts[a], base + keyStarts[a + 1], base + keyStarts[b],
-                                        base + keyStarts[b + 1]);
-  });
-  sorted = true;
+  // swallowed: a string the system gives no key for has an empty key and
+  // sorts first instead of being lost.
+  if (length > 0) keys.insert(keys.end(), key.begin(), key.begin() + length);
 }
 
 SortBox::SortBox(const CollationLocale& locale) : impl_(std::make_unique<Impl>()) {
@@ -110,31 +85,16 @@ SortBox::SortBox(const CollationLocale& locale) : impl_(std::make_unique<Impl>()
 
 SortBox::~SortBox() = default;
 
-void SortBox::Clear() {
-  Impl& d = *impl_;
-  d.chars.clear();
-  d.chars.shrink_to_fit();
-  d.starts.clear();
-  d.starts.shrink_to_fit();
-  d.order.clear();
-  d.order.shrink_to_fit();
-  d.sorted = true;
-}
+void SortBox::Clear() { impl_->store.Clear(); }
 
-void SortBox::Add(std::string_view item) {
-  Impl& d = *impl_;
-  d.starts.push_back(d.chars.size());
-  d.chars.append(item);
-  d.sorted = false;
-}
+void SortBox::Add(std::string_view item) { impl_->store.Add(item); }
 
-std::size_t SortBox::Count() const { return impl_->starts.size(); }
+std::size_t SortBox::Count() const { return impl_->store.Count(); }
 
 std::string_view SortBox::Item(std::size_t index) {
-  Impl& d = *impl_;
-  if (index >= d.starts.size()) return {};
-  if (!d.sorted) d.Sort();
-  return d.At(d.order[index]);
+  return impl_->store.Item(index, [this](std::string_view text, std::vector<std::uint8_t>& keys) {
+    impl_->AppendKey(text, keys);
+  });
 }
 
 } // namespace trevik::platform
