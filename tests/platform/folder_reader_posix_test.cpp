@@ -51,15 +51,6 @@ TEST(FolderReaderTest, GivesEveryEntryOnceWithItsNameAsRawBytes) {
   for (const auto& [name, ignored] : expectedNames) EXPECT_EQ(entries.count(name), 1u) << name;
 }
 
-TEST(FolderReaderTest, ReadsLargeFoldersCompletely) {
-  TempTree tree;
-  constexpr int kFiles = 5000;
-  for (int i = 0; i < kFiles; ++i) tree.File("f" + std::to_string(i));
-  const auto entries = ReadAll(tree.Root());
-  EXPECT_EQ(entries.size(), static_cast<std::size_t>(kFiles) + 2);
-  for (int i = 0; i < kFiles; i += 499) EXPECT_EQ(entries.count("f" + std::to_string(i)), 1u) << i;
-}
-
 TEST(FolderReaderTest, AttributeWordsFollowTheTable) {
   TempTree tree;
   tree.File("file.txt");

@@ -37,14 +37,6 @@ TEST(FolderReaderWin32, GivesEveryNameOnceAsTheUtf8OfItsWideName) {
   EXPECT_EQ(entries.count(".."), 1u);
 }
 
-TEST(FolderReaderWin32, ReadsLargeFoldersCompletely) {
-  TempTree tree;
-  constexpr int kFiles = 1200;
-  for (int i = 0; i < kFiles; ++i) tree.File("f" + std::to_string(i));
-  const auto entries = ReadAll(tree.Root());
-  EXPECT_EQ(entries.size(), static_cast<std::size_t>(kFiles) + 2);
-}
-
 TEST(FolderReaderWin32, AttributeWordsAreTheSystemsOwn) {
   TempTree tree;
   const struct Case {

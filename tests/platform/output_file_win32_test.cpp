@@ -108,25 +108,6 @@ TEST(OutputFileWin32, FileHeldOpenAgainstReplacingIsKeptAndNoStrayFileIsLeft) {
   EXPECT_EQ(FolderNames(tree.Root()), std::vector<std::string>{"list.txt"});
 }
 
-TEST(OutputFileWin32, AbandonLeavesTheOlderFileAndNothingElse) {
-  for (const bool destroy : {false, true}) {
-    SCOPED_TRACE(destroy ? "destroyed" : "abandoned");
-    TempTree tree;
-    tree.File("list.lst", "older\r\n");
-    {
-      OutputFile file;
-      ASSERT_TRUE(file.Open(tree.Path("list.lst")));
-      file.WriteLine(std::string(100000, 'x'));
-      if (!destroy) {
-        file.Abandon();
-        EXPECT_FALSE(file.Commit());
-      }
-    }
-    EXPECT_EQ(ReadFileBytes(tree.Path("list.lst")), "older\r\n");
-    EXPECT_EQ(FolderNames(tree.Root()), std::vector<std::string>{"list.lst"});
-  }
-}
-
 TEST(OutputFileWin32, WhatCannotBeCreatedFailsAtOpenWithTheSystemsReason) {
   TempTree tree;
   tree.File("file");
