@@ -147,5 +147,27 @@ TEST(FolderReaderWin32, LinkToAFolderCarriesTheReparseBitAndTheTargetsIdentity) 
   EXPECT_TRUE(found);
 }
 
+// The loop rule needs one identity per folder, by whatever drive letter it is
+// reached: a letter made for a folder (as subst makes one) is the same volume.
+TEST(FolderReaderWin32, SameFolderThroughTwoDriveLettersHasOneIdentity) {
+  if (test::UnderWine()) GTEST_SKIP() << "Wine makes the volume serial from the drive letter, not from the volume";
+  TempTree tree;
+  tree.Folder("shared");
+  const DWORD used = GetLogicalDrives();
+  wchar_t letter = 0;
+  for (wchar_t c = L'Z'; c >= L'M' && letter == 0; --c)
+    if ((used & (1u << (c - L'A'))) == 0) letter = c;
+  if (letter == 0) GTEST_SKIP() << "no free drive letter";
+  const std::wstring drive = std::wstring(1, letter) + L":";
+  ASSERT_TRUE(DefineDosDeviceW(0, drive.c_str(), Wide(tree.Path("shared")).c_str())) << GetLastError();
+  FolderReader direct(tree.Path("shared/"));
+  FolderReader lettered(std::string(1, static_cast<char>(letter)) + ":\\");
+  const bool bothOpen = direct.IsOpen() && lettered.IsOpen();
+  const bool same = bothOpen && direct.Id() == lettered.Id();
+  DefineDosDeviceW(DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE, drive.c_str(), Wide(tree.Path("shared")).c_str());
+  ASSERT_TRUE(bothOpen) << direct.Error() << " / " << lettered.Error();
+  EXPECT_TRUE(same);
+}
+
 } // namespace
 } // namespace trevik::platform

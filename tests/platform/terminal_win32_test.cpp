@@ -9,6 +9,7 @@
 
 #include "platform/code_page.h"
 #include "support/temp_tree.h"
+#include "support/under_wine.h"
 
 namespace trevik::platform {
 namespace {
@@ -56,6 +57,34 @@ TEST(TerminalWin32, FileIsNoConsoleHasTheDefaultWidthAndTakesTheCodePage) {
 
 TEST(TerminalWin32, TextForTheConsoleStaysUtf8) {
   EXPECT_EQ(TerminalText("状態 \xff"), "状態 \xff");
+}
+
+// Ctrl-C on the process's console reaches the handler as one press, taken once.
+TEST(TerminalWin32, EachCtrlCIsTakenOnce) {
+  // AllocConsole refuses (access denied) when the process has a console already.
+  const bool made = AllocConsole() != 0;
+  if (!made && GetLastError() != ERROR_ACCESS_DENIED)
+    GTEST_SKIP() << "no console can be made for this process: " << GetLastError();
+  CatchInterrupts();
+  while (TakeInterrupt()) {
+  }
+  // Ctrl-C is sent to every process of the console, this one included; the
+  // system runs the handler on a thread of its own, so the press is awaited.
+  if (!GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) {
+    const DWORD error = GetLastError();
+    if (made) FreeConsole();
+    // Wine gives a process started without a console none that takes events.
+    if (test::UnderWine()) GTEST_SKIP() << "Wine's console refuses Ctrl-C events here (error " << error << ")";
+    FAIL() << "GenerateConsoleCtrlEvent failed: " << error;
+  }
+  bool taken = false;
+  for (int waited = 0; waited < 500 && !taken; ++waited) {
+    taken = TakeInterrupt();
+    if (!taken) Sleep(10);
+  }
+  EXPECT_TRUE(taken) << "the press did not arrive within 5 s";
+  EXPECT_FALSE(TakeInterrupt());
+  if (made) FreeConsole();
 }
 
 } // namespace
