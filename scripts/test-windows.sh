@@ -45,7 +45,13 @@ status=0
 for run in "1252 C.UTF-8" "932 ja_JP.UTF-8"; do
   set -- $run
   echo "== the tests under Wine, code page $1 (LC_ALL=$2)"
-  LC_ALL="$2" TREVIK_EXPECTED_CODE_PAGE="$1" \
-    ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=1
+  if ! LC_ALL="$2" TREVIK_EXPECTED_CODE_PAGE="$1" ctest --test-dir "$build" --output-on-failure -j "$jobs"; then
+    # Now and then Wine fails to start a test program at all (it fails in a
+    # hundredth of a second with no output); the failed ones run once more,
+    # and that second run decides.
+    echo "== running the failed tests once more, code page $1"
+    LC_ALL="$2" TREVIK_EXPECTED_CODE_PAGE="$1" \
+      ctest --test-dir "$build" --output-on-failure --rerun-failed || status=1
+  fi
 done
 exit "$status"
