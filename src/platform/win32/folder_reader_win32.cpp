@@ -43,6 +43,7 @@ FolderId IdOf(const BY_HANDLE_FILE_INFORMATION& info) {
 
 struct FolderReader::Impl {
   HANDLE find = INVALID_HANDLE_VALUE;
+  bool opened = false;        // the folder was found and its search started
   bool pendingFirst = false;  // FindFirstFileExW's entry not yet handed out
   bool atEntry = false;
   std::string error;
@@ -95,9 +96,14 @@ FolderReader::FolderReader(const std::string& folderPath, std::optional<std::uin
     const DWORD error = ::GetLastError();
     // The root of an empty volume has no entries at all, not even "." and
     // "..": a folder that was just examined is empty, not missing.
-    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES) d.error = ErrorText(error);
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES) {
+      d.error = ErrorText(error);
+      return;
+    }
+    d.opened = true;
     return;
   }
+  d.opened = true;
   d.pendingFirst = true;
 }
 
@@ -106,7 +112,7 @@ FolderReader::~FolderReader() {
   if (impl_->find != INVALID_HANDLE_VALUE) ::FindClose(impl_->find);
 }
 
-bool FolderReader::IsOpen() const { return impl_->error.empty() && !impl_->folder.empty(); }
+bool FolderReader::IsOpen() const { return impl_->opened; }
 
 const std::string& FolderReader::Error() const { return impl_->error; }
 

@@ -121,8 +121,10 @@ bool OutputFile::Open(const std::string& path) {
   std::random_device seed;
   std::mt19937 random(seed());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    wchar_t suffix[16];
-    ::wsprintfW(suffix, L".%08x.tmp", static_cast<unsigned>(random()));
+    std::wstring suffix = L".";
+    for (std::uint32_t bits = static_cast<std::uint32_t>(random()), digit = 0; digit < 8; ++digit, bits >>= 4)
+      suffix += L"0123456789abcdef"[bits & 0xF];
+    suffix += L".tmp";
     const std::wstring temp = ExtendedPath(folder + L"~" + base.substr(0, kTempStemUnits) + suffix);
     // CREATE_NEW: the name is ours alone, never an older file's. No sharing
     // while it is written, so no one reads half a list.
