@@ -1,6 +1,10 @@
 # Helpers that give every target of the project the same warnings and include root.
+# Warnings stop the build only when asked for (CI and the scripts): a packager's
+# build must not fail on what a newer compiler starts to warn about.
+option(TREVIK_WERROR "Treat the project's warnings as errors" OFF)
+
 function(trevik_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${TREVIK_WERROR}>:-Werror>)
 endfunction()
 
 # trevik_library(NAME SOURCES... [DEPS ...]): a static library of one layer, rooted at src/.

@@ -10,7 +10,7 @@ fi
 out="$(realpath -m "$1")"
 open="$(realpath -m "${2:-${out%.png}-open.png}")"
 build="${TREVIK_BUILD_DIR:-$here/build}"
-cmake -S "$here" -B "$build" -G Ninja >/dev/null
+cmake -S "$here" -B "$build" -G Ninja -DTREVIK_WERROR=ON >/dev/null
 cmake --build "$build" --target window_qt_tests >/dev/null
 # A neutral folder for the folder list, the same on every machine.
 cd /usr/share

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build needs that is missing, then configures and builds.
+# Installs every Debian package the build and its tests need that is missing, then configures and builds.
 # Usage: scripts/setup.sh [BUILD_DIR [extra cmake arguments...]]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -11,10 +11,26 @@ packages=(
   qt6-base-dev libgl-dev libicu-dev libglib2.0-dev shared-mime-info
   libgtest-dev libgmock-dev
   fonts-ipafont-gothic util-linux locales
+  # The tests of the installed files: man's formatter, bash's completion, the validators.
+  groff-base bash-completion desktop-file-utils appstream
+  xvfb openbox x11-utils
 )
-# shellcheck source=scripts/install-missing.sh
-. "$here/scripts/install-missing.sh"
-install_missing "${packages[@]}"
+"$here/scripts/install-packages.sh" "${packages[@]}"
 
-cmake -S "$here" -B "$build" -G Ninja "$@"
+# The tests list names under locales whose code page is not UTF-8; Debian
+# makes none of them until asked. (A test can make one in a scratch folder
+# too, but a locale made once here is shared by every run.)
+locales_made=$(locale -a 2>/dev/null | tr '[:upper:]' '[:lower:]')
+for spec in ja_JP:EUC-JP:ja_jp.eucjp ja_JP:SHIFT_JIS:ja_jp.shiftjis en_US:ISO-8859-1:en_us.iso88591; do
+  IFS=: read -r input charmap listed <<<"$spec"
+  grep -qx "$listed" <<<"$locales_made" && continue
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && command -v sudo >/dev/null 2>&1 && sudo="sudo"
+  # Exit status 1 is a warning (Shift_JIS is not ASCII to glibc); the locale is made.
+  $sudo localedef -i "$input" -f "$charmap" "$input.$charmap" >/dev/null 2>&1 || [ $? -eq 1 ] ||
+    echo "Could not make the locale $input.$charmap; the tests will make their own." >&2
+done
+
+# Our own builds stop on any warning; a later argument can turn that off.
+cmake -S "$here" -B "$build" -G Ninja -DTREVIK_WERROR=ON "$@"
 cmake --build "$build" -j "${TREVIK_JOBS:-$(nproc)}"

@@ -7,9 +7,7 @@ build="$(realpath -m "${1:-$here/build-windows}")"
 shift || true
 jobs="${TREVIK_JOBS:-$(nproc)}"
 
-# shellcheck source=scripts/install-missing.sh
-. "$here/scripts/install-missing.sh"
-install_missing cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64 locales
+"$here/scripts/install-packages.sh" cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64 locales
 # Wine takes code page 932 only from a Japanese glibc locale that exists.
 if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
   echo "Making the glibc locale ja_JP.UTF-8"
@@ -37,7 +35,7 @@ if [ ! -f "$gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
 fi
 
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DGTest_DIR="$gtest/lib/cmake/GTest" \
-  -DTREVIK_BUILD_BENCH=OFF "$@"
+  -DTREVIK_BUILD_BENCH=OFF -DTREVIK_WERROR=ON "$@"
 cmake --build "$build" -j "$jobs"
 
 start_wine "$build/wineprefix"

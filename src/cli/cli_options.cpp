@@ -128,6 +128,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   return out;
 }
 
+std::vector<OptionInfo> Options() {
+  std::vector<OptionInfo> options;
+  for (const OptionSpec& o : kOptions) options.push_back({o.shortName, std::string(o.longName), o.takes == Takes::Value});
+  return options;
+}
+
 std::string HelpText() {
   return "Usage: trevik-list [options] TARGET\n"
          "Lists the files under the folder TARGET and saves the list as BASE.lst, BASE.htm\n"
@@ -148,9 +154,11 @@ std::string HelpText() {
          "  -h, --help            show this help\n"
          "      --version         show the version\n"
          "\n"
-         "Ctrl-C cancels: the list being written is not saved, and an older file of its name is kept.\n"
+         "Ctrl-C, SIGTERM and SIGHUP cancel: the list being written is not saved, and an older file\n"
+         "of its name is kept.\n"
          "Exit status: 0 done; 1 a list could not be written, TARGET could not be opened, or some\n"
-         "folders could not be read; 2 a usage error or a wrong field; 130 cancelled.\n";
+         "folders could not be read; 2 a usage error or a wrong field; 128 + the signal's number when\n"
+         "cancelled (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP).\n";
 }
 
 std::string VersionText() { return "trevik-list " TREVIK_VERSION "\n"; }

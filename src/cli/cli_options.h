@@ -37,6 +37,17 @@ struct ParsedCommandLine {
 /// options take theirs after "=" or as the next argument; "--" ends options.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
+/// One option that ParseCommandLine() knows.
+struct OptionInfo {
+  char shortName = 0;    ///< 0 when the option has no short form
+  std::string longName;  ///< without the leading "--"
+  bool takesValue = false;
+};
+
+/// Every option, in the order of --help: the one table that the parser, the
+/// help text, the manual page and the shell completion are checked against.
+std::vector<OptionInfo> Options();
+
 /// The text of --help.
 std::string HelpText();
 /// The text of --version.

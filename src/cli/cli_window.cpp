@@ -2,6 +2,10 @@
 #include "cli/cli_window.h"
 
 #include "platform/code_page.h"
+
+#include "listing/string_list.h"
+#include "platform/false_warnings.h"
+#include "platform/name_form.h"
 #include "platform/path_kind.h"
 #include "platform/separator.h"
 #include "platform/terminal.h"
@@ -19,25 +23,31 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
-constexpr int kExitCancelled = 130;
 
-int Box(bool on) { return on ? window::kChecked : window::kUnchecked; }
+window::CheckState Box(bool on) { return on ? window::CheckState::Checked : window::CheckState::Unchecked; }
 
-// Text for the terminal, in its code page (UTF-8 passes as it is).
-std::string ForTerminal(std::string_view utf8) { return platform::TerminalText(utf8); }
+// A message laid out as the window's box shows it, in the terminal's code
+// page, each name in it quoted on its own: a name's own line breaks become
+// escapes and cannot forge lines. The system's own words need no quoting.
+std::string ForTerminal(const window::Message& message) {
+  const window::Message quoted{message.kind, message.text, platform::QuoteForTerminal(message.subject),
+                               platform::QuoteForTerminal(message.reason)};
+  return window::BoxText(quoted, window::TextForm::Names);
+}
 
-// The end of `text` that fits in `columns`, led by an ellipsis when cut:
-// for a path the deepest part says most.
-std::string FitTail(std::string_view text, int columns) {
-  if (platform::DisplayWidth(text) <= columns) return std::string(text);
-  const std::string_view ellipsis = "…";  // one column
-  return std::string(ellipsis) + std::string(text.substr(platform::TailThatFits(text, columns - 1)));
+// `text` (in the terminal's code page) quoted, and cut to its end that fits
+// in `columns`, led by an ellipsis when cut: for a path the deepest part says
+// most.
+std::string FitTail(const std::string& text, int columns) {
+  std::string whole = platform::QuoteForTerminal(text);
+  if (platform::DisplayWidth(whole) <= columns) return whole;
+  return platform::ToNameForm("…") + platform::QuotedTailThatFits(text, columns - 1);
 }
 
 } // namespace
 
 CliWindow::CliWindow(const CliOptions& o, Progress progress)
-    : caption_(window::kCaptionExit), quiet_(o.quiet), progress_(progress) {
+    : quiet_(o.quiet), progress_(progress) {
   texts_[TextBox::txtTarget] = o.target;
   texts_[TextBox::txtSavePath] = o.base;
   texts_[TextBox::txtType] = o.pattern;
@@ -53,15 +63,19 @@ CliWindow::CliWindow(const CliOptions& o, Progress progress)
   values_[CheckBox::chkCreateFile2] = Box(o.txt);
 }
 
-void CliWindow::SetStatus(std::string_view text) {
-  status_ = std::string(text);
+void CliWindow::SetStatus(std::string_view names, std::string_view words) {
+  statusNames_.assign(names);
+  statusWords_.assign(words);
   statusDirty_ = true;
-  if (status_.empty()) ClearProgress();
+  if (names.empty() && words.empty()) ClearProgress();
 }
 
 void CliWindow::ProcessEvents() {
   if (controller_ == nullptr) return;
-  if (platform::TakeInterrupt()) controller_->ExitOrCancel();
+  if (const platform::Interrupt interrupt = platform::TakeInterrupt(); interrupt != platform::Interrupt::None) {
+    if (interrupt_ == platform::Interrupt::None) interrupt_ = interrupt;
+    controller_->ExitOrCancel();
+  }
   ReportUnreadableFolders();
   if (progress_ == Progress::Shown && statusDirty_) {
     const auto now = std::chrono::steady_clock::now();
@@ -73,21 +87,44 @@ void CliWindow::ProcessEvents() {
 }
 
 void CliWindow::ReportUnreadableFolders() {
-  const auto& unreadable = controller_->Engine().UnreadableFolders;
+  const auto& unreadable = controller_->Engine().UnreadableFolders();
   for (; reportedUnreadable_ < unreadable.size(); ++reportedUnreadable_) {
     const auto& folder = unreadable[reportedUnreadable_];
-    Report("cannot read " + folder.path + ": " + folder.reason);
+    Report("cannot read " + platform::QuoteForTerminal(folder.path) + ": " + platform::QuoteForTerminal(folder.reason));
   }
+}
+
+void CliWindow::ReportLineBreaks(const listing::StringList& entries) {
+  // The page frames such a name (&#10; in the text, %0A in the target); only
+  // the plain lists cannot.
+  if (values_[CheckBox::chkCreateFile0] != window::CheckState::Checked &&
+      values_[CheckBox::chkCreateFile2] != window::CheckState::Checked)
+    return;
+  std::size_t count = 0;
+  for (std::size_t index = 0; index < entries.size(); ++index) {
+    const std::string_view entry = entries[index];
+    if (entry.find_first_of("\r\n") == std::string_view::npos) continue;
+    ++count;
+    Report("a line break in this name splits its line in the lists: " + platform::QuoteForTerminal(entry));
+  }
+  if (count == 0) return;
+  Report(count == 1 ? std::string("1 name holds a line break and reads as several lines of the lists")
+                     : std::to_string(count) + " names hold a line break and read as several lines of the lists");
 }
 
 void CliWindow::DrawProgress() {
   statusDirty_ = false;
-  if (status_.empty()) {
+  if (statusNames_.empty() && statusWords_.empty()) {
     ClearProgress();
     return;
   }
   const int columns = platform::TerminalColumns() - 1;
-  platform::WriteStderr("\r" + ForTerminal(FitTail(status_, columns > 1 ? columns : 1)) + "\x1b[K");
+  // The terminal shares the locale: names go as they are, the words in its
+  // code page, and the whole quoted so that no name can act on the terminal.
+  const std::string line = statusNames_ + platform::ToNameForm(statusWords_);
+  TREVIK_FALSE_RESTRICT_BEGIN
+  platform::WriteStderr("\r" + FitTail(line, columns > 1 ? columns : 1) + "\x1b[K");
+  TREVIK_FALSE_RESTRICT_END
   lineShown_ = true;
 }
 
@@ -97,15 +134,15 @@ void CliWindow::ClearProgress() {
   lineShown_ = false;
 }
 
-void CliWindow::ShowMessage(std::string_view text) {
+void CliWindow::ShowMessage(const window::Message& message) {
   ClearProgress();
-  if (quiet_ && text == window::kMsgCompleted) return;
-  platform::WriteStderr(ForTerminal(text) + "\n");
+  if (quiet_ && message.kind == window::MessageKind::Completed) return;
+  platform::WriteStderr(ForTerminal(message) + "\n");
 }
 
 void CliWindow::Report(std::string_view line) {
   ClearProgress();
-  platform::WriteStderr(ForTerminal("trevik-list: " + std::string(line)) + "\n");
+  platform::WriteStderr("trevik-list: " + std::string(line) + "\n");
 }
 
 int RunTrevikList(const std::vector<std::string>& args) {
@@ -118,7 +155,7 @@ int RunTrevikList(const std::vector<std::string>& args) {
     platform::WriteStderr(VersionText());
     return kExitDone;
   case ParsedCommandLine::Action::UsageError:
-    platform::WriteStderr(ForTerminal("trevik-list: " + parsed.error + "\nTry 'trevik-list --help'.\n"));
+    platform::WriteStderr(platform::QuoteForTerminal("trevik-list: " + parsed.error) + "\nTry 'trevik-list --help'.\n");
     return kExitUsage;
   case ParsedCommandLine::Action::Run:
     break;
@@ -144,15 +181,18 @@ int RunTrevikList(const std::vector<std::string>& args) {
   case window::RunOutcome::OutputFailed:
     return kExitFailed;
   case window::RunOutcome::Cancelled:
-    return kExitCancelled;
+    // Only an interrupt cancels here; the key's status stands in should none be known.
+    return platform::ExitStatusFor(cli.CancelledBy() != platform::Interrupt::None ? cli.CancelledBy()
+                                                                                  : platform::Interrupt::Key);
   case window::RunOutcome::Completed:
     break;
   }
   cli.ReportUnreadableFolders();
+  cli.ReportLineBreaks(controller.Engine().Entries());
   if (const std::size_t replaced = controller.ReplacedCharacters(); replaced != 0)
     cli.Report(std::to_string(replaced) + " character(s) that the code page " + platform::SystemCodePageName() +
                " cannot hold were written as \"?\"");
-  return controller.Engine().UnreadableFolders.empty() ? kExitDone : kExitFailed;
+  return controller.Engine().UnreadableFolders().empty() ? kExitDone : kExitFailed;
 }
 
 } // namespace trevik::cli

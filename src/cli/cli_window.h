@@ -8,6 +8,7 @@
 
 #include "cli/cli_options.h"
 #include "platform/sort_box.h"
+#include "platform/terminal.h"
 #include "window/run_controller.h"
 #include "window/window_ops.h"
 
@@ -16,9 +17,18 @@ namespace trevik::cli {
 /// Whether the progress line is drawn.
 enum class Progress { Hidden, Shown };
 
-/// A window without a screen. Its fields hold what the flags say; the status
-/// line becomes a progress line on stderr, redrawn in place at most ten times
-/// a second; messages go to stderr. The interrupt key is the Cancel command.
+/// A window without a screen. Its fields hold what the flags say, the bytes
+/// of the arguments unconverted; the status line becomes a progress line on
+/// stderr, redrawn in place at most ten times a second; messages go to
+/// stderr. Names reach the terminal in their own bytes (the terminal shares
+/// the locale) but quoted, so that none can act on the terminal; the
+/// system's words go in the terminal's code page. The interrupt key, SIGTERM
+/// and SIGHUP are the Cancel command.
+///
+/// trevik-list drives the very same RunController as the window does, through
+/// these window operations, rather than a listing loop of its own: the field
+/// checks, the order of the outputs, the cancel points and the files written
+/// are then one code path, and the two front ends cannot drift apart.
 class CliWindow : public window::WindowOps {
 public:
   CliWindow(const CliOptions& options, Progress progress);
@@ -27,31 +37,37 @@ public:
   void Attach(window::RunController& controller) { controller_ = &controller; }
 
   std::string Text(window::TextBox box) override { return texts_[box]; }
-  int Value(window::CheckBox box) override { return values_[box]; }
-  void SetValue(window::CheckBox box, int value) override { values_[box] = value; }
-  std::string EndCaption() override { return caption_; }
-  void SetEndCaption(std::string_view caption) override { caption_ = std::string(caption); }
-  void SetStatus(std::string_view text) override;
+  window::CheckState Value(window::CheckBox box) override { return values_[box]; }
+  void SetValue(window::CheckBox box, window::CheckState value) override { values_[box] = value; }
+  void SetEndCaption(std::string_view) override {}
+  void SetStatus(std::string_view names, std::string_view words) override;
   void SetPointer(window::Pointer) override {}
-  void ShowMessage(std::string_view text) override;
+  void ShowMessage(const window::Message& message) override;
   void ProcessEvents() override;
   void EndProgram() override { endRequested_ = true; }
   platform::SortBox& SortBox() override { return sortBox_; }
 
   bool EndRequested() const { return endRequested_; }
-  /// Writes one line of the program's own (prefixed by the program's name) to stderr.
+  /// The first interrupt that reached the Cancel command; None before one.
+  platform::Interrupt CancelledBy() const { return interrupt_; }
+  /// Writes one line of the program's own (prefixed by the program's name) to
+  /// stderr, as the bytes it is: the caller quotes every name in it.
   void Report(std::string_view line);
   /// Names on stderr each folder the run could not read that is not named yet.
   void ReportUnreadableFolders();
+  /// Names on stderr, quoted, each entry of `entries` that holds a CR or LF
+  /// and so reads as several lines of a plain list, then how many there
+  /// were; says nothing when there were none or no plain list was written.
+  void ReportLineBreaks(const listing::StringList& entries);
 
 private:
   void DrawProgress();
   void ClearProgress();
 
   std::map<window::TextBox, std::string> texts_;
-  std::map<window::CheckBox, int> values_;
-  std::string caption_;
-  std::string status_;
+  std::map<window::CheckBox, window::CheckState> values_;
+  std::string statusNames_;
+  std::string statusWords_;
   bool quiet_;
   Progress progress_;
   bool lineShown_ = false;
@@ -61,6 +77,7 @@ private:
   window::RunController* controller_ = nullptr;
   bool endRequested_ = false;
   std::size_t reportedUnreadable_ = 0;
+  platform::Interrupt interrupt_ = platform::Interrupt::None;
 };
 
 /// Runs trevik-list with the arguments after the program's name and returns

@@ -2,8 +2,12 @@
 #include "cli/cli_window.h"
 #include "platform/code_page.h"
 #include "platform/process_info.h"
+#include "platform/terminal.h"
 
 int main(int argc, char** argv) {
+  // Before any file is opened: a list must never get the number of a closed
+  // standard error and take in the progress line.
+  if (!trevik::platform::KeepStandardStreamsOpen()) return 1;
   trevik::platform::UseUserLocale();
   return trevik::cli::RunTrevikList(trevik::platform::ProgramArguments(argc, argv));
 }

@@ -16,64 +16,61 @@ constexpr std::uint32_t kPlainFolder = platform::kAttrDirectory;
 
 } // namespace
 
-void ListingEngine::MakeList(std::string_view root, std::string_view pattern, Recurse recurse) {
+void ListingEngine::MakeList(std::string_view root, std::string_view pattern, const ListingOptions& options) {
   host_.SortBox().Clear();
-  CancelFlag = false;
-  EntryLast = -1;
-  FolderNext = 1;
-  FolderList.assign(1, std::string());
-  RootLength = root.size();
-  UnreadableFolders.clear();
+  options_ = options;
+  cancelled_ = false;
+  recordedFolders_.clear();
+  rootLength_ = root.size();
+  unreadable_.clear();
   descent_.clear();
-  // The list is append-only, so a run starts it empty; what the run leaves is
-  // the same as growing and then cutting a list that kept older strings.
-  EntryList.clear();
+  entries_.clear();
   patternText_.assign(pattern);
 
   const platform::WildcardPattern compiled(pattern);
-  SearchFolder(std::string(root), compiled, recurse, std::nullopt);
+  SearchFolder(std::string(root), compiled, std::nullopt);
 
-  // Read only now: a change the user makes during the walk takes effect.
-  if (host_.FolderOnlyValue() == 1) {
+  // Asked only now: a change the user makes during the walk takes effect.
+  if (host_.FolderOnlyChosen()) {
     AssembleFolderList();
     return;
   }
-  if (SortList) {
-    host_.SetStatus(kSortingStatus);
+  if (options_.sortList) {
+    host_.SetStatus("", kSortingStatus);
     ReadBackSortBox();
   }
 }
 
 void ListingEngine::AssembleFolderList() {
   // The entries that the walk collected are not part of a folder list.
-  EntryList.clear();
-  EntryList.shrink_to_fit();
-  EntryLast = FolderNext - 2;
-  if (SortList) {
+  entries_.clear();
+  if (options_.sortList) {
     // The collected entries go too: the box is the folders' sorter now.
-    host_.SetStatus(kSortingStatus);
+    host_.SetStatus("", kSortingStatus);
     platform::SortBox& box = host_.SortBox();
     box.Clear();
-    for (std::size_t slot = 1; slot < FolderList.size(); ++slot) box.Add(FolderList[slot]);
+    for (std::size_t i = 0; i < recordedFolders_.size(); ++i) box.Add(recordedFolders_[i]);
+    recordedFolders_.clear();
     ReadBackSortBox();
     return;
   }
-  for (std::size_t slot = 1; slot < FolderList.size(); ++slot) EntryList.push_back(FolderList[slot]);
+  entries_ = std::move(recordedFolders_);
+  recordedFolders_.clear();
 }
 
 void ListingEngine::ReadBackSortBox() {
   platform::SortBox& box = host_.SortBox();
-  EntryList.clear();
+  entries_.clear();
   const std::size_t count = box.Count();
-  for (std::size_t index = 0; index < count; ++index) EntryList.push_back(box.Item(index));
+  for (std::size_t index = 0; index < count; ++index) entries_.push_back(box.Item(index));
   // A full second copy of the list would otherwise stay in the box until the
   // next run.
   box.Clear();
 }
 
 void ListingEngine::CancelListing() {
-  host_.SetStatus("");
-  CancelFlag = true;
+  host_.SetStatus("", "");
+  cancelled_ = true;
   host_.SetDefaultPointer();
 }
 
@@ -82,13 +79,12 @@ bool ListingEngine::OnDescentChain(const platform::FolderId& id) const {
 }
 
 void ListingEngine::SearchFolder(const std::string& path, const platform::WildcardPattern& pattern,
-                                 Recurse recurse, std::optional<std::uint32_t> parentAttributes) {
+                                 std::optional<std::uint32_t> parentAttributes) {
   status_.assign(path);
   status_.append(patternText_);
-  status_.append(kSearchingSuffix);
-  host_.SetStatus(status_);
+  host_.SetStatus(status_, kSearchingSuffix);
   host_.ProcessEvents();
-  if (CancelFlag) return;
+  if (cancelled_) return;
 
   SubFolders subFolders;
   std::uint32_t ownAttributes = 0;
@@ -96,37 +92,37 @@ void ListingEngine::SearchFolder(const std::string& path, const platform::Wildca
     // Scoped so that no descriptor stays open per level of the descent.
     platform::FolderReader reader(path, parentAttributes);
     if (!reader.IsOpen()) {
-      UnreadableFolders.push_back(UnreadableFolder{path, reader.Error()});
+      unreadable_.push_back(UnreadableFolder{path, reader.Error()});
       return;
     }
     descent_.push_back(reader.Id());
     ownAttributes = reader.OwnAttributes();
     ListFolderEntries(reader, path, pattern, subFolders);
-    if (CancelFlag) {
+    if (cancelled_) {
       // The walk unwinds, but a folder with sub-folders still gives the one
       // turn to events that comes before its first descent; only whether there
       // is one is needed, so the rest of the read stops at the first.
-      if (recurse == Recurse::Yes && subFolders.empty()) {
+      if (options_.recurse == Recurse::Yes && subFolders.empty()) {
         while (subFolders.empty() && reader.Next()) GatherSubFolder(reader, subFolders);
       }
     } else if (!reader.Error().empty()) {
       // What was read before the failure stands; the folder is named so that
       // the list is not taken for complete.
-      UnreadableFolders.push_back(UnreadableFolder{path, reader.Error()});
+      unreadable_.push_back(UnreadableFolder{path, reader.Error()});
     }
   }
 
-  if (recurse == Recurse::Yes) {
+  if (options_.recurse == Recurse::Yes) {
     std::string child;
     for (std::size_t index = 0; index < subFolders.names.size(); ++index) {
       host_.ProcessEvents();
-      if (CancelFlag) break;
+      if (cancelled_) break;
       child.assign(path);
       child.append(subFolders.names[index]);
       child.append(platform::kFolderSeparatorText);
       // The ".." of a real sub-folder is this folder; that of a folder reached
       // through a link is wherever the link leads, and is read there.
-      SearchFolder(child, pattern, recurse,
+      SearchFolder(child, pattern,
                    subFolders.throughLink[index] ? std::nullopt : std::optional<std::uint32_t>(ownAttributes));
     }
   }
@@ -151,8 +147,8 @@ void ListingEngine::GatherSubFolder(const platform::FolderReader& reader, SubFol
 void ListingEngine::ListFolderEntries(platform::FolderReader& reader, const std::string& path,
                                       const platform::WildcardPattern& pattern, SubFolders& subFolders) {
   const bool matchesEverything = pattern.MatchesEverything();
-  const std::string_view head =
-      RelativeNames ? std::string_view(path).substr(std::min(RootLength, path.size())) : std::string_view(path);
+  const std::string_view head = options_.relativeNames ? std::string_view(path).substr(std::min(rootLength_, path.size()))
+                                                      : std::string_view(path);
   bool recorded = false;
   while (reader.Next()) {
     GatherSubFolder(reader, subFolders);
@@ -160,25 +156,23 @@ void ListingEngine::ListFolderEntries(platform::FolderReader& reader, const std:
     if (!matchesEverything && !pattern.Matches(name)) continue;
 
     host_.ProcessEvents();
-    if (CancelFlag) return;
+    if (cancelled_) return;
 
     if (reader.MayBeFolder() && reader.Attributes() == kPlainFolder) {
       // Recorded once per folder, at the moment its entries are collected, so
       // the recorded folders are in walk order.
       if (!recorded) {
-        FolderList.push_back(path);
-        ++FolderNext;
+        recordedFolders_.push_back(path);
         recorded = true;
       }
       continue;
     }
-    ++EntryLast;
-    if (SortList) {
+    if (options_.sortList) {
       sortText_.assign(head);
       sortText_.append(name);
       host_.SortBox().Add(sortText_);
     } else {
-      EntryList.push_back(head, name);
+      entries_.push_back(head, name);
     }
   }
 }

@@ -21,20 +21,31 @@ namespace trevik::listing {
 class EngineHost {
 public:
   virtual ~EngineHost() = default;
-  /// Sets the text of the status line; the empty text clears it.
-  virtual void SetStatus(std::string_view text) = 0;
+  /// Sets the status line to `names` (paths and the pattern, in the names'
+  /// form) followed by `words` (the system's own, UTF-8); both empty clear it.
+  virtual void SetStatus(std::string_view names, std::string_view words) = 0;
   /// Puts the mouse pointer back to the default one.
   virtual void SetDefaultPointer() = 0;
   /// Gives the window's pending events a turn; the Cancel command arrives here.
   virtual void ProcessEvents() = 0;
-  /// The value of the folder-only check box: 0 off, 1 on, 2 grayed (off).
-  virtual int FolderOnlyValue() = 0;
+  /// True when the folder-only check box is checked (grayed counts as off).
+  /// Asked once per run, after the walk.
+  virtual bool FolderOnlyChosen() = 0;
   /// The sort box that the window holds.
   virtual platform::SortBox& SortBox() = 0;
 };
 
 /// Whether a walk goes into the sub-folders.
 enum class Recurse { No, Yes };
+
+/// The options of one run, as the window gave them at its start.
+struct ListingOptions {
+  Recurse recurse = Recurse::No;
+  /// Entries relative to the target folder instead of full paths.
+  bool relativeNames = false;
+  /// The list sorted by the sort box's collation.
+  bool sortList = false;
+};
 
 /// A folder that the walk met but could not read.
 struct UnreadableFolder {
@@ -47,7 +58,9 @@ inline constexpr std::string_view kSearchingSuffix = " を検索しています.
 inline constexpr std::string_view kSortingStatus = "リストをソートしています・・・・。";
 
 /// The run-wide list state and the walk that fills it. One object per window;
-/// MakeList() resets it at the start of each run.
+/// MakeList() resets it at the start of each run. The state is the engine's
+/// alone: the others read the list and the run's end through the accessors
+/// below, and cancel through Cancel().
 ///
 /// The walk is depth first and pre-order: a folder's matching entries, then
 /// each of its sub-folders (gathered from all entries, whatever the pattern),
@@ -57,41 +70,39 @@ inline constexpr std::string_view kSortingStatus = "リストをソートして�
 /// exactly 16 (plain folders) are never listed; each folder whose entries
 /// include one is recorded once for folder-only mode. The engine gives the
 /// host's events a turn once per visited folder, once before each descent and
-/// once per matching entry, and tests CancelFlag right after each turn.
+/// once per matching entry, and tests the cancel right after each turn.
 class ListingEngine {
 public:
   explicit ListingEngine(EngineHost& host) : host_(host) {}
+  ListingEngine(const ListingEngine&) = delete;
+  ListingEngine& operator=(const ListingEngine&) = delete;
 
   /// One run: resets the state, walks `root` (a folder path ending with the
-  /// separator), and leaves the list in EntryList (indices 0 to EntryLast):
-  /// the recorded folders when the folder-only box is on after the walk, the
-  /// collected entries otherwise, sorted when SortList is set. Runs to the
-  /// end after a cancel too, with what was collected up to it.
-  void MakeList(std::string_view root, std::string_view pattern, Recurse recurse);
+  /// separator) and leaves the list in Entries(): the recorded folders when
+  /// the folder-only box is on after the walk, the collected entries
+  /// otherwise, sorted when `options.sortList` is set. Runs to the end after a
+  /// cancel too, with what was collected up to it.
+  void MakeList(std::string_view root, std::string_view pattern, const ListingOptions& options);
 
-  /// The cancel clean-up that the writers call: clears the status line, sets
-  /// CancelFlag and restores the default pointer.
+  /// The Cancel command: the running walk stops at its next test, and
+  /// Cancelled() holds until the next MakeList().
+  void Cancel() { cancelled_ = true; }
+
+  /// The cancel clean-up that follows a cancel noticed while writing: clears
+  /// the status line, marks the run cancelled and restores the default
+  /// pointer.
   void CancelListing();
 
-  EngineHost& Host() { return host_; }
+  /// True when the current (or last) run was cancelled.
+  bool Cancelled() const { return cancelled_; }
 
-  // The run-wide state, public as the controller and the writers share it.
-  bool CancelFlag = false;
-  StringList EntryList;
-  /// Index of the last entry; -1 when the list is empty. During the walk, the
-  /// number of entries collected so far minus one.
-  std::int64_t EntryLast = -1;
-  /// Folders recorded for folder-only mode; slot 0 holds the empty string.
-  std::vector<std::string> FolderList{std::string()};
-  /// Next free slot of FolderList.
-  std::int64_t FolderNext = 1;
-  bool RelativeNames = false;
-  bool SortList = false;
-  /// Length of this run's root text, in bytes.
-  std::size_t RootLength = 0;
+  /// The run's list, in its final order once MakeList() has returned.
+  const StringList& Entries() const { return entries_; }
+
   /// Folders that could not be read, or not read whole, in this run, in walk
-  /// order (the root too, should its read fail part way).
-  std::vector<UnreadableFolder> UnreadableFolders;
+  /// order (the root too, should its read fail). Grows during the walk, so a
+  /// front end may name each one as it is met.
+  const std::vector<UnreadableFolder>& UnreadableFolders() const { return unreadable_; }
 
 private:
   /// The sub-folders of a folder that the walk will enter, in the order the
@@ -103,26 +114,32 @@ private:
   };
 
   /// `parentAttributes`: the attribute word of the folder's ".." when known.
-  void SearchFolder(const std::string& path, const platform::WildcardPattern& pattern, Recurse recurse,
+  void SearchFolder(const std::string& path, const platform::WildcardPattern& pattern,
                     std::optional<std::uint32_t> parentAttributes);
   /// Handles every entry of one open folder `path`: gathers into `subFolders`
   /// the sub-folders to enter and collects the entries that match `pattern`.
-  /// Returns early, with CancelFlag set, when a cancel arrives.
+  /// Returns early, cancelled, when a cancel arrives.
   void ListFolderEntries(platform::FolderReader& reader, const std::string& path,
                          const platform::WildcardPattern& pattern, SubFolders& subFolders);
   /// Gathers the one entry under the reader into `subFolders` when it is a
   /// folder the walk will enter.
   void GatherSubFolder(const platform::FolderReader& reader, SubFolders& subFolders) const;
-  /// Makes EntryList the list of recorded folders, sorted when SortList is set.
+  /// Makes the list the recorded folders, sorted when the run sorts.
   void AssembleFolderList();
-  /// Copies the sort box, in its order, over EntryList and empties the box.
+  /// Copies the sort box, in its order, over the list and empties the box.
   void ReadBackSortBox();
   bool OnDescentChain(const platform::FolderId& id) const;
 
   EngineHost& host_;
+  ListingOptions options_;
+  bool cancelled_ = false;
+  StringList entries_;                    // unsorted walk: filled as found; else assembled at the end
+  StringList recordedFolders_;            // folder-only mode, in walk order
+  std::size_t rootLength_ = 0;            // bytes of the root text, cut off for relative names
+  std::vector<UnreadableFolder> unreadable_;
   std::vector<platform::FolderId> descent_;  // folders being walked, root first
   std::string patternText_;                  // the pattern as typed, for the status line
-  std::string status_;                       // scratch for the searching text
+  std::string status_;                       // scratch for the folder and pattern of the searching text
   std::string sortText_;                     // scratch for one entry on its way to the sort box
 };
 

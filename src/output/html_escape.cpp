@@ -1,7 +1,6 @@
 // Escaping of names for the HTML link page: entities for the link text, percent-encoding for the target.
 #include "output/html_escape.h"
 
-#include "output/list_writers.h"
 #include "platform/separator.h"
 
 namespace trevik::output {
@@ -79,6 +78,17 @@ void AppendPercentEncoded(std::string_view entry, std::string& out) {
     runStart = i + 1;
   }
   out.append(entry.substr(runStart));
+}
+
+void AppendPercentEncodedWithSeparators(std::string_view entry, std::string_view separatorText, std::string& out) {
+  std::size_t from = 0;
+  for (std::size_t at = entry.find(platform::kFolderSeparator); at != std::string_view::npos;
+       at = entry.find(platform::kFolderSeparator, from)) {
+    AppendPercentEncoded(entry.substr(from, at - from), out);
+    out.append(separatorText);
+    from = at + 1;
+  }
+  AppendPercentEncoded(entry.substr(from), out);
 }
 
 std::string EscapeHtmlText(std::string_view text) {

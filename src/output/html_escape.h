@@ -18,4 +18,18 @@ void AppendEscapedHtmlText(std::string_view text, std::string& out);
 /// byte. The result needs no HTML escaping.
 void AppendPercentEncoded(std::string_view entry, std::string& out);
 
+/// Appends `entry` to `out` as AppendPercentEncoded() does, except that each
+/// folder separator of the entry is written as `separatorText`, appended as
+/// it is: the link target of an entry whose separators the user replaced,
+/// where the replacement must work as typed while the names' own bytes
+/// (a "\" in a Linux name included) are encoded. The caller makes
+/// `separatorText` safe for HTML first.
+void AppendPercentEncodedWithSeparators(std::string_view entry, std::string_view separatorText, std::string& out);
+
+/// `text` as AppendEscapedHtmlText() appends it.
+std::string EscapeHtmlText(std::string_view text);
+
+/// `entry` as AppendPercentEncoded() appends it.
+std::string PercentEncodeEntry(std::string_view entry);
+
 } // namespace trevik::output

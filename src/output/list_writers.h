@@ -1,35 +1,56 @@
 // The list file writers: the plain list (.lst, .txt) and the HTML link page (.htm).
 #pragma once
 
-#include <string>
+#include <optional>
 #include <string_view>
 
 namespace trevik::platform {
 class OutputFile;
 }
 namespace trevik::listing {
-class ListingEngine;
+class StringList;
 }
 
 namespace trevik::output {
 
-/// Writes one line per entry of the engine's EntryList (0 to EntryLast, taken
-/// once): `addText` followed by the entry. After each line it gives the host's
-/// events a turn; when it then finds CancelFlag set it calls CancelListing()
-/// and returns. It also stops after a line that the file failed to take.
-void WriteList(listing::ListingEngine& engine, std::string_view addText, platform::OutputFile& out);
+/// What a writer asks between two lines.
+class WriteProgress {
+public:
+  virtual ~WriteProgress() = default;
+  /// Called after every written line: gives pending events a turn and answers
+  /// true when the writer is to stop there (the run was cancelled).
+  virtual bool StopAfterLine() = 0;
+};
 
-/// Writes the HTML link page: the header line, one link line per entry (target
-/// and text both `addText` + entry, made safe for HTML), and the footer line,
-/// which a cancel leaves out. Events, cancel and failures as for WriteList().
-void WriteHtml(listing::ListingEngine& engine, std::string_view addText, platform::OutputFile& out);
+/// The texts that every line of a list is made of besides its entry.
+struct LineTexts {
+  /// Put in front of every entry; may be empty.
+  std::string_view prefix;
+  /// When set, every folder separator of every entry is written as this text.
+  std::optional<std::string_view> separatorReplacement;
+};
 
-/// `text` with &, <, >, " as entities and control characters as numeric
-/// character references; every other byte as it is.
-std::string EscapeHtmlText(std::string_view text);
+/// How a writer ended.
+enum class WriteEnd {
+  Complete,  ///< every line was written
+  Stopped,   ///< stopped after a line: cancelled, or the file refused it
+};
 
-/// `entry` as a link target: every byte other than A-Z a-z 0-9 - . _ ~ and the
-/// platform's path characters written as %XX (upper-case hex).
-std::string PercentEncodeEntry(std::string_view entry);
+/// Writes one line per entry of `entries`, in order: the prefix followed by
+/// the entry (with its separators replaced when asked). After each line it
+/// asks `progress` whether to stop; it also stops after a line that the file
+/// failed to take, since nothing more should reach a file already lost.
+/// Neither opens, closes nor deletes a file.
+[[nodiscard]] WriteEnd WriteList(const listing::StringList& entries, const LineTexts& texts,
+                                 platform::OutputFile& out, WriteProgress& progress);
+
+/// Writes the HTML link page: the header line, one link line per entry, and
+/// the footer line, which a stop leaves out. A link's text is the prefix and
+/// the entry with its separators replaced, entity-escaped; its target is the
+/// prefix and the replacement as typed (entity-escaped only) with the bytes
+/// of the names between them percent-encoded (see html_escape.h). Progress
+/// and failures as for WriteList().
+[[nodiscard]] WriteEnd WriteHtml(const listing::StringList& entries, const LineTexts& texts,
+                                 platform::OutputFile& out, WriteProgress& progress);
 
 } // namespace trevik::output

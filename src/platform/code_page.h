@@ -25,7 +25,8 @@ bool SystemCodePageIsUtf8();
 /// are not valid UTF-8 pass through.
 std::string ToSystemCodePage(std::string_view utf8);
 
-/// Converts text in the system code page to UTF-8.
+/// Converts text in the system code page to UTF-8. A byte that does not
+/// decode becomes U+FFFD; a UTF-8 code page takes the text as it is.
 std::string FromSystemCodePage(std::string_view text);
 
 /// Converts UTF-8 text to one named code page, with a converter opened once
@@ -42,7 +43,7 @@ public:
   CodePageEncoder& operator=(const CodePageEncoder&) = delete;
 
   /// False when no converter exists for the code page (see Error()).
-  bool IsOpen() const;
+  [[nodiscard]] bool IsOpen() const;
   /// Why the converter could not be opened; empty otherwise.
   const std::string& Error() const;
   /// Appends `utf8`, converted, to `out`. Does nothing when not IsOpen().

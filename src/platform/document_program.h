@@ -11,8 +11,11 @@ namespace trevik::platform {
 /// nothing is started, and the path never reaches a command line.
 ///
 /// On Linux: the content type through GIO (name and contents), its default
-/// application by the XDG MIME application lists, and the application's
-/// executable, searched in $PATH when the desktop entry names it bare.
+/// application by the XDG MIME application lists, and the first word of the
+/// application's command line (its Exec key, quotes and escapes taken off,
+/// so "/opt/My Apps/edit" %f gives /opt/My Apps/edit), searched in $PATH
+/// when the desktop entry names it bare; empty when that line cannot be
+/// parsed.
 std::string ProgramForDocument(const std::string& path);
 
 } // namespace trevik::platform

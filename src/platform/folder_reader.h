@@ -51,7 +51,7 @@ public:
   FolderReader& operator=(const FolderReader&) = delete;
 
   /// False when the folder is missing, is not a folder or cannot be read.
-  bool IsOpen() const;
+  [[nodiscard]] bool IsOpen() const;
   /// Why opening or reading failed, in the system's words; empty otherwise.
   const std::string& Error() const;
   /// Identity of the opened folder. Only valid when IsOpen().

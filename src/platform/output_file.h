@@ -1,4 +1,4 @@
-// The line output file: lines in the system code page, CR LF, replaced atomically.
+// The line output file: lines as the bytes they are, CR LF, replaced atomically.
 #pragma once
 
 #include <cstddef>
@@ -10,20 +10,45 @@ namespace trevik::platform {
 
 /// A text file written line by line and put in place only when complete.
 ///
-/// Open() creates a temporary file in the folder of the final name. Lines are
-/// converted from UTF-8 to the system code page (a UTF-8 code page takes them
-/// as they are; bytes that are not valid UTF-8 pass through unchanged), ended
-/// by CR LF and buffered: there is no system call per line. Commit() renames
-/// the temporary file over the final name, so an older file of that name is
-/// either kept whole or replaced whole. A new file gets mode 0666 less the
-/// umask; a replaced file keeps its mode. Abandon(), or destroying the object
-/// before Commit(), removes the temporary file and leaves the final name alone.
+/// Open() follows the final name's symbolic links to the file they lead to
+/// (the target; a link to nothing yet leads to the name it points to) and
+/// starts a temporary file in the target's own folder. Where the system
+/// allows it the temporary file has no name at all (O_TMPFILE on Linux), so
+/// that not even a killed process leaves anything behind; elsewhere it is a
+/// hidden file beside the target named ".NAME.trevik-partial-XXXXXX". Lines
+/// are written as the bytes they are given, in any locale, never converted:
+/// the names in them are already in the system code page, as the file system
+/// holds them, and the texts typed in the window were brought into it when
+/// the run read them. Each line is ended by CR LF; lines are buffered, so
+/// there is no system call per line.
 ///
-/// On Windows the temporary file is hidden; Commit() puts it in place with
-/// ReplaceFileW, or MoveFileExW where there is no older file or ReplaceFileW
-/// refuses, and the list keeps an older file's attributes (read-only and
-/// hidden included). A file that someone holds open without letting it be
-/// replaced is left as it was, and Commit() fails.
+/// On Windows the names are the UTF-8 of the wide names, and lines are
+/// converted to the ANSI code page as they are written (no best fit: a
+/// character the code page cannot hold becomes "?"; bytes that are not UTF-8
+/// pass through). The temporary file is a hidden "~NAME.XXXXXXXX.tmp" beside
+/// the final name; Commit() puts it in place with ReplaceFileW, or
+/// MoveFileExW where there is no older file or ReplaceFileW refuses, and the
+/// list keeps an older file's attributes (read-only and hidden included). A
+/// file that someone holds open without letting it be replaced is left as it
+/// was, and Commit() fails. Links are not followed.
+///
+/// Commit() gives the file the mode of the older target (a new file gets
+/// 0666 less the umask) and, where the writer may (root), its owner and
+/// group, else at least its group when the writer belongs to it; then it
+/// renames the file over the target, so an older file of that name is either
+/// kept whole or replaced whole, and a symbolic link that led there stays as
+/// it was. The target becomes a new file: other hard links to the older file
+/// keep the older contents. Abandon(), or destroying the object before
+/// Commit(), removes the temporary file and leaves the target alone.
+///
+/// The one exception: in a folder that takes no new file (creating one fails
+/// with EACCES, EPERM or EROFS, or the folder is sticky and the target is
+/// someone else's) an existing target that can be written is written in
+/// place, as a plain open of it would. Its older contents stay until the
+/// first buffer is written (so a run abandoned before that leaves it as it
+/// was) and are gone from then on: a failure or an Abandon() after that
+/// leaves the target empty, never half written. Owner, mode and hard links
+/// stay as they are.
 ///
 /// The first failure is kept, with the system's reason from the call that
 /// failed; once failed, writes do nothing.
@@ -34,28 +59,33 @@ public:
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  /// Starts the file that will be named `path`. False on failure (see Error()).
-  bool Open(const std::string& path);
-  /// Appends text to the current line.
-  void Write(std::string_view utf8);
+  /// Starts the file that will be named `path`. False on failure (see Error()):
+  /// among others a loop of symbolic links (ELOOP), a missing or denied
+  /// folder, or a folder that takes no new file when no writable target is
+  /// there.
+  [[nodiscard]] bool Open(const std::string& path);
+  /// Appends bytes to the current line, unchanged.
+  void Write(std::string_view bytes);
   /// Ends the current line with CR LF.
   void EndLine();
-  /// Write(utf8), then EndLine().
-  void WriteLine(std::string_view utf8) {
-    Write(utf8);
+  /// Write(bytes), then EndLine().
+  void WriteLine(std::string_view bytes) {
+    Write(bytes);
     EndLine();
   }
   /// True once any operation has failed.
   bool Failed() const;
   /// The system's reason for the first failure; empty when none.
   const std::string& Error() const;
-  /// How many characters of the lines written since Open() the system code
-  /// page could not hold, each written as "?".
+  /// How many characters of the lines written since Open() became "?"
+  /// because the ANSI code page cannot hold them (Windows); always 0 on POSIX,
+  /// where lines are never converted.
   std::size_t ReplacedCharacters() const;
-  /// Flushes, syncs and renames over the final name. False on failure: the
-  /// temporary file is removed and an older file stays as it was.
-  bool Commit();
-  /// Removes the temporary file; the final name is not touched.
+  /// Flushes, syncs and renames over the target (in place: flushes and
+  /// syncs). False on failure: the temporary file is removed and an older
+  /// file stays as it was (in place: see above).
+  [[nodiscard]] bool Commit();
+  /// Removes the temporary file; the target is not touched (in place: see above).
   void Abandon();
 
 private:

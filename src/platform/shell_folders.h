@@ -24,7 +24,10 @@ inline constexpr int kFonts = 20;
 /// the folder has no file-system path, or when it does not exist. The path
 /// may or may not end with the separator.
 ///
-/// On Linux: Desktop is the XDG desktop folder; Startup is the autostart
+/// On Linux: Desktop is the XDG desktop folder, as user-dirs.dirs under
+/// $XDG_CONFIG_HOME (default ~/.config) names it at the moment of the call
+/// (XDG_DESKTOP_DIR="$HOME/..." or an absolute path), $HOME/Desktop when the
+/// file is missing or names none; Startup is the autostart
 /// folder under $XDG_CONFIG_HOME (default ~/.config); Programs and StartMenu
 /// are the applications folder under $XDG_DATA_HOME (default ~/.local/share);
 /// Fonts is /usr/share/fonts; every other identifier has none.

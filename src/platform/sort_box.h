@@ -5,20 +5,32 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace trevik::platform {
 
 /// Which collation a sort box uses.
 struct CollationLocale {
+  CollationLocale(std::string localeName = {}, std::string codePageName = {})
+      : name(std::move(localeName)), codePage(std::move(codePageName)) {}
+
   /// A locale name such as "ja_JP" or "de_DE"; empty means the user's locale
   /// from LC_ALL, LC_COLLATE or LANG. The C and POSIX locales use the root
   /// collation.
   std::string name;
+  /// The code page the strings are in, as SystemCodePageName() names it
+  /// ("UTF-8", "EUC-JP"); empty means the system code page at the time of
+  /// the sort, the form of the program's names.
+  std::string codePage;
 };
 
 /// Keeps strings in the order of a case-insensitive comparison by the chosen
 /// locale. The sort is stable: strings that compare equal keep the order in
 /// which they were added. Any number of strings may be added.
+///
+/// The strings are read in the chosen code page for the comparison only; a
+/// byte that does not decode there compares as a replacement character.
+/// Each string is given back exactly as it was added, byte for byte.
 ///
 /// Emptied, filled one string at a time, read by index. The sort itself
 /// happens once, at the first read after the last Add(); sort keys are built
@@ -32,7 +44,7 @@ public:
 
   /// Removes every string.
   void Clear();
-  /// Adds one string (UTF-8; bytes that are not valid UTF-8 are kept as they are).
+  /// Adds one string, in the chosen code page; every byte is kept.
   void Add(std::string_view item);
   /// The number of strings added since the last Clear().
   std::size_t Count() const;

@@ -21,21 +21,62 @@ int DisplayWidth(std::string_view utf8);
 /// even the last character fits.
 std::size_t TailThatFits(std::string_view utf8, int columns);
 
-/// Catches the interrupt key (SIGINT; Ctrl-C and Ctrl-Break on a Windows
-/// console) from now on; each press is counted instead of ending the process.
+/// `text`, in the system code page, made safe to show on a terminal, the way
+/// GNU tools quote names in their messages. Every character that the code
+/// page holds and that prints stays as it is. Every other byte becomes an
+/// escape: a control byte (0x00-0x1F, DEL 0x7F, and the C1 controls
+/// U+0080-U+009F, whose bytes are escaped one by one) and each byte that does
+/// not belong to a valid character of the code page. The escapes are \a \b
+/// \t \n \v \f \r for those seven controls and a backslash with three octal
+/// digits for any other byte (ESC is \033, a stray 0xFF is \377). A backslash
+/// itself is shown doubled (\\), so the shown text maps back to its bytes
+/// without doubt. The result holds no control byte. A code page that is not
+/// UTF-8 is read through the C library's multibyte functions of the current
+/// locale. On Windows `text` is in the names' form, UTF-8, and a backslash,
+/// the folder separator there, is shown single.
+std::string QuoteForTerminal(std::string_view text);
+
+/// The longest end of QuoteForTerminal(text) that takes at most `columns`
+/// columns, cut only between whole characters and whole escapes; empty when
+/// not even the last one fits.
+std::string QuotedTailThatFits(std::string_view text, int columns);
+
+/// What asked the program to stop. The values are the POSIX signal numbers
+/// (SIGHUP, SIGINT, SIGTERM), so 128 + the value is the conventional exit
+/// status; a backend without these signals maps its own events onto them.
+enum class Interrupt : int { None = 0, HangUp = 1, Key = 2, Terminate = 15 };
+
+/// The exit status of a program ended by `interrupt`: 128 + its number.
+constexpr int ExitStatusFor(Interrupt interrupt) { return 128 + static_cast<int>(interrupt); }
+
+/// From now on counts each arrival of the interrupt key (SIGINT), SIGTERM and
+/// SIGHUP instead of ending the process, and ignores SIGPIPE, so that a
+/// closed pipe on a standard stream fails the write (EPIPE) instead of ending
+/// the process. On a Windows console Ctrl-C and Ctrl-Break count as the key,
+/// closing the console as HangUp, and logging off or shutting down as
+/// Terminate.
 void CatchInterrupts();
 
-/// True, once per press, when the interrupt key was pressed since the last call.
-bool TakeInterrupt();
+/// The next interrupt counted since the last call, each arrival once; None
+/// when none is pending. Among interrupts that arrived between two calls, no
+/// order is promised.
+Interrupt TakeInterrupt();
 
-/// `utf8` made ready for WriteStderr(): on POSIX converted to the terminal's
-/// code page (the system code page); on Windows kept as UTF-8.
-std::string TerminalText(std::string_view utf8);
+/// Opens the null device on each of standard input, output and error that is
+/// closed, so that no file the program opens later gets the stream's number
+/// and receives what was meant for the stream. Call first in main(). False
+/// when a closed stream could not be filled (then no file may safely be
+/// opened for writing).
+[[nodiscard]] bool KeepStandardStreamsOpen();
 
-/// Writes text made by TerminalText() to standard error at once (no
-/// buffering), byte for byte on POSIX. On Windows a console gets it through
-/// WriteConsoleW, every character as it is; a file or a pipe gets it in the
-/// ANSI code page.
-void WriteStderr(std::string_view text);
+/// Writes bytes to standard error at once (no buffering). On Windows the
+/// bytes are the program's text in the names' form, UTF-8: a console gets
+/// every character through WriteConsoleW, a file or a pipe the text in the
+/// ANSI code page. A standard error
+/// that is closed, full or gone (EPIPE, EIO) takes nothing and fails nothing.
+/// Once a write has waited until a caught signal cut it short (a terminal
+/// held by Ctrl-S, a pipe that nobody reads), no later write waits: what
+/// standard error cannot take at once is dropped.
+void WriteStderr(std::string_view bytes);
 
 } // namespace trevik::platform

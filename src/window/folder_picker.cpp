@@ -25,12 +25,13 @@ public:
   }
 };
 
-std::optional<TextBox> FieldFor(std::int16_t pickerTarget) {
-  switch (pickerTarget) {
-    case 0: return TextBox::txtTarget;
-    case 1: return TextBox::txtSavePath;
-    default: return std::nullopt;
+std::optional<TextBox> FieldFor(PickerField field) {
+  switch (field) {
+    case PickerField::Target: return TextBox::txtTarget;
+    case PickerField::SavePath: return TextBox::txtSavePath;
+    case PickerField::None: return std::nullopt;
   }
+  return std::nullopt;
 }
 
 } // namespace
@@ -43,29 +44,31 @@ SpecialFolders& PathHelperFolders() {
 
 void FolderPicker::FoldaSelectClicked(std::int16_t index) {
   controls_.SetOuterWidth(kOpenWidth);
-  pickerTarget_ = index;
+  pickerTarget_ = index == 0 ? PickerField::Target : index == 1 ? PickerField::SavePath : PickerField::None;
+}
+
+std::optional<std::string> FolderPicker::ChosenFolder() {
+  const std::size_t index = controls_.ComboIndex();
+  // Combo1 accepts no typing, so an index past the items can only be a list
+  // without a choice: that changes no field rather than writing a guess.
+  if (index >= kComboItems.size()) return std::nullopt;
+  switch (static_cast<ComboItem>(index)) {
+    case ComboItem::None: {
+      std::string path = controls_.FolderListPath();
+      if (!platform::EndsWithSeparator(path)) path += platform::kFolderSeparatorText;
+      return path;
+    }
+    case ComboItem::Desktop: return specialFolders_.Desktop();
+    case ComboItem::WindowsFolder: return specialFolders_.WindowsFolder();
+    case ComboItem::SystemFolder: return specialFolders_.SystemFolder();
+    case ComboItem::Favorites: return specialFolders_.Favorites();
+  }
+  return std::nullopt;
 }
 
 void FolderPicker::PathAddClicked() {
   if (const std::optional<TextBox> field = FieldFor(pickerTarget_)) {
-    const std::string choice = controls_.ComboText();
-    std::optional<std::string> text;
-    if (choice == kComboNone) {
-      std::string path = controls_.FolderListPath();
-      if (!platform::EndsWithSeparator(path)) path += platform::kFolderSeparatorText;
-      text = std::move(path);
-    } else if (choice == kComboDesktop) {
-      text = specialFolders_.Desktop();
-    } else if (choice == kComboWindows) {
-      text = specialFolders_.WindowsFolder();
-    } else if (choice == kComboSystem) {
-      text = specialFolders_.SystemFolder();
-    } else if (choice == kComboFavorites) {
-      text = specialFolders_.Favorites();
-    }
-    // A choice that is no item (Combo1 accepts no typing, so only a new item
-    // without a rule here) changes no field rather than writing a guess.
-    if (text) controls_.SetText(*field, *text);
+    if (const std::optional<std::string> folder = ChosenFolder()) controls_.SetText(*field, *folder);
   }
   controls_.SetOuterWidth(kCollapsedWidth);
 }

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,13 +12,22 @@
 namespace trevik::window {
 
 /// The items of Combo1, in their order in the list.
+enum class ComboItem { None, Desktop, WindowsFolder, SystemFolder, Favorites };
 inline constexpr std::string_view kComboNone = "指定しない";
 inline constexpr std::string_view kComboDesktop = "デスクトップ";
 inline constexpr std::string_view kComboWindows = "Windowsフォルダ";
 inline constexpr std::string_view kComboSystem = "Systemフォルダ";
 inline constexpr std::string_view kComboFavorites = "お気に入り";
+/// The captions of the items, indexed by ComboItem.
 inline constexpr std::array<std::string_view, 5> kComboItems = {kComboNone, kComboDesktop, kComboWindows,
                                                                 kComboSystem, kComboFavorites};
+
+/// The field that the picker fills.
+enum class PickerField {
+  Target,    ///< txtTarget, opened by comFoldaSelect(0)
+  SavePath,  ///< txtSavePath, opened by comFoldaSelect(1)
+  None,      ///< no field: "決定" only closes the panel
+};
 
 /// Where the special folders come from. Each result ends with the separator,
 /// or is the separator alone when the system cannot give that folder.
@@ -45,7 +55,8 @@ public:
   FolderPicker(WindowControls& controls, SpecialFolders& specialFolders)
       : controls_(controls), specialFolders_(specialFolders) {}
 
-  /// A "入力支援" button: index 0 beside txtTarget, 1 beside txtSavePath.
+  /// A "入力支援" button: index 0 beside txtTarget, 1 beside txtSavePath;
+  /// any other index names no field.
   void FoldaSelectClicked(std::int16_t index);
   /// The "決定" button.
   void PathAddClicked();
@@ -54,13 +65,17 @@ public:
   /// on the drive of Dir1's folder, without a message.
   void DriveChanged();
 
-  /// Which field "決定" fills: 0 txtTarget, 1 txtSavePath, other values none.
-  std::int16_t PickerTarget() const { return pickerTarget_; }
+  /// Which field "決定" fills; txtTarget until a "入力支援" button is clicked.
+  PickerField PickerTarget() const { return pickerTarget_; }
 
 private:
+  /// The folder the panel offers now, ending with the separator; nothing
+  /// when Combo1 has no item chosen.
+  std::optional<std::string> ChosenFolder();
+
   WindowControls& controls_;
   SpecialFolders& specialFolders_;
-  std::int16_t pickerTarget_ = 0;
+  PickerField pickerTarget_ = PickerField::Target;
 };
 
 } // namespace trevik::window

@@ -17,27 +17,27 @@ void OptionInterlocks::ValueChanged(CheckBox box) {
 }
 
 void OptionInterlocks::ChangeMarkClicked() {
-  controls_.EnableChangeMark(controls_.Value(CheckBox::chkChangeMark) == kChecked ? Enabled::Yes : Enabled::No);
+  controls_.EnableChangeMark(controls_.Value(CheckBox::chkChangeMark) == CheckState::Checked ? Enabled::Yes : Enabled::No);
 }
 
 void OptionInterlocks::FileClicked() {
-  const int value = controls_.Value(CheckBox::chkFile);
+  const CheckState value = controls_.Value(CheckBox::chkFile);
   // Grayed is the state this very handler pair puts the box in; reacting to
   // it would undo the other box's choice.
-  if (value == kChecked)
-    controls_.SetValue(CheckBox::chkFoldaList, kGrayed);
-  else if (value == kUnchecked)
-    controls_.SetValue(CheckBox::chkFoldaList, kUnchecked);
+  if (value == CheckState::Checked)
+    controls_.SetValue(CheckBox::chkFoldaList, CheckState::Grayed);
+  else if (value == CheckState::Unchecked)
+    controls_.SetValue(CheckBox::chkFoldaList, CheckState::Unchecked);
 }
 
 void OptionInterlocks::FoldaListClicked() {
-  const int value = controls_.Value(CheckBox::chkFoldaList);
-  if (value == kChecked) {
-    controls_.SetValue(CheckBox::chkFile, kGrayed);
-    controls_.SetValue(CheckBox::chkSoat, kGrayed);
-  } else if (value == kUnchecked) {
-    controls_.SetValue(CheckBox::chkFile, kUnchecked);
-    controls_.SetValue(CheckBox::chkSoat, kUnchecked);
+  const CheckState value = controls_.Value(CheckBox::chkFoldaList);
+  if (value == CheckState::Checked) {
+    controls_.SetValue(CheckBox::chkFile, CheckState::Grayed);
+    controls_.SetValue(CheckBox::chkSoat, CheckState::Grayed);
+  } else if (value == CheckState::Unchecked) {
+    controls_.SetValue(CheckBox::chkFile, CheckState::Unchecked);
+    controls_.SetValue(CheckBox::chkSoat, CheckState::Unchecked);
   }
 }
 

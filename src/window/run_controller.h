@@ -1,10 +1,12 @@
 // The run controller: the Start command and the Exit/Cancel command.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "listing/listing_engine.h"
+#include "output/list_writers.h"
 #include "window/window_ops.h"
 
 namespace trevik::window {
@@ -25,7 +27,7 @@ enum class RunState { Idle, Running, Cancelling };
 /// How a Start command ended.
 enum class RunOutcome {
   Ignored,           ///< a run was already going on
-  BadField,          ///< a field check failed; nothing changed
+  BadField,          ///< a field check failed; nothing was written
   TargetUnopenable,  ///< the target folder could not be opened; nothing changed
   OutputFailed,      ///< an output could not be written; reported, back in Idle
   Cancelled,         ///< cancelled; no message
@@ -34,42 +36,68 @@ enum class RunOutcome {
 
 /// Carries out the two commands that drive a listing run, over the window
 /// operations. Owns the listing engine and the prefix AddText.
-class RunController : private listing::EngineHost {
+///
+/// Start runs in three steps: the field checks, the walk, the outputs. Every
+/// way out of a run that started passes through one return to Idle (status
+/// cleared, caption "終了", default pointer), before the run's message, if
+/// any, is shown.
+class RunController : private listing::EngineHost, private output::WriteProgress {
 public:
   explicit RunController(WindowOps& window);
 
-  /// The Start command: checks the fields, walks the target, replaces the
-  /// separator when asked and writes the chosen .lst, .htm and .txt outputs in
-  /// that order. Runs to its end; a Start during a run does nothing.
-  RunOutcome Start();
+  /// The Start command: checks the fields, walks the target, and writes the
+  /// chosen .lst, .htm and .txt outputs in that order, replacing the
+  /// separator when asked. Runs to its end; a Start during a run does
+  /// nothing. A base path that no longer passes its check when an output is
+  /// about to be written ends the run with the check's message.
+  [[nodiscard]] RunOutcome Start();
 
-  /// The Exit/Cancel command: by the caption of comEnd, cancels the running
-  /// run or ends the program. An end asked for during a run takes effect once
-  /// the run has unwound and removed its temporary file.
+  /// The Exit/Cancel command: cancels the running run; otherwise (idle, or
+  /// a run already cancelling, when comEnd reads "終了") ends the program.
   void ExitOrCancel();
 
   /// Ends the program as soon as possible: at once when idle, else the run is
-  /// cancelled first (used when the window is closed).
+  /// cancelled first and the program ends once the run has unwound and
+  /// removed its temporary file (used when the window is closed).
   void RequestEnd();
 
   RunState State() const { return state_; }
   /// The prefix taken at the last Start that passed the checks.
   const std::string& AddText() const { return addText_; }
-  /// How many characters the outputs of the last run held that the system
-  /// code page cannot, each written as "?" (on Windows a name from the file
-  /// system can be such; on Linux only typed text).
+  /// How many characters the lists of the last run held that the ANSI code
+  /// page cannot, each written as "?" (Windows, where a name from the file
+  /// system can be such); always 0 on POSIX, where lists are never converted.
   std::size_t ReplacedCharacters() const { return replaced_; }
-  listing::ListingEngine& Engine() { return engine_; }
+  /// The engine, for what a front end reports of the run (its list, the
+  /// folders it could not read).
+  const listing::ListingEngine& Engine() const { return engine_; }
 
 private:
   // listing::EngineHost, forwarded to the window.
-  void SetStatus(std::string_view text) override;
+  void SetStatus(std::string_view names, std::string_view words) override;
   void SetDefaultPointer() override;
   void ProcessEvents() override;
-  int FolderOnlyValue() override;
+  bool FolderOnlyChosen() override;
   platform::SortBox& SortBox() override;
+  // output::WriteProgress: a turn for events after each line; a cancel seen
+  // there runs the cancel clean-up and stops the writer.
+  bool StopAfterLine() override;
 
-  /// Back to Idle; ends the program when that was asked for during the run.
+  /// What ended a run early, or how it completed.
+  struct Ending {
+    RunOutcome outcome;
+    std::optional<Message> message;
+  };
+
+  /// The field checks of the start: a refusal, or nothing when the run may go.
+  std::optional<Ending> CheckFields(const std::string& target, const std::string& savePath) const;
+  /// The walk, with the options read from the window.
+  void Walk(const std::string& target);
+  /// The outputs, each chosen one in turn.
+  Ending WriteOutputs();
+  /// The one way back from a started run.
+  void BackToIdle();
+  /// Ends the program when that was asked for during the run.
   RunOutcome FinishRun(RunOutcome outcome);
 
   WindowOps& window_;

@@ -8,7 +8,9 @@ namespace trevik::window {
 
 /// The start-up text of txtTarget: the command line (the arguments joined by
 /// one blank) without leading and trailing blanks; quotation marks and
-/// everything else stay as they are, and no separator is added.
+/// everything else stay as they are. When that text names an existing folder
+/// but lacks the final separator, as a file manager or a shell's completion
+/// passes a folder, the separator is added; any other text gets none.
 std::string TargetFromCommandLine(std::string_view commandLine);
 
 /// The start-up text of txtSavePath: `programFolder` (ending with the

@@ -1,6 +1,7 @@
 // The window controls that the option interlocks and the folder picker work on.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -23,21 +24,25 @@ class WindowControls {
 public:
   virtual ~WindowControls() = default;
 
-  /// The current value of a check box: 0, 1 or 2.
-  virtual int Value(CheckBox box) = 0;
-  /// Sets a check box's value. When the value changes, the box's handler runs
-  /// at once, before this returns; setting the value it already has runs
+  /// The current state of a check box.
+  virtual CheckState Value(CheckBox box) = 0;
+  /// Sets a check box's state. When the state changes, the box's handler runs
+  /// at once, before this returns; setting the state it already has runs
   /// nothing.
-  virtual void SetValue(CheckBox box, int value) = 0;
-  /// Replaces the text of txtTarget, txtSavePath or txtAddText.
+  virtual void SetValue(CheckBox box, CheckState value) = 0;
+  /// Replaces the text of txtTarget, txtSavePath or txtAddText with `text`,
+  /// in the names' form (a folder path as the file system holds it).
+  /// WindowOps::Text() gives it back byte for byte until the user edits the
+  /// field, whatever the display could show of it.
   virtual void SetText(TextBox box, std::string_view text) = 0;
   /// Enables or disables txtChangeMark; its text stays as it is.
   virtual void EnableChangeMark(Enabled enabled) = 0;
   /// Sets the window's outer width in twips (kCollapsedWidth or kOpenWidth).
   virtual void SetOuterWidth(int twips) = 0;
 
-  /// The text of Combo1: always one of its items.
-  virtual std::string ComboText() = 0;
+  /// The position of the item chosen in Combo1, 0 for its first item
+  /// (Combo1 accepts no typing, so one of its items is always chosen).
+  virtual std::size_t ComboIndex() = 0;
   /// The root folder of the drive chosen in Drive1, such as "/" or "/media/usb".
   virtual std::string ChosenDrive() = 0;
   /// Chooses in Drive1 the drive that holds `folder`, without running

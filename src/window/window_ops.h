@@ -13,7 +13,7 @@ namespace trevik::window {
 /// The text boxes that the controller reads.
 enum class TextBox { txtTarget, txtSavePath, txtType, txtAddText, txtChangeMark };
 
-/// The check boxes; values are 0 unchecked, 1 checked, 2 grayed.
+/// The check boxes.
 enum class CheckBox {
   chkSubFolda,
   chkFile,
@@ -25,36 +25,96 @@ enum class CheckBox {
   chkCreateFile2,
 };
 
+/// The three states of a check box. Only the program grays a box; an option
+/// counts as on only when Checked.
+enum class CheckState { Unchecked, Checked, Grayed };
+
 /// The two mouse pointers of a run.
 enum class Pointer { Default, Busy };
 
-/// Check-box values.
-inline constexpr int kUnchecked = 0;
-inline constexpr int kChecked = 1;
-inline constexpr int kGrayed = 2;
+/// What a message tells the user, so that a front end can treat messages by
+/// their meaning (the command line's quiet mode leaves out the completion)
+/// and never by their wording.
+enum class MessageKind {
+  Completed,         ///< the run wrote every chosen output
+  BadTarget,         ///< the target field has the wrong form
+  BadSavePath,       ///< the base path field has the wrong form
+  TargetUnopenable,  ///< the target folder cannot be opened
+  CannotSave,        ///< an output could not be written
+};
+
+/// One message of a run.
+struct Message {
+  MessageKind kind = MessageKind::Completed;
+  /// The system's own words, such as "完了しました。" (UTF-8).
+  std::string_view text;
+  /// What the message is about (a file or folder name as the run used it,
+  /// in the names' form); empty when it is about the run as a whole.
+  std::string subject;
+  /// What is wrong, in the system's words as the platform gives them (in the
+  /// names' form, as the locale's messages are); empty when the message says
+  /// all.
+  std::string reason;
+};
+
+/// The form a front end wants a composed text in.
+enum class TextForm {
+  /// UTF-8 for a toolkit to show: names decoded from their form. A byte that
+  /// does not decode is kept, for the toolkit to show as a replacement
+  /// character; the text is for display only.
+  Display,
+  /// The names' form, for a terminal that shares the locale: names as they
+  /// are, the system's words brought into the code page.
+  Names,
+};
+
+/// Names (in the names' form) followed by the system's own words (UTF-8), as
+/// one text in `form`.
+std::string ComposeText(std::string_view names, std::string_view words, TextForm form);
+
+/// The text a message box shows for `message`, in `form`: the text, then the
+/// subject and the reason on lines of their own where there are.
+std::string BoxText(const Message& message, TextForm form);
 
 /// What a window offers the run controller, the listing engine and the
 /// writers. Implemented by the Qt window, by the command line and by the
 /// tests' double. Every call happens on the one thread of the program.
+///
+/// Two forms of text cross this seam, and never mixed in one string:
+/// - names: entries, folder and file paths, the pattern and every field's
+///   text, in the names' form (platform/name_form.h: on Linux the file
+///   system's bytes, the system code page). A field's text comes in it, so
+///   the run compares and writes it with the names unconverted; a front end
+///   that shows a name decodes it for display only.
+/// - words: the system's own captions, status texts and messages, as UTF-8
+///   (Unicode). They stay Unicode up to the screen, so that a window shows
+///   them whole in a locale whose code page lacks Japanese; a terminal front
+///   end brings them into its code page.
+/// Where one line holds both (the status line: a folder, the pattern and
+/// " を検索しています..."), they come as two parts, names first.
+/// Where the names' form is UTF-8, no call converts anything.
 class WindowOps {
 public:
   virtual ~WindowOps() = default;
 
-  /// The current text of a text box (UTF-8).
+  /// The current text of a text box, in the names' form. A text that the
+  /// program put into the field (a path from the command line or the picker)
+  /// comes back byte for byte until the user edits the field; what the user
+  /// types is brought into the names' form as it is read.
   virtual std::string Text(TextBox box) = 0;
-  /// The current value of a check box: 0, 1 or 2.
-  virtual int Value(CheckBox box) = 0;
-  /// Sets a check box's value; its handlers run as for a change by the user.
-  virtual void SetValue(CheckBox box, int value) = 0;
-  /// The caption of comEnd.
-  virtual std::string EndCaption() = 0;
+  /// The current state of a check box.
+  virtual CheckState Value(CheckBox box) = 0;
+  /// Sets a check box's state; its handlers run as for a change by the user.
+  virtual void SetValue(CheckBox box, CheckState value) = 0;
+  /// Sets the caption of comEnd (words).
   virtual void SetEndCaption(std::string_view caption) = 0;
-  /// Sets the status line; the empty text clears it. May be painted later.
-  virtual void SetStatus(std::string_view text) = 0;
+  /// Sets the status line to `names` followed by `words`; both empty clear
+  /// it. May be painted later.
+  virtual void SetStatus(std::string_view names, std::string_view words) = 0;
   virtual void SetPointer(Pointer pointer) = 0;
-  /// Shows a modal message box (title "Trevik", one OK button, no icon) and
-  /// returns when the user has closed it.
-  virtual void ShowMessage(std::string_view text) = 0;
+  /// Shows a modal message box (title "Trevik", one OK button, no icon) with
+  /// BoxText(message) and returns when the user has closed it.
+  virtual void ShowMessage(const Message& message) = 0;
   /// Gives the pending window events a turn. Through it the Cancel command
   /// reaches a running run.
   virtual void ProcessEvents() = 0;

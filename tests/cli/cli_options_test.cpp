@@ -3,6 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/option_lines.h"
+
 namespace trevik::cli {
 namespace {
 
@@ -64,6 +72,114 @@ TEST(CliOptions, HelpAndVersionStopParsing) {
   EXPECT_EQ(ParseCommandLine({"--version"}).action, Action::Version);
   EXPECT_NE(HelpText().find("--folders-only"), std::string::npos);
   EXPECT_EQ(VersionText().rfind("trevik-list ", 0), 0u);
+}
+
+using test::DescribeOption;
+using test::TableOptions;
+
+// The options of the help text's option column: on each line that begins
+// with an option, the run of "-x", "--name" and their upper-case value names,
+// separated by ", ", up to the description. "-x, --name" is one option.
+std::set<std::string> HelpOptions(const std::string& help) {
+  std::set<std::string> options;
+  std::size_t lineStart = 0;
+  while (lineStart < help.size()) {
+    std::size_t lineEnd = help.find('\n', lineStart);
+    if (lineEnd == std::string::npos) lineEnd = help.size();
+    const std::string line = help.substr(lineStart, lineEnd - lineStart);
+    lineStart = lineEnd + 1;
+    std::size_t i = line.find_first_not_of(' ');
+    if (i == std::string::npos || line[i] != '-') continue;
+    // A short form waits for the long form that follows it on the line; one
+    // left alone shows as an option without a long name, which no entry of
+    // the table is.
+    char pendingShort = 0;
+    bool pendingValue = false;
+    for (;;) {
+      std::string name;
+      const bool isLong = line.compare(i, 2, "--") == 0;
+      if (isLong) {
+        std::size_t end = i + 2;
+        while (end < line.size() && (std::isalnum(static_cast<unsigned char>(line[end])) || line[end] == '-')) ++end;
+        name = line.substr(i + 2, end - i - 2);
+        i = end;
+      } else if (line[i] == '-' && i + 1 < line.size()) {
+        name = line.substr(i + 1, 1);
+        i += 2;
+      } else {
+        break;
+      }
+      bool takesValue = false;
+      if (i + 1 < line.size() && line[i] == ' ' && std::isupper(static_cast<unsigned char>(line[i + 1]))) {
+        while (i + 1 < line.size() && std::isupper(static_cast<unsigned char>(line[i + 1]))) ++i;
+        ++i;
+        takesValue = true;
+      }
+      if (isLong) {
+        options.insert(DescribeOption(pendingShort, name, takesValue || pendingValue));
+        pendingShort = 0;
+        pendingValue = false;
+      } else {
+        pendingShort = name[0];
+        pendingValue = takesValue;
+      }
+      if (line.compare(i, 2, ", ") != 0) break;
+      i += 2;
+    }
+    if (pendingShort != 0) options.insert(DescribeOption(pendingShort, "", pendingValue));
+  }
+  return options;
+}
+
+TEST(CliOptions, HelpListsEveryOptionOfTheTableAndNoOther) {
+  EXPECT_EQ(HelpOptions(HelpText()), TableOptions());
+}
+
+// What the parser makes of an option given with a value ("--name=x", "-xVALUE")
+// and without one: the table says which of the two it accepts.
+TEST(CliOptions, TheParserTakesAValueExactlyForTheOptionsOfTheTableThatSaySo) {
+  for (const OptionInfo& o : Options()) {
+    SCOPED_TRACE(o.longName);
+    const ParsedCommandLine withValue = ParseCommandLine({"--" + o.longName + "=x", "/data/"});
+    const ParsedCommandLine alone = ParseCommandLine({"--" + o.longName, "/data/"});
+    if (o.takesValue) {
+      EXPECT_NE(withValue.action, Action::UsageError) << withValue.error;
+      // The folder is taken as the value, so none is left to list.
+      EXPECT_EQ(alone.action, Action::UsageError);
+    } else {
+      EXPECT_EQ(withValue.action, Action::UsageError);
+      EXPECT_NE(alone.action, Action::UsageError) << alone.error;
+    }
+    if (o.shortName != 0) {
+      const ParsedCommandLine shortAlone = ParseCommandLine({std::string("-") + o.shortName, "/data/"});
+      EXPECT_EQ(shortAlone.action == Action::UsageError, o.takesValue) << shortAlone.error;
+    }
+  }
+}
+
+TEST(CliOptions, NoShortOptionIsKnownOutsideTheTable) {
+  std::string known;
+  for (const OptionInfo& o : Options())
+    if (o.shortName != 0) known += o.shortName;
+  for (int c = 0; c < 128; ++c) {
+    if (!std::isalnum(c) || known.find(static_cast<char>(c)) != std::string::npos) continue;
+    const std::string option = std::string("-") + static_cast<char>(c);
+    SCOPED_TRACE(option);
+    EXPECT_EQ(ParseCommandLine({option, "/data/"}).action, Action::UsageError);
+  }
+}
+
+TEST(CliOptions, TheTableNamesEachOptionOnce) {
+  std::set<std::string> longNames;
+  std::set<char> shortNames;
+  for (const OptionInfo& o : Options()) {
+    SCOPED_TRACE(o.longName);
+    EXPECT_FALSE(o.longName.empty());
+    EXPECT_TRUE(longNames.insert(o.longName).second);
+    if (o.shortName != 0) {
+      EXPECT_TRUE(shortNames.insert(o.shortName).second);
+    }
+  }
 }
 
 } // namespace

@@ -31,20 +31,17 @@ inline std::string Join(const Strings& list) {
 
 class EngineTest : public ::testing::Test {
 protected:
-  // The list after a run, with the contract every run must keep: exactly
-  // EntryLast + 1 strings.
-  Strings List() {
-    EXPECT_EQ(static_cast<std::int64_t>(engine.EntryList.size()), engine.EntryLast + 1);
-    return engine.EntryList.ToVector();
-  }
+  Strings List() { return engine.Entries().ToVector(); }
   Strings Run(std::string_view pattern = "*.*", Recurse recurse = Recurse::Yes) {
-    engine.MakeList(tree.Root(), pattern, recurse);
+    options.recurse = recurse;
+    engine.MakeList(tree.Root(), pattern, options);
     return List();
   }
   void CancelAt(long n) {
-    host.At(n, [this] { engine.CancelFlag = true; });
+    host.At(n, [this] { engine.Cancel(); });
   }
 
+  ListingOptions options;
   test::TempTree tree;
   test::RecordingHost host;
   ListingEngine engine{host};

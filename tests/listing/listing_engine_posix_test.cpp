@@ -1,11 +1,13 @@
-// Tests of the listing engine on POSIX trees: modes, links, unreadable folders, raw names and the size limits.
+// Tests of the listing engine on POSIX trees: modes, links, unreadable folders, raw names, locales and the size limits.
 #include "listing/listing_engine.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <optional>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
+#include "listing/recording_host.h"
+#include "platform/false_warnings.h"
+#include "support/encodings.h"
 #include "support/temp_tree.h"
 #include "support/unprivileged.h"
 
@@ -30,6 +35,39 @@ void MakeEmptyFile(const std::string& path) {
   ::close(fd);
 }
 
+// Names from the file system are in the system code page already: every one
+// reaches the list as the bytes on disk, in any locale, sorted or not.
+TEST_F(EngineTest, NamesReachTheListByteForByteInEveryLocale) {
+  const Strings& names = test::NamesInManyEncodings();
+  const std::string& folder = test::kEucJpFolder;
+  for (const std::string& name : names) tree.File(name);
+  for (const std::string& name : names) tree.File(folder + "/" + name);
+  Strings expected;
+  for (const std::string& name : names) {
+    expected.push_back(name);
+    expected.push_back(folder + "/" + name);
+  }
+  for (const test::TestLocale& locale : test::LocalesOfManyCodePages()) {
+    for (const bool sorted : {false, true}) {
+      SCOPED_TRACE(locale.Name() + (sorted ? ", sorted" : ""));
+      test::TempTree scratch;
+      test::LocaleGuard guard;
+      std::string why;
+      ASSERT_TRUE(test::TakeLocale(guard, scratch, locale, &why)) << why;
+      options.relativeNames = true;
+      options.sortList = sorted;
+      host.statusParts.clear();
+      EXPECT_THAT(Run(), ::testing::UnorderedElementsAreArray(expected));
+      // The folder and the pattern are names; only the suffix is the program's words.
+      ASSERT_FALSE(host.statusParts.empty());
+      EXPECT_EQ(host.statusParts[0], std::make_pair(tree.Root() + "*.*", std::string(kSearchingSuffix)));
+      EXPECT_NE(std::find(host.statusParts.begin(), host.statusParts.end(),
+                          std::make_pair(tree.Root() + folder + "/*.*", std::string(kSearchingSuffix))),
+                host.statusParts.end());
+    }
+  }
+}
+
 // Only an attribute word of exactly 16 keeps an entry out of the list and
 // records its folder; every other folder word is listed like a file.
 TEST_F(EngineTest, OnlyThePlainFolderWordIsLeftOutAndRecorded) {
@@ -42,10 +80,9 @@ TEST_F(EngineTest, OnlyThePlainFolderWordIsLeftOutAndRecorded) {
   const std::string& root = tree.Root();
   EXPECT_THAT(Run("*.txt", Recurse::No),
               UnorderedElementsAre(root + "ro.txt", root + ".hid.txt", root + "file.txt", root + "link.txt"));
-  EXPECT_EQ(engine.FolderList, (Strings{"", root}));
-  EXPECT_EQ(engine.FolderNext, 2);
 
-  host.folderOnly = 1;
+  // Recorded once, by its one plain folder entry "plain.txt".
+  host.folderOnly = true;
   EXPECT_THAT(Run("*.txt", Recurse::No), ElementsAre(root));
 }
 
@@ -53,10 +90,9 @@ TEST_F(EngineTest, FolderWithoutAPlainFolderEntryIsNotRecorded) {
   tree.Folder("ro.txt");
   tree.Mode("ro.txt", 0555);
   tree.File("file.txt");
-  host.folderOnly = 1;
+  host.folderOnly = true;
   EXPECT_THAT(Run("*.txt"), ElementsAre());
-  EXPECT_EQ(engine.EntryLast, -1);
-  EXPECT_EQ(engine.FolderNext, 1);
+  EXPECT_TRUE(engine.Entries().empty());
 }
 
 // "." and ".." carry the words of the folder and of its parent: in a folder
@@ -65,7 +101,7 @@ TEST_F(EngineTest, ReadOnlyFolderIsListedAsAnEntryAndEnteredWithItsDotEntries) {
   tree.File("ro/f.txt");
   tree.File("ro/sub/g.txt");
   tree.Mode("ro", 0555);
-  engine.RelativeNames = true;
+  options.relativeNames = true;
   const Strings list = Run();
   ASSERT_EQ(list.size(), 5u) << Join(list);
   EXPECT_EQ(list[0], "ro");
@@ -80,7 +116,7 @@ TEST_F(EngineTest, DotDotOfAFolderReachedThroughALinkIsItsRealParent) {
   outside.File("ropar/child/f.txt");
   outside.Mode("ropar", 0555);
   tree.Link("far", outside.Path("ropar/child"));
-  engine.RelativeNames = true;
+  options.relativeNames = true;
   const Strings list = Run();
   // The link itself (16 + 1024), then the linked folder's entries: its ".."
   // is read-only (17) and so listed, its "." is a plain folder and is not.
@@ -92,7 +128,7 @@ TEST_F(EngineTest, FolderOnTheDescentChainIsListedButNotEnteredAgain) {
   tree.Link("sub/up", "..");
   tree.Link("sub/self", ".");
   tree.Link("sub/root", tree.Root());
-  engine.RelativeNames = true;
+  options.relativeNames = true;
   EXPECT_THAT(Run(), UnorderedElementsAre("sub/f.txt", "sub/up", "sub/self", "sub/root"));
   EXPECT_THAT(host.statusLog, ElementsAre(Searching(tree.Root(), "*.*"), Searching(tree.Path("sub/"), "*.*")));
 }
@@ -100,7 +136,7 @@ TEST_F(EngineTest, FolderOnTheDescentChainIsListedButNotEnteredAgain) {
 TEST_F(EngineTest, LinkToAFolderOffTheDescentChainIsEntered) {
   tree.File("other/o.txt");
   tree.Link("sub/to-other", "../other");
-  engine.RelativeNames = true;
+  options.relativeNames = true;
   const Strings list = Run();
   EXPECT_THAT(list, UnorderedElementsAre("other/o.txt", "sub/to-other", "sub/to-other/o.txt"));
   const auto link = std::find(list.begin(), list.end(), "sub/to-other");
@@ -121,11 +157,13 @@ TEST_F(EngineTest, UnreadableSubFolderIsSilentButNamed) {
       [&] {
         test::RecordingHost childHost;
         ListingEngine childEngine(childHost);
-        childEngine.RelativeNames = true;
-        childEngine.MakeList(root, "*.*", Recurse::Yes);
+        ListingOptions childOptions;
+        childOptions.recurse = Recurse::Yes;
+        childOptions.relativeNames = true;
+        childEngine.MakeList(root, "*.*", childOptions);
         std::string out;
-        for (const std::string& entry : childEngine.EntryList.ToVector()) out += "entry\t" + entry + "\n";
-        for (const UnreadableFolder& folder : childEngine.UnreadableFolders)
+        for (const std::string& entry : childEngine.Entries().ToVector()) out += "entry\t" + entry + "\n";
+        for (const UnreadableFolder& folder : childEngine.UnreadableFolders())
           out += "unreadable\t" + folder.path + "\t" + (folder.reason.empty() ? "" : "reason") + "\n";
         for (const std::string& status : childHost.statusLog) out += "status\t" + status + "\n";
         return out;
@@ -153,10 +191,10 @@ TEST_F(EngineTest, NamesThatAreNotUtf8PassThroughByteForByte) {
   const std::string odd = "caf\xe9 \xff.txt";
   tree.File(odd);
   tree.File("plain.txt");
-  engine.RelativeNames = true;
+  options.relativeNames = true;
   for (const bool sort : {false, true}) {
     SCOPED_TRACE(sort ? "sorted" : "unsorted");
-    engine.SortList = sort;
+    options.sortList = sort;
     EXPECT_THAT(Run("*.txt"), UnorderedElementsAre(odd, "plain.txt"));
   }
 }
@@ -172,10 +210,10 @@ TEST_F(EngineTest, SortedListOfMoreThan32768EntriesIsReadBackWhole) {
     expected.push_back(name);
     MakeEmptyFile(tree.Path(name));
   }
-  engine.RelativeNames = true;
-  engine.SortList = true;
+  options.relativeNames = true;
+  options.sortList = true;
   const Strings list = Run("*", Recurse::No);
-  EXPECT_EQ(engine.EntryLast, kCount - 1);
+  EXPECT_EQ(list.size(), static_cast<std::size_t>(kCount));
   EXPECT_TRUE(list == expected) << "first " << list.front() << ", last " << list.back();
 }
 
@@ -189,7 +227,7 @@ TEST_F(EngineTest, FolderWithMoreThan32760SubFoldersIsWalkedWhole) {
     expected.push_back(tree.Path(name) + "/");
   }
   // Each sub-folder records itself through its own "." entry once entered.
-  host.folderOnly = 1;
+  host.folderOnly = true;
   Strings list = Run();
   ASSERT_EQ(list.size(), expected.size());
   EXPECT_EQ(list.front(), tree.Root());

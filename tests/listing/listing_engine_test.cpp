@@ -12,6 +12,7 @@
 
 #include "engine_fixture.h"
 #include "listing/recording_host.h"
+#include "platform/false_warnings.h"
 #include "support/temp_tree.h"
 
 namespace trevik::listing {
@@ -19,7 +20,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
-using Strings = std::vector<std::string>;
 using test::Native;
 
 TEST_F(EngineTest, WalkIsPreOrderWithEachFoldersOwnEntriesFirstInFullAndRelativeForm) {
@@ -35,7 +35,7 @@ TEST_F(EngineTest, WalkIsPreOrderWithEachFoldersOwnEntriesFirstInFullAndRelative
   };
   for (const Case& c : {Case{"full", false, tree.Root()}, Case{"relative", true, ""}}) {
     SCOPED_TRACE(c.name);
-    engine.RelativeNames = c.relative;
+    options.relativeNames = c.relative;
     const Strings list = Run();
     ASSERT_EQ(list.size(), 5u) << Join(list);
     EXPECT_THAT(Slice(list, 0, 2), UnorderedElementsAre(c.head + "r1.txt", c.head + "r2.txt"));
@@ -52,7 +52,7 @@ TEST_F(EngineTest, PatternThatMatchesNoSubFolderStillDescends) {
   tree.File("sub/b.txt");
   tree.File("sub/c.dat");
   tree.File("sub/deeper/d.TXT");
-  engine.RelativeNames = true;
+  options.relativeNames = true;
   EXPECT_THAT(Run("*.txt"), ElementsAre("a.txt", Native("sub/b.txt"), Native("sub/deeper/d.TXT")));
 }
 
@@ -62,7 +62,7 @@ TEST_F(EngineTest, RecursionOffListsAndRecordsOnlyTheTargetFolder) {
   EXPECT_THAT(Run("*.*", Recurse::No), ElementsAre(tree.Root() + "a.txt"));
   EXPECT_THAT(host.statusLog, ElementsAre(Searching(tree.Root(), "*.*")));
 
-  host.folderOnly = 1;
+  host.folderOnly = true;
   EXPECT_THAT(Run("*.*", Recurse::No), ElementsAre(tree.Root()));
 }
 
@@ -70,7 +70,7 @@ TEST_F(EngineTest, FolderOnlyListsEachFolderWithAPlainFolderEntryOnceInWalkOrder
   tree.File("A/deep/f.txt");
   tree.File("B/g.txt");
   tree.File("top.txt");
-  host.folderOnly = 1;
+  host.folderOnly = true;
   // Under "*.*" every folder of mode 0755 has its own "." entry of word 16,
   // besides ".." and its plain sub-folders: several per folder, one record.
   const Strings list = Run();
@@ -78,7 +78,7 @@ TEST_F(EngineTest, FolderOnlyListsEachFolderWithAPlainFolderEntryOnceInWalkOrder
   const Strings aFirst{root, tree.Path("A/"), tree.Path("A/deep/"), tree.Path("B/")};
   const Strings bFirst{root, tree.Path("B/"), tree.Path("A/"), tree.Path("A/deep/")};
   EXPECT_TRUE(list == aFirst || list == bFirst) << Join(list);
-  EXPECT_EQ(engine.EntryLast, 3);
+  EXPECT_EQ(engine.Entries().size(), 4u);
 }
 
 // A hidden folder is a dot-named one here: listed by its name, never entered.
@@ -95,15 +95,14 @@ TEST_F(EngineTest, FolderOnlyBoxIsReadAfterTheWalk) {
   tree.File("sub/b.txt");
   struct Case {
     const char* name;
-    int before;
-    int during;
+    bool before;
+    bool during;
     Strings expected;
   };
   const std::string& root = tree.Root();
   const Case cases[] = {
-      {"switched on", 0, 1, {root, tree.Path("sub/")}},
-      {"switched off", 1, 0, {root + "a.txt", tree.Path("sub/b.txt")}},
-      {"grayed counts as off", 1, 2, {root + "a.txt", tree.Path("sub/b.txt")}},
+      {"switched on", false, true, {root, tree.Path("sub/")}},
+      {"switched off", true, false, {root + "a.txt", tree.Path("sub/b.txt")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -121,8 +120,8 @@ TEST_F(EngineTest, SortedEntriesFollowTheCaseBlindCollationAndLeaveTheBoxEmpty) 
   tree.File("B.txt");
   tree.File("a.txt");
   tree.File("D/e.txt");
-  engine.RelativeNames = true;
-  engine.SortList = true;
+  options.relativeNames = true;
+  options.sortList = true;
   // Byte order would put "B.txt" and "D/e.txt" first.
   EXPECT_THAT(Run("*.txt"), ElementsAre("a.txt", "B.txt", "c.txt", Native("D/e.txt")));
   EXPECT_EQ(host.status, kSortingStatus);
@@ -134,11 +133,10 @@ TEST_F(EngineTest, FolderOnlyWithSortingSortsTheFolderList) {
   tree.File("B/x.txt");
   tree.File("a/x.txt");
   tree.File("z.txt");
-  host.folderOnly = 1;
-  engine.SortList = true;
+  host.folderOnly = true;
+  options.sortList = true;
   const std::string& root = tree.Root();
   EXPECT_THAT(Run(), ElementsAre(root, tree.Path("a/"), tree.Path("B/"), tree.Path("c/")));
-  EXPECT_EQ(engine.EntryLast, 3);
   EXPECT_EQ(host.status, kSortingStatus);
   EXPECT_EQ(host.sortBox.Count(), 0u);
 }
@@ -170,7 +168,7 @@ TEST_F(EngineTest, StatusTextsAndTurnsToEventsComeAtExactlyTheirPoints) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pattern + (c.sort ? " sorted" : ""));
     host.journal.clear();
-    engine.SortList = c.sort;
+    options.sortList = c.sort;
     Run(c.pattern);
     EXPECT_EQ(host.journal, c.journal);
   }
@@ -206,7 +204,7 @@ TEST_F(EngineTest, CancelDuringASortedWalkStopsAtTheNextTestAndSortsWhatWasColle
     host.eventCalls = 0;
     host.statusLog.clear();
     if (k.cancelAt > 0) CancelAt(k.cancelAt);
-    engine.SortList = true;
+    options.sortList = true;
     const Strings list = Run("*.txt");
     EXPECT_EQ(host.eventCalls, k.turns);
     EXPECT_NE(std::find(k.allowed.begin(), k.allowed.end(), list), k.allowed.end()) << Join(list);
@@ -215,7 +213,7 @@ TEST_F(EngineTest, CancelDuringASortedWalkStopsAtTheNextTestAndSortsWhatWasColle
         std::find(host.statusLog.begin(), host.statusLog.end(), Searching(tree.Path("sub/"), "*.txt")) !=
         host.statusLog.end();
     EXPECT_EQ(subSearched, k.subSearched);
-    EXPECT_EQ(engine.CancelFlag, k.cancelAt > 0);
+    EXPECT_EQ(engine.Cancelled(), k.cancelAt > 0);
     EXPECT_EQ(host.sortBox.Count(), 0u);
   }
 }
@@ -225,7 +223,9 @@ TEST_F(EngineTest, CancelDuringASortedWalkStopsAtTheNextTestAndSortsWhatWasColle
 // the first descent still comes, and sees the cancel. Many files make it
 // likely that the sub-folder is read after the entry that gets the cancel.
 TEST_F(EngineTest, CancelDuringAFoldersEntriesStillGivesTheTurnBeforeItsFirstDescent) {
+  TREVIK_FALSE_RESTRICT_BEGIN
   for (int i = 0; i < 50; ++i) tree.File("f" + std::to_string(i) + ".txt");
+  TREVIK_FALSE_RESTRICT_END
   tree.File("sub/g.txt");
   CancelAt(2);
   EXPECT_THAT(Run("*.txt"), ElementsAre());
@@ -245,40 +245,44 @@ TEST_F(EngineTest, NextRunStartsFromAFreshState) {
   test::TempTree other;
   tree.File("x/a.txt");
   other.File("b.txt");
-  host.folderOnly = 1;
-  engine.MakeList(tree.Path("missing/"), "*.*", Recurse::Yes);
-  ASSERT_EQ(engine.UnreadableFolders.size(), 1u);
-  Run();
-  ASSERT_EQ(engine.FolderNext, 3);
+  host.folderOnly = true;
+  options.recurse = Recurse::Yes;
+  engine.MakeList(tree.Path("missing/"), "*.*", options);
+  ASSERT_EQ(engine.UnreadableFolders().size(), 1u);
+  ASSERT_EQ(Run().size(), 2u);
 
   CancelAt(host.eventCalls + 1);
-  host.folderOnly = 0;
-  engine.MakeList(other.Root(), "*.*", Recurse::Yes);
-  EXPECT_TRUE(engine.CancelFlag);
-  EXPECT_EQ(engine.EntryLast, -1);
+  host.folderOnly = false;
+  engine.MakeList(other.Root(), "*.*", options);
+  EXPECT_TRUE(engine.Cancelled());
+  EXPECT_TRUE(engine.Entries().empty());
 
-  engine.MakeList(other.Root(), "*.*", Recurse::Yes);
-  EXPECT_FALSE(engine.CancelFlag);
-  EXPECT_THAT(List(), ElementsAre(other.Root() + "b.txt"));
-  EXPECT_EQ(engine.FolderList, (Strings{"", other.Root()}));
-  EXPECT_EQ(engine.FolderNext, 2);
-  EXPECT_EQ(engine.RootLength, other.Root().size());
-  EXPECT_TRUE(engine.UnreadableFolders.empty());
+  // Nothing of the runs before shows: not the cancel, not the recorded
+  // folders, not the unreadable folder, not the longer root.
+  options.relativeNames = true;
+  engine.MakeList(other.Root(), "*.*", options);
+  EXPECT_FALSE(engine.Cancelled());
+  EXPECT_THAT(List(), ElementsAre("b.txt"));
+  EXPECT_TRUE(engine.UnreadableFolders().empty());
+  host.folderOnly = true;
+  engine.MakeList(other.Root(), "*.*", options);
+  EXPECT_THAT(List(), ElementsAre(other.Root()));
 }
 
 TEST_F(EngineTest, CancelListingClearsTheStatusSetsTheFlagAndRestoresThePointer) {
   engine.CancelListing();
-  EXPECT_TRUE(engine.CancelFlag);
+  EXPECT_TRUE(engine.Cancelled());
   EXPECT_THAT(host.journal, ElementsAre("status:", "pointer"));
 }
 
 TEST_F(EngineTest, UnopenableFolderYieldsNothingAndIsNamed) {
   const std::string missing = tree.Path("missing/");
-  engine.MakeList(missing, "*.*", Recurse::Yes);
+  options.recurse = Recurse::Yes;
+  engine.MakeList(missing, "*.*", options);
   EXPECT_THAT(List(), ElementsAre());
-  ASSERT_EQ(engine.UnreadableFolders.size(), 1u);
-  EXPECT_EQ(engine.UnreadableFolders[0].path, missing);
-  EXPECT_FALSE(engine.UnreadableFolders[0].reason.empty());
+  ASSERT_EQ(engine.UnreadableFolders().size(), 1u);
+  EXPECT_EQ(engine.UnreadableFolders()[0].path, missing);
+  EXPECT_FALSE(engine.UnreadableFolders()[0].reason.empty());
   EXPECT_THAT(host.journal, ElementsAre("status:" + Searching(missing, "*.*"), "events"));
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "listing/listing_engine.h"
@@ -18,8 +19,9 @@ namespace trevik::test {
 /// switch the folder-only box at an exact point of a walk.
 class RecordingHost : public listing::EngineHost {
 public:
-  void SetStatus(std::string_view text) override {
-    status = std::string(text);
+  void SetStatus(std::string_view names, std::string_view words) override {
+    status = std::string(names) + std::string(words);
+    statusParts.emplace_back(names, words);
     statusLog.push_back(status);
     journal.push_back("status:" + status);
   }
@@ -33,18 +35,19 @@ public:
     if (const auto it = actions.find(eventCalls); it != actions.end()) it->second();
     if (onEveryEvent) onEveryEvent();
   }
-  int FolderOnlyValue() override { return folderOnly; }
+  bool FolderOnlyChosen() override { return folderOnly; }
   platform::SortBox& SortBox() override { return sortBox; }
 
   /// Runs `action` inside the `n`-th call of ProcessEvents().
   void At(long n, std::function<void()> action) { actions[n] = std::move(action); }
 
-  int folderOnly = 0;  ///< what FolderOnlyValue() answers: 0 off, 1 on, 2 grayed
+  bool folderOnly = false;  ///< what FolderOnlyChosen() answers
   platform::SortBox sortBox{platform::CollationLocale{"root"}};
   std::function<void()> onEveryEvent;  ///< runs inside every ProcessEvents(), after a scripted action
 
   std::string status;                  ///< the status text now shown
   std::vector<std::string> statusLog;  ///< every status text set, in order
+  std::vector<std::pair<std::string, std::string>> statusParts;  ///< names and words of each, in order
   std::vector<std::string> journal;    ///< "status:TEXT", "pointer" and "events", in order
   long eventCalls = 0;
   int defaultPointerCalls = 0;

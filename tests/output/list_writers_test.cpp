@@ -1,112 +1,30 @@
 // Tests of the list file writers: exact bytes, turns to events, cancel, failures and HTML safety.
 #include "output/list_writers.h"
 
-
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "listing/listing_engine.h"
-#include "listing/recording_host.h"
-#include "platform/code_page.h"
+#include "listing/separator_replacement.h"
+#include "listing/string_list.h"
+#include "output/html_escape.h"
+#include "platform/false_warnings.h"
 #include "platform/output_file.h"
 #include "platform/separator.h"
+#include "support/written_form.h"
+#include "writers_fixture.h"
 #include "support/temp_tree.h"
 
 namespace trevik::output {
 namespace {
 
 using ::testing::ElementsAre;
-using Strings = std::vector<std::string>;
-using Writer = void (*)(listing::ListingEngine&, std::string_view, platform::OutputFile&);
 
 constexpr bool kBackslashIsSeparator = platform::kFolderSeparator == '\\';
-
-std::string Golden(const std::string& name) {
-  return test::ReadFileBytes(std::string(TREVIK_TEST_DATA_DIR) + "/golden/" + name);
-}
-
-Strings Lines(const std::string& bytes) {
-  Strings lines;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    const std::size_t end = bytes.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(bytes.substr(start) + "<no line end>");
-      break;
-    }
-    lines.push_back(bytes.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
-// What a browser does to a link target: entities first, then percent escapes.
-std::string DecodeHtml(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '&') {
-      out.push_back(text[i]);
-      continue;
-    }
-    const std::size_t end = text.find(';', i);
-    if (end == std::string_view::npos) {
-      out += "<unended entity>";
-      break;
-    }
-    const std::string_view entity = text.substr(i + 1, end - i - 1);
-    if (entity == "amp") out.push_back('&');
-    else if (entity == "lt") out.push_back('<');
-    else if (entity == "gt") out.push_back('>');
-    else if (entity == "quot") out.push_back('"');
-    else if (entity.size() > 1 && entity[0] == '#') out.push_back(static_cast<char>(std::stoi(std::string(entity.substr(1)))));
-    else out += "<unknown entity>";
-    i = end;
-  }
-  return out;
-}
-
-std::string DecodePercent(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      out.push_back(static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16)));
-      i += 2;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
-}
-
-class WritersTest : public ::testing::Test {
-protected:
-  void SetList(const Strings& entries) {
-    engine.EntryList.clear();
-    for (const std::string& entry : entries) engine.EntryList.push_back(entry);
-    engine.EntryLast = static_cast<std::int64_t>(entries.size()) - 1;
-  }
-  // Runs one writer into a real output file and gives back its bytes; the
-  // file is put in place even after a cancel, to show what was written.
-  std::string Write(Writer writer, std::string_view addText) {
-    platform::OutputFile file;
-    const std::string path = tree.Path("out");
-    EXPECT_TRUE(file.Open(path)) << file.Error();
-    writer(engine, addText, file);
-    EXPECT_TRUE(file.Commit()) << file.Error();
-    return test::ReadFileBytes(path);
-  }
-  void CancelAt(long n) {
-    host.At(n, [this] { engine.CancelFlag = true; });
-  }
-
-  test::TempTree tree;
-  test::RecordingHost host;
-  listing::ListingEngine engine{host};
-};
 
 TEST_F(WritersTest, WorkedExampleIsByteExact) {
   struct Case {
@@ -118,12 +36,11 @@ TEST_F(WritersTest, WorkedExampleIsByteExact) {
   for (const Case& c : {Case{"list", WriteList, "worked_example.lst", 28}, Case{"html", WriteHtml, "worked_example.htm", 120}}) {
     SCOPED_TRACE(c.name);
     SetList({"a.txt", "sub/b.txt"});
-    host.eventCalls = 0;
+    progress.turns = 0;
     const std::string bytes = Write(c.writer, "docs/");
     EXPECT_EQ(bytes.size(), c.size);
     EXPECT_EQ(bytes, Golden(c.golden));
-    EXPECT_EQ(host.eventCalls, 2);
-    EXPECT_FALSE(engine.CancelFlag);
+    EXPECT_EQ(progress.turns, 2);
   }
 }
 
@@ -138,11 +55,11 @@ TEST_F(WritersTest, EmptyListWritesNoEntryLineAndGivesNoTurn) {
     for (const bool pending : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (pending ? ", cancel pending" : ""));
       SetList({});
-      engine.CancelFlag = pending;
-      host.journal.clear();
+      progress.cancelled = pending;
+      progress.turns = 0;
       const std::string bytes = Write(c.writer, "docs/");
       EXPECT_EQ(bytes, c.expected);
-      EXPECT_THAT(host.journal, ElementsAre());
+      EXPECT_EQ(progress.turns, 0);
     }
   }
   EXPECT_EQ(Golden("empty.htm").size(), 30u);
@@ -163,10 +80,9 @@ TEST_F(WritersTest, CancelIsTestedAfterEveryEntryLine) {
     for (const bool html : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (html ? ", html" : ", list"));
       SetList(entries);
-      host.actions.clear();
-      host.eventCalls = 0;
-      host.journal.clear();
-      engine.CancelFlag = c.cancelAt == 0;
+      progress.actions.clear();
+      progress.turns = 0;
+      progress.cancelled = c.cancelAt == 0;
       if (c.cancelAt > 0) CancelAt(c.cancelAt);
       Strings expected;
       if (html) {
@@ -176,12 +92,8 @@ TEST_F(WritersTest, CancelIsTestedAfterEveryEntryLine) {
       } else {
         expected = c.listLines;
       }
-      EXPECT_EQ(Lines(Write(html ? WriteHtml : WriteList, "p/")), expected);
-      EXPECT_EQ(host.eventCalls, static_cast<long>(c.listLines.size()));
-      // The writer's clean-up: status cleared, default pointer.
-      ASSERT_GE(host.journal.size(), 2u);
-      EXPECT_THAT(Strings(host.journal.end() - 2, host.journal.end()), ElementsAre("status:", "pointer"));
-      EXPECT_TRUE(engine.CancelFlag);
+      EXPECT_EQ(Lines(Write(html ? WriteHtml : WriteList, "p/", WriteEnd::Stopped)), expected);
+      EXPECT_EQ(progress.turns, static_cast<long>(c.listLines.size()));
     }
   }
 }
@@ -190,9 +102,9 @@ TEST_F(WritersTest, LoopBoundIsTakenOnceBeforeTheLoop) {
   for (const bool html : {false, true}) {
     SCOPED_TRACE(html ? "html" : "list");
     SetList({"a", "b", "c"});
-    host.actions.clear();
-    host.eventCalls = 0;
-    host.At(1, [this] { engine.EntryLast = 0; });
+    progress.actions.clear();
+    progress.turns = 0;
+    progress.At(1, [this] { list.push_back("d"); });
     const Strings lines = Lines(Write(html ? WriteHtml : WriteList, ""));
     EXPECT_EQ(lines.size(), html ? 5u : 3u);
   }
@@ -202,11 +114,11 @@ TEST_F(WritersTest, WriterStopsAfterTheFirstLineThatTheFileRefuses) {
   for (const bool html : {false, true}) {
     SCOPED_TRACE(html ? "html" : "list");
     SetList({"a", "b", "c"});
-    host.eventCalls = 0;
+    progress.turns = 0;
     platform::OutputFile never;  // not opened: every write fails
-    (html ? WriteHtml : WriteList)(engine, "", never);
+    EXPECT_EQ((html ? WriteHtml : WriteList)(list, LineTexts{}, never, progress), WriteEnd::Stopped);
     EXPECT_TRUE(never.Failed());
-    EXPECT_EQ(host.eventCalls, 0);
+    EXPECT_EQ(progress.turns, 0);
   }
 }
 
@@ -246,7 +158,7 @@ TEST_F(WritersTest, HtmlLinksAreSafeForOddNames) {
     SetList({c.entry});
     const Strings lines = Lines(Write(WriteHtml, c.prefix));
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[1], platform::ToSystemCodePage("<A href=\"" + c.target + "\">" + c.text + "</a><BR>"));
+    EXPECT_EQ(lines[1], test::AsWritten("<A href=\"" + c.target + "\">" + c.text + "</a><BR>"));
     EXPECT_EQ(DecodePercent(DecodeHtml(c.target)), c.prefix + c.entry);
     EXPECT_EQ(DecodeHtml(c.text), c.prefix + c.entry);
     // Neither part can end its attribute or open a tag.
@@ -254,7 +166,7 @@ TEST_F(WritersTest, HtmlLinksAreSafeForOddNames) {
       EXPECT_EQ(part->find_first_of("\"<>"), std::string::npos);
     }
     // The plain list takes the name as it is.
-    EXPECT_EQ(Write(WriteList, c.prefix), platform::ToSystemCodePage(c.prefix + c.entry + "\r\n"));
+    EXPECT_EQ(Write(WriteList, c.prefix), test::AsWritten(c.prefix + c.entry + "\r\n"));
   }
 }
 

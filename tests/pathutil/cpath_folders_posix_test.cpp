@@ -1,6 +1,7 @@
 // cPath's folder queries on Linux: special folders from a prepared home, the Windows folders, short names, PathHelper.
 #include "pathutil/cpath.h"
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -92,28 +93,114 @@ TEST(CPathSpecialFolder, DesktopNamingAFileGivesTheSeparatorAlone) {
   EXPECT_EQ(FolderInChild(env, cPath().Desktop()), "/");
 }
 
-TEST(CPathSpecialFolder, SecondCallSeesADesktopChangedInBetween) {
+TEST(CPathSpecialFolder, EveryCallFollowsUserDirsAsItIsNow) {
+  // Each step rewrites (or removes) user-dirs.dirs, then asks again.
+  const struct Case {
+    const char* what;
+    bool defaultDesktop;                            // whether home/Desktop exists
+    std::vector<std::optional<std::string>> files;  // nothing: the file is removed
+    std::vector<std::string> desktops;             // under the home folder; "/" alone for none
+  } cases[] = {
+      {"changed in between, then to a folder that does not exist",
+       true,
+       {"XDG_DESKTOP_DIR=\"$HOME/One\"\n", "XDG_DESKTOP_DIR=\"$HOME/Two\"\n", "XDG_DESKTOP_DIR=\"$HOME/Three\"\n"},
+       {"One/", "Two/", "/"}},
+      {"the file removed", true, {"XDG_DESKTOP_DIR=\"$HOME/One\"\n", std::nullopt}, {"One/", "Desktop/"}},
+      {"no desktop named any more",
+       true,
+       {"XDG_DESKTOP_DIR=\"$HOME/One\"\n", "XDG_DOCUMENTS_DIR=\"$HOME/One\"\n"},
+       {"One/", "Desktop/"}},
+      {"named again after it was gone",
+       true,
+       {"XDG_DESKTOP_DIR=\"$HOME/One\"\n", std::nullopt, "XDG_DESKTOP_DIR=\"$HOME/Two\"\n"},
+       {"One/", "Desktop/", "Two/"}},
+      {"the default folder gone too", false, {"XDG_DESKTOP_DIR=\"$HOME/One\"\n", "# empty\n"}, {"One/", "/"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempTree tree;
+    tree.Folder("home/One");
+    tree.Folder("home/Two");
+    if (c.defaultDesktop) tree.Folder("home/Desktop");
+    tree.Folder("config");
+    const std::string userDirs = tree.Path("config/user-dirs.dirs");
+    std::string why;
+    const auto folders = RunInChild(
+        [&] {
+          SetVariable("HOME", WithoutSlash(tree.Path("home/")));
+          SetVariable("XDG_CONFIG_HOME", WithoutSlash(tree.Path("config/")));
+          cPath& helper = PathHelper();
+          std::vector<std::string> out;
+          for (const auto& file : c.files) {
+            if (file)
+              tree.File("config/user-dirs.dirs", *file);
+            else
+              std::remove(userDirs.c_str());
+            out.push_back(helper.GetSpecialFolder(helper.Desktop()));
+          }
+          return out;
+        },
+        &why);
+    ASSERT_TRUE(folders) << why;
+    std::vector<std::string> expected;
+    for (const std::string& d : c.desktops) expected.push_back(d == "/" ? d : tree.Path("home/" + d));
+    EXPECT_EQ(*folders, expected);
+  }
+}
+
+TEST(CPathSpecialFolder, UserDirsIsReadAsItsFormatWritesIt) {
+  const struct Case {
+    const char* what;
+    std::string file;  // "@" stands for the tree's root, for absolute paths
+    std::string desktop;
+  } cases[] = {
+      {"under the home", "XDG_DESKTOP_DIR=\"$HOME/Desk\"\n", "home/Desk/"},
+      {"absolute", "XDG_DESKTOP_DIR=\"@elsewhere/Desk\"\n", "elsewhere/Desk/"},
+      {"a blank in the name", "XDG_DESKTOP_DIR=\"$HOME/My Desk\"\n", "home/My Desk/"},
+      {"escaped quotes and backslashes", "XDG_DESKTOP_DIR=\"$HOME/a \\\"q\\\" \\\\ b\"\n", "home/a \"q\" \\ b/"},
+      {"a trailing separator", "XDG_DESKTOP_DIR=\"$HOME/Desk/\"\n", "home/Desk/"},
+      {"blanks around", "  XDG_DESKTOP_DIR = \"$HOME/Desk\"  \n", "home/Desk/"},
+      {"CR LF line ends", "XDG_DESKTOP_DIR=\"$HOME/Desk\"\r\n", "home/Desk/"},
+      {"the home itself", "XDG_DESKTOP_DIR=\"$HOME\"\n", "home/"},
+      {"the last line wins", "XDG_DESKTOP_DIR=\"$HOME/Desk\"\nXDG_DESKTOP_DIR=\"$HOME/My Desk\"\n", "home/My Desk/"},
+      {"among the other folders",
+       "# written by xdg-user-dirs-update\nXDG_DOWNLOAD_DIR=\"$HOME/Desk\"\nXDG_DESKTOP_DIR=\"$HOME/My Desk\"\n"
+       "XDG_MUSIC_DIR=\"$HOME/Desk\"\n",
+       "home/My Desk/"},
+      {"a comment is no line", "# XDG_DESKTOP_DIR=\"$HOME/Desk\"\n", "home/Desktop/"},
+      {"a relative value is ignored", "XDG_DESKTOP_DIR=\"Desk\"\n", "home/Desktop/"},
+      {"$HOME must be a whole word", "XDG_DESKTOP_DIR=\"$HOMEDesk\"\n", "home/Desktop/"},
+      {"another key", "XDG_DESKTOP_DIRS=\"$HOME/Desk\"\nXXDG_DESKTOP_DIR=\"$HOME/Desk\"\n", "home/Desktop/"},
+      {"no closing quote", "XDG_DESKTOP_DIR=\"$HOME/Desk\n", "home/Desktop/"},
+      {"no quotes", "XDG_DESKTOP_DIR=$HOME/Desk\n", "home/Desktop/"},
+      {"an empty file", "", "home/Desktop/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempTree tree;
+    for (const char* folder : {"home/Desktop", "home/Desk", "home/My Desk", "home/a \"q\" \\ b", "elsewhere/Desk"})
+      tree.Folder(folder);
+    std::string file = c.file;
+    if (const std::size_t at = file.find('@'); at != std::string::npos) file.replace(at, 1, tree.Root());
+    tree.File("config/user-dirs.dirs", file);
+    const Environment env{WithoutSlash(tree.Path("home/")), WithoutSlash(tree.Path("config/")), std::nullopt};
+    EXPECT_EQ(FolderInChild(env, cPath().Desktop()), tree.Path(c.desktop));
+  }
+}
+
+TEST(CPathSpecialFolder, UserDirsIsFoundUnderTheConfigHomeOrItsDefault) {
   TempTree tree;
-  tree.Folder("home/One");
-  tree.Folder("home/Two");
-  tree.File("config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/One\"\n");
-  const std::string userDirs = tree.Path("config/user-dirs.dirs");
-  std::string why;
-  const auto folders = RunInChild(
-      [&] {
-        SetVariable("HOME", WithoutSlash(tree.Path("home/")));
-        SetVariable("XDG_CONFIG_HOME", WithoutSlash(tree.Path("config/")));
-        cPath& helper = PathHelper();
-        std::vector<std::string> out{helper.GetSpecialFolder(helper.Desktop())};
-        tree.File("config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Two\"\n");
-        out.push_back(helper.GetSpecialFolder(helper.Desktop()));
-        tree.File("config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Three\"\n");
-        out.push_back(helper.GetSpecialFolder(helper.Desktop()));
-        return out;
-      },
-      &why);
-  ASSERT_TRUE(folders) << why;
-  EXPECT_EQ(*folders, (std::vector<std::string>{tree.Path("home/One/"), tree.Path("home/Two/"), "/"}));
+  tree.Folder("home/Desktop");
+  tree.Folder("home/FromDefault");
+  tree.Folder("home/FromVariable");
+  tree.File("home/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/FromDefault\"\n");
+  tree.File("config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/FromVariable\"\n");
+  const std::string home = WithoutSlash(tree.Path("home/"));
+  EXPECT_EQ(FolderInChild({home, WithoutSlash(tree.Path("config/")), std::nullopt}, cPath().Desktop()),
+            tree.Path("home/FromVariable/"));
+  EXPECT_EQ(FolderInChild({home, std::nullopt, std::nullopt}, cPath().Desktop()), tree.Path("home/FromDefault/"));
+  // A relative $XDG_CONFIG_HOME is ignored, as the base directory rules say.
+  EXPECT_EQ(FolderInChild({home, "config", std::nullopt}, cPath().Desktop()), tree.Path("home/FromDefault/"));
 }
 
 TEST(CPathSpecialFolder, StartupIsTheAutostartFolderOfTheConfigHome) {

@@ -9,6 +9,7 @@
 
 #include "pathutil/child_process.h"
 #include "support/temp_tree.h"
+#include "platform/false_warnings.h"
 
 namespace trevik::pathutil {
 namespace {
@@ -91,6 +92,32 @@ TEST_F(DocumentProgram, FindsAProgramNamedBareInTheSearchPath) {
   RegisterEditor("trevik-fake-editor", "text/plain;");
   EXPECT_EQ(ProgramsFor({tree_.Path("docs/report.txt")}),
             (std::vector<std::string>{tree_.Path("bin/trevik-fake-editor")}));
+}
+
+TEST_F(DocumentProgram, TakesTheFirstWordOfTheCommandLineWithItsQuotesTakenOff) {
+  tree_.File("bin dir/trevik editor", "#!/bin/sh\n");
+  tree_.Mode("bin dir/trevik editor", 0755);
+  const std::string blank = tree_.Path("bin dir/trevik editor");
+  const std::string plain = tree_.Path("bin/trevik-fake-editor");
+  TREVIK_FALSE_RESTRICT_BEGIN
+  const struct Case {
+    const char* what;
+    std::string exec;  // the Exec key, before " %f"
+    std::string program;
+  } cases[] = {
+      {"a folder with a blank, in double quotes", "\"" + blank + "\"", blank},
+      {"a folder with a blank, in single quotes", "'" + blank + "'", blank},
+      {"in double quotes, with options after it", "\"" + tree_.Path("bin dir/") + "trevik editor\" --new", blank},
+      {"options after the program", plain + " --new-window --name=x", plain},
+      {"a bare name with options", "trevik-fake-editor --new-window", plain},
+      {"an unclosed quote", "\"" + blank, ""},
+  };
+  TREVIK_FALSE_RESTRICT_END
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RegisterEditor(c.exec, "text/plain;");
+    EXPECT_EQ(ProgramsFor({tree_.Path("docs/report.txt")}), (std::vector<std::string>{c.program}));
+  }
 }
 
 TEST_F(DocumentProgram, IsEmptyForATypeWithoutProgramAndForAMissingDocument) {

@@ -1,45 +1,19 @@
-// Tests of the system code page of a POSIX locale: UTF-8 pass-through, conversions, and a real EUC-JP locale.
+// Tests of the system code page of a POSIX locale: UTF-8 pass-through, conversions, and real non-UTF-8 locales.
 #include "platform/code_page.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
-#include "platform/output_file.h"
+#include "support/locale_guard.h"
 #include "support/temp_tree.h"
 
 namespace trevik::platform {
 namespace {
 
-// Runs one test under a locale of its own and puts the C locale back, as the
-// tests' main leaves it.
-class LocaleGuard {
-public:
-  ~LocaleGuard() {
-    if (!locPath_.empty()) ::unsetenv("LOCPATH");
-    ::unsetenv("LC_ALL");
-    std::setlocale(LC_ALL, "C");
-  }
-  // Makes `name` the user's locale and lets the program take it.
-  bool Use(const std::string& name) {
-    ::setenv("LC_ALL", name.c_str(), 1);
-    UseUserLocale();
-    const char* now = std::setlocale(LC_ALL, nullptr);
-    // glibc names the POSIX locale "C".
-    return now != nullptr && (name == now || (name == "POSIX" && std::string(now) == "C"));
-  }
-  void SetLocPath(const std::string& path) {
-    locPath_ = path;
-    ::setenv("LOCPATH", path.c_str(), 1);
-  }
-
-private:
-  std::string locPath_;
-};
+using test::LocaleGuard;
 
 const std::string kJapanese = "日本語のファイル";
 const std::string kJapaneseEucJp = "\xC6\xFC\xCB\xDC\xB8\xEC\xA4\xCE\xA5\xD5\xA5\xA1\xA5\xA4\xA5\xEB";
@@ -110,55 +84,21 @@ TEST(CodePageTest, UnknownCodePageIsReportedNotGuessed) {
   EXPECT_EQ(out, "x");
 }
 
-// A Japanese locale in a non-UTF-8 code page: one installed, else one made
-// with localedef in a temporary folder; empty with `why` set when neither.
-std::string FindJapaneseLocale(LocaleGuard& guard, const test::TempTree& tree, std::string* codePage,
-                               std::string* why) {
-  for (const auto& [name, page] : std::vector<std::pair<std::string, std::string>>{
-           {"ja_JP.eucJP", "EUC-JP"}, {"ja_JP.EUC-JP", "EUC-JP"}, {"ja_JP.SJIS", "SHIFT_JIS"}}) {
-    if (guard.Use(name)) {
-      *codePage = page;
-      return name;
-    }
-  }
-  const std::string command = "localedef -i ja_JP -f EUC-JP '" + tree.Path("ja_JP.EUC-JP") + "' >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  if (status != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    *why = "no EUC-JP or Shift_JIS locale is installed (locale -a) and localedef could not make one";
-    return std::string();
-  }
-  guard.SetLocPath(tree.Root());
-  if (!guard.Use("ja_JP.EUC-JP")) {
-    *why = "the locale made by localedef could not be taken";
-    return std::string();
-  }
-  *codePage = "EUC-JP";
-  return "ja_JP.EUC-JP";
-}
-
-TEST(CodePageTest, JapaneseLocaleConvertsTextAndOutputFiles) {
+TEST(CodePageTest, JapaneseLocaleConvertsBothWays) {
   test::TempTree tree;
   LocaleGuard guard;
-  std::string codePage;
   std::string why;
-  const std::string locale = FindJapaneseLocale(guard, tree, &codePage, &why);
-  if (locale.empty()) GTEST_SKIP() << why;
-  SCOPED_TRACE(locale);
+  ASSERT_NE(test::UseLocale(guard, tree, "ja_JP", "EUC-JP", {"ja_JP.EUC-JP"}, &why), "") << why;
 
-  EXPECT_EQ(SystemCodePageName(), codePage);
+  EXPECT_EQ(SystemCodePageName(), "EUC-JP");
   EXPECT_FALSE(SystemCodePageIsUtf8());
-  const std::string expected = codePage == "EUC-JP" ? kJapaneseEucJp : kJapaneseShiftJis;
-  EXPECT_EQ(ToSystemCodePage(kJapanese), expected);
-  EXPECT_EQ(ToSystemCodePage("a\xff" + kJapanese), "a\xff" + expected);
-  EXPECT_EQ(FromSystemCodePage(expected), kJapanese);
+  EXPECT_EQ(ToSystemCodePage(kJapanese), kJapaneseEucJp);
+  EXPECT_EQ(ToSystemCodePage("a\xff" + kJapanese), "a\xff" + kJapaneseEucJp);
+  EXPECT_EQ(FromSystemCodePage(kJapaneseEucJp), kJapanese);
+  // A byte EUC-JP cannot read shows as the replacement character, not as
+  // ICU's control character U+001A, which a window would show as nothing.
+  EXPECT_EQ(FromSystemCodePage("a\xff" + kJapaneseEucJp + "\x8e"), "a\uFFFD" + kJapanese + "\uFFFD");
 
-  OutputFile file;
-  ASSERT_TRUE(file.Open(tree.Path("list.txt"))) << file.Error();
-  file.WriteLine("/data/" + kJapanese + ".txt");
-  file.WriteLine("raw \xff name 😀");
-  ASSERT_TRUE(file.Commit()) << file.Error();
-  EXPECT_EQ(test::ReadFileBytes(tree.Path("list.txt")), "/data/" + expected + ".txt\r\nraw \xff name ?\r\n");
-  EXPECT_EQ(file.ReplacedCharacters(), 1u) << "the emoji, and not the stray byte";
 }
 
 } // namespace

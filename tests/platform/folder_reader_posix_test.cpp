@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "read_all.h"
+#include "platform/false_warnings.h"
 #include "support/temp_tree.h"
 #include "support/unprivileged.h"
 
@@ -20,6 +20,19 @@ namespace trevik::platform {
 namespace {
 
 using test::TempTree;
+
+// Every entry of a folder with its attribute word; a name seen twice fails.
+std::map<std::string, std::uint32_t> ReadAll(const std::string& folder) {
+  std::map<std::string, std::uint32_t> entries;
+  FolderReader reader(folder);
+  EXPECT_TRUE(reader.IsOpen()) << folder << ": " << reader.Error();
+  while (reader.Next()) {
+    const bool fresh = entries.emplace(std::string(reader.Name()), reader.Attributes()).second;
+    EXPECT_TRUE(fresh) << "entry seen twice: " << reader.Name();
+  }
+  EXPECT_EQ(reader.Error(), "");
+  return entries;
+}
 
 // True when readdir reports entry types in `folder` (it names at least one entry).
 bool ReportsEntryTypes(const std::string& folder) {
@@ -49,6 +62,19 @@ TEST(FolderReaderTest, GivesEveryEntryOnceWithItsNameAsRawBytes) {
   expectedNames[".."] = 0;
   ASSERT_EQ(entries.size(), expectedNames.size());
   for (const auto& [name, ignored] : expectedNames) EXPECT_EQ(entries.count(name), 1u) << name;
+}
+
+TEST(FolderReaderTest, ReadsLargeFoldersCompletely) {
+  TempTree tree;
+  constexpr int kFiles = 5000;
+  TREVIK_FALSE_RESTRICT_BEGIN
+  for (int i = 0; i < kFiles; ++i) tree.File("f" + std::to_string(i));
+  TREVIK_FALSE_RESTRICT_END
+  const auto entries = ReadAll(tree.Root());
+  EXPECT_EQ(entries.size(), static_cast<std::size_t>(kFiles) + 2);
+  TREVIK_FALSE_RESTRICT_BEGIN
+  for (int i = 0; i < kFiles; i += 499) EXPECT_EQ(entries.count("f" + std::to_string(i)), 1u) << i;
+  TREVIK_FALSE_RESTRICT_END
 }
 
 TEST(FolderReaderTest, AttributeWordsFollowTheTable) {

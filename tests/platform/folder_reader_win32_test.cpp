@@ -20,6 +20,14 @@ namespace {
 using test::TempTree;
 using test::Wide;
 
+TEST(FolderReaderWin32, ReadsLargeFoldersCompletely) {
+  TempTree tree;
+  constexpr int kFiles = 1200;
+  for (int i = 0; i < kFiles; ++i) tree.File("f" + std::to_string(i));
+  const auto entries = ReadAll(tree.Root());
+  EXPECT_EQ(entries.size(), static_cast<std::size_t>(kFiles) + 2);
+}
+
 TEST(FolderReaderWin32, GivesEveryNameOnceAsTheUtf8OfItsWideName) {
   TempTree tree;
   const std::vector<std::string> names = {"plain.txt", "with blank.txt", "日本語のファイル.txt", "Ελληνικά.txt",

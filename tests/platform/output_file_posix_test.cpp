@@ -1,4 +1,4 @@
-// Tests of the line output file on POSIX: exact bytes, atomic replace, modes, the umask and reported failures.
+// Tests of the line output file on POSIX: exact bytes, atomic replace, links, modes, owners and reported failures.
 #include "platform/output_file.h"
 
 #include <gtest/gtest.h>
@@ -6,12 +6,20 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <optional>
+#include <sched.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+#include "support/child_process.h"
+#include "support/encodings.h"
 #include "support/temp_tree.h"
 #include "support/unprivileged.h"
 
@@ -22,10 +30,71 @@ using test::FolderNames;
 using test::ReadFileBytes;
 using test::TempTree;
 
-unsigned ModeOf(const std::string& path) {
+struct stat StatOf(const std::string& path) {
   struct stat st {};
-  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-  return st.st_mode & 07777;
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+unsigned ModeOf(const std::string& path) { return StatOf(path).st_mode & 07777; }
+
+std::string LinkTarget(const std::string& path) {
+  char buffer[4096];
+  const ssize_t n = ::readlink(path.c_str(), buffer, sizeof buffer);
+  return n < 0 ? std::string("(no link)") : std::string(buffer, static_cast<std::size_t>(n));
+}
+
+// True when a temporary file in `folder` can go without a name: the system
+// makes unnamed files there and /proc can link one in.
+bool MakesUnnamedFiles(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  struct stat st {};
+  const bool linkable = ::lstat(("/proc/self/fd/" + std::to_string(fd)).c_str(), &st) == 0;
+  ::close(fd);
+  return linkable;
+}
+
+// True when `names` is `kept` and, besides, at most the one hidden temporary
+// file of `name` that says plainly what it is (".NAME.trevik-partial-XXXXXX").
+bool KeptAndOnePartial(const std::vector<std::string>& names, const std::vector<std::string>& kept,
+                       const std::string& name) {
+  std::vector<std::string> rest;
+  int partials = 0;
+  for (const std::string& n : names) {
+    const std::string stem = "." + name + ".trevik-partial-";
+    if (n.size() == stem.size() + 6 && n.compare(0, stem.size(), stem) == 0)
+      ++partials;
+    else
+      rest.push_back(n);
+  }
+  return partials == 1 && rest == kept;
+}
+
+// Runs `body` in a child with a mount namespace of its own, where /proc is
+// hidden when asked; "no namespace: why" when the system will not give one.
+std::optional<std::string> InMountNamespace(bool hideProc, const std::function<std::string()>& body,
+                                            std::string* why) {
+  return test::RunInChild(
+      [&] {
+        if (::unshare(CLONE_NEWNS) != 0) return std::string("no namespace: unshare: ") + std::strerror(errno);
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+          return std::string("no namespace: private mounts: ") + std::strerror(errno);
+        if (hideProc && ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+          return std::string("no namespace: hiding /proc: ") + std::strerror(errno);
+        return body();
+      },
+      test::Privileges::Keep, why);
+}
+
+// What Commit() of an opened file gave, for a child to hand back.
+std::string CommitOutcome(OutputFile& file) {
+  const bool committed = file.Commit();
+  return std::string("opened|") + (committed ? "committed|" : "refused|") + file.Error();
+}
+
+bool NoNamespace(const std::optional<std::string>& result) {
+  return result && result->rfind("no namespace", 0) == 0;
 }
 
 // Sets the umask for one test and puts the old one back.
@@ -58,6 +127,54 @@ TEST(OutputFileTest, WritesTheLinesExactlyWithCrLf) {
   EXPECT_EQ(file.Error(), "");
 }
 
+// Lines hold names as the file system gives them, already in the system code
+// page, and field texts already brought into it: a conversion here would turn
+// EUC-JP that happens to be valid UTF-8 into other characters.
+TEST(OutputFileTest, LinesKeepTheirBytesInEveryLocale) {
+  std::vector<std::string> lines = {"raw \xff name \x8e"};
+  for (const std::string& name : test::NamesInManyEncodings()) lines.push_back("/data/" + name);
+  for (const test::TestLocale& locale : test::LocalesOfManyCodePages()) {
+    SCOPED_TRACE(locale.Name());
+    TempTree tree;
+    test::LocaleGuard guard;
+    std::string why;
+    ASSERT_TRUE(test::TakeLocale(guard, tree, locale, &why)) << why;
+    OutputFile file;
+    ASSERT_TRUE(file.Open(tree.Path("list.txt"))) << file.Error();
+    std::string expected;
+    for (const std::string& line : lines) {
+      file.WriteLine(line);
+      expected += line + "\r\n";
+    }
+    ASSERT_TRUE(file.Commit()) << file.Error();
+    EXPECT_EQ(ReadFileBytes(tree.Path("list.txt")), expected);
+  }
+}
+
+TEST(OutputFileTest, WritesFilesLargerThanItsBufferWhole) {
+  TempTree tree;
+  const std::string path = tree.Path("big.lst");
+  std::string expected;
+  OutputFile file;
+  ASSERT_TRUE(file.Open(path));
+  for (int i = 0; i < 50000; ++i) {
+    const std::string line = "/some/folder/entry-" + std::to_string(i) + ".txt";
+    file.WriteLine(line);
+    expected += line + "\r\n";
+  }
+  ASSERT_TRUE(file.Commit()) << file.Error();
+  EXPECT_EQ(ReadFileBytes(path), expected);
+}
+
+TEST(OutputFileTest, EmptyFileIsCreatedOnCommit) {
+  TempTree tree;
+  OutputFile file;
+  ASSERT_TRUE(file.Open(tree.Path("empty.htm")));
+  ASSERT_TRUE(file.Commit());
+  EXPECT_TRUE(test::Exists(tree.Path("empty.htm")));
+  EXPECT_EQ(ReadFileBytes(tree.Path("empty.htm")), "");
+}
+
 TEST(OutputFileTest, FinalNameAppearsOnlyAtCommit) {
   TempTree tree;
   tree.File("out.txt", "older list\r\n");
@@ -66,12 +183,124 @@ TEST(OutputFileTest, FinalNameAppearsOnlyAtCommit) {
   file.WriteLine(std::string(200000, 'n'));  // more than a buffer, so some bytes are on disk
   EXPECT_EQ(ReadFileBytes(tree.Path("out.txt")), "older list\r\n");
   const std::vector<std::string> during = FolderNames(tree.Root());
-  ASSERT_EQ(during.size(), 2u);
-  // The temporary file is hidden and lives beside the final name.
-  EXPECT_EQ(during[0].substr(0, 9), ".out.txt.");
+  if (MakesUnnamedFiles(tree.Root())) {
+    EXPECT_EQ(during, std::vector<std::string>{"out.txt"});
+  } else {
+    EXPECT_TRUE(KeptAndOnePartial(during, {"out.txt"}, "out.txt")) << ::testing::PrintToString(during);
+  }
   ASSERT_TRUE(file.Commit());
   EXPECT_EQ(ReadFileBytes(tree.Path("out.txt")), std::string(200000, 'n') + "\r\n");
   EXPECT_EQ(FolderNames(tree.Root()), std::vector<std::string>{"out.txt"});
+}
+
+TEST(OutputFileTest, WithoutUnnamedFilesTheTemporaryFileSaysWhatItIs) {
+  TempTree tree;
+  tree.File("out.txt", "older list\r\n");
+  std::string why;
+  // Without /proc an unnamed file may not be linked in, so a named one is used.
+  const auto result = InMountNamespace(
+      true,
+      [&] {
+        OutputFile file;
+        if (!file.Open(tree.Path("out.txt"))) return "open: " + file.Error();
+        file.WriteLine(std::string(200000, 'n'));
+        const std::vector<std::string> during = FolderNames(tree.Root());
+        if (!KeptAndOnePartial(during, {"out.txt"}, "out.txt")) return "during: " + ::testing::PrintToString(during);
+        if (!file.Commit()) return "commit: " + file.Error();
+        return std::string("committed");
+      },
+      &why);
+  if (NoNamespace(result)) GTEST_SKIP() << *result;
+  ASSERT_TRUE(result) << why;
+  EXPECT_EQ(*result, "committed");
+  EXPECT_EQ(ReadFileBytes(tree.Path("out.txt")), std::string(200000, 'n') + "\r\n");
+  EXPECT_EQ(FolderNames(tree.Root()), std::vector<std::string>{"out.txt"});
+}
+
+// A process killed outright (SIGKILL) cannot clean up: where the system has
+// unnamed files nothing at all is left, elsewhere one file whose name says
+// what it is, and the older list either way.
+TEST(OutputFileTest, AKilledWriterLeavesTheOlderFileAndAtMostAPlainlyNamedPartial) {
+  for (const bool hideProc : {false, true}) {
+    SCOPED_TRACE(hideProc ? "/proc hidden" : "/proc visible");
+    TempTree tree;
+    tree.File("list.txt", "older\r\n");
+    std::string why;
+    const auto result = InMountNamespace(
+        hideProc,
+        [&] {
+          int ready[2];
+          if (::pipe(ready) != 0) return std::string("pipe failed");
+          const pid_t writer = ::fork();
+          if (writer == 0) {
+            OutputFile file;
+            if (!file.Open(tree.Path("list.txt"))) _exit(1);
+            for (int i = 0; i < 5000; ++i) file.WriteLine("a line of the new list that is being written now");
+            const char byte = 'r';
+            if (::write(ready[1], &byte, 1) != 1) _exit(2);
+            for (;;) ::pause();
+          }
+          ::close(ready[1]);
+          char byte = 0;
+          const bool wrote = ::read(ready[0], &byte, 1) == 1;
+          const bool unnamed = MakesUnnamedFiles(tree.Root());
+          ::kill(writer, SIGKILL);
+          int status = 0;
+          ::waitpid(writer, &status, 0);
+          if (!wrote) return std::string("the writer did not start");
+          return std::string(unnamed ? "unnamed" : "named");
+        },
+        &why);
+    if (NoNamespace(result)) GTEST_SKIP() << *result;
+    ASSERT_TRUE(result) << why;
+    EXPECT_EQ(ReadFileBytes(tree.Path("list.txt")), "older\r\n");
+    const std::vector<std::string> left = FolderNames(tree.Root());
+    if (*result == "unnamed") {
+      EXPECT_EQ(left, std::vector<std::string>{"list.txt"});
+    } else {
+      EXPECT_EQ(*result, "named");
+      EXPECT_TRUE(KeptAndOnePartial(left, {"list.txt"}, "list.txt")) << ::testing::PrintToString(left);
+    }
+    if (hideProc) {
+      EXPECT_EQ(*result, "named");
+    }
+  }
+}
+
+TEST(OutputFileTest, AbandonLeavesTheOlderFileAndNothingElse) {
+  const std::string older = "older\r\nlist \xff\r\n";
+  enum class How { Abandon, Destroy, ReopenElsewhere };
+  for (const How how : {How::Abandon, How::Destroy, How::ReopenElsewhere}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    TempTree tree;
+    tree.File("list.lst", older);
+    tree.Folder("other");
+    {
+      OutputFile file;
+      ASSERT_TRUE(file.Open(tree.Path("list.lst")));
+      file.WriteLine("new contents");
+      file.WriteLine(std::string(100000, 'x'));
+      if (how == How::Abandon) {
+        file.Abandon();
+        EXPECT_FALSE(file.Commit());  // nothing left to commit
+      }
+      if (how == How::ReopenElsewhere) {
+        ASSERT_TRUE(file.Open(tree.Path("other/x")));
+      }
+    }
+    EXPECT_EQ(ReadFileBytes(tree.Path("list.lst")), older);
+    EXPECT_EQ(FolderNames(tree.Root()), (std::vector<std::string>{"list.lst", "other"}));
+    EXPECT_EQ(FolderNames(tree.Path("other")), std::vector<std::string>{});
+  }
+}
+
+TEST(OutputFileTest, AbandonedNewFileLeavesNoName) {
+  TempTree tree;
+  OutputFile file;
+  ASSERT_TRUE(file.Open(tree.Path("new.txt")));
+  file.WriteLine("line");
+  file.Abandon();
+  EXPECT_EQ(FolderNames(tree.Root()), std::vector<std::string>{});
 }
 
 TEST(OutputFileTest, NewFileGetsTheModeLessTheUmask) {
@@ -141,24 +370,263 @@ TEST(OutputFileTest, FailureToCreateIsReportedWithTheSystemsReason) {
   EXPECT_EQ(FolderNames(tree.Path("folder")), std::vector<std::string>{});
 }
 
-TEST(OutputFileTest, ReadOnlyFolderRefusesAnUnprivilegedWriter) {
+TEST(OutputFileTest, AFolderThatTakesNoNewFileRefusesAFileThatCannotBeWritten) {
+  const struct Case {
+    const char* what;
+    bool olderFile;
+    unsigned olderMode;
+  } cases[] = {
+      {"no older file", false, 0},
+      {"a read-only older file", true, 0444},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempTree tree;
+    tree.Folder("ro");
+    if (c.olderFile) tree.File("ro/list.txt", "older");
+    tree.OpenToEveryone();
+    if (c.olderFile) tree.Mode("ro/list.txt", c.olderMode);
+    tree.Mode("ro", 0555);
+    std::string why;
+    const auto result = test::RunUnprivileged(
+        [&] {
+          OutputFile file;
+          const bool opened = file.Open(tree.Path("ro/list.txt"));
+          return std::string(opened ? "opened" : "refused") + "|" + file.Error();
+        },
+        &why);
+    if (!result) GTEST_SKIP() << "cannot drop privileges: " << why;
+    EXPECT_EQ(*result, std::string("refused|") + std::strerror(EACCES));
+    if (c.olderFile) {
+      EXPECT_EQ(ReadFileBytes(tree.Path("ro/list.txt")), "older");
+    }
+    EXPECT_EQ(FolderNames(tree.Path("ro")), c.olderFile ? std::vector<std::string>{"list.txt"}
+                                                        : std::vector<std::string>{});
+  }
+}
+
+// A file that can be written in a folder that takes no new file is written
+// where it is, as a plain open would: not atomic, and said so.
+TEST(OutputFileTest, AWritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
+  const std::string older = "the older list\r\n";
+  const std::string big(100000, 'b');  // more than a buffer: some of it reaches the file
+  enum class End { Commit, AbandonEarly, AbandonLate, FailLate };
+  const struct Case {
+    const char* what;
+    End end;
+    std::string result;
+    std::string contents;
+  } cases[] = {
+      {"committed", End::Commit, "opened|committed|", "new\r\n" + big + "\r\n"},
+      {"abandoned before the first buffer", End::AbandonEarly, "opened|abandoned|", older},
+      {"abandoned after it", End::AbandonLate, "opened|abandoned|", ""},
+      {"failed after it", End::FailLate, std::string("opened|refused|") + std::strerror(EFBIG), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempTree tree;
+    tree.File("ro/list.txt", older);
+    tree.OpenToEveryone();
+    tree.Mode("ro/list.txt", 0666);
+    tree.Mode("ro", 0555);
+    const ino_t inode = StatOf(tree.Path("ro/list.txt")).st_ino;
+    std::string why;
+    const auto result = test::RunUnprivileged(
+        [&] {
+          std::signal(SIGXFSZ, SIG_IGN);
+          if (c.end == End::FailLate) {
+            const rlimit limit{4096, 4096};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
+          }
+          OutputFile file;
+          if (!file.Open(tree.Path("ro/list.txt"))) return "refused at open|" + file.Error();
+          file.WriteLine("new");
+          if (c.end == End::AbandonEarly) {
+            file.Abandon();
+            return std::string("opened|abandoned|");
+          }
+          file.WriteLine(big);
+          if (c.end == End::AbandonLate) {
+            file.Abandon();
+            return std::string("opened|abandoned|");
+          }
+          return CommitOutcome(file);
+        },
+        &why);
+    if (!result) GTEST_SKIP() << "cannot drop privileges: " << why;
+    EXPECT_EQ(*result, c.result);
+    EXPECT_EQ(ReadFileBytes(tree.Path("ro/list.txt")), c.contents);
+    EXPECT_EQ(FolderNames(tree.Path("ro")), std::vector<std::string>{"list.txt"});
+    // The same file, with its mode: nothing was replaced.
+    EXPECT_EQ(StatOf(tree.Path("ro/list.txt")).st_ino, inode);
+    EXPECT_EQ(ModeOf(tree.Path("ro/list.txt")), 0666u);
+  }
+}
+
+// In a sticky folder such as /tmp only a file's owner may replace it; the
+// rename would fail after the whole list was written.
+TEST(OutputFileTest, SomeoneElsesWritableFileInAStickyFolderIsWrittenInPlace) {
+  if (!test::HasPrivileges()) GTEST_SKIP() << "needs root to give the file to another user";
+  const struct Case {
+    unsigned mode;
+    std::string result;
+    std::string contents;
+  } cases[] = {
+      {0666, "opened|committed|", "new\r\n"},
+      {0644, std::string("refused|") + std::strerror(EPERM), "older"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    TempTree tree;
+    tree.File("sticky/list.txt", "older");
+    tree.OpenToEveryone();
+    tree.Mode("sticky", 01777);
+    tree.Mode("sticky/list.txt", c.mode);
+    const ino_t inode = StatOf(tree.Path("sticky/list.txt")).st_ino;
+    std::string why;
+    const auto result = test::RunUnprivileged(
+        [&] {
+          OutputFile file;
+          if (!file.Open(tree.Path("sticky/list.txt"))) return "refused|" + file.Error();
+          file.WriteLine("new");
+          return CommitOutcome(file);
+        },
+        &why);
+    if (!result) GTEST_SKIP() << "cannot drop privileges: " << why;
+    EXPECT_EQ(*result, c.result);
+    EXPECT_EQ(ReadFileBytes(tree.Path("sticky/list.txt")), c.contents);
+    EXPECT_EQ(FolderNames(tree.Path("sticky")), std::vector<std::string>{"list.txt"});
+    EXPECT_EQ(StatOf(tree.Path("sticky/list.txt")).st_ino, inode);
+    EXPECT_EQ(StatOf(tree.Path("sticky/list.txt")).st_uid, 0u);
+  }
+}
+
+TEST(OutputFileTest, AReadOnlyMountIsReportedAsSuch) {
   TempTree tree;
-  tree.Folder("ro");
-  tree.File("ro/list.txt", "older");
-  tree.OpenToEveryone();
-  tree.Mode("ro", 0555);
+  tree.File("mnt/list.txt", "older");
   std::string why;
-  const auto result = test::RunUnprivileged(
+  const auto result = InMountNamespace(
+      false,
       [&] {
+        const std::string folder = tree.Path("mnt");
+        if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(nullptr, folder.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+          return std::string("no namespace: read-only bind mount: ") + std::strerror(errno);
         OutputFile file;
-        const bool opened = file.Open(tree.Path("ro/list.txt"));
+        const bool opened = file.Open(tree.Path("mnt/list.txt"));
         return std::string(opened ? "opened" : "refused") + "|" + file.Error();
       },
       &why);
-  if (!result) GTEST_SKIP() << "cannot drop privileges: " << why;
-  EXPECT_EQ(*result, std::string("refused|") + std::strerror(EACCES));
-  EXPECT_EQ(ReadFileBytes(tree.Path("ro/list.txt")), "older");
-  EXPECT_EQ(FolderNames(tree.Path("ro")), std::vector<std::string>{"list.txt"});
+  if (NoNamespace(result)) GTEST_SKIP() << *result;
+  ASSERT_TRUE(result) << why;
+  EXPECT_EQ(*result, std::string("refused|") + std::strerror(EROFS));
+  EXPECT_EQ(ReadFileBytes(tree.Path("mnt/list.txt")), "older");
+}
+
+TEST(OutputFileTest, AnOutputThatIsALinkReplacesWhatItLeadsToAndStaysALink) {
+  const struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // name, target as written
+    std::string real;                                       // the file the links lead to
+    bool realExists;
+  } cases[] = {
+      {"relative, same folder", {{"out/list.txt", "real.txt"}}, "out/real.txt", true},
+      {"relative, another folder", {{"out/list.txt", "../data/real.txt"}}, "data/real.txt", true},
+      {"absolute", {{"out/list.txt", "ABS:data/real.txt"}}, "data/real.txt", true},
+      {"a chain of two", {{"out/list.txt", "hop.txt"}, {"out/hop.txt", "../data/real.txt"}}, "data/real.txt", true},
+      {"to a file not there yet", {{"out/list.txt", "../data/new.txt"}}, "data/new.txt", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempTree tree;
+    UmaskGuard guard(022);
+    tree.Folder("out");
+    tree.Folder("data");
+    if (c.realExists) {
+      tree.File(c.real, "older");
+      tree.Mode(c.real, 0640);
+    }
+    std::vector<std::string> targets;
+    for (const auto& [name, target] : c.links) {
+      const std::string written = target.rfind("ABS:", 0) == 0 ? tree.Path(target.substr(4)) : target;
+      tree.Link(name, written);
+      targets.push_back(written);
+    }
+    const std::vector<std::string> outBefore = FolderNames(tree.Path("out"));
+    std::vector<std::string> dataAfter = FolderNames(tree.Path("data"));
+    if (!c.realExists) dataAfter = {"new.txt"};
+
+    OutputFile file;
+    ASSERT_TRUE(file.Open(tree.Path("out/list.txt"))) << file.Error();
+    file.WriteLine("new");
+    ASSERT_TRUE(file.Commit()) << file.Error();
+
+    for (std::size_t k = 0; k < c.links.size(); ++k) {
+      EXPECT_TRUE(S_ISLNK(StatOf(tree.Path(c.links[k].first)).st_mode)) << c.links[k].first;
+      EXPECT_EQ(LinkTarget(tree.Path(c.links[k].first)), targets[k]);
+    }
+    EXPECT_EQ(ReadFileBytes(tree.Path(c.real)), "new\r\n");
+    EXPECT_EQ(ReadFileBytes(tree.Path("out/list.txt")), "new\r\n");
+    EXPECT_EQ(ModeOf(tree.Path(c.real)), c.realExists ? 0640u : 0644u);
+    EXPECT_EQ(FolderNames(tree.Path("out")), outBefore);
+    EXPECT_EQ(FolderNames(tree.Path("data")), dataAfter);
+  }
+}
+
+TEST(OutputFileTest, ALoopOfLinksIsRefused) {
+  TempTree tree;
+  tree.Link("a.txt", "b.txt");
+  tree.Link("b.txt", "a.txt");
+  OutputFile file;
+  EXPECT_FALSE(file.Open(tree.Path("a.txt")));
+  EXPECT_EQ(file.Error(), std::strerror(ELOOP));
+  EXPECT_EQ(FolderNames(tree.Root()), (std::vector<std::string>{"a.txt", "b.txt"}));
+  EXPECT_EQ(LinkTarget(tree.Path("a.txt")), "b.txt");
+}
+
+TEST(OutputFileTest, RootKeepsTheOwnerGroupAndModeOfAReplacedFile) {
+  if (!test::HasPrivileges()) GTEST_SKIP() << "only root may give a file to another user";
+  const struct Case {
+    uid_t uid;
+    gid_t gid;
+    unsigned mode;
+  } cases[] = {
+      {test::kNobodyId, test::kNobodyId, 0644},
+      {1234, 5678, 0600},
+      {test::kNobodyId, 0, 02664},  // set-group bit, which a change of owner clears
+      {0, test::kNobodyId, 04755},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.uid) + ":" + std::to_string(c.gid) + " " + std::to_string(c.mode));
+    TempTree tree;
+    tree.File("list.txt", "older");
+    ASSERT_EQ(::chown(tree.Path("list.txt").c_str(), c.uid, c.gid), 0);
+    tree.Mode("list.txt", c.mode);
+    OutputFile file;
+    ASSERT_TRUE(file.Open(tree.Path("list.txt")));
+    file.WriteLine("new");
+    ASSERT_TRUE(file.Commit()) << file.Error();
+    const struct stat st = StatOf(tree.Path("list.txt"));
+    EXPECT_EQ(ReadFileBytes(tree.Path("list.txt")), "new\r\n");
+    EXPECT_EQ(st.st_uid, c.uid);
+    EXPECT_EQ(st.st_gid, c.gid);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+  }
+}
+
+// Replacing makes a new file; a second name of the older one keeps the older
+// list (the README says so).
+TEST(OutputFileTest, ReplacingSplitsAHardLink) {
+  TempTree tree;
+  tree.File("list.txt", "older");
+  ASSERT_EQ(::link(tree.Path("list.txt").c_str(), tree.Path("second.txt").c_str()), 0);
+  OutputFile file;
+  ASSERT_TRUE(file.Open(tree.Path("list.txt")));
+  file.WriteLine("new");
+  ASSERT_TRUE(file.Commit()) << file.Error();
+  EXPECT_EQ(ReadFileBytes(tree.Path("list.txt")), "new\r\n");
+  EXPECT_EQ(ReadFileBytes(tree.Path("second.txt")), "older");
+  EXPECT_EQ(StatOf(tree.Path("second.txt")).st_nlink, 1u);
 }
 
 TEST(OutputFileTest, WriteFailureKeepsTheOlderFileAndRemovesTheTemporary) {
@@ -207,6 +675,18 @@ TEST(OutputFileTest, WritingWithoutOpenIsAFailure) {
   EXPECT_TRUE(file.Failed());
   EXPECT_EQ(file.Error(), std::strerror(EBADF));
   EXPECT_FALSE(file.Commit());
+}
+
+TEST(OutputFileTest, OpenAfterAFailureStartsAfresh) {
+  TempTree tree;
+  OutputFile file;
+  EXPECT_FALSE(file.Open(tree.Path("missing/a.txt")));
+  ASSERT_TRUE(file.Open(tree.Path("a.txt")));
+  EXPECT_FALSE(file.Failed());
+  EXPECT_EQ(file.Error(), "");
+  file.WriteLine("ok");
+  ASSERT_TRUE(file.Commit());
+  EXPECT_EQ(ReadFileBytes(tree.Path("a.txt")), "ok\r\n");
 }
 
 } // namespace

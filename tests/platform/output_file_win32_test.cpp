@@ -24,6 +24,25 @@ constexpr DWORD kWatched = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FIL
 
 DWORD AttributesOf(const std::string& path) { return GetFileAttributesW(Wide(path).c_str()); }
 
+TEST(OutputFileWin32, AbandonLeavesTheOlderFileAndNothingElse) {
+  for (const bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy ? "destroyed" : "abandoned");
+    TempTree tree;
+    tree.File("list.lst", "older\r\n");
+    {
+      OutputFile file;
+      ASSERT_TRUE(file.Open(tree.Path("list.lst")));
+      file.WriteLine(std::string(100000, 'x'));
+      if (!destroy) {
+        file.Abandon();
+        EXPECT_FALSE(file.Commit());
+      }
+    }
+    EXPECT_EQ(ReadFileBytes(tree.Path("list.lst")), "older\r\n");
+    EXPECT_EQ(FolderNames(tree.Root()), std::vector<std::string>{"list.lst"});
+  }
+}
+
 TEST(OutputFileWin32, WritesTheLinesInTheAnsiCodePageWithCrLfAndCountsWhatItCannotHold) {
   TempTree tree;
   const std::string path = tree.Path("out.txt");

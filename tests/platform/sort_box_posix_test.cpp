@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/code_page.h"
 #include "sorted_items.h"
+#include "support/locale_guard.h"
+#include "support/temp_tree.h"
 
 #include <cstdlib>
 #include <map>
@@ -45,6 +48,15 @@ private:
   static constexpr const char* kNames[] = {"LC_ALL", "LC_COLLATE", "LANG"};
   std::map<std::string, std::string> saved_;
 };
+
+// The same text in a code page, as a name in that locale's file system is.
+std::string InCodePage(const char* codePage, const std::string& utf8) {
+  CodePageEncoder encoder(codePage);
+  EXPECT_TRUE(encoder.IsOpen()) << encoder.Error();
+  std::string out;
+  encoder.Append(utf8, out);
+  return out;
+}
 
 TEST(SortBoxPosixTest, CAndPosixUseTheCaseBlindRootCollation) {
   // en_US_POSIX, ICU's own choice for C, would put every capital first.
@@ -101,6 +113,46 @@ TEST(SortBoxPosixTest, UserLocaleFollowsThePosixPrecedence) {
     environment.Set(c.lcAll, c.lcCollate, c.lang);
     EXPECT_EQ(SortWith({}, kSwedishTest), c.order);
   }
+}
+
+// Read as UTF-8, these EUC-JP and Latin-1 names would all be strings of
+// replacement characters, equal to each other, and so stay as added.
+TEST(SortBoxPosixTest, ReadsTheStringsInTheirCodePageAndGivesBackTheirBytes) {
+  const struct Case {
+    const char* codePage;
+    std::vector<std::string> added;   // UTF-8 here, added in the code page
+    std::vector<std::string> sorted;  // UTF-8 here, read back in the code page
+  } cases[] = {
+      // Full-width letters: case still ignored, so "ａ" and "Ａ" keep their order.
+      {"EUC-JP", {"Ｂ", "ａ", "Ａ", "ｃ"}, {"ａ", "Ａ", "Ｂ", "ｃ"}},
+      {"EUC-JP", {"い.txt", "B.txt", "あ.txt", "a.txt"}, {"a.txt", "B.txt", "あ.txt", "い.txt"}},
+      {"Shift_JIS", {"Ｂ", "ａ", "Ａ", "ｃ"}, {"ａ", "Ａ", "Ｂ", "ｃ"}},
+      {"ISO-8859-1", {"Éz", "éa", "eb", "Ea"}, {"Ea", "éa", "eb", "Éz"}},
+  };
+  test::TempTree tree;
+  test::LocaleGuard guard;
+  std::string why;
+  ASSERT_NE(test::UseLocale(guard, tree, "ja_JP", "EUC-JP", {"ja_JP.EUC-JP"}, &why), "") << why;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    std::vector<std::string> added, expected;
+    for (const std::string& item : c.added) added.push_back(InCodePage(c.codePage, item));
+    for (const std::string& item : c.sorted) expected.push_back(InCodePage(c.codePage, item));
+    EXPECT_EQ(SortWith({"root", c.codePage}, added), expected);
+    if (std::string(c.codePage) == "EUC-JP") {
+      SCOPED_TRACE("the system code page");
+      EXPECT_EQ(SortWith({"root"}, added), expected);
+    }
+  }
+  // A byte that does not decode sorts as a replacement character, after the
+  // letters (as ICU's control character U+001A it would be ignored, and
+  // "a\xff" would be "a"), and comes back as it was.
+  EXPECT_EQ(SortWith({"root"}, {"a\xff", "ab", "a"}), (std::vector<std::string>{"a", "ab", "a\xff"}));
+  const std::string utf8 = "b日本";
+  const std::vector<std::string> kept = SortWith({"root"}, {utf8, "a\x8e", InCodePage("EUC-JP", "あ")});
+  EXPECT_EQ(kept.size(), 3u);
+  EXPECT_NE(std::find(kept.begin(), kept.end(), utf8), kept.end());
+  EXPECT_NE(std::find(kept.begin(), kept.end(), "a\x8e"), kept.end());
 }
 
 } // namespace

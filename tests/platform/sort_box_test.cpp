@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/code_page.h"
+#include "support/temp_tree.h"
+
 namespace trevik::platform {
 namespace {
 

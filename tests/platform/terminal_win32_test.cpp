@@ -46,8 +46,8 @@ TEST(TerminalWin32, FileIsNoConsoleHasTheDefaultWidthAndTakesTheCodePage) {
   const int columns = TerminalColumns();
   std::string lines;
   for (int i = 0; i < 2000; ++i) lines += "line " + std::to_string(i) + "\n";
-  WriteStderr(TerminalText("\r状態 Zoë\n"));
-  WriteStderr(TerminalText(lines));
+  WriteStderr("\r状態 Zoë\n");
+  WriteStderr(lines);
   WriteStderr("");
   redirect.Restore();
   EXPECT_FALSE(terminal);
@@ -55,8 +55,11 @@ TEST(TerminalWin32, FileIsNoConsoleHasTheDefaultWidthAndTakesTheCodePage) {
   EXPECT_EQ(test::ReadFileBytes(tree.Path("err")), ToSystemCodePage("\r状態 Zoë\n") + lines);
 }
 
-TEST(TerminalWin32, TextForTheConsoleStaysUtf8) {
-  EXPECT_EQ(TerminalText("状態 \xff"), "状態 \xff");
+TEST(TerminalWin32, NamesAreQuotedAsUtf8WhateverTheCodePage) {
+  // On Windows the names are UTF-8 even under code page 1252 or 932: a
+  // Japanese name prints as it is, the separator stays single, and only
+  // controls become escapes.
+  EXPECT_EQ(QuoteForTerminal("C:\\日本語\tx"), "C:\\日本語\\tx");
 }
 
 // Ctrl-C on the process's console reaches the handler as one press, taken once.
@@ -66,7 +69,7 @@ TEST(TerminalWin32, EachCtrlCIsTakenOnce) {
   if (!made && GetLastError() != ERROR_ACCESS_DENIED)
     GTEST_SKIP() << "no console can be made for this process: " << GetLastError();
   CatchInterrupts();
-  while (TakeInterrupt()) {
+  while (TakeInterrupt() != Interrupt::None) {
   }
   // Ctrl-C is sent to every process of the console, this one included; the
   // system runs the handler on a thread of its own, so the press is awaited.
@@ -77,13 +80,13 @@ TEST(TerminalWin32, EachCtrlCIsTakenOnce) {
     if (test::UnderWine()) GTEST_SKIP() << "Wine's console refuses Ctrl-C events here (error " << error << ")";
     FAIL() << "GenerateConsoleCtrlEvent failed: " << error;
   }
-  bool taken = false;
-  for (int waited = 0; waited < 500 && !taken; ++waited) {
+  Interrupt taken = Interrupt::None;
+  for (int waited = 0; waited < 500 && taken == Interrupt::None; ++waited) {
     taken = TakeInterrupt();
-    if (!taken) Sleep(10);
+    if (taken == Interrupt::None) Sleep(10);
   }
-  EXPECT_TRUE(taken) << "the press did not arrive within 5 s";
-  EXPECT_FALSE(TakeInterrupt());
+  EXPECT_EQ(taken, Interrupt::Key) << "the press did not arrive within 5 s";
+  EXPECT_EQ(TakeInterrupt(), Interrupt::None);
   if (made) FreeConsole();
 }
 

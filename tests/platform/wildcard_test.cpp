@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/false_warnings.h"
+
 namespace trevik::platform {
 namespace {
 
@@ -175,6 +177,7 @@ TEST(WildcardTest, SegmentsLongerThanOneMachineWordStillMatch) {
   for (int i = 0; i < 40; ++i) hit += "abZ";
   std::string nearMiss = hit;
   nearMiss[nearMiss.size() - 2] = 'c';  // the last "b" of the run
+  TREVIK_FALSE_RESTRICT_BEGIN
   CheckTable({
       {pattern.c_str(), "x" + std::string("ab") + hit + "y", true},
       {pattern.c_str(), "x" + hit + "y", true},
@@ -182,6 +185,7 @@ TEST(WildcardTest, SegmentsLongerThanOneMachineWordStillMatch) {
       {pattern.c_str(), "x" + nearMiss + hit + "q" + "y", true},
       {pattern.c_str(), "x" + hit, false},
   });
+  TREVIK_FALSE_RESTRICT_END
 }
 
 // The reference: the textbook dynamic program over characters, obviously right

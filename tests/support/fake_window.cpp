@@ -1,6 +1,7 @@
 // The tests' double of the window.
 #include "support/fake_window.h"
 
+#include "platform/false_warnings.h"
 #include "window/run_controller.h"
 
 namespace trevik::test {
@@ -13,17 +14,19 @@ FakeWindow::FakeWindow() {
   texts[TextBox::txtSavePath] = "";
   texts[TextBox::txtType] = "*.*";
   texts[TextBox::txtAddText] = "";
+  TREVIK_FALSE_RESTRICT_BEGIN
   texts[TextBox::txtChangeMark] = "/";
+  TREVIK_FALSE_RESTRICT_END
   for (CheckBox box : {CheckBox::chkSubFolda, CheckBox::chkFile, CheckBox::chkSoat, CheckBox::chkFoldaList,
                        CheckBox::chkChangeMark, CheckBox::chkCreateFile0, CheckBox::chkCreateFile1})
-    values[box] = window::kUnchecked;
-  values[CheckBox::chkCreateFile2] = window::kChecked;
+    values[box] = window::CheckState::Unchecked;
+  values[CheckBox::chkCreateFile2] = window::CheckState::Checked;
   endCaption = std::string(window::kCaptionExit);
 }
 
-void FakeWindow::SetValue(CheckBox box, int value) {
+void FakeWindow::SetValue(CheckBox box, window::CheckState value) {
   values[box] = value;
-  journal.push_back("value " + std::to_string(static_cast<int>(box)) + "=" + std::to_string(value));
+  journal.push_back("value " + std::to_string(static_cast<int>(box)) + "=" + std::to_string(static_cast<int>(value)));
 }
 
 void FakeWindow::SetEndCaption(std::string_view caption) {
@@ -32,8 +35,9 @@ void FakeWindow::SetEndCaption(std::string_view caption) {
   journal.push_back("caption " + endCaption);
 }
 
-void FakeWindow::SetStatus(std::string_view text) {
-  status = std::string(text);
+void FakeWindow::SetStatus(std::string_view names, std::string_view words) {
+  status = std::string(names) + std::string(words);
+  statusNames.emplace_back(names);
   statusLog.push_back(status);
   journal.push_back("status " + status);
 }
@@ -44,9 +48,10 @@ void FakeWindow::SetPointer(window::Pointer p) {
   journal.push_back(p == window::Pointer::Busy ? "pointer busy" : "pointer default");
 }
 
-void FakeWindow::ShowMessage(std::string_view text) {
-  messages.emplace_back(text);
-  journal.push_back("message " + std::string(text));
+void FakeWindow::ShowMessage(const window::Message& message) {
+  messages.push_back(window::BoxText(message, window::TextForm::Names));
+  messageKinds.push_back(message.kind);
+  journal.push_back("message " + messages.back());
 }
 
 void FakeWindow::ProcessEvents() {

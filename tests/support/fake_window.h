@@ -22,13 +22,12 @@ public:
 
   // window::WindowOps
   std::string Text(window::TextBox box) override { return texts[box]; }
-  int Value(window::CheckBox box) override { return values[box]; }
-  void SetValue(window::CheckBox box, int value) override;
-  std::string EndCaption() override { return endCaption; }
+  window::CheckState Value(window::CheckBox box) override { return values[box]; }
+  void SetValue(window::CheckBox box, window::CheckState value) override;
   void SetEndCaption(std::string_view caption) override;
-  void SetStatus(std::string_view text) override;
+  void SetStatus(std::string_view names, std::string_view words) override;
   void SetPointer(window::Pointer pointer) override;
-  void ShowMessage(std::string_view text) override;
+  void ShowMessage(const window::Message& message) override;
   void ProcessEvents() override;
   void EndProgram() override;
   platform::SortBox& SortBox() override { return sortBox; }
@@ -39,7 +38,7 @@ public:
   std::function<void()> onEveryEvent;
 
   std::map<window::TextBox, std::string> texts;
-  std::map<window::CheckBox, int> values;
+  std::map<window::CheckBox, window::CheckState> values;
   std::string endCaption;
   std::string status;
   window::Pointer pointer = window::Pointer::Default;
@@ -48,7 +47,9 @@ public:
   long eventCalls = 0;
   std::map<long, std::function<void()>> actions;
   std::vector<std::string> statusLog;           ///< every status text set, in order
-  std::vector<std::string> messages;            ///< every message shown, in order
+  std::vector<std::string> statusNames;         ///< the names' part of every status text, in order
+  std::vector<std::string> messages;            ///< the text of every message box shown, in order
+  std::vector<window::MessageKind> messageKinds;  ///< the kind of every message shown, in order
   std::vector<window::Pointer> pointerLog;      ///< every pointer set, in order
   std::vector<std::string> captionLog;          ///< every caption set, in order
   std::vector<std::string> journal;             ///< every call above, as one text each

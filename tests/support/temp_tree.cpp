@@ -36,7 +36,11 @@ TempTree::TempTree() {
   std::mt19937_64 random(seed());
   const fs::path base = fs::temp_directory_path();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const fs::path candidate = base / ("trevik-test-" + std::to_string(random() % 1000000000000ull));
+    // Six letters and digits, as mkdtemp makes them: tests that show the path
+    // in a status line of fixed width expect it no longer.
+    std::string suffix;
+    for (std::uint64_t bits = random(), k = 0; k < 6; ++k, bits /= 36) suffix += "0123456789abcdefghijklmnopqrstuvwxyz"[bits % 36];
+    const fs::path candidate = base / ("trevik-test-" + suffix);
     // create_directory is false for a name that exists already: the folder is this test's alone.
     if (fs::create_directory(candidate)) {
       root_ = Utf8Of(candidate) + std::string(platform::kFolderSeparatorText);

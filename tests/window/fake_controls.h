@@ -21,13 +21,14 @@ public:
     for (window::CheckBox box : {window::CheckBox::chkSubFolda, window::CheckBox::chkFile, window::CheckBox::chkSoat,
                                  window::CheckBox::chkFoldaList, window::CheckBox::chkChangeMark,
                                  window::CheckBox::chkCreateFile0, window::CheckBox::chkCreateFile1})
-      values[box] = window::kUnchecked;
-    values[window::CheckBox::chkCreateFile2] = window::kChecked;
+      values[box] = window::CheckState::Unchecked;
+    values[window::CheckBox::chkCreateFile2] = window::CheckState::Checked;
   }
 
-  int Value(window::CheckBox box) override { return values.at(box); }
-  void SetValue(window::CheckBox box, int value) override {
-    journal.push_back(Name(box) + "=" + std::to_string(value));
+  window::CheckState Value(window::CheckBox box) override { return values.at(box); }
+  void SetValue(window::CheckBox box, window::CheckState value) override {
+    // Journalled as 0, 1, 2: unchecked, checked, grayed.
+    journal.push_back(Name(box) + "=" + std::to_string(static_cast<int>(value)));
     if (values.at(box) == value) return;
     values[box] = value;
     if (onValueChanged) onValueChanged(box);
@@ -41,7 +42,7 @@ public:
     outerWidth = twips;
     journal.push_back("width " + std::to_string(twips));
   }
-  std::string ComboText() override { return comboText; }
+  std::size_t ComboIndex() override { return comboIndex; }
   std::string ChosenDrive() override { return chosenDrive; }
   void ChooseDriveOf(std::string_view folder) override {
     choseDriveOf.emplace_back(folder);
@@ -59,7 +60,7 @@ public:
 
   /// The user's click on a box: the toolkit changes the value, then the
   /// handler runs, exactly as for a change by the program.
-  void Click(window::CheckBox box, int newValue) { SetValue(box, newValue); }
+  void Click(window::CheckBox box, window::CheckState newValue) { SetValue(box, newValue); }
 
   static std::string Name(window::CheckBox box) {
     switch (box) {
@@ -79,11 +80,11 @@ public:
   std::function<bool(const std::string&)> openable = [](const std::string&) { return true; };
   std::function<std::string(const std::string&)> driveOfFolder = [](const std::string&) { return std::string("/"); };
 
-  std::map<window::CheckBox, int> values;
+  std::map<window::CheckBox, window::CheckState> values;
   std::map<window::TextBox, std::string> texts;
   bool changeMarkEnabled = true;
   int outerWidth = window::kCollapsedWidth;
-  std::string comboText = "指定しない";
+  std::size_t comboIndex = 0;  ///< "指定しない"
   std::string chosenDrive = "/";
   std::string folderPath = "/";
   std::vector<std::string> opened;

@@ -28,13 +28,13 @@ struct Panel {
 
 TEST(FolderPicker, OpeningWidensTheWindowAndRemembersTheField) {
   Panel p;
-  EXPECT_EQ(p.picker.PickerTarget(), 0);
+  EXPECT_EQ(p.picker.PickerTarget(), PickerField::Target);
   p.picker.FoldaSelectClicked(1);
   EXPECT_EQ(p.controls.outerWidth, kOpenWidth);
-  EXPECT_EQ(p.picker.PickerTarget(), 1);
+  EXPECT_EQ(p.picker.PickerTarget(), PickerField::SavePath);
   p.picker.FoldaSelectClicked(0);
   EXPECT_EQ(p.controls.outerWidth, kOpenWidth);
-  EXPECT_EQ(p.picker.PickerTarget(), 0);
+  EXPECT_EQ(p.picker.PickerTarget(), PickerField::Target);
 }
 
 TEST(FolderPicker, ConfirmingWithNoSpecialFolderGivesTheOpenedFolderWithOneFinalSeparator) {
@@ -52,15 +52,15 @@ TEST(FolderPicker, ConfirmingWithNoSpecialFolderGivesTheOpenedFolderWithOneFinal
 }
 
 TEST(FolderPicker, EachSpecialFolderItemFillsTheFieldWithThatFolderUnchanged) {
-  const std::pair<std::string_view, const char*> cases[] = {{kComboDesktop, "/home/u/Desktop/"},
-                                                            {kComboWindows, "/"},
-                                                            {kComboSystem, "/sys-folder/"},
-                                                            {kComboFavorites, "/fav/"}};
+  const std::pair<ComboItem, const char*> cases[] = {{ComboItem::Desktop, "/home/u/Desktop/"},
+                                                     {ComboItem::WindowsFolder, "/"},
+                                                     {ComboItem::SystemFolder, "/sys-folder/"},
+                                                     {ComboItem::Favorites, "/fav/"}};
   for (auto [item, expected] : cases) {
-    SCOPED_TRACE(std::string(item));
+    SCOPED_TRACE(std::string(kComboItems[static_cast<std::size_t>(item)]));
     Panel p;
     p.controls.folderPath = "/elsewhere";
-    p.controls.comboText = std::string(item);
+    p.controls.comboIndex = static_cast<std::size_t>(item);
     p.picker.FoldaSelectClicked(1);
     p.picker.PathAddClicked();
     EXPECT_EQ(p.controls.texts[TextBox::txtSavePath], expected);
@@ -108,10 +108,10 @@ TEST(FolderPicker, UnknownFieldIndexFillsNothingButStillCloses) {
   }
 }
 
-TEST(FolderPicker, ChoiceThatIsNoItemChangesNoField) {
+TEST(FolderPicker, ComboWithoutAChosenItemChangesNoField) {
   Panel p;
   p.controls.texts[TextBox::txtTarget] = "/kept/";
-  p.controls.comboText = "デスクトップ ";
+  p.controls.comboIndex = kComboItems.size();
   p.picker.FoldaSelectClicked(0);
   p.picker.PathAddClicked();
   EXPECT_EQ(p.controls.texts[TextBox::txtTarget], "/kept/");

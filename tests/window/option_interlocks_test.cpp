@@ -3,16 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "fake_controls.h"
+#include "support/check_states.h"
 
 namespace trevik::window {
 namespace {
 
 using test::FakeControls;
 
-constexpr int U = kUnchecked;
-constexpr int C = kChecked;
-constexpr int G = kGrayed;
+using test::C;
+using test::G;
+using test::kUnchanged;
+using test::Name;
+using test::U;
 
 struct Wired {
   FakeControls controls;
@@ -20,7 +26,7 @@ struct Wired {
   Wired() {
     controls.onValueChanged = [this](CheckBox box) { interlocks.ValueChanged(box); };
   }
-  void Set(int file, int foldaList, int soat) {
+  void Set(CheckState file, CheckState foldaList, CheckState soat) {
     // Laid down directly: these are the states before the user's action.
     controls.values[CheckBox::chkFile] = file;
     controls.values[CheckBox::chkFoldaList] = foldaList;
@@ -31,41 +37,41 @@ struct Wired {
 
 struct Row {
   const char* what;
-  int file, foldaList;    // before
+  CheckState file, foldaList;  // before
   CheckBox clicked;
-  int newValue;           // the value the click gives the clicked box
-  int afterFile, afterFoldaList;
-  int afterSoat;          // -1: unchanged
+  CheckState newValue;         // the state the click gives the clicked box
+  CheckState afterFile, afterFoldaList;
+  std::optional<CheckState> afterSoat;
 };
 
 TEST(OptionInterlocks, EveryRowOfTheInterlockTableHoldsWhateverTheSortOptionWas) {
   const Row rows[] = {
-      {"checks chkFile", U, U, CheckBox::chkFile, C, C, G, -1},
+      {"checks chkFile", U, U, CheckBox::chkFile, C, C, G, kUnchanged},
       {"checks chkFoldaList", U, U, CheckBox::chkFoldaList, C, G, C, G},
       {"unchecks chkFile", C, G, CheckBox::chkFile, U, U, U, U},
       {"unchecks chkFoldaList", G, C, CheckBox::chkFoldaList, U, U, U, U},
       {"grayed chkFoldaList turns checked", C, G, CheckBox::chkFoldaList, C, G, C, G},
       {"grayed chkFoldaList turns unchecked", C, G, CheckBox::chkFoldaList, U, U, U, U},
-      {"grayed chkFile turns checked", G, C, CheckBox::chkFile, C, C, G, -1},
+      {"grayed chkFile turns checked", G, C, CheckBox::chkFile, C, C, G, kUnchanged},
       {"grayed chkFile turns unchecked", G, C, CheckBox::chkFile, U, U, U, U},
   };
   for (const Row& row : rows) {
-    for (int soatBefore : {U, C, G}) {
-      SCOPED_TRACE(std::string(row.what) + ", chkSoat before " + std::to_string(soatBefore));
+    for (CheckState soatBefore : {U, C, G}) {
+      SCOPED_TRACE(std::string(row.what) + ", chkSoat before " + Name(soatBefore));
       Wired w;
       w.Set(row.file, row.foldaList, soatBefore);
       w.controls.Click(row.clicked, row.newValue);
       EXPECT_EQ(w.controls.values[CheckBox::chkFile], row.afterFile);
       EXPECT_EQ(w.controls.values[CheckBox::chkFoldaList], row.afterFoldaList);
-      EXPECT_EQ(w.controls.values[CheckBox::chkSoat], row.afterSoat < 0 ? soatBefore : row.afterSoat);
+      EXPECT_EQ(w.controls.values[CheckBox::chkSoat], row.afterSoat.value_or(soatBefore));
     }
   }
 }
 
 TEST(OptionInterlocks, ClickingTheSortOptionTouchesNoOtherBox) {
   for (auto [file, foldaList] : {std::pair{U, U}, std::pair{C, G}, std::pair{G, C}}) {
-    for (int newValue : {U, C}) {
-      SCOPED_TRACE(std::to_string(file) + "," + std::to_string(foldaList) + " -> chkSoat " + std::to_string(newValue));
+    for (CheckState newValue : {U, C}) {
+      SCOPED_TRACE(Name(file) + "," + Name(foldaList) + " -> chkSoat " + Name(newValue));
       Wired w;
       w.Set(file, foldaList, newValue == C ? U : C);
       w.controls.Click(CheckBox::chkSoat, newValue);
@@ -121,9 +127,9 @@ TEST(OptionInterlocks, SortStaysCheckedWhenFileIsCheckedAndClearsWhenUnchecked) 
 TEST(OptionInterlocks, ChangeMarkFieldFollowsTheBoxOnlyWhenChecked) {
   Wired w;
   ASSERT_TRUE(w.controls.changeMarkEnabled);
-  const std::pair<int, bool> steps[] = {{C, true}, {U, false}, {C, true}, {G, false}, {C, true}};
+  const std::pair<CheckState, bool> steps[] = {{C, true}, {U, false}, {C, true}, {G, false}, {C, true}};
   for (auto [value, enabled] : steps) {
-    SCOPED_TRACE(value);
+    SCOPED_TRACE(Name(value));
     w.controls.SetValue(CheckBox::chkChangeMark, value);
     EXPECT_EQ(w.controls.changeMarkEnabled, enabled);
   }
@@ -135,7 +141,7 @@ TEST(OptionInterlocks, BoxesWithoutHandlerChangeNothingElse) {
     SCOPED_TRACE(FakeControls::Name(box));
     Wired w;
     const auto before = w.controls.values;
-    const int newValue = before.at(box) == C ? U : C;
+    const CheckState newValue = before.at(box) == C ? U : C;
     w.controls.Click(box, newValue);
     auto expected = before;
     expected[box] = newValue;

@@ -12,6 +12,7 @@
 #include "run_fixture.h"
 #include "support/fake_window.h"
 #include "support/temp_tree.h"
+#include "support/written_form.h"
 
 namespace trevik::window {
 namespace {
@@ -20,7 +21,6 @@ using test::Exists;
 using test::FakeWindow;
 using test::FolderNames;
 using test::ReadFileBytes;
-using test::TempTree;
 
 const std::string kListStatus = "（リストファイル）　を作成中です・・・・。";
 const std::string kHtmlStatus = "（ＨＴＭＬファイル）　を作成中です・・・・。";
@@ -44,13 +44,13 @@ TEST_F(RunFixture, FieldChecksRejectAndChangeNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target + " | " + c.base);
     FakeWindow fresh;
-    fresh.values[CheckBox::chkCreateFile2] = kUnchecked;  // would be set by a run that passes
+    fresh.values[CheckBox::chkCreateFile2] = CheckState::Unchecked;  // would be set by a run that passes
     fresh.texts[TextBox::txtTarget] = c.target;
     fresh.texts[TextBox::txtSavePath] = c.base;
     RunController run(fresh);
     EXPECT_EQ(run.Start(), RunOutcome::BadField);
     EXPECT_EQ(fresh.journal, std::vector<std::string>{"message " + std::string(c.message)});
-    EXPECT_EQ(fresh.values[CheckBox::chkCreateFile2], kUnchecked);
+    EXPECT_EQ(fresh.values[CheckBox::chkCreateFile2], CheckState::Unchecked);
   }
   EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{});
 }
@@ -70,8 +70,8 @@ TEST_F(RunFixture, TargetThatCannotBeOpenedIsReportedBeforeAnythingChanges) {
 }
 
 TEST_F(RunFixture, CompletedRunFollowsTheOrderOfCalls) {
-  window.values[CheckBox::chkCreateFile0] = kChecked;
-  window.values[CheckBox::chkCreateFile1] = kChecked;
+  window.values[CheckBox::chkCreateFile0] = CheckState::Checked;
+  window.values[CheckBox::chkCreateFile1] = CheckState::Checked;
   EXPECT_EQ(controller.Start(), RunOutcome::Completed);
 
   // Drop the walk's own status texts; what the controller shows stays.
@@ -100,30 +100,35 @@ TEST_F(RunFixture, CompletedRunFollowsTheOrderOfCalls) {
 }
 
 TEST_F(RunFixture, NoOutputChosenWritesTheTextFileAndKeepsItsBoxChecked) {
-  window.values[CheckBox::chkCreateFile2] = kUnchecked;
+  window.values[CheckBox::chkCreateFile2] = CheckState::Unchecked;
   EXPECT_EQ(controller.Start(), RunOutcome::Completed);
-  EXPECT_EQ(window.values[CheckBox::chkCreateFile2], kChecked);
+  EXPECT_EQ(window.values[CheckBox::chkCreateFile2], CheckState::Checked);
   EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"list.txt"});
 }
 
 TEST_F(RunFixture, GrayedOptionsCountAsOff) {
-  window.values[CheckBox::chkFile] = kGrayed;
-  window.values[CheckBox::chkSoat] = kGrayed;
-  window.values[CheckBox::chkCreateFile0] = kGrayed;
-  window.values[CheckBox::chkSubFolda] = kGrayed;
+  window.values[CheckBox::chkFile] = CheckState::Grayed;
+  window.values[CheckBox::chkSoat] = CheckState::Grayed;
+  window.values[CheckBox::chkCreateFile0] = CheckState::Grayed;
+  window.values[CheckBox::chkSubFolda] = CheckState::Grayed;
   tree.File("in/sub/c.txt");
+  window.values[CheckBox::chkFoldaList] = CheckState::Grayed;
   EXPECT_EQ(controller.Start(), RunOutcome::Completed);
-  EXPECT_FALSE(controller.Engine().RelativeNames);
-  EXPECT_FALSE(controller.Engine().SortList);
   EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"list.txt"});
-  const auto entries = controller.Engine().EntryList.ToVector();
-  EXPECT_EQ(entries.size(), 2u);  // sub/ not walked
+  // Full names, no sorting, no folder list, and sub/ not walked.
+  const std::string list = ReadFileBytes(Out(".txt"));
+  EXPECT_EQ(list, PlainList());
+  EXPECT_NE(list.find(tree.Path("in/a.txt") + "\r\n"), std::string::npos) << list;
+  EXPECT_NE(list.find(tree.Path("in/b.txt") + "\r\n"), std::string::npos) << list;
+  EXPECT_EQ(controller.Engine().Entries().size(), 2u);
+  EXPECT_EQ(std::find(window.statusLog.begin(), window.statusLog.end(), "リストをソートしています・・・・。"),
+            window.statusLog.end());
 }
 
 TEST_F(RunFixture, BaseWithAnExtensionGetsAnotherOne) {
   window.texts[TextBox::txtSavePath] = tree.Path("out/list.txt");
-  window.values[CheckBox::chkCreateFile0] = kChecked;
-  window.values[CheckBox::chkCreateFile1] = kChecked;
+  window.values[CheckBox::chkCreateFile0] = CheckState::Checked;
+  window.values[CheckBox::chkCreateFile1] = CheckState::Checked;
   EXPECT_EQ(controller.Start(), RunOutcome::Completed);
   EXPECT_EQ(FolderNames(tree.Path("out")),
             (std::vector<std::string>{"list.txt.htm", "list.txt.lst", "list.txt.txt"}));
@@ -167,12 +172,13 @@ TEST_F(RunFixture, SeparatorReplacementTable) {
     FakeWindow fresh;
     fresh.texts = window.texts;
     fresh.texts[TextBox::txtChangeMark] = c.replacement;
-    fresh.values[CheckBox::chkChangeMark] = kChecked;
+    fresh.values[CheckBox::chkChangeMark] = CheckState::Checked;
     RunController run(fresh);
     ASSERT_EQ(run.Start(), RunOutcome::Completed);
-    auto entries = run.Engine().EntryList.ToVector();
-    std::sort(entries.begin(), entries.end());
-    EXPECT_EQ(entries, (std::vector<std::string>{c.expectedRoot + "a.txt", c.expectedRoot + "b.txt"}));
+    auto lines = Lines(ReadFileBytes(Out(".txt")));
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{test::AsWritten(c.expectedRoot + "a.txt"),
+                                               test::AsWritten(c.expectedRoot + "b.txt")}));
     EXPECT_NE(std::find(fresh.statusLog.begin(), fresh.statusLog.end(), std::string(kStatusConverting)),
               fresh.statusLog.end());
   }
@@ -180,24 +186,24 @@ TEST_F(RunFixture, SeparatorReplacementTable) {
 
 TEST_F(RunFixture, SeparatorReplacementLeavesOtherSlashesAndNeedsItsBoxAtOne) {
   tree.File("in/x／y.txt");  // a full-width solidus is part of the name, not a separator
-  window.values[CheckBox::chkFile] = kChecked;
-  window.values[CheckBox::chkSubFolda] = kChecked;
+  window.values[CheckBox::chkFile] = CheckState::Checked;
+  window.values[CheckBox::chkSubFolda] = CheckState::Checked;
   tree.File("in/sub/c.txt");
-  window.values[CheckBox::chkChangeMark] = kChecked;
+  window.values[CheckBox::chkChangeMark] = CheckState::Checked;
   window.texts[TextBox::txtChangeMark] = "\\";
   ASSERT_EQ(controller.Start(), RunOutcome::Completed);
-  auto entries = controller.Engine().EntryList.ToVector();
-  std::sort(entries.begin(), entries.end());
-  EXPECT_EQ(entries, (std::vector<std::string>{"a.txt", "b.txt", "sub\\c.txt", "x／y.txt"}));
+  auto lines = Lines(ReadFileBytes(Out(".txt")));
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{"a.txt", "b.txt", "sub\\c.txt", test::AsWritten("x／y.txt")}));
 
   FakeWindow grayed;
   grayed.texts = window.texts;
   grayed.values = window.values;
-  grayed.values[CheckBox::chkChangeMark] = kGrayed;
+  grayed.values[CheckBox::chkChangeMark] = CheckState::Grayed;
   RunController run(grayed);
   ASSERT_EQ(run.Start(), RunOutcome::Completed);
-  entries = run.Engine().EntryList.ToVector();
-  EXPECT_NE(std::find(entries.begin(), entries.end(), test::Native("sub/c.txt")), entries.end());
+  lines = Lines(ReadFileBytes(Out(".txt")));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), test::Native("sub/c.txt")), lines.end());
 }
 
 TEST_F(RunFixture, PrefixIsTakenAtStart) {
@@ -210,14 +216,14 @@ TEST_F(RunFixture, PrefixIsTakenAtStart) {
 }
 
 TEST_F(RunFixture, FieldsReadAfterTheWalkTakeTheirLaterValues) {
-  window.values[CheckBox::chkCreateFile0] = kChecked;
-  window.values[CheckBox::chkCreateFile2] = kChecked;
+  window.values[CheckBox::chkCreateFile0] = CheckState::Checked;
+  window.values[CheckBox::chkCreateFile2] = CheckState::Checked;
   // While the .lst file is written, the user unchecks .txt and checks .htm,
   // and changes the base path: the later outputs follow.
   window.onEveryEvent = [&] {
     if (window.status.rfind(Out(".lst"), 0) == 0) {
-      window.values[CheckBox::chkCreateFile2] = kUnchecked;
-      window.values[CheckBox::chkCreateFile1] = kChecked;
+      window.values[CheckBox::chkCreateFile2] = CheckState::Unchecked;
+      window.values[CheckBox::chkCreateFile1] = CheckState::Checked;
       window.texts[TextBox::txtSavePath] = tree.Path("out/other");
     }
   };
@@ -226,9 +232,9 @@ TEST_F(RunFixture, FieldsReadAfterTheWalkTakeTheirLaterValues) {
 }
 
 TEST_F(RunFixture, CancelDuringTheWalkKeepsOlderFilesAndWritesNothingElse) {
-  window.values[CheckBox::chkCreateFile1] = kChecked;
-  window.values[CheckBox::chkCreateFile2] = kChecked;
-  window.values[CheckBox::chkSoat] = kChecked;
+  window.values[CheckBox::chkCreateFile1] = CheckState::Checked;
+  window.values[CheckBox::chkCreateFile2] = CheckState::Checked;
+  window.values[CheckBox::chkSoat] = CheckState::Checked;
   tree.File("out/list.htm", "older page");
   tree.File("out/list.txt", "older list");
   window.At(2, [&] { controller.ExitOrCancel(); });  // the Cancel click, at the first entry
@@ -248,19 +254,24 @@ TEST_F(RunFixture, CancelDuringTheWalkKeepsOlderFilesAndWritesNothingElse) {
 
 TEST_F(RunFixture, CancelWhileThePageIsWrittenKeepsTheFinishedList) {
   for (CheckBox box : {CheckBox::chkCreateFile0, CheckBox::chkCreateFile1, CheckBox::chkCreateFile2})
-    window.values[box] = kChecked;
+    window.values[box] = CheckState::Checked;
   window.onEveryEvent = [&] {
     if (window.status == Out(".htm") + kHtmlStatus) controller.ExitOrCancel();
   };
   EXPECT_EQ(controller.Start(), RunOutcome::Cancelled);
   CheckIdle();
   EXPECT_EQ(window.messages, std::vector<std::string>{});
+  // The Cancel command, then the writer's clean-up at the line that saw it.
+  const auto cancel = std::find(window.journal.begin(), window.journal.end(), "caption 終了");
+  ASSERT_GE(window.journal.end() - cancel, 4);
+  EXPECT_EQ(std::vector<std::string>(cancel, cancel + 4),
+            (std::vector<std::string>{"caption 終了", "status ", "status ", "pointer default"}));
   EXPECT_EQ(ReadFileBytes(Out(".lst")), PlainList());
   EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"list.lst"});
 }
 
 TEST_F(RunFixture, CancelPendingWhenTheWritersStartDropsTheFirstOutputOnly) {
-  window.values[CheckBox::chkCreateFile0] = kChecked;
+  window.values[CheckBox::chkCreateFile0] = CheckState::Checked;
   tree.File("out/list.lst", "older");
   // The last event of the walk: the third call (the folder, then two entries).
   window.At(3, [&] { controller.ExitOrCancel(); });
@@ -281,9 +292,9 @@ TEST_F(RunFixture, CancelWithAnEmptyListStillEndsIdle) {
 
 TEST_F(RunFixture, EmptyListStillWritesEveryChosenFile) {
   window.texts[TextBox::txtType] = "*.none";
-  window.values[CheckBox::chkCreateFile1] = kChecked;
+  window.values[CheckBox::chkCreateFile1] = CheckState::Checked;
   EXPECT_EQ(controller.Start(), RunOutcome::Completed);
-  EXPECT_EQ(controller.Engine().EntryLast, -1);
+  EXPECT_TRUE(controller.Engine().Entries().empty());
   EXPECT_EQ(ReadFileBytes(Out(".txt")), "");
   EXPECT_EQ(ReadFileBytes(Out(".htm")), "<HTML><BODY>\r\n</BODY></HTML>\r\n");
   EXPECT_EQ(window.messages, std::vector<std::string>{std::string(kMsgCompleted)});
@@ -291,7 +302,7 @@ TEST_F(RunFixture, EmptyListStillWritesEveryChosenFile) {
 
 TEST_F(RunFixture, OutputThatCannotBeCreatedIsReportedAndEndsTheRun) {
   window.texts[TextBox::txtSavePath] = tree.Path("nowhere/list");
-  window.values[CheckBox::chkCreateFile0] = kChecked;
+  window.values[CheckBox::chkCreateFile0] = CheckState::Checked;
   EXPECT_EQ(controller.Start(), RunOutcome::OutputFailed);
   ASSERT_EQ(window.messages.size(), 1u);
   const std::string prefix = std::string(kMsgCannotSave) + "\n" + tree.Path("nowhere/list.lst") + "\n";
@@ -304,7 +315,7 @@ TEST_F(RunFixture, OutputThatCannotBeCreatedIsReportedAndEndsTheRun) {
 TEST_F(RunFixture, OutputThatCannotReplaceItsNameIsReportedAndLaterOnesAreNotWritten) {
   tree.Folder("out/list.htm");  // a folder stands where the page should go
   for (CheckBox box : {CheckBox::chkCreateFile0, CheckBox::chkCreateFile1, CheckBox::chkCreateFile2})
-    window.values[box] = kChecked;
+    window.values[box] = CheckState::Checked;
   EXPECT_EQ(controller.Start(), RunOutcome::OutputFailed);
   ASSERT_EQ(window.messages.size(), 1u);
   EXPECT_EQ(window.messages[0].rfind(std::string(kMsgCannotSave) + "\n" + Out(".htm") + "\n", 0), 0u);
@@ -312,6 +323,43 @@ TEST_F(RunFixture, OutputThatCannotReplaceItsNameIsReportedAndLaterOnesAreNotWri
   EXPECT_EQ(ReadFileBytes(Out(".lst")), PlainList());
   EXPECT_EQ(FolderNames(tree.Path("out")), (std::vector<std::string>{"list.htm", "list.lst"}));
   EXPECT_EQ(FolderNames(tree.Path("out/list.htm")), std::vector<std::string>{});
+}
+
+// Emptied (or otherwise spoilt) while the walk runs, the base path would name
+// a hidden ".txt" in the current folder; the run ends as the start would have.
+TEST_F(RunFixture, BasePathSpoiltDuringTheWalkEndsTheRunWithTheStartsMessage) {
+  for (const std::string& spoilt : {std::string(), tree.Path("out/")}) {
+    SCOPED_TRACE("[" + spoilt + "]");
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(tree.Path("out"));
+    FakeWindow fresh;
+    fresh.texts = window.texts;
+    fresh.values[CheckBox::chkCreateFile0] = CheckState::Checked;
+    RunController run(fresh);
+    fresh.At(1, [&] { fresh.texts[TextBox::txtSavePath] = spoilt; });
+    const RunOutcome outcome = run.Start();
+    std::filesystem::current_path(before);
+    EXPECT_EQ(outcome, RunOutcome::BadField);
+    EXPECT_EQ(fresh.messages, std::vector<std::string>{std::string(kMsgBadSavePath)});
+    EXPECT_EQ(fresh.messageKinds, std::vector<MessageKind>{MessageKind::BadSavePath});
+    EXPECT_EQ(run.State(), RunState::Idle);
+    EXPECT_EQ(fresh.endCaption, kCaptionExit);
+    EXPECT_EQ(fresh.pointer, Pointer::Default);
+    EXPECT_EQ(fresh.status, "");
+    EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{});
+  }
+}
+
+TEST_F(RunFixture, EveryMessageCarriesItsKind) {
+  EXPECT_EQ(controller.Start(), RunOutcome::Completed);
+  window.texts[TextBox::txtSavePath] = tree.Path("nowhere/list");
+  EXPECT_EQ(controller.Start(), RunOutcome::OutputFailed);
+  window.texts[TextBox::txtTarget] = tree.Path("missing/");
+  EXPECT_EQ(controller.Start(), RunOutcome::TargetUnopenable);
+  window.texts[TextBox::txtTarget] = "x";
+  EXPECT_EQ(controller.Start(), RunOutcome::BadField);
+  EXPECT_EQ(window.messageKinds, (std::vector<MessageKind>{MessageKind::Completed, MessageKind::CannotSave,
+                                                           MessageKind::TargetUnopenable, MessageKind::BadTarget}));
 }
 
 TEST_F(RunFixture, StartDuringARunIsIgnored) {

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,18 @@
 #include "window/run_controller.h"
 
 namespace trevik::window {
+
+// The lines of a list file, without their CR LF.
+inline std::vector<std::string> Lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < bytes.size();) {
+    const std::size_t end = bytes.find("\r\n", start);
+    lines.push_back(bytes.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 2;
+  }
+  return lines;
+}
 
 // A target folder with two files and a base path in a separate output folder.
 struct RunFixture : ::testing::Test {
@@ -26,7 +39,7 @@ struct RunFixture : ::testing::Test {
   // The two entries in the order the walk found them, with CR LF.
   std::string PlainList(std::string_view prefix = "") {
     std::string expected;
-    for (const auto& entry : controller.Engine().EntryList.ToVector())
+    for (const auto& entry : controller.Engine().Entries().ToVector())
       expected += std::string(prefix) + entry + "\r\n";
     return expected;
   }

@@ -1,9 +1,16 @@
 // Tests of the start-up texts of txtTarget and txtSavePath.
 #include "window/startup_defaults.h"
 
+#include "platform/path_syntax.h"
 #include "support/temp_tree.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/temp_tree.h"
 
 namespace trevik::window {
 namespace {
@@ -13,13 +20,40 @@ TEST(StartupDefaults, TargetIsTheCommandLineWithoutOuterBlanksAndOtherwiseUnchan
       {"", ""},
       {"   ", ""},
       {"  /data/  ", "/data/"},
-      {"/data", "/data"},
+      {"/dev/null/data", "/dev/null/data"},  // never a folder, so no separator is added
       {"\"/my data/\"", "\"/my data/\""},
       {" /a b/  c ", "/a b/  c"},
       {"\t/x/\t", "\t/x/\t"},
       {" /日本語/ ", "/日本語/"},
   };
   for (auto [commandLine, expected] : cases) {
+    SCOPED_TRACE(commandLine);
+    EXPECT_EQ(TargetFromCommandLine(commandLine), expected);
+  }
+}
+
+TEST(StartupDefaults, AFolderNamedWithoutItsFinalSeparatorGetsOne) {
+  test::TempTree tree;
+  tree.Folder("docs");
+  tree.Folder("my data");
+  tree.File("notes.txt");
+  const std::string root = tree.Root();
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {root + "docs", tree.Path("docs/")},
+      {" " + root + "docs ", tree.Path("docs/")},
+      {tree.Path("docs/"), tree.Path("docs/")},
+      {root + "my data", tree.Path("my data/")},
+      {root + "notes.txt", root + "notes.txt"},
+      {root + "missing", root + "missing"},
+      {"\"" + root + "docs\"", "\"" + root + "docs\""},
+  };
+  // A link to a folder is a folder too; Wine's and an unprivileged Windows
+  // user's CreateSymbolicLinkW make none, so the row is the POSIX build's.
+  if constexpr (platform::NativePathSyntax() == platform::PathSyntax::Posix) {
+    tree.Link("to-docs", "docs");
+    cases.emplace_back(root + "to-docs", tree.Path("to-docs/"));
+  }
+  for (const auto& [commandLine, expected] : cases) {
     SCOPED_TRACE(commandLine);
     EXPECT_EQ(TargetFromCommandLine(commandLine), expected);
   }

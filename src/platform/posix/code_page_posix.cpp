@@ -11,6 +11,8 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include "platform/posix/icu_replacement.h"
+
 namespace trevik::platform {
 
 namespace {
@@ -160,6 +162,7 @@ std::string FromSystemCodePage(std::string_view text) {
   UConverter* converter = ucnv_open(name.c_str(), &status);
   // swallowed: with no converter the bytes are kept as they are rather than lost.
   if (U_FAILURE(status) || converter == nullptr) return std::string(text);
+  posix::DecodeBadBytesAsReplacement(converter);
   const auto length = static_cast<int32_t>(text.size());
   // A byte gives at most one UTF-16 unit in every code page a locale uses.
   std::u16string wide(static_cast<std::size_t>(length) * 2 + 2, u'\0');

@@ -20,6 +20,30 @@ struct GFree {
 };
 using GCharPtr = std::unique_ptr<gchar, GFree>;
 
+struct GStrvFree {
+  void operator()(gchar** strings) const { g_strfreev(strings); }
+};
+using GStrvPtr = std::unique_ptr<gchar*, GStrvFree>;
+
+// The program an application's command line starts: its first word, with
+// the quotes and escapes of the line taken off. GIO's own answer cuts the
+// line at its first blank, so "/opt/My Apps/edit" %f would give nothing.
+std::string ProgramOf(GAppInfo* app) {
+  const char* commandLine = g_app_info_get_commandline(app);
+  if (commandLine == nullptr) return {};
+  gint argc = 0;
+  gchar** argv = nullptr;
+  GError* parseError = nullptr;
+  if (!g_shell_parse_argv(commandLine, &argc, &argv, &parseError)) {
+    // swallowed: a command line that cannot be parsed (an unclosed quote)
+    // names no program; the caller reports that as the empty text.
+    g_clear_error(&parseError);
+    return {};
+  }
+  const GStrvPtr words(argv);
+  return argc > 0 && words.get()[0] != nullptr ? std::string(words.get()[0]) : std::string();
+}
+
 // The content type from the file itself (its name and, where the name does
 // not decide, its first bytes); nothing when the file cannot be examined.
 GCharPtr ContentTypeOf(const std::string& path) {
@@ -49,12 +73,12 @@ std::string ProgramForDocument(const std::string& path) {
 
   GObjectPtr<GAppInfo> app(g_app_info_get_default_for_type(type.get(), FALSE));
   if (app == nullptr) return {};
-  const char* executable = g_app_info_get_executable(app.get());
-  if (executable == nullptr || executable[0] == '\0') return {};
-  if (g_path_is_absolute(executable)) return executable;
+  const std::string executable = ProgramOf(app.get());
+  if (executable.empty()) return {};
+  if (g_path_is_absolute(executable.c_str())) return executable;
 
   // A desktop entry may name its program bare; the caller needs the file.
-  const GCharPtr found(g_find_program_in_path(executable));
+  const GCharPtr found(g_find_program_in_path(executable.c_str()));
   return found != nullptr ? std::string(found.get()) : std::string();
 }
 

@@ -1,11 +1,12 @@
-// Special folders on Linux: the XDG user directories and base directories.
+// Special folders on Linux: the XDG user directories (read from user-dirs.dirs at every call) and base directories.
 #include "platform/shell_folders.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <optional>
 #include <string_view>
 #include <vector>
 
-#include <glib.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -45,12 +46,56 @@ std::string XdgBaseFolder(const char* variable, std::string_view defaultUnderHom
   return JoinFolder(HomeFolder(), defaultUnderHome);
 }
 
+// The folder one line of user-dirs.dirs gives for `key`, read as the XDG
+// user directories format writes it: KEY="$HOME/path" or KEY="/path", a
+// backslash taking the next character as it is. Nothing for any other line,
+// a comment, or a value that is neither under $HOME nor absolute, which the
+// format says to ignore.
+std::optional<std::string> UserDirOnLine(std::string_view line, std::string_view key, const std::string& home) {
+  const auto skipBlanks = [&] {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  };
+  skipBlanks();
+  if (line.substr(0, key.size()) != key) return std::nullopt;
+  line.remove_prefix(key.size());
+  skipBlanks();
+  if (line.empty() || line.front() != '=') return std::nullopt;
+  line.remove_prefix(1);
+  skipBlanks();
+  if (line.empty() || line.front() != '"') return std::nullopt;
+  line.remove_prefix(1);
+
+  std::string folder;
+  constexpr std::string_view kHome = "$HOME";
+  if (line.substr(0, kHome.size()) == kHome && line.size() > kHome.size() &&
+      (line[kHome.size()] == '/' || line[kHome.size()] == '"')) {
+    if (home.empty()) return std::nullopt;
+    folder = home;
+    line.remove_prefix(kHome.size());
+  } else if (line.empty() || line.front() != '/') {
+    return std::nullopt;
+  }
+  for (std::size_t i = 0;; ++i) {
+    if (i == line.size()) return std::nullopt;  // no closing quote
+    if (line[i] == '"') break;
+    if (line[i] == '\\' && i + 1 < line.size()) ++i;
+    folder += line[i];
+  }
+  return folder;
+}
+
 std::string DesktopFolder() {
-  // GLib keeps the parsed user-dirs.dirs for the life of the process; the
-  // folder is to be asked afresh each time, so drop that copy first.
-  g_reload_user_special_dirs_cache();
-  const gchar* desktop = g_get_user_special_dir(G_USER_DIRECTORY_DESKTOP);
-  return desktop != nullptr ? std::string(desktop) : std::string();
+  // Read here at every call rather than through GLib, which keeps the last
+  // value it saw once the file is gone or no longer names a desktop.
+  const std::string home = HomeFolder();
+  std::optional<std::string> desktop;
+  std::ifstream userDirs(JoinFolder(XdgBaseFolder("XDG_CONFIG_HOME", ".config"), "user-dirs.dirs"));
+  // swallowed: a missing or unreadable file names no desktop, and the
+  // default below is what the format says to use then.
+  for (std::string line; userDirs && std::getline(userDirs, line);)
+    if (auto folder = UserDirOnLine(line, "XDG_DESKTOP_DIR", home)) desktop = std::move(folder);
+  if (desktop) return *desktop;
+  return JoinFolder(home, "Desktop");
 }
 
 std::string KnownFolder(int csidl) {

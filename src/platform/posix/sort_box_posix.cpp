@@ -1,13 +1,17 @@
 // The sort box on POSIX: ICU sort keys of a secondary-strength collator of the user's locale.
 #include "platform/sort_box.h"
 
-#include "platform/sort_box_store.h"
-
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
+#include <unicode/ucnv.h>
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
+
+#include "platform/code_page.h"
+#include "platform/posix/icu_replacement.h"
+#include "platform/sort_box_store.h"
 
 namespace trevik::platform {
 
@@ -32,32 +36,73 @@ std::string IcuLocaleName(std::string name) {
   return name;
 }
 
+// Reads strings of one code page into UTF-16 for the collator, with one
+// converter for a whole sort.
+class Decoder {
+public:
+  explicit Decoder(const std::string& codePage) {
+    if (codePage == "UTF-8") return;
+    UErrorCode status = U_ZERO_ERROR;
+    converter_ = ucnv_open(codePage.c_str(), &status);
+    // swallowed: a code page ICU does not know is read as UTF-8, which still
+    // orders ASCII and keeps every string; the strings themselves never change.
+    if (U_FAILURE(status)) converter_ = nullptr;
+    if (converter_ != nullptr && ucnv_getType(converter_) == UCNV_UTF8) {
+      ucnv_close(converter_);
+      converter_ = nullptr;
+    }
+    if (converter_ != nullptr) posix::DecodeBadBytesAsReplacement(converter_);
+  }
+  ~Decoder() {
+    if (converter_ != nullptr) ucnv_close(converter_);
+  }
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
+
+  // `text` in UTF-16 into `wide`; gives the number of units. Bytes that do
+  // not decode become U+FFFD, for the comparison only.
+  int32_t Decode(std::string_view text, std::u16string& wide) {
+    // A byte gives at most one UTF-16 unit in UTF-8 and in every code page a
+    // locale uses, a stray byte one U+FFFD.
+    wide.resize(text.size() + 1);
+    int32_t units = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    if (converter_ == nullptr) {
+      u_strFromUTF8WithSub(wide.data(), static_cast<int32_t>(wide.size()), &units, text.data(),
+                           static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
+    } else {
+      ucnv_reset(converter_);
+      units = ucnv_toUChars(converter_, wide.data(), static_cast<int32_t>(wide.size()), text.data(),
+                            static_cast<int32_t>(text.size()), &status);
+    }
+    // swallowed: cannot happen with room for every byte; the string sorts first.
+    return U_FAILURE(status) ? 0 : units;
+  }
+
+private:
+  UConverter* converter_ = nullptr;
+};
+
 } // namespace
 
 struct SortBox::Impl {
   UCollator* collator = nullptr;
+  std::string codePage;  // empty: the system code page at the time of the sort
   SortBoxStore store;
-  std::u16string wide;                 // scratch for one string in UTF-16
+  std::u16string wide;                                             // scratch for one string in UTF-16
   std::vector<std::uint8_t> key = std::vector<std::uint8_t>(256);  // scratch for one key
 
-  void AppendKey(std::string_view text, std::vector<std::uint8_t>& keys);
+  void AppendKey(Decoder& decoder, std::string_view text, std::vector<std::uint8_t>& keys);
 };
 
-void SortBox::Impl::AppendKey(std::string_view text, std::vector<std::uint8_t>& keys) {
+void SortBox::Impl::AppendKey(Decoder& decoder, std::string_view text, std::vector<std::uint8_t>& keys) {
   if (collator == nullptr) {
     // Only reachable when ICU has no collation data at all: byte order keeps
     // the list whole and stable, which is better than no list.
     keys.insert(keys.end(), text.begin(), text.end());
     return;
   }
-  wide.resize(text.size() + 1);
-  int32_t units = 0;
-  UErrorCode status = U_ZERO_ERROR;
-  // Stray bytes become U+FFFD for the comparison only; the string itself is
-  // kept as it was added.
-  u_strFromUTF8WithSub(wide.data(), static_cast<int32_t>(wide.size()), &units, text.data(),
-                       static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
-  if (U_FAILURE(status)) units = 0;  // swallowed: cannot happen with room for every byte; sorts first
+  const int32_t units = decoder.Decode(text, wide);
   int32_t length = ucol_getSortKey(collator, wide.data(), units, key.data(), static_cast<int32_t>(key.size()));
   if (length > static_cast<int32_t>(key.size())) {
     key.resize(static_cast<std::size_t>(length));
@@ -69,6 +114,7 @@ void SortBox::Impl::AppendKey(std::string_view text, std::vector<std::uint8_t>& 
 }
 
 SortBox::SortBox(const CollationLocale& locale) : impl_(std::make_unique<Impl>()) {
+  impl_->codePage = locale.codePage;
   const std::string name = IcuLocaleName(locale.name.empty() ? LocaleFromEnvironment() : locale.name);
   UErrorCode status = U_ZERO_ERROR;
   impl_->collator = ucol_open(name.c_str(), &status);
@@ -93,8 +139,14 @@ void SortBox::Add(std::string_view item) { impl_->store.Add(item); }
 std::size_t SortBox::Count() const { return impl_->store.Count(); }
 
 std::string_view SortBox::Item(std::size_t index) {
-  return impl_->store.Item(index, [this](std::string_view text, std::vector<std::uint8_t>& keys) {
-    impl_->AppendKey(text, keys);
+  Impl& d = *impl_;
+  // Names are bytes of the code page: read as UTF-8 in an EUC-JP locale,
+  // most Japanese names would compare as strings of replacement characters.
+  // One converter serves a whole sort, and none is made when no sort is due.
+  std::optional<Decoder> decoder;
+  return d.store.Item(index, [&](std::string_view text, std::vector<std::uint8_t>& keys) {
+    if (!decoder) decoder.emplace(d.codePage.empty() ? SystemCodePageName() : d.codePage);
+    d.AppendKey(*decoder, text, keys);
   });
 }
 

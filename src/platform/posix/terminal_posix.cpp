@@ -1,24 +1,36 @@
-// The terminal on POSIX: isatty, TIOCGWINSZ, SIGINT counted by sigaction.
+// The terminal on POSIX: isatty, TIOCGWINSZ, SIGINT, SIGTERM and SIGHUP counted by sigaction.
 #include "platform/terminal.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <iterator>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
-
-#include "platform/code_page.h"
+#include <utility>
+#include <vector>
 
 namespace trevik::platform {
 
 namespace {
 
-// A signal handler can reach nothing but a global, so the presses not yet
-// taken are the one piece of process-wide state here.
-std::atomic<unsigned> interruptsPending{0};
-static_assert(std::atomic<unsigned>::is_always_lock_free, "the SIGINT handler needs a lock-free counter");
+// The signals that cancel a run, each with its count of arrivals not yet
+// taken. A signal handler can reach nothing but a global, so these counts are
+// the one piece of process-wide state here.
+constexpr Interrupt kCaught[] = {Interrupt::HangUp, Interrupt::Terminate, Interrupt::Key};
+static_assert(static_cast<int>(Interrupt::HangUp) == SIGHUP && static_cast<int>(Interrupt::Key) == SIGINT &&
+                  static_cast<int>(Interrupt::Terminate) == SIGTERM,
+              "the interrupts are numbered as the signals");
+std::atomic<unsigned> interruptsPending[std::size(kCaught)]{};
+static_assert(std::atomic<unsigned>::is_always_lock_free, "the signal handler needs lock-free counters");
 
-void CountInterrupt(int) { interruptsPending.fetch_add(1, std::memory_order_relaxed); }
+void CountInterrupt(int signal) {
+  for (std::size_t k = 0; k < std::size(kCaught); ++k)
+    if (static_cast<int>(kCaught[k]) == signal) interruptsPending[k].fetch_add(1, std::memory_order_relaxed);
+}
 
 } // namespace
 
@@ -35,31 +47,69 @@ void CatchInterrupts() {
   struct sigaction action {};
   action.sa_handler = CountInterrupt;
   sigemptyset(&action.sa_mask);
-  // No SA_RESTART: the one thread polls the counter between pieces of work,
-  // and a read cut short by the key is as good as a finished one.
+  // No SA_RESTART: the one thread polls the counters between pieces of work,
+  // and a read cut short by a signal is as good as a finished one.
   action.sa_flags = 0;
   // swallowed: sigaction fails only for an invalid signal number or action.
-  ::sigaction(SIGINT, &action, nullptr);
+  for (const Interrupt interrupt : kCaught) ::sigaction(static_cast<int>(interrupt), &action, nullptr);
+  // A reader of standard error that went away must not end a run half way
+  // and leave its temporary file behind; the write fails with EPIPE instead.
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
-bool TakeInterrupt() {
-  unsigned pending = interruptsPending.load(std::memory_order_relaxed);
-  // A press that arrives between the load and the exchange makes the
-  // exchange fail and the loop look again; no press is lost or taken twice.
-  while (pending != 0) {
-    if (interruptsPending.compare_exchange_weak(pending, pending - 1, std::memory_order_relaxed)) return true;
+Interrupt TakeInterrupt() {
+  for (std::size_t k = 0; k < std::size(kCaught); ++k) {
+    unsigned pending = interruptsPending[k].load(std::memory_order_relaxed);
+    // An arrival between the load and the exchange makes the exchange fail
+    // and the loop look again; none is lost or taken twice.
+    while (pending != 0) {
+      if (interruptsPending[k].compare_exchange_weak(pending, pending - 1, std::memory_order_relaxed))
+        return kCaught[k];
+    }
   }
-  return false;
+  return Interrupt::None;
 }
 
-std::string TerminalText(std::string_view utf8) { return ToSystemCodePage(utf8); }
+bool KeepStandardStreamsOpen() {
+  for (int stream = STDIN_FILENO; stream <= STDERR_FILENO; ++stream) {
+    if (::fcntl(stream, F_GETFD) != -1 || errno != EBADF) continue;
+    // open() takes the lowest free number, which is this stream's, as every
+    // lower one is open by now.
+    int fd = ::open("/dev/null", O_RDWR);
+    // A root without /dev still has a folder; opened for reading, it takes
+    // the number and refuses every write.
+    if (fd < 0) fd = ::open("/", O_RDONLY | O_DIRECTORY);
+    if (fd != stream) {
+      if (fd >= 0) ::close(fd);
+      return false;
+    }
+  }
+  return true;
+}
 
 void WriteStderr(std::string_view bytes) {
+  // Set once a write had to wait until a signal cut it short (a terminal held
+  // by Ctrl-S, a pipe that nobody reads): from then on no write waits, so the
+  // interrupt that came can still end the run. Only the one thread writes.
+  static bool stuck = false;
+  // What a pipe that polls writable takes without waiting (PIPE_BUF).
+  constexpr std::size_t kChunkWhenStuck = 512;
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(STDERR_FILENO, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    // swallowed: standard error that cannot be written (closed, full) has no
+    std::size_t chunk = bytes.size() - done;
+    if (stuck) {
+      pollfd ready{STDERR_FILENO, POLLOUT, 0};
+      // swallowed: standard error still takes nothing; the rest is dropped.
+      if (::poll(&ready, 1, 0) != 1 || (ready.revents & POLLOUT) == 0) return;
+      chunk = std::min(chunk, kChunkWhenStuck);
+    }
+    const ssize_t n = ::write(STDERR_FILENO, bytes.data() + done, chunk);
+    if (n < 0 && errno == EINTR) {
+      stuck = true;
+      continue;
+    }
+    // swallowed: standard error that cannot be written (EPIPE from a reader
+    // that went away, EIO from a terminal that hung up, EBADF, ENOSPC) has no
     // one left to tell; the run goes on and its exit status still speaks.
     if (n <= 0) return;
     done += static_cast<std::size_t>(n);

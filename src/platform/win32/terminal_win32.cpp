@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <iterator>
 
 #include "platform/code_page.h"
 #include "platform/utf8.h"
@@ -13,14 +14,31 @@ namespace trevik::platform {
 
 namespace {
 
-// The handler runs on a thread of the system's; the presses not yet taken
-// are the one piece of process-wide state here.
-std::atomic<unsigned> interruptsPending{0};
+// The console's events mapped onto the interrupts, each with its count of
+// arrivals not yet taken. The handler runs on a thread of the system's; these
+// counts are the one piece of process-wide state here.
+constexpr Interrupt kCaught[] = {Interrupt::HangUp, Interrupt::Terminate, Interrupt::Key};
+std::atomic<unsigned> interruptsPending[std::size(kCaught)]{};
+
+Interrupt InterruptOf(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT: return Interrupt::Key;
+    case CTRL_CLOSE_EVENT: return Interrupt::HangUp;
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT: return Interrupt::Terminate;
+    default: return Interrupt::None;
+  }
+}
 
 BOOL WINAPI CountInterrupt(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  interruptsPending.fetch_add(1, std::memory_order_relaxed);
-  return TRUE;
+  const Interrupt interrupt = InterruptOf(event);
+  for (std::size_t k = 0; k < std::size(kCaught); ++k) {
+    if (kCaught[k] != interrupt) continue;
+    interruptsPending[k].fetch_add(1, std::memory_order_relaxed);
+    return TRUE;
+  }
+  return FALSE;
 }
 
 HANDLE StderrHandle() { return ::GetStdHandle(STD_ERROR_HANDLE); }
@@ -57,24 +75,37 @@ int TerminalColumns() {
   return 80;
 }
 
-std::string TerminalText(std::string_view utf8) {
-  // Kept as UTF-8: WriteStderr() gives a console every character as it is and
-  // converts only for a file or a pipe.
-  return std::string(utf8);
-}
-
 void CatchInterrupts() {
   // swallowed: SetConsoleCtrlHandler fails only without memory; Ctrl-C then
   // ends the process as it would without this call.
   ::SetConsoleCtrlHandler(CountInterrupt, TRUE);
 }
 
-bool TakeInterrupt() {
-  unsigned pending = interruptsPending.load(std::memory_order_relaxed);
-  while (pending != 0) {
-    if (interruptsPending.compare_exchange_weak(pending, pending - 1, std::memory_order_relaxed)) return true;
+Interrupt TakeInterrupt() {
+  for (std::size_t k = 0; k < std::size(kCaught); ++k) {
+    unsigned pending = interruptsPending[k].load(std::memory_order_relaxed);
+    // An arrival between the load and the exchange makes the exchange fail
+    // and the loop look again; none is lost or taken twice.
+    while (pending != 0) {
+      if (interruptsPending[k].compare_exchange_weak(pending, pending - 1, std::memory_order_relaxed))
+        return kCaught[k];
+    }
   }
-  return false;
+  return Interrupt::None;
+}
+
+bool KeepStandardStreamsOpen() {
+  // A stream that the parent gave no handle would be taken by the first file
+  // the program opens through the C runtime; the null device stands in.
+  for (const DWORD stream : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    const HANDLE handle = ::GetStdHandle(stream);
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const HANDLE null = ::CreateFileW(L"NUL", stream == STD_INPUT_HANDLE ? GENERIC_READ : GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+    if (null == INVALID_HANDLE_VALUE || !::SetStdHandle(stream, null)) return false;
+  }
+  return true;
 }
 
 void WriteStderr(std::string_view utf8) {

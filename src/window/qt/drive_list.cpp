@@ -34,7 +34,7 @@ void DriveList::Refresh() {
   const QSignalBlocker quiet(this);
   clear();
   for (const std::string& root : roots)
-    addItem(QFile::decodeName(ToByteArray(root)), ToByteArray(root));
+    addItem(NameToQString(root), ToByteArray(root));
   if (!chosen.empty()) {
     const int index = findData(ToByteArray(chosen));
     // A chosen volume that went away leaves the first one chosen; Dir1 keeps

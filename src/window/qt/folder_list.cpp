@@ -75,7 +75,7 @@ void FolderList::Rebuild() {
   const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
   const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
   auto add = [&](const std::string& path, std::string_view name, int depth, const QIcon& icon) {
-    auto* item = new QListWidgetItem(icon, QString(depth * kIndentBlanks, u' ') + ToQString(name), this);
+    auto* item = new QListWidgetItem(icon, QString(depth * kIndentBlanks, u' ') + NameToQString(name), this);
     item->setData(kPathRole, ToByteArray(path));
     return item;
   };

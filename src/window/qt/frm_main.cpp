@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMoveEvent>
+#include <QWindow>
 #include <QScreen>
 #include <limits>
 #include <vector>
@@ -18,7 +20,9 @@
 #include "window/qt/command_button.h"
 #include "window/qt/drive_list.h"
 #include "window/qt/folder_list.h"
+#include "window/placement.h"
 #include "window/qt/qt_text.h"
+#include "window/qt/status_label.h"
 #include "window/qt/tri_check_box.h"
 #include "window/startup_defaults.h"
 
@@ -35,6 +39,8 @@ constexpr int kClientHeightTwips = 5925;
 constexpr const char* kTitle = "Trevik";
 
 constexpr int Px(int twips) { return twips / kTwipsPerPixel; }
+
+ScreenRect ToScreenRect(const QRect& rect) { return {rect.left(), rect.top(), rect.width(), rect.height()}; }
 
 void Place(QWidget* widget, const char* name, int left, int top, int width, int height) {
   widget->setObjectName(QString::fromUtf8(name));
@@ -71,6 +77,15 @@ FrmMain::FrmMain(FrmMainOptions options)
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setWindowIcon(QIcon(":/trevik/trevik.xpm"));
+  // About a second after the window is shown; a window without a frame (no
+  // window manager) is then taken as placed.
+  constexpr int kFrameCheckMs = 20;
+  constexpr int kFrameChecks = 50;
+  frameWatch_.setInterval(kFrameCheckMs);
+  connect(&frameWatch_, &QTimer::timeout, this, [this] {
+    if (++frameChecks_ >= kFrameChecks) frameWatch_.stop();
+    CentreAgainWithTheFrame();
+  });
   QFont font;
   font.setFamilies({"IPAPGothic", "IPAGothic", "Noto Sans CJK JP", "VL PGothic"});
   font.setPixelSize(12);
@@ -111,7 +126,7 @@ void FrmMain::CreateControls() {
   txtType_->setText("*.*");
   box(CheckBox::chkCreateFile0, "chkCreateFile(0)", ".ＬＳＴ", 1500, 2520, 795, 255);
   box(CheckBox::chkCreateFile1, "chkCreateFile(1)", ".ＨＴＭＬ", 2520, 2520, 1035, 255);
-  box(CheckBox::chkCreateFile2, "chkCreateFile(2)", ".ＴＸＴ", 600, 2520, 795, 255)->SetValue(kChecked);
+  box(CheckBox::chkCreateFile2, "chkCreateFile(2)", ".ＴＸＴ", 600, 2520, 795, 255)->SetValue(CheckState::Checked);
 
   comStart_ = new CommandButton(QString::fromUtf8("開始"), this);
   Place(comStart_, "comStart", 3480, 5220, 1755, 375);
@@ -132,11 +147,9 @@ void FrmMain::CreateControls() {
   list1->setFocusPolicy(Qt::NoFocus);
   list1->hide();
 
-  lblStatus_ = new QLabel(this);
-  lblStatus_->setTextFormat(Qt::PlainText);
+  lblStatus_ = new StatusLabel(this);
   lblStatus_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   lblStatus_->setLineWidth(1);
-  lblStatus_->setWordWrap(false);
   Place(lblStatus_, "lblStatus", 60, 5640, 5175, 255);
   MakeLabel(this, "Label6", "●ステータス", 60, 5400, 990, 180);
 
@@ -170,6 +183,11 @@ void FrmMain::ConnectHandlers() {
     const CheckBox which = id;
     connect(check, &QCheckBox::stateChanged, this, [this, which] { interlocks_.ValueChanged(which); });
   }
+  for (QLineEdit* field : {txtTarget_, txtSavePath_, txtAddText_, txtType_, txtChangeMark_}) {
+    // Only the user's own edits emit textEdited, never setText(): from the
+    // first one on, the field holds what was typed.
+    connect(field, &QLineEdit::textEdited, this, [this, field] { putNames_.erase(field); });
+  }
   connect(comDelText_, &QPushButton::clicked, this, [this] { interlocks_.DelTextClicked(); });
   connect(comStart_, &QPushButton::clicked, this, [this] {
     // swallowed: every outcome has been shown to the user by the controller
@@ -191,9 +209,9 @@ void FrmMain::ConnectHandlers() {
 void FrmMain::Load() {
   SetOuterWidth(kCollapsedWidth);
   show();
-  txtTarget_->setText(ToQString(TargetFromCommandLine(options_.commandLine)));
+  PutName(txtTarget_, TargetFromCommandLine(options_.commandLine));
   std::string whyNoFolder;
-  txtSavePath_->setText(ToQString(SavePathFor(platform::ProgramFolder(&whyNoFolder))));
+  PutName(txtSavePath_, SavePathFor(platform::ProgramFolder(&whyNoFolder)));
   // A clipboard holding no text (a picture, or nothing) gives the empty string.
   txtAddText_->setText(QGuiApplication::clipboard()->text());
   for (std::string_view item : kComboItems) combo1_->addItem(ToQString(item));
@@ -215,12 +233,53 @@ void FrmMain::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (shownBefore_) return;
   shownBefore_ = true;
-  if (QScreen* where = screen()) {
-    const QRect available = where->availableGeometry();
-    const QSize frame = frameGeometry().size() - geometry().size();
-    const QSize outer = size() + frame;
-    move(available.center() - QPoint(outer.width() / 2, outer.height() / 2));
+  if (QWindow* native = windowHandle()) native->installEventFilter(this);
+  PlaceCentred();
+  // The frame may also become known later, with no event at all; a short
+  // watch after mapping catches it.
+  frameChecks_ = 0;
+  frameWatch_.start();
+}
+
+void FrmMain::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  CentreAgainWithTheFrame();
+}
+
+bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
+  // The window manager's frame is there once the window is exposed; Qt
+  // reports no event of its own when the frame's size becomes known.
+  if (watched == windowHandle() && event->type() == QEvent::Expose) CentreAgainWithTheFrame();
+  return QWidget::eventFilter(watched, event);
+}
+
+void FrmMain::CentreAgainWithTheFrame() {
+  // A window manager puts its frame round the window only once it is mapped,
+  // after the first centring: centred without it, the window would sit half
+  // a title bar high. So it is centred again each time the frame it was
+  // centred with turns out different, until a real frame has been used;
+  // the user's own moves leave the frame as it is and are never undone.
+  if (!shownBefore_ || frameSettled_) {
+    frameWatch_.stop();
+    return;
   }
+  const QSize frame = frameGeometry().size() - geometry().size();
+  if (frame == centredWithFrame_) return;
+  PlaceCentred();
+  if (frame.width() > 0 || frame.height() > 0) {
+    frameSettled_ = true;
+    frameWatch_.stop();
+  }
+}
+
+void FrmMain::PlaceCentred() {
+  QScreen* where = screen();
+  if (where == nullptr) return;
+  const QSize frame = frameGeometry().size() - geometry().size();
+  centredWithFrame_ = frame;
+  const ScreenPoint at =
+      CentredIn(ToScreenRect(where->availableGeometry()), width() + frame.width(), height() + frame.height());
+  move(at.x, at.y);
 }
 
 void FrmMain::closeEvent(QCloseEvent* event) {
@@ -250,21 +309,34 @@ QLineEdit* FrmMain::Field(TextBox box) {
 
 TriCheckBox* FrmMain::Box(CheckBox box) { return boxes_.at(box); }
 
-std::string FrmMain::Text(TextBox box) { return Field(box)->text().toStdString(); }
-int FrmMain::Value(CheckBox box) { return Box(box)->Value(); }
-void FrmMain::SetValue(CheckBox box, int value) { Box(box)->SetValue(value); }
-std::string FrmMain::EndCaption() { return comEnd_->text().toStdString(); }
+std::string FrmMain::Text(TextBox box) {
+  const QLineEdit* field = Field(box);
+  if (const auto put = putNames_.find(field); put != putNames_.end()) return put->second;
+  return TypedToName(field->text());
+}
+
+void FrmMain::PutName(QLineEdit* field, std::string_view name) {
+  // A folder named with bytes that are not valid in the code page shows them
+  // as U+FFFD; read back from the display, the run could not open it.
+  putNames_[field] = std::string(name);
+  field->setText(NameToQString(name));
+}
+
+CheckState FrmMain::Value(CheckBox box) { return Box(box)->Value(); }
+void FrmMain::SetValue(CheckBox box, CheckState value) { Box(box)->SetValue(value); }
 void FrmMain::SetEndCaption(std::string_view caption) { comEnd_->setText(ToQString(caption)); }
 
-void FrmMain::SetStatus(std::string_view text) {
-  status_ = std::string(text);
+void FrmMain::SetStatus(std::string_view names, std::string_view words) {
+  // Kept as given: decoding waits for the paint, which is at most one per pump.
+  statusNames_.assign(names);
+  statusWords_.assign(words);
   statusDirty_ = true;
 }
 
 void FrmMain::FlushStatus() {
   if (!statusDirty_) return;
   statusDirty_ = false;
-  lblStatus_->setText(ToQString(status_));
+  lblStatus_->SetFullText(ToQString(ComposeText(statusNames_, statusWords_, TextForm::Display)));
 }
 
 void FrmMain::SetPointer(Pointer pointer) {
@@ -274,9 +346,9 @@ void FrmMain::SetPointer(Pointer pointer) {
     unsetCursor();
 }
 
-void FrmMain::ShowMessage(std::string_view text) {
+void FrmMain::ShowMessage(const Message& message) {
   FlushStatus();
-  QMessageBox box(QMessageBox::NoIcon, kTitle, ToQString(text), QMessageBox::Ok, this);
+  QMessageBox box(QMessageBox::NoIcon, kTitle, ToQString(BoxText(message, TextForm::Display)), QMessageBox::Ok, this);
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
@@ -297,15 +369,27 @@ void FrmMain::EndProgram() {
   QCoreApplication::quit();
 }
 
-void FrmMain::SetText(TextBox box, std::string_view text) { Field(box)->setText(ToQString(text)); }
+void FrmMain::SetText(TextBox box, std::string_view text) { PutName(Field(box), text); }
 
 void FrmMain::EnableChangeMark(Enabled enabled) { txtChangeMark_->setEnabled(enabled == Enabled::Yes); }
 
 void FrmMain::SetOuterWidth(int twips) {
   setFixedSize(Px(twips - kBorderTwips), Px(kClientHeightTwips));
+  if (!isVisible()) return;
+  // Opened near the right edge of the screen, the picker panel and its
+  // "決定" would lie off screen: the window moves left just enough.
+  QScreen* where = screen();
+  if (where == nullptr) return;
+  const QRect frame = frameGeometry();
+  const ScreenPoint at = KeptOnScreen(ToScreenRect(where->availableGeometry()), ToScreenRect(frame));
+  if (at.x != frame.left() || at.y != frame.top()) move(at.x, at.y);
 }
 
-std::string FrmMain::ComboText() { return combo1_->currentText().toStdString(); }
+std::size_t FrmMain::ComboIndex() {
+  // -1, no item chosen, maps past the items: the picker then writes nothing.
+  const int index = combo1_->currentIndex();
+  return index < 0 ? kComboItems.size() : static_cast<std::size_t>(index);
+}
 std::string FrmMain::ChosenDrive() { return drive1_->Chosen(); }
 
 void FrmMain::ChooseDriveOf(std::string_view folder) {

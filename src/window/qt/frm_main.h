@@ -1,6 +1,7 @@
 // frmMain: the one window of Trevik, on Qt Widgets.
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <chrono>
@@ -24,6 +25,7 @@ namespace trevik::window::qt {
 class CommandButton;
 class DriveList;
 class FolderList;
+class StatusLabel;
 class TriCheckBox;
 
 /// How a frmMain is set up.
@@ -43,6 +45,9 @@ struct FrmMainOptions {
 ///
 /// Outer widths are in twips: an outer width W gives a client area
 /// (W - 120) / 15 logical pixels wide; the client area is 395 pixels high.
+/// The window is centred, frame included, when first shown (again once the
+/// window manager's frame is known), and a wider window moves left just
+/// enough to stay on screen. The status line lblStatus is a StatusLabel.
 class FrmMain : public QWidget, public WindowOps, public WindowControls {
   Q_OBJECT
 public:
@@ -61,20 +66,19 @@ public:
 
   // WindowOps and WindowControls.
   std::string Text(TextBox box) override;
-  int Value(CheckBox box) override;
-  void SetValue(CheckBox box, int value) override;
-  std::string EndCaption() override;
+  CheckState Value(CheckBox box) override;
+  void SetValue(CheckBox box, CheckState value) override;
   void SetEndCaption(std::string_view caption) override;
-  void SetStatus(std::string_view text) override;
+  void SetStatus(std::string_view names, std::string_view words) override;
   void SetPointer(Pointer pointer) override;
-  void ShowMessage(std::string_view text) override;
+  void ShowMessage(const Message& message) override;
   void ProcessEvents() override;
   void EndProgram() override;
   platform::SortBox& SortBox() override { return list1_; }
   void SetText(TextBox box, std::string_view text) override;
   void EnableChangeMark(Enabled enabled) override;
   void SetOuterWidth(int twips) override;
-  std::string ComboText() override;
+  std::size_t ComboIndex() override;
   std::string ChosenDrive() override;
   void ChooseDriveOf(std::string_view folder) override;
   std::string FolderListPath() override;
@@ -83,6 +87,8 @@ public:
 protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void CreateControls();
@@ -90,6 +96,14 @@ private:
   void ConnectHandlers();
   /// Paints the stored status text.
   void FlushStatus();
+  /// Centres the window, frame included, on the screen's available area.
+  void PlaceCentred();
+  /// Centres again when the frame differs from the one centred with, until
+  /// a window manager's real frame has been used.
+  void CentreAgainWithTheFrame();
+  /// Puts a name (a path, in the names' form) into a field: shown decoded,
+  /// kept byte for byte for Text() until the user edits the field.
+  void PutName(QLineEdit* field, std::string_view name);
   QLineEdit* Field(TextBox box);
   TriCheckBox* Box(CheckBox box);
 
@@ -111,17 +125,24 @@ private:
   QLineEdit* txtChangeMark_ = nullptr;
   std::map<CheckBox, TriCheckBox*> boxes_;
   QGroupBox* frame1_ = nullptr;
-  QLabel* lblStatus_ = nullptr;
+  StatusLabel* lblStatus_ = nullptr;
   DriveList* drive1_ = nullptr;
   FolderList* dir1_ = nullptr;
   QComboBox* combo1_ = nullptr;
 
-  std::string status_;
+  /// The names the program put into fields that the user has not edited since.
+  std::map<const QLineEdit*, std::string> putNames_;
+  std::string statusNames_;
+  std::string statusWords_;
   bool statusDirty_ = false;
   std::chrono::steady_clock::time_point lastPump_;
   bool ended_ = false;
   bool inCloseEvent_ = false;
   bool shownBefore_ = false;
+  QSize centredWithFrame_;     // the frame's share of the size at the last centring
+  bool frameSettled_ = false;  // a real frame has been used for centring
+  QTimer frameWatch_;          // looks for the frame for a while after the first show
+  int frameChecks_ = 0;
 };
 
 } // namespace trevik::window::qt

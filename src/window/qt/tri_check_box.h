@@ -3,9 +3,11 @@
 
 #include <QCheckBox>
 
+#include "window/window_ops.h"
+
 namespace trevik::window::qt {
 
-/// A check box with the values 0 unchecked, 1 checked, 2 grayed. A click or
+/// A check box with the three states of CheckState. A click or
 /// the Space key toggles between checked and unchecked; a grayed box becomes
 /// checked. Only SetValue() can make it grayed. stateChanged() fires on every
 /// change of value, by the user or the program, and not when the value is
@@ -15,8 +17,8 @@ class TriCheckBox : public QCheckBox {
 public:
   TriCheckBox(const QString& caption, QWidget* parent);
 
-  int Value() const;
-  void SetValue(int value);
+  CheckState Value() const;
+  void SetValue(CheckState value);
 
 protected:
   void nextCheckState() override;

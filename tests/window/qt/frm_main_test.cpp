@@ -17,6 +17,7 @@
 #include "support/temp_tree.h"
 #include "window/qt/drive_list.h"
 #include "window/qt/folder_list.h"
+#include "window/qt/status_label.h"
 #include "window/qt/tri_check_box.h"
 #include "window_fixture.h"
 
@@ -104,9 +105,10 @@ TEST_F(FrmMainTest, EveryControlHasItsNameKindContainerGeometryAndCaption) {
 
 TEST_F(FrmMainTest, ControlsStartWithTheirDesignedValues) {
   Open();
-  const std::pair<const char*, int> boxes[] = {
-      {"chkSubFolda", 0},      {"chkFile", 0},          {"chkSoat", 0},          {"chkFoldaList", 0},
-      {"chkChangeMark", 0},    {"chkCreateFile(0)", 0}, {"chkCreateFile(1)", 0}, {"chkCreateFile(2)", 1},
+  constexpr auto U = window::CheckState::Unchecked;
+  const std::pair<const char*, window::CheckState> boxes[] = {
+      {"chkSubFolda", U},   {"chkFile", U},          {"chkSoat", U},          {"chkFoldaList", U},
+      {"chkChangeMark", U}, {"chkCreateFile(0)", U}, {"chkCreateFile(1)", U}, {"chkCreateFile(2)", window::CheckState::Checked},
   };
   for (auto [name, value] : boxes) {
     SCOPED_TRACE(name);
@@ -127,7 +129,7 @@ TEST_F(FrmMainTest, ControlsStartWithTheirDesignedValues) {
   for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
   EXPECT_EQ(items, QStringList({"指定しない", "デスクトップ", "Windowsフォルダ", "Systemフォルダ", "お気に入り"}));
   EXPECT_EQ(combo->currentText(), "指定しない");
-  EXPECT_EQ(window->Picker().PickerTarget(), 0);
+  EXPECT_EQ(window->Picker().PickerTarget(), window::PickerField::Target);
   EXPECT_EQ(window->Controller().AddText(), "");
 }
 
@@ -165,9 +167,68 @@ TEST_F(FrmMainTest, OuterWidthMapsToTheClientWidthLessTheBorder) {
 TEST_F(FrmMainTest, WindowIsCentredWhenFirstShown) {
   Open();
   const QRect available = window->screen()->availableGeometry();
-  const QPoint centre = window->frameGeometry().center();
-  EXPECT_LE(std::abs(centre.x() - available.center().x()), 2);
-  EXPECT_LE(std::abs(centre.y() - available.center().y()), 2);
+  // Under a window manager the frame comes after the window is shown.
+  const auto centred = [&] {
+    const QPoint centre = window->frameGeometry().center();
+    return std::abs(centre.x() - available.center().x()) <= 2 && std::abs(centre.y() - available.center().y()) <= 2;
+  };
+  EXPECT_TRUE(QTest::qWaitFor(centred, 5000)) << "frame centre (" << window->frameGeometry().center().x() << ", "
+                                              << window->frameGeometry().center().y() << "), area centre ("
+                                              << available.center().x() << ", " << available.center().y() << ")";
+}
+
+TEST_F(FrmMainTest, PickerOpenedNearTheRightEdgeMovesTheWindowLeftJustEnough) {
+  const struct Case {
+    const char* what;
+    int gapToTheRight;  // between the collapsed window's frame and the area's right edge
+    bool moves;
+  } cases[] = {
+      {"room enough", 400, false},
+      {"near the right edge", 20, true},
+      {"at the right edge", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open();
+    const QRect available = window->screen()->availableGeometry();
+    // The first placement comes first: on X11, where a window manager frames
+    // the window, only once the frame is there.
+    const bool managed = QGuiApplication::platformName() == "xcb";
+    const auto framed = [&] { return !managed || window->frameGeometry() != window->geometry(); };
+    if (!QTest::qWaitFor(framed, 5000))
+      GTEST_SKIP() << "the window manager did not frame the window; nothing to measure against";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          const QPoint centre = window->frameGeometry().center();
+          return std::abs(centre.x() - available.center().x()) <= 2 &&
+                 std::abs(centre.y() - available.center().y()) <= 2;
+        },
+        5000))
+        << "frame " << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height() << ", client "
+        << window->geometry().x() << "," << window->geometry().y();
+    const int left = available.right() - c.gapToTheRight - window->frameGeometry().width() + 1;
+    const int top = window->frameGeometry().top();
+    window->move(left, top);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry().left() == left; }, 5000));
+
+    window->Picker().FoldaSelectClicked(0);
+    ASSERT_EQ(window->width(), 556);
+    if (c.moves) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry().right() == available.right(); }, 5000))
+          << "right edge " << window->frameGeometry().right() << ", area's " << available.right();
+    } else {
+      QCoreApplication::processEvents();
+      EXPECT_EQ(window->frameGeometry().left(), left);
+    }
+    EXPECT_EQ(window->frameGeometry().top(), top);
+    // The panel's confirm button is on screen.
+    auto* confirm = Find<QPushButton>("comPathAdd");
+    const QRect button(confirm->mapToGlobal(QPoint(0, 0)), confirm->size());
+    EXPECT_TRUE(available.contains(button)) << button.x() << "+" << button.width();
+    window.reset();
+    QApplication::processEvents();
+  }
 }
 
 TEST_F(FrmMainTest, TabKeyVisitsTheControlsInTheDesignedOrderFromTheConfirmButton) {
@@ -250,14 +311,52 @@ TEST_F(StartupTest, ConfirmingAtOnceByTheFocusedButtonFillsTheTargetWithTheCurre
 
 class WindowOpsTest : public WindowTest {};
 
+TEST_F(WindowOpsTest, ALongStatusIsCutInTheMiddleSoItsEndStays) {
+  Open();
+  auto* status = Find<window::qt::StatusLabel>("lblStatus");
+  ASSERT_NE(status, nullptr);
+  const std::string ending = "（テキストファイル）　を作成中です・・・・。";
+  const struct Case {
+    const char* what;
+    std::string path;
+    bool cut;
+  } cases[] = {
+      {"short", "/data/a.txt", false},
+      {"a long path", "/home/user/documents/projects/2024/very long folder name/another one/list", true},
+      {"a long Japanese path", "/ホーム/ユーザー/書類/プロジェクト/二〇二四年/とても長いフォルダ名/一覧", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window->SetStatus(c.path, ending);
+    const QString text = QString::fromStdString(c.path + ending);
+    window->ProcessEvents();
+    const QString shown = status->text();
+    EXPECT_EQ(status->FullText(), text);
+    EXPECT_EQ(status->toolTip(), text);
+    EXPECT_LE(status->fontMetrics().horizontalAdvance(shown), status->contentsRect().width());
+    if (c.cut) {
+      EXPECT_NE(shown, text);
+      EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+      EXPECT_TRUE(shown.endsWith("作成中です・・・・。")) << shown.toStdString();
+      EXPECT_TRUE(shown.startsWith("/")) << shown.toStdString();
+    } else {
+      EXPECT_EQ(shown, text);
+    }
+  }
+  window->SetStatus("", "");
+  window->ProcessEvents();
+  EXPECT_EQ(status->text(), "");
+  EXPECT_EQ(status->toolTip(), "");
+}
+
 TEST_F(WindowOpsTest, StatusTextIsStoredAtOnceAndPaintedAtTheNextPump) {
   Open();
   auto* status = Find<QLabel>("lblStatus");
-  window->SetStatus("/data/ を検索しています...");
+  window->SetStatus("/data/", " を検索しています...");
   EXPECT_EQ(status->text(), "");
   window->ProcessEvents();
   EXPECT_EQ(status->text(), "/data/ を検索しています...");
-  window->SetStatus("");
+  window->SetStatus("", "");
   window->ProcessEvents();
   EXPECT_EQ(status->text(), "");
 }
@@ -270,7 +369,7 @@ TEST(WindowPump, EventsArePumpedOnlyOnceTheIntervalHasPassed) {
   window::qt::FrmMain gated(std::move(slow));
   bool fired = false;
   QTimer::singleShot(0, &gated, [&] { fired = true; });
-  gated.SetStatus("waiting");
+  gated.SetStatus("", "waiting");
   for (int i = 0; i < 1000; ++i) gated.ProcessEvents();
   EXPECT_FALSE(fired);
   EXPECT_EQ(gated.findChild<QLabel*>("lblStatus")->text(), "");
@@ -298,7 +397,8 @@ TEST_F(WindowOpsTest, PointerBecomesBusyAndBackToTheDefault) {
 TEST_F(WindowOpsTest, MessageIsAModalBoxTitledTrevikWithOneOkButtonAndNoIcon) {
   Open();
   MessageCloser closer;
-  window->ShowMessage("ファイルを保存できませんでした。\n/x/list.txt\nPermission denied");
+  window->ShowMessage(window::Message{window::MessageKind::CannotSave, "ファイルを保存できませんでした。", "/x/list.txt",
+                                      "Permission denied"});
   ASSERT_EQ(closer.shown.size(), 1u);
   EXPECT_EQ(closer.shown[0].title, "Trevik");
   EXPECT_EQ(closer.shown[0].text, "ファイルを保存できませんでした。\n/x/list.txt\nPermission denied");
@@ -312,14 +412,13 @@ TEST_F(WindowOpsTest, FieldsValuesAndCaptionReadBackWhatWasSet) {
   window->SetText(TextBox::txtTarget, "/日本語/");
   EXPECT_EQ(window->Text(TextBox::txtTarget), "/日本語/");
   EXPECT_EQ(Find<QLineEdit>("txtTarget")->text(), "/日本語/");
-  window->SetValue(CheckBox::chkCreateFile2, window::kUnchecked);
+  window->SetValue(CheckBox::chkCreateFile2, window::CheckState::Unchecked);
   EXPECT_EQ(Find<QCheckBox>("chkCreateFile(2)")->checkState(), Qt::Unchecked);
-  window->SetValue(CheckBox::chkSoat, window::kGrayed);
+  window->SetValue(CheckBox::chkSoat, window::CheckState::Grayed);
   EXPECT_EQ(Find<QCheckBox>("chkSoat")->checkState(), Qt::PartiallyChecked);
-  EXPECT_EQ(window->Value(CheckBox::chkSoat), window::kGrayed);
+  EXPECT_EQ(window->Value(CheckBox::chkSoat), window::CheckState::Grayed);
   window->SetEndCaption("中止");
   EXPECT_EQ(Find<QPushButton>("comEnd")->text(), "中止");
-  EXPECT_EQ(window->EndCaption(), "中止");
 }
 
 TEST_F(WindowOpsTest, ExitWhileIdleClosesTheWindow) {

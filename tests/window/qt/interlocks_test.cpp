@@ -1,7 +1,10 @@
 // Widget tests of the option interlocks, the check boxes and the command buttons through real input.
 #include <QClipboard>
 #include <QLineEdit>
+#include <optional>
+#include <string>
 
+#include "support/check_states.h"
 #include "window/qt/tri_check_box.h"
 #include "window_fixture.h"
 
@@ -9,9 +12,7 @@ namespace trevik::test {
 namespace {
 
 using window::CheckBox;
-constexpr int U = window::kUnchecked;
-constexpr int C = window::kChecked;
-constexpr int G = window::kGrayed;
+using window::CheckState;
 
 enum class Input { Mouse, Space };
 
@@ -27,7 +28,7 @@ protected:
       QTest::keyClick(box, Qt::Key_Space);
     }
   }
-  std::array<int, 3> Values() {
+  std::array<CheckState, 3> Values() {
     return {Box("chkFile")->Value(), Box("chkFoldaList")->Value(), Box("chkSoat")->Value()};
   }
 };
@@ -37,28 +38,29 @@ TEST_F(InterlocksTest, ClicksAndSpaceGiveTheInterlockTable) {
     const char* what;
     CheckBox setUpBox;  // checked by the program first (its handler runs), or chkSubFolda for none
     const char* clicked;
-    std::array<int, 3> after;  // chkFile, chkFoldaList, chkSoat; -1 for chkSoat: unchanged
+    CheckState afterFile, afterFoldaList;
+    std::optional<CheckState> afterSoat;
   };
   const Row rows[] = {
-      {"0,0 checks chkFile", CheckBox::chkSubFolda, "chkFile", {C, G, -1}},
-      {"0,0 checks chkFoldaList", CheckBox::chkSubFolda, "chkFoldaList", {G, C, G}},
-      {"1,2 unchecks chkFile", CheckBox::chkFile, "chkFile", {U, U, U}},
-      {"2,1 unchecks chkFoldaList", CheckBox::chkFoldaList, "chkFoldaList", {U, U, U}},
-      {"1,2 clicks the grayed chkFoldaList", CheckBox::chkFile, "chkFoldaList", {G, C, G}},
-      {"2,1 clicks the grayed chkFile", CheckBox::chkFoldaList, "chkFile", {C, G, -1}},
+      {"0,0 checks chkFile", CheckBox::chkSubFolda, "chkFile", C, G, kUnchanged},
+      {"0,0 checks chkFoldaList", CheckBox::chkSubFolda, "chkFoldaList", G, C, G},
+      {"1,2 unchecks chkFile", CheckBox::chkFile, "chkFile", U, U, U},
+      {"2,1 unchecks chkFoldaList", CheckBox::chkFoldaList, "chkFoldaList", U, U, U},
+      {"1,2 clicks the grayed chkFoldaList", CheckBox::chkFile, "chkFoldaList", G, C, G},
+      {"2,1 clicks the grayed chkFile", CheckBox::chkFoldaList, "chkFile", C, G, kUnchanged},
   };
   for (Input input : {Input::Mouse, Input::Space}) {
     for (const Row& row : rows) {
-      for (int soat : {U, C}) {
+      for (CheckState soat : {U, C}) {
         SCOPED_TRACE(std::string(row.what) + (input == Input::Mouse ? " by mouse" : " by Space") + ", chkSoat " +
-                     std::to_string(soat));
+                     Name(soat));
         Open();
         if (row.setUpBox != CheckBox::chkSubFolda) window->SetValue(row.setUpBox, C);
         // chkSoat has no handler: setting it lays down the state before the click.
         if (Box("chkSoat")->Value() != G) window->SetValue(CheckBox::chkSoat, soat);
-        const int soatBefore = Box("chkSoat")->Value();
+        const CheckState soatBefore = Box("chkSoat")->Value();
         Press(row.clicked, input);
-        const std::array<int, 3> expected = {row.after[0], row.after[1], row.after[2] < 0 ? soatBefore : row.after[2]};
+        const std::array<CheckState, 3> expected = {row.afterFile, row.afterFoldaList, row.afterSoat.value_or(soatBefore)};
         EXPECT_EQ(Values(), expected);
       }
     }
@@ -69,20 +71,20 @@ TEST_F(InterlocksTest, WorkedExampleByAClick) {
   Open();
   window->SetValue(CheckBox::chkFile, C);
   window->SetValue(CheckBox::chkSoat, C);
-  ASSERT_EQ(Values(), (std::array<int, 3>{C, G, C}));
+  ASSERT_EQ(Values(), (std::array<CheckState, 3>{C, G, C}));
   Press("chkFile", Input::Mouse);
-  EXPECT_EQ(Values(), (std::array<int, 3>{U, U, U}));
+  EXPECT_EQ(Values(), (std::array<CheckState, 3>{U, U, U}));
 }
 
 TEST_F(InterlocksTest, UserClicksNeverMakeABoxGrayed) {
   Open();
   window->SetValue(CheckBox::chkSoat, G);
-  std::vector<int> seen;
+  std::vector<CheckState> seen;
   for (int i = 0; i < 4; ++i) {
     Press("chkSoat", i % 2 ? Input::Space : Input::Mouse);
     seen.push_back(Box("chkSoat")->Value());
   }
-  EXPECT_EQ(seen, (std::vector<int>{C, U, C, U}));
+  EXPECT_EQ(seen, (std::vector<CheckState>{C, U, C, U}));
 }
 
 TEST_F(InterlocksTest, SortCheckedFirstSurvivesCheckingFileAndGoesWithUncheckingIt) {
@@ -126,7 +128,7 @@ TEST_F(InterlocksTest, CommandButtonsAreClickedByEnterReturnAndSpaceWhileFocused
     open->setFocus();
     QTest::keyClick(open, key);
     EXPECT_EQ(window->size(), QSize(556, 395));
-    EXPECT_EQ(window->Picker().PickerTarget(), 1);
+    EXPECT_EQ(window->Picker().PickerTarget(), window::PickerField::SavePath);
   }
 }
 

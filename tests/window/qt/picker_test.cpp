@@ -16,22 +16,15 @@ using window::qt::FolderList;
 
 class PickerTest : public WindowTest {
 protected:
-  FolderList* Dir1() { return Find<FolderList>("Dir1"); }
-  QListWidgetItem* Entry(const std::string& path) {
-    for (int i = 0; i < Dir1()->count(); ++i)
-      if (FolderList::EntryPath(Dir1()->item(i)) == path) return Dir1()->item(i);
-    ADD_FAILURE() << "no entry for " << path;
-    return nullptr;
-  }
   QPoint Centre(QListWidgetItem* item) { return Dir1()->visualItemRect(item).center(); }
   void ClickEntry(const std::string& path) {
-    QListWidgetItem* item = Entry(path);
+    QListWidgetItem* item = Dir1Entry(path);
     ASSERT_NE(item, nullptr);
     Dir1()->scrollToItem(item);
     QTest::mouseClick(Dir1()->viewport(), Qt::LeftButton, {}, Centre(item));
   }
   void DoubleClickEntry(const std::string& path) {
-    QListWidgetItem* item = Entry(path);
+    QListWidgetItem* item = Dir1Entry(path);
     ASSERT_NE(item, nullptr);
     Dir1()->scrollToItem(item);
     // A user's double-click is a click followed by the double-click event;
@@ -76,7 +69,7 @@ TEST_F(PickerTest, FolderListShowsTheAncestorsTheOpenedFolderAndItsSubFoldersSor
   EXPECT_EQ(Entries(), expected);
   // Each level is indented one step further than its parent.
   const int depthOfTop = static_cast<int>(std::find(expected.begin(), expected.end(), top) - expected.begin());
-  EXPECT_TRUE(Entry(top + "/beta")->text().startsWith(QString((depthOfTop + 1) * 2, ' ') + "beta"));
+  EXPECT_TRUE(Dir1Entry(top + "/beta")->text().startsWith(QString((depthOfTop + 1) * 2, ' ') + "beta"));
 }
 
 TEST_F(PickerTest, RootFolderConfirmedGivesASingleSeparator) {
@@ -107,7 +100,7 @@ TEST_F(PickerTest, HighlightedFolderIsNotOpenedUntilDoubleClickOrEnter) {
 
   // Keyboard: go up one entry (the parent data) and press Enter.
   Dir1()->setFocus();
-  Dir1()->setCurrentItem(Entry(Folder("data/a")));
+  Dir1()->setCurrentItem(Dir1Entry(Folder("data/a")));
   QTest::keyClick(Dir1(), Qt::Key_Up);
   EXPECT_EQ(window->FolderListPath(), Folder("data/a"));
   QTest::keyClick(Dir1(), Qt::Key_Return);

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "window/folder_picker.h"
+#include "window/qt/folder_list.h"
 #include "window/qt/frm_main.h"
 
 namespace trevik::test {
@@ -103,6 +105,15 @@ protected:
     T* widget = window->findChild<T*>(QString::fromUtf8(name));
     EXPECT_NE(widget, nullptr) << name;
     return widget;
+  }
+
+  window::qt::FolderList* Dir1() { return Find<window::qt::FolderList>("Dir1"); }
+  /// The entry of Dir1 that stands for `path`; null, with a failure, when none.
+  QListWidgetItem* Dir1Entry(const std::string& path) {
+    for (int i = 0; i < Dir1()->count(); ++i)
+      if (window::qt::FolderList::EntryPath(Dir1()->item(i)) == path) return Dir1()->item(i);
+    ADD_FAILURE() << "no entry for " << path;
+    return nullptr;
   }
 
   void TearDown() override {

@@ -1,0 +1,116 @@
+# What `cmake --install` puts in place, and the Debian package that cpack makes from the same rules.
+include(GNUInstallDirs)
+
+# Folders made by the install get the usual modes whatever the umask of the
+# one who installs or packages.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+install(TARGETS trevik-list RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET trevik)
+  install(TARGETS trevik RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+if(WIN32)
+  return()
+endif()
+
+set(TREVIK_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
+set(TREVIK_APPSTREAM_ID io.github.trevik.trevik)
+# The sizes of the hicolor theme that a menu, a dock and a software centre ask for.
+set(TREVIK_ICON_SIZES 16 22 24 32 48 64 128 256)
+set(TREVIK_MAN_DIR ${PROJECT_BINARY_DIR}/packaging/man)
+set(TREVIK_ICON_DIR ${PROJECT_BINARY_DIR}/packaging/icons)
+
+# Manual pages carry the project's version. They and the changelog are
+# installed compressed, as man-db and Debian expect; gzip -n keeps the result
+# the same from build to build.
+set(pages trevik-list)
+if(TARGET trevik)
+  list(APPEND pages trevik)
+endif()
+set(doc_dir ${PROJECT_BINARY_DIR}/packaging/doc)
+set(compressed_pages)
+foreach(page IN LISTS pages)
+  configure_file(${TREVIK_PACKAGING_DIR}/man/${page}.1.in ${TREVIK_MAN_DIR}/${page}.1 @ONLY)
+  list(APPEND compressed_pages ${TREVIK_MAN_DIR}/${page}.1.gz)
+endforeach()
+configure_file(${TREVIK_PACKAGING_DIR}/changelog ${doc_dir}/changelog COPYONLY)
+foreach(compressed IN LISTS compressed_pages ITEMS ${doc_dir}/changelog.gz)
+  string(REGEX REPLACE "\\.gz$" "" plain ${compressed})
+  get_filename_component(folder ${plain} DIRECTORY)
+  get_filename_component(name ${plain} NAME)
+  add_custom_command(
+    OUTPUT ${compressed}
+    COMMAND gzip -9nfk ${name}
+    DEPENDS ${plain}
+    WORKING_DIRECTORY ${folder}
+    VERBATIM)
+endforeach()
+add_custom_target(trevik_docs ALL DEPENDS ${compressed_pages} ${doc_dir}/changelog.gz)
+
+install(FILES ${compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${TREVIK_PACKAGING_DIR}/completion/trevik-list
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+# The package's name, not the project's: Debian looks for the copyright there.
+install(FILES ${TREVIK_PACKAGING_DIR}/copyright ${doc_dir}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/trevik)
+
+if(TARGET trevik)
+  # The icons are drawn from the window's own XPM, so the menu and the
+  # window always show the same picture.
+  find_package(Qt6 REQUIRED COMPONENTS Gui)
+  add_executable(trevik_render_icon ${TREVIK_PACKAGING_DIR}/icons/render_icon.cpp)
+  target_link_libraries(trevik_render_icon PRIVATE Qt6::Gui)
+  trevik_warnings(trevik_render_icon)
+  set(icons)
+  foreach(size IN LISTS TREVIK_ICON_SIZES)
+    list(APPEND icons ${TREVIK_ICON_DIR}/${size}x${size}/apps/trevik.png)
+  endforeach()
+  set(drawing ${PROJECT_SOURCE_DIR}/src/window/qt/trevik.xpm)
+  add_custom_command(
+    OUTPUT ${icons}
+    COMMAND trevik_render_icon ${drawing} ${TREVIK_ICON_DIR} trevik ${TREVIK_ICON_SIZES}
+    DEPENDS trevik_render_icon ${drawing}
+    VERBATIM)
+  add_custom_target(trevik_icons ALL DEPENDS ${icons})
+  foreach(size IN LISTS TREVIK_ICON_SIZES)
+    install(FILES ${TREVIK_ICON_DIR}/${size}x${size}/apps/trevik.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  endforeach()
+
+  install(FILES ${TREVIK_PACKAGING_DIR}/trevik.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${TREVIK_PACKAGING_DIR}/${TREVIK_APPSTREAM_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+endif()
+
+# The Debian package: `cpack -G DEB` in the build folder.
+set(TREVIK_PACKAGE_MAINTAINER "The Trevik developers <trevik@example.org>"
+    CACHE STRING "Maintainer field of the Debian package")
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME trevik)
+set(CPACK_PACKAGE_VENDOR "The Trevik developers")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "list the files under a folder as text files and an HTML page")
+# The long description in lines as dpkg shows them: under 80 columns, "." for an empty line.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Trevik walks a folder, and its sub-folders if asked, and saves the names it"
+  "finds as two plain text lists (.lst and .txt) and as an HTML page of links"
+  "(.htm). A wildcard pattern chooses the entries; the names can be full paths"
+  "or relative, sorted, prefixed, or have their folder separator replaced. A"
+  "list that was not finished never replaces an older one."
+  "."
+  "This package holds the window program trevik, with Japanese captions, and"
+  "the command trevik-list for scripts.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TREVIK_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Captions in Japanese need a font that has them; GIO finds a document's
+# program through the MIME database.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic | fonts-noto-cjk, shared-mime-info")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+include(CPack)
