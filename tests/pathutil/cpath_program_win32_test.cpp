@@ -18,18 +18,21 @@ using test::TempTree;
 using test::Wide;
 
 // A file type of this test's own, opened by `program`; removed again at the
-// end. Windows reads the user's classes; Wine's lookup sees only the
+// end. The registry is shared by the tests that run at the same time, so
+// each test names a type of its own. Windows reads the user's classes; Wine's lookup sees only the
 // machine's, so there the type goes under HKEY_LOCAL_MACHINE.
 class RegisteredType {
 public:
   RegisteredType(const std::wstring& extension, const std::string& program)
-      : root_(test::UnderWine() ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER), extension_(extension) {
-    Set(L"Software\\Classes\\" + extension_, L"TrevikTest.Document");
-    Set(L"Software\\Classes\\TrevikTest.Document\\shell\\open\\command", L"\"" + Wide(program) + L"\" \"%1\"");
+      : root_(test::UnderWine() ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER),
+        extension_(extension),
+        progId_(L"TrevikTest" + extension) {
+    Set(L"Software\\Classes\\" + extension_, progId_);
+    Set(L"Software\\Classes\\" + progId_ + L"\\shell\\open\\command", L"\"" + Wide(program) + L"\" \"%1\"");
   }
   ~RegisteredType() {
     RegDeleteTreeW(root_, (L"Software\\Classes\\" + extension_).c_str());
-    RegDeleteTreeW(root_, L"Software\\Classes\\TrevikTest.Document");
+    RegDeleteTreeW(root_, (L"Software\\Classes\\" + progId_).c_str());
   }
 
 private:
@@ -42,6 +45,7 @@ private:
   }
   HKEY root_;
   std::wstring extension_;
+  std::wstring progId_;
 };
 
 TEST(CPathProgramWin32, GivesTheProgramRegisteredForTheDocumentsType) {
@@ -61,9 +65,9 @@ TEST(CPathProgramWin32, IsEmptyForATypeWithoutProgramAMissingDocumentAndNoName) 
   TempTree tree;
   tree.File("docs/report.trevik-unknown", "text");
   tree.File("My Apps/editor.exe", "not run");
-  RegisteredType type(L".trevikdoc", tree.Path("My Apps/editor.exe"));
+  RegisteredType type(L".trevikdoc2", tree.Path("My Apps/editor.exe"));
   for (const std::string& document :
-       {tree.Path("docs/report.trevik-unknown"), tree.Path("docs/missing.trevikdoc"), std::string()}) {
+       {tree.Path("docs/report.trevik-unknown"), tree.Path("docs/missing.trevikdoc2"), std::string()}) {
     SCOPED_TRACE(document);
     cPath path;
     path.FileName(document);

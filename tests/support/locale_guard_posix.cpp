@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include "platform/code_page.h"
+#include "support/child_process.h"
 
 namespace trevik::test {
 
@@ -45,6 +46,31 @@ std::string UseLocale(LocaleGuard& guard, const TempTree& tree, const std::strin
     return std::string();
   }
   return made;
+}
+
+LocaleRun RunUnderLocale(const std::string& language, const std::string& charset,
+                         const std::vector<std::string>& installedNames, const std::function<std::string()>& body) {
+  const TempTree scratch;
+  LocaleRun run;
+  // The child's first byte says whether the locale was taken.
+  const std::optional<std::string> answer = RunInChild(
+      [&]() -> std::string {
+        LocaleGuard guard;
+        std::string why;
+        std::string out(1, '0');
+        if (UseLocale(guard, scratch, language, charset, installedNames, &why).empty()) return out.append(why);
+        out[0] = '1';
+        return out.append(body());
+      },
+      Privileges::Keep, &run.why);
+  if (!answer || answer->empty()) return run;
+  if ((*answer)[0] == '0') {
+    run.localeMissing = true;
+    run.why = answer->substr(1);
+    return run;
+  }
+  run.result = answer->substr(1);
+  return run;
 }
 
 } // namespace trevik::test
