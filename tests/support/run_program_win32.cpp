@@ -78,10 +78,15 @@ ProgramResult RunProgram(const std::vector<std::string>& argv) {
   const std::wstring program = Wide(argv[0]);
   const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
                                       nullptr, &startup, &process);
+  const DWORD startError = started ? ERROR_SUCCESS : GetLastError();
   CloseHandle(in);
   CloseHandle(out);
   CloseHandle(err);
-  if (!started) return result;
+  if (!started) {
+    // The test's own message then says why the program never ran.
+    result.err = "CreateProcessW failed with error " + std::to_string(startError);
+    return result;
+  }
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
