@@ -22,6 +22,7 @@
 #include "support/encodings.h"
 #include "support/temp_tree.h"
 #include "support/unprivileged.h"
+#include "trevik_list_fixture.h"
 #include "window/run_controller.h"
 #include "platform/false_warnings.h"
 
@@ -104,90 +105,8 @@ std::string ControlsIn(std::string shown) {
 const std::string kHostile = "x\033]0;T\007\033[2J";
 const std::string kHostileShown = "x\\033]0;T\\a\\033[2J";
 
-struct TrevikListTest : ::testing::Test {
-  void SetUp() override {
-    tree.File("in/a.txt", "a");
-    tree.File("in/sub/b.txt", "b");
-    tree.Folder("out");
-  }
-  TempTree tree;
-};
-
-TEST_F(TrevikListTest, WritesTheChosenListsAndSaysSo) {
-  const Result r = TrevikList({"-s", "-r", "-R", "/", "-P", "docs/", "--lst", "--htm", "-b",
-                               tree.Path("out/list"), tree.Path("in/")});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "完了しました。\n");
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(ReadFileBytes(tree.Path("out/list.lst")), "docs/a.txt\r\ndocs/sub/b.txt\r\n");
-  EXPECT_EQ(ReadFileBytes(tree.Path("out/list.htm")),
-            "<HTML><BODY>\r\n"
-            "<A href=\"docs/a.txt\">docs/a.txt</a><BR>\r\n"
-            "<A href=\"docs/sub/b.txt\">docs/sub/b.txt</a><BR>\r\n"
-            "</BODY></HTML>\r\n");
-  EXPECT_EQ(FolderNames(tree.Path("out")), (std::vector<std::string>{"list.htm", "list.lst"}));
-}
-
-// A Windows user's share as prefix, the separator replaced by "\\": the
-// links lead where their text says.
-TEST_F(TrevikListTest, PageLinksFollowTheReplacedSeparator) {
-  const Result r = TrevikList({"-s", "-r", "-R", "\\", "-P", "\\\\server\\share\\", "--htm", "-b",
-                               tree.Path("out/list"), tree.Path("in/")});
-  EXPECT_EQ(r.status, 0) << r.err;
-  const std::string page = ReadFileBytes(tree.Path("out/list.htm"));
-  EXPECT_NE(page.find("<A href=\"\\\\server\\share\\sub\\b.txt\">\\\\server\\share\\sub\\b.txt</a><BR>\r\n"),
-            std::string::npos)
-      << page;
-  EXPECT_EQ(page.find("%5C"), std::string::npos) << page;
-}
-
-TEST_F(TrevikListTest, QuietSilencesTheCompletionButNotErrors) {
-  Result r = TrevikList({"-q", "-b", tree.Path("out/list"), tree.Path("in/")});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(ReadFileBytes(tree.Path("out/list.txt")), tree.Path("in/a.txt") + "\r\n");
-
-  r = TrevikList({"-q", "-b", tree.Path("out/"), tree.Path("in/")});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, std::string(window::kMsgBadSavePath) + "\n");
-}
-
-TEST_F(TrevikListTest, TargetChecksAndTheFinalSeparator) {
-  struct Case {
-    std::string target;
-    int status;
-    std::string err;
-  };
-  const std::vector<Case> cases = {
-      {tree.Path("in"), 0, "完了しました。\n"},  // a folder: the separator is added
-      {tree.Path("missing"), 2, std::string(window::kMsgBadTarget) + "\n"},
-      {tree.Path("missing/"), 1, std::string(window::kMsgTargetUnopenable) + "\n"},
-      {tree.Path("in/a.txt"), 2, std::string(window::kMsgBadTarget) + "\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.target);
-    const Result r = TrevikList({"-b", tree.Path("out/list"), c.target});
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.err, c.err);
-  }
-}
-
-TEST_F(TrevikListTest, UsageErrorsExitWithTwo) {
-  for (const auto& args : std::vector<std::vector<std::string>>{{}, {"--bogus", "x/"}, {"a/", "b/"}}) {
-    SCOPED_TRACE(::testing::PrintToString(args));
-    const Result r = TrevikList(args);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("trevik-list --help"), std::string::npos);
-  }
-  EXPECT_EQ(TrevikList({"--help"}).status, 0);
-}
-
-TEST_F(TrevikListTest, OutputFailureExitsWithOneAndNamesTheFile) {
-  const Result r = TrevikList({"-b", tree.Path("nowhere/list"), tree.Path("in/")});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err.rfind(std::string(window::kMsgCannotSave) + "\n" + tree.Path("nowhere/list.txt") + "\n", 0), 0u)
-      << r.err;
-}
+// One fixture class for the suite, shared with the portable end-to-end tests.
+using TrevikListTest = test::TrevikListFixture;
 
 TEST_F(TrevikListTest, UnreadableFoldersAreNamedAndTheRestIsListed) {
   tree.File("in/locked/secret.txt");
