@@ -3,6 +3,8 @@
 
 #include <new>
 
+#include "platform/code_page.h"
+
 #include "listing/string_list.h"
 #include "platform/false_warnings.h"
 #include "platform/name_form.h"
@@ -243,6 +245,9 @@ int Run(CliOptions& options) {
   try {
     cli.ReportUnreadableFolders();
     cli.ReportLineBreaks(controller.Engine().Entries());
+    if (const std::size_t replaced = controller.ReplacedCharacters(); replaced != 0)
+      cli.Report(std::to_string(replaced) + " character(s) that the code page " + platform::SystemCodePageName() +
+                 " cannot hold were written as \"?\"");
   } catch (const std::bad_alloc&) {
     // The lists are written; only what would have been said about them is not.
     platform::WriteStderr("trevik-list: out of memory while naming what the lists lack or split\n");

@@ -1,6 +1,7 @@
 // The system code page and conversions to and from it.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,7 +15,8 @@ namespace trevik::platform {
 void UseUserLocale();
 
 /// Name of the system code page, such as "UTF-8" or "EUC-JP". The C and POSIX
-/// locales count as UTF-8.
+/// locales count as UTF-8. On Windows the ANSI code page as "CP" and its
+/// number ("CP1252", "CP932"), or "UTF-8" for code page 65001.
 std::string SystemCodePageName();
 
 /// True when the system code page is UTF-8, so text needs no conversion.
@@ -35,7 +37,8 @@ constexpr bool IsUtf8CodePageName(std::string_view codePageName) {
 }
 
 /// Converts UTF-8 text to the system code page. A character that the code
-/// page cannot hold becomes "?"; bytes that are not valid UTF-8 pass through.
+/// page cannot hold becomes "?" (never a look-alike: no best fit); bytes that
+/// are not valid UTF-8 pass through.
 std::string ToSystemCodePage(std::string_view utf8);
 
 /// Converts text in the system code page to UTF-8. A byte that does not
@@ -61,6 +64,9 @@ public:
   const std::string& Error() const;
   /// Appends `utf8`, converted, to `out`. Does nothing when not IsOpen().
   void Append(std::string_view utf8, std::string& out);
+  /// The characters written as "?" so far because the code page cannot hold
+  /// them (bytes that are not UTF-8 and pass through are not counted).
+  std::size_t ReplacedCount() const;
 
 private:
   struct Impl;

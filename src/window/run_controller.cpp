@@ -174,6 +174,7 @@ void RunController::Walk(const std::string& target) {
   options.sortList = On(window_, CheckBox::chkSoat);
   options.folderLinks = folderLinks_;
   addText_ = window_.Text(TextBox::txtAddText);
+  replaced_ = 0;
   window_.SetEndCaption(kCaptionCancel);
 
   const std::string pattern = window_.Text(TextBox::txtType);
@@ -217,6 +218,7 @@ RunController::Ending RunController::WriteOutputs() {
     }
     if (end == output::WriteEnd::Stopped || !file.Commit())
       return Ending{RunOutcome::OutputFailed, CannotSave(name, file.Error())};
+    replaced_ += file.ReplacedCharacters();
   }
   return Ending{RunOutcome::Completed, Message{.kind = MessageKind::Completed, .text = kMsgCompleted}};
 }

@@ -77,6 +77,10 @@ public:
   RunState State() const { return state_; }
   /// The prefix taken at the last Start that passed the checks.
   const std::string& AddText() const { return addText_; }
+  /// How many characters the lists of the last run held that the ANSI code
+  /// page cannot, each written as "?" (Windows, where a name from the file
+  /// system can be such); always 0 on POSIX, where lists are never converted.
+  std::size_t ReplacedCharacters() const { return replaced_; }
   /// The engine, for what a front end reports of the run (its list, the
   /// folders it could not read).
   const listing::ListingEngine& Engine() const { return engine_; }
@@ -114,6 +118,7 @@ private:
   WindowOps& window_;
   listing::ListingEngine engine_;
   std::string addText_;
+  std::size_t replaced_ = 0;
   RunState state_ = RunState::Idle;
   bool endRequested_ = false;
   listing::FolderLinks folderLinks_ = listing::FolderLinks::Follow;

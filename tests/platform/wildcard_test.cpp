@@ -1,6 +1,9 @@
 // Tests of the wildcard matcher: both rule sets' tables, folding, anchoring, and a reference check.
 #include "platform/wildcard.h"
 
+#include "platform/path_syntax.h"
+#include "support/under_wine.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -17,6 +20,10 @@
 
 namespace trevik::platform {
 namespace {
+
+// Whether the matcher folds by Unicode's simple case folding (POSIX) or as
+// the file system compares names (Windows).
+constexpr bool kUnicodeFolding = NativePathSyntax() == PathSyntax::Posix;
 
 struct Case {
   const char* pattern;
@@ -133,16 +140,24 @@ TEST(WildcardTest, CaseIsIgnoredBySimpleFolding) {
       {"*.JPG", "photo.jpg", true},
       {"ＡＢＣ.txt", "ａｂｃ.TXT", true},      // full-width letters
       {"*ｂ*", "AＢC", true},
-      {"straße", "STRAẞE", true},             // ẞ folds to ß
-      {"STRAẞE", "straße", true},
+      // Unicode folding joins ẞ and ß, and the KELVIN SIGN and k; the file
+      // system's comparison of names on Windows does neither.
+      {"straße", "STRAẞE", kUnicodeFolding},
+      {"STRAẞE", "straße", kUnicodeFolding},
       {"strasse", "straße", false},           // only full folding would make ß "ss"
-      {"ΣΊΣΥΦΟΣ", "σίσυφος", true},
-      {"*Σ", "λόγος", true},                  // final sigma folds to sigma
-      {"k", "\xe2\x84\xaa", true},            // KELVIN SIGN folds to k
+      {"k", "\xe2\x84\xaa", kUnicodeFolding},
       {"é", "É", true},
       {"é", "e", false},                      // accents are not case
       {"日本", "日本", true},
       {"i", "İ", false},                      // dotted capital I has no simple folding to i
+  });
+}
+
+TEST(WildcardTest, FinalSigmaMatchesSigma) {
+  if (test::UnderWine()) GTEST_SKIP() << "Wine's upper case leaves the final sigma as it is; Windows makes it Σ";
+  CheckTable({
+      {"ΣΊΣΥΦΟΣ", "σίσυφος", true},
+      {"*Σ", "λόγος", true},
   });
 }
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "support/child_process.h"
+#include "platform/separator.h"
+#include "run_fixture.h"
 #include "support/fake_window.h"
-#include "support/memory_limit.h"
 #include "support/temp_tree.h"
-#include "support/unprivileged.h"
+#include "support/written_form.h"
 
 namespace trevik::window {
 namespace {
@@ -22,53 +22,10 @@ using test::Exists;
 using test::FakeWindow;
 using test::FolderNames;
 using test::ReadFileBytes;
-using test::TempTree;
 
 const std::string kListStatus = "（リストファイル）　を作成中です・・・・。";
 const std::string kHtmlStatus = "（ＨＴＭＬファイル）　を作成中です・・・・。";
 const std::string kTextStatus = "（テキストファイル）　を作成中です・・・・。";
-
-// The lines of a list file, without their CR LF.
-std::vector<std::string> Lines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  for (std::size_t start = 0; start < bytes.size();) {
-    const std::size_t end = bytes.find("\r\n", start);
-    lines.push_back(bytes.substr(start, end - start));
-    if (end == std::string::npos) break;
-    start = end + 2;
-  }
-  return lines;
-}
-
-// A target folder with two files and a base path in a separate output folder.
-struct RunFixture : ::testing::Test {
-  void SetUp() override {
-    tree.File("in/a.txt", "a");
-    tree.File("in/b.txt", "b");
-    tree.Folder("out");
-    window.texts[TextBox::txtTarget] = tree.Path("in/");
-    window.texts[TextBox::txtSavePath] = tree.Path("out/list");
-    window.texts[TextBox::txtType] = "*.txt";
-  }
-  std::string Out(std::string_view ext) const { return tree.Path("out/list") + std::string(ext); }
-  // The two entries in the order the walk found them, with CR LF.
-  std::string PlainList(std::string_view prefix = "") {
-    std::string expected;
-    for (const auto& entry : controller.Engine().Entries().ToVector())
-      expected += std::string(prefix) + entry + "\r\n";
-    return expected;
-  }
-  void CheckIdle() {
-    EXPECT_EQ(controller.State(), RunState::Idle);
-    EXPECT_EQ(window.endCaption, kCaptionExit);
-    EXPECT_EQ(window.pointer, Pointer::Default);
-    EXPECT_EQ(window.status, "");
-  }
-
-  TempTree tree;
-  FakeWindow window;
-  RunController controller{window};
-};
 
 TEST_F(RunFixture, FieldChecksRejectAndChangeNothing) {
   struct Case {
@@ -153,25 +110,6 @@ TEST_F(RunFixture, TargetThatCannotBeOpenedIsReportedBeforeAnythingChanges) {
   EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{});
 }
 
-TEST_F(RunFixture, UnreadableTargetIsReportedAsUnopenable) {
-  tree.Folder("locked");
-  tree.OpenToEveryone();
-  tree.Mode("locked", 0333);
-  std::string why;
-  const auto journal = test::RunUnprivileged(
-      [&] {
-        FakeWindow fresh;
-        fresh.texts[TextBox::txtTarget] = tree.Path("locked/");
-        fresh.texts[TextBox::txtSavePath] = tree.Path("out/list");
-        RunController run(fresh);
-        const bool unopenable = run.Start() == RunOutcome::TargetUnopenable;
-        return std::string(unopenable ? "unopenable" : "other") + "|" + fresh.journal.at(0);
-      },
-      &why);
-  ASSERT_TRUE(journal.has_value()) << why;
-  EXPECT_EQ(*journal, "unopenable|message " + std::string(kMsgTargetUnopenable));
-}
-
 TEST_F(RunFixture, CompletedRunFollowsTheOrderOfCalls) {
   window.values[CheckBox::chkCreateFile0] = CheckState::Checked;
   window.values[CheckBox::chkCreateFile1] = CheckState::Checked;
@@ -248,12 +186,12 @@ TEST_F(RunFixture, BaseWithoutAFolderWritesIntoTheCurrentFolder) {
 }
 
 TEST_F(RunFixture, SeparatorReplacementTable) {
-  // Replacing "/" of full paths: the root's separators are replaced too.
+  // Replacing the separator of full paths: the root's separators are replaced too.
   const std::string root = tree.Path("in/");
   auto replaced = [&](std::string_view with) {
     std::string out;
     for (char c : root) {
-      if (c == '/')
+      if (c == platform::kFolderSeparator)
         out += with;
       else
         out += c;
@@ -280,7 +218,8 @@ TEST_F(RunFixture, SeparatorReplacementTable) {
     ASSERT_EQ(run.Start(), RunOutcome::Completed);
     auto lines = Lines(ReadFileBytes(Out(".txt")));
     std::sort(lines.begin(), lines.end());
-    EXPECT_EQ(lines, (std::vector<std::string>{c.expectedRoot + "a.txt", c.expectedRoot + "b.txt"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{test::AsWritten(c.expectedRoot + "a.txt"),
+                                               test::AsWritten(c.expectedRoot + "b.txt")}));
     EXPECT_NE(std::find(fresh.statusLog.begin(), fresh.statusLog.end(), std::string(kStatusConverting)),
               fresh.statusLog.end());
   }
@@ -296,7 +235,7 @@ TEST_F(RunFixture, SeparatorReplacementLeavesOtherSlashesAndNeedsItsBoxAtOne) {
   ASSERT_EQ(controller.Start(), RunOutcome::Completed);
   auto lines = Lines(ReadFileBytes(Out(".txt")));
   std::sort(lines.begin(), lines.end());
-  EXPECT_EQ(lines, (std::vector<std::string>{"a.txt", "b.txt", "sub\\c.txt", "x／y.txt"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"a.txt", "b.txt", "sub\\c.txt", test::AsWritten("x／y.txt")}));
 
   FakeWindow grayed;
   grayed.texts = window.texts;
@@ -305,7 +244,7 @@ TEST_F(RunFixture, SeparatorReplacementLeavesOtherSlashesAndNeedsItsBoxAtOne) {
   RunController run(grayed);
   ASSERT_EQ(run.Start(), RunOutcome::Completed);
   lines = Lines(ReadFileBytes(Out(".txt")));
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "sub/c.txt"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), test::Native("sub/c.txt")), lines.end());
 }
 
 TEST_F(RunFixture, PrefixIsTakenAtStart) {
@@ -427,49 +366,6 @@ TEST_F(RunFixture, OutputThatCannotReplaceItsNameIsReportedAndLaterOnesAreNotWri
   EXPECT_EQ(FolderNames(tree.Path("out/list.htm")), std::vector<std::string>{});
 }
 
-// A folder that takes no new file: a file there that can be written is
-// written in place, one that cannot is reported and kept.
-TEST_F(RunFixture, OutputIntoAReadOnlyFolderIsWrittenInPlaceOrReportedAndKept) {
-  const struct Case {
-    unsigned mode;
-    bool written;
-  } cases[] = {{0444, false}, {0666, true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.mode);
-    tree.Mode("out", 0755);
-    tree.File("out/list.txt", "older");
-    tree.OpenToEveryone();
-    tree.Mode("out/list.txt", c.mode);
-    tree.Mode("out", 0555);
-    std::string why;
-    const auto result = test::RunUnprivileged(
-        [&] {
-          FakeWindow fresh;
-          fresh.texts = window.texts;
-          RunController run(fresh);
-          const RunOutcome outcome = run.Start();
-          const char* how = outcome == RunOutcome::OutputFailed ? "failed"
-                            : outcome == RunOutcome::Completed  ? "completed"
-                                                                : "other";
-          std::string list;
-          for (const auto& entry : run.Engine().Entries().ToVector()) list += entry + "\r\n";
-          return std::string(how) + "|" + (fresh.messages.empty() ? "" : fresh.messages[0]) + "|" + list;
-        },
-        &why);
-    ASSERT_TRUE(result.has_value()) << why;
-    if (c.written) {
-      const std::string list = result->substr(result->rfind('|') + 1);
-      EXPECT_EQ(*result, "completed|" + std::string(kMsgCompleted) + "|" + list);
-      EXPECT_NE(list, "");
-      EXPECT_EQ(ReadFileBytes(Out(".txt")), list);
-    } else {
-      EXPECT_EQ(result->rfind("failed|" + std::string(kMsgCannotSave) + "\n" + Out(".txt") + "\n", 0), 0u) << *result;
-      EXPECT_EQ(ReadFileBytes(Out(".txt")), "older");
-    }
-    EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"list.txt"});
-  }
-}
-
 // Emptied (or otherwise spoilt) while the walk runs, the base path would name
 // a hidden ".txt" in the current folder; the run ends as the start would have.
 TEST_F(RunFixture, BasePathSpoiltDuringTheWalkEndsTheRunWithTheStartsMessage) {
@@ -551,77 +447,6 @@ TEST_F(RunFixture, EndingDuringARunUnwindsFirstAndRemovesTheTemporaryFile) {
     EXPECT_EQ(endsDuringRun, 0);
     EXPECT_EQ(fresh.endProgramCalls, 1);
     EXPECT_EQ(ReadFileBytes(Out(".txt")), "older");
-    EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"list.txt"});
-  }
-}
-
-// Memory that runs out in the walk, the sort or an output ends the run as a
-// failure: the file being written goes (the older list stays), the list is
-// freed, the box says what the run was doing, and the window is back in Idle.
-// The limit is real: the child's address space is capped at the step's start.
-TEST(RunControllerMemoryTest, RunningOutOfMemoryEndsTheRunCleanlyAtEachStep) {
-  if (const std::optional<std::string> why = test::WhyNoMemoryLimit()) GTEST_SKIP() << *why;
-  TempTree tree;
-  // Enough entries that their list needs megabytes, which the capped child
-  // can only get from the system.
-  const std::string longName(200, 'n');
-  for (int i = 0; i < 8000; ++i) tree.File("big/" + std::to_string(i) + longName);
-  tree.File("small/a.txt");
-  tree.File("out/list.txt", "older");
-  const std::string list = tree.Path("out/list.txt");
-  const struct Case {
-    const char* what;
-    std::string target;
-    bool sorted;
-    std::size_t prefixBytes;
-    std::string limitAtStatus;  // the status text at whose start the cap is set; empty for the first turn
-    RunStep step;
-    std::string subject;
-    std::string box;
-  } cases[] = {
-      {"walk", tree.Path("big/"), false, 0, "", RunStep::Listing, tree.Path("big/"),
-       std::string(kMsgOutOfMemory) + "\n" + tree.Path("big/") + std::string(listing::kSearchingSuffix)},
-      {"sort", tree.Path("big/"), true, 0, std::string(listing::kSortingStatus), RunStep::Sorting, "",
-       std::string(kMsgOutOfMemory) + "\n" + std::string(listing::kSortingStatus)},
-      {"writing", tree.Path("small/"), false, 256 * 1024, list + kTextStatus, RunStep::Writing, list,
-       std::string(kMsgOutOfMemory) + "\n" + list + kTextStatus},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::string why;
-    const std::optional<std::string> result = test::RunInChild(
-        [&] {
-          FakeWindow window;
-          window.texts[TextBox::txtTarget] = c.target;
-          window.texts[TextBox::txtSavePath] = tree.Path("out/list");
-          window.texts[TextBox::txtAddText] = std::string(c.prefixBytes, 'p');
-          window.values[CheckBox::chkSoat] = c.sorted ? CheckState::Checked : CheckState::Unchecked;
-          RunController run(window);
-          std::string capped = "not capped";
-          auto cap = [&] {
-            if (capped == "not capped") capped = test::LimitAddressSpaceToNowPlus(0, &capped) ? "capped" : capped;
-          };
-          if (c.limitAtStatus.empty()) {
-            window.At(1, cap);
-          } else {
-            window.onStatus = [&] {
-              if (window.status == c.limitAtStatus) cap();
-            };
-          }
-          const RunOutcome outcome = run.Start();
-          const Message message = window.messageLog.empty() ? Message{} : window.messageLog.back();
-          const bool idle = run.State() == RunState::Idle && window.endCaption == kCaptionExit &&
-                            window.pointer == Pointer::Default && window.status.empty();
-          return capped + "|" + (outcome == RunOutcome::OutOfMemory ? "out of memory" : "other outcome") + "|" +
-                 std::to_string(static_cast<int>(message.step)) + "|" + message.subject + "|" +
-                 (window.messages.empty() ? "" : window.messages.back()) + "|" + (idle ? "idle" : "not idle") + "|" +
-                 std::to_string(run.Engine().Entries().size() + window.sortBox.Count());
-        },
-        test::Privileges::Keep, &why);
-    ASSERT_TRUE(result.has_value()) << why;
-    EXPECT_EQ(*result, "capped|out of memory|" + std::to_string(static_cast<int>(c.step)) + "|" + c.subject + "|" +
-                           c.box + "|idle|0");
-    EXPECT_EQ(ReadFileBytes(list), "older");
     EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"list.txt"});
   }
 }

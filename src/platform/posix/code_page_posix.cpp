@@ -46,9 +46,11 @@ UConverter* OpenStoppingConverter(const std::string& codePage, std::string* erro
 // ignorable" (zero-width spaces, joiners, variation selectors) without a
 // trace; a path that silently loses one names another file. Here every
 // character the code page cannot hold becomes the substitute.
-void SubstituteEveryCharacter(const void*, UConverterFromUnicodeArgs* args, const UChar*, int32_t, UChar32,
+void SubstituteEveryCharacter(const void* context, UConverterFromUnicodeArgs* args, const UChar*, int32_t, UChar32,
                               UConverterCallbackReason reason, UErrorCode* status) {
   if (reason != UCNV_UNASSIGNED && reason != UCNV_ILLEGAL && reason != UCNV_IRREGULAR) return;
+  // Counted, so that a caller can say how many characters became "?".
+  if (context != nullptr) ++*static_cast<std::size_t*>(const_cast<void*>(context));
   *status = U_ZERO_ERROR;
   ucnv_cbFromUWriteSub(args, 0, status);
 }
@@ -87,6 +89,7 @@ bool SystemCodePageIsUtf8() { return SystemCodePageName() == "UTF-8"; }
 
 struct CodePageEncoder::Impl {
   UConverter* converter = nullptr;
+  std::size_t replaced = 0;  // characters written as the substitute
   bool passThrough = false;
   std::string error;
   std::u16string pending;  // a run of valid text waiting for the converter
@@ -107,7 +110,7 @@ CodePageEncoder::CodePageEncoder(std::string_view codePageName) : impl_(std::mak
     return;
   }
   ucnv_setSubstChars(impl_->converter, "?", 1, &status);
-  ucnv_setFromUCallBack(impl_->converter, SubstituteEveryCharacter, nullptr, nullptr, nullptr, &status);
+  ucnv_setFromUCallBack(impl_->converter, SubstituteEveryCharacter, &impl_->replaced, nullptr, nullptr, &status);
   if (U_FAILURE(status)) {
     impl_->error = std::string("cannot set the substitute character (") + u_errorName(status) + ")";
     ucnv_close(impl_->converter);
@@ -122,6 +125,8 @@ CodePageEncoder::~CodePageEncoder() {
 bool CodePageEncoder::IsOpen() const { return impl_->passThrough || impl_->converter != nullptr; }
 
 const std::string& CodePageEncoder::Error() const { return impl_->error; }
+
+std::size_t CodePageEncoder::ReplacedCount() const { return impl_->replaced; }
 
 void CodePageEncoder::Impl::FlushPending(std::string& out) {
   if (pending.empty()) return;

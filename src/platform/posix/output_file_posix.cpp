@@ -349,6 +349,9 @@ bool OutputFile::Failed() const { return impl_->failed; }
 
 const std::string& OutputFile::Error() const { return impl_->error; }
 
+// Lines go out as the bytes they are: nothing is ever replaced here.
+std::size_t OutputFile::ReplacedCharacters() const { return 0; }
+
 bool OutputFile::Commit() {
   Impl& d = *impl_;
   if (d.fd < 0) d.FailErrno(EBADF);

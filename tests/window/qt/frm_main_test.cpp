@@ -222,10 +222,13 @@ TEST_F(FrmMainTest, PickerOpenedNearTheRightEdgeMovesTheWindowLeftJustEnough) {
       EXPECT_EQ(window->frameGeometry().left(), left);
     }
     EXPECT_EQ(window->frameGeometry().top(), top);
-    // The panel's confirm button is on screen.
+    // The panel's confirm button is on screen, once the window manager has
+    // confirmed both the new size and the new place (it may report them in
+    // two steps).
     auto* confirm = Find<QPushButton>("comPathAdd");
-    const QRect button(confirm->mapToGlobal(QPoint(0, 0)), confirm->size());
-    EXPECT_TRUE(available.contains(button)) << button.x() << "+" << button.width();
+    const auto button = [&] { return QRect(confirm->mapToGlobal(QPoint(0, 0)), confirm->size()); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return available.contains(button()); }, 5000))
+        << button().x() << "+" << button().width();
     window.reset();
     QApplication::processEvents();
   }

@@ -1,4 +1,4 @@
-// Tests of the folder reader on real temporary trees.
+// Tests of the folder reader on POSIX trees: raw names, attribute words from modes and links, permissions.
 #include "platform/folder_reader.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// Tests of the line output file: exact bytes, atomic replace, links, owners, in-place writes and reported failures.
+// Tests of the line output file on POSIX: exact bytes, atomic replace, links, modes, owners and reported failures.
 #include "platform/output_file.h"
 
 #include <gtest/gtest.h>

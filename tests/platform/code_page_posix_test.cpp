@@ -1,4 +1,4 @@
-// Tests of the system code page: UTF-8 pass-through, conversions, and a real EUC-JP locale.
+// Tests of the system code page of a POSIX locale: UTF-8 pass-through, conversions, and real non-UTF-8 locales.
 #include "platform/code_page.h"
 
 #include <gtest/gtest.h>
