@@ -41,10 +41,11 @@ namespace trevik::platform {
 /// keep the older contents. Abandon(), or destroying the object before
 /// Commit(), removes the temporary file and leaves the target alone.
 ///
-/// An older target that the writer may not write (its mode says so, or it
-/// is on a read-only mount) is refused with the system's reason (EACCES,
-/// EROFS), as a plain open of it would be: renaming over it would replace a
-/// file its owner protected. Root writes any file, as a plain open does.
+/// An older target that is someone else's and that the writer may not write
+/// is refused with the system's reason (EACCES), as a plain open of it would
+/// be: renaming over it needs only the folder's permission and would take the
+/// file from its owner. The writer's own read-only file is replaced and keeps
+/// its mode; root writes any file, as a plain open does.
 ///
 /// The one exception: in a folder that takes no new file (creating one fails
 /// with EACCES, EPERM or EROFS, or the folder is sticky and the target is

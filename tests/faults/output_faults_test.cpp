@@ -118,8 +118,9 @@ TEST(OutputFaults, WhatCannotBeWrittenIsRefusedOrWrittenInPlaceAsAPlainOpenWould
     int error;  // 0: written
   } cases[] = {
       {"a folder that cannot be written", "out/ 0555, no older list", 0555, false, 0, false, 1, EACCES},
-      {"a read-only list in a writable folder", "out/ 0777, out/list.txt nobody's, 0444", 0777, true, 0444, true, 1,
-       EACCES},
+      // One's own read-only list is replaced and stays read-only, as on Windows.
+      {"one's own read-only list in a writable folder", "out/ 0777, out/list.txt nobody's, 0444: replaced", 0777, true,
+       0444, true, 0, 0},
       {"someone else's list in a writable folder", "out/ 0777, out/list.txt root's, 0644", 0777, true, 0644, false, 1,
        EACCES},
       {"a writable list in a folder that cannot be written", "out/ 0555, out/list.txt 0666: written in place", 0555,
@@ -151,7 +152,7 @@ TEST(OutputFaults, WhatCannotBeWrittenIsRefusedOrWrittenInPlaceAsAPlainOpenWould
       continue;
     }
     Judge(row, scene, c.status, c.error == 0 ? kDone : CannotWrite(tree.Path("out/list.txt"), c.error));
-    if (c.error == 0 && olderExists) {
+    if (c.error == 0 && olderExists && c.folderMode == 0555) {
       struct stat now {};
       ASSERT_EQ(::stat(tree.Path("out/list.txt").c_str(), &now), 0);
       EXPECT_EQ(now.st_ino, older.st_ino) << "written in place, the file stays the same file";

@@ -508,9 +508,10 @@ TEST(OutputFileTest, SomeoneElsesWritableFileInAStickyFolderIsWrittenInPlace) {
   }
 }
 
-// A file that its writer may not write stays, even in a folder where the
-// writer could rename over it: a plain open of it would be refused.
-TEST(OutputFileTest, AFileTheWriterMayNotWriteIsRefusedWhereverItIs) {
+// Someone else's file that the writer may not write stays theirs, even in a
+// folder where the writer could rename over it: a plain open of it would be
+// refused.
+TEST(OutputFileTest, SomeoneElsesFileTheWriterMayNotWriteIsRefusedWhereverItIs) {
   const struct Case {
     const char* what;
     bool writersOwn;  // else root's
@@ -518,7 +519,8 @@ TEST(OutputFileTest, AFileTheWriterMayNotWriteIsRefusedWhereverItIs) {
     std::string result;
     std::string contents;
   } cases[] = {
-      {"one's own read-only file", true, 0444, std::string("refused|") + std::strerror(EACCES), "older"},
+      // One's own: replaced and still read-only, as on every platform.
+      {"one's own read-only file", true, 0444, "opened|committed|", "new\r\n"},
       {"someone else's file", false, 0644, std::string("refused|") + std::strerror(EACCES), "older"},
       {"someone else's writable file", false, 0666, "opened|committed|", "new\r\n"},
       {"one's own writable file", true, 0644, "opened|committed|", "new\r\n"},

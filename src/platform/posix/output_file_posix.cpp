@@ -304,9 +304,11 @@ bool OutputFile::Open(const std::string& path) {
   struct stat older {};
   const bool olderExists =
       ::fstatat(d.folderFd, d.name.c_str(), &older, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(older.st_mode);
-  // A file its owner made read-only is kept from being written: the rename
-  // would replace it where a plain open of it would be refused.
-  if (olderExists && ::faccessat(d.folderFd, d.name.c_str(), W_OK, AT_EACCESS) != 0 && ForbidsCreating(errno)) {
+  // Someone else's file that the writer may not write stays theirs: the
+  // rename would need only the folder's permission and take it from them,
+  // where a plain open of it would be refused.
+  if (olderExists && older.st_uid != ::geteuid() && ::faccessat(d.folderFd, d.name.c_str(), W_OK, AT_EACCESS) != 0 &&
+      ForbidsCreating(errno)) {
     d.FailErrno(errno);
     d.Discard();
     return false;
