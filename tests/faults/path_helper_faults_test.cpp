@@ -9,6 +9,7 @@
 #include "fault_table.h"
 #include "pathutil/child_process.h"
 #include "pathutil/cpath.h"
+#include "pathutil/sealed_desktop.h"
 #include "support/temp_tree.h"
 
 namespace trevik::faults {
@@ -59,27 +60,17 @@ TEST(PathHelperFaults, TheDesktopFollowsUserDirsAsItIsNowAtEveryQuery) {
 // command line, not the text up to the first blank.
 TEST(PathHelperFaults, ADocumentProgramInAFolderWithABlankIsFoundWhole) {
   TempTree tree;
-  tree.Folder("home");
-  tree.Folder("sysconfig");
-  tree.Link("sysdata/mime", "/usr/share/mime");
+  test::SealedDesktop desktop(tree);
   tree.File("My Apps/edit", "#!/bin/sh\n");
   tree.Mode("My Apps/edit", 0755);
   tree.File("docs/report.txt", "plain text\n");
-  tree.File("data/applications/trevik-test-editor.desktop",
-            "[Desktop Entry]\nType=Application\nName=Editor\nExec=\"" + tree.Path("My Apps/edit") +
-                "\" %f\nMimeType=text/plain;\n");
-  tree.File("config/mimeapps.list", "[Default Applications]\ntext/plain=trevik-test-editor.desktop\n");
+  desktop.RegisterEditor("\"" + tree.Path("My Apps/edit") + "\"", "text/plain;");
   FaultCase row("a document program in a folder with a blank", "Exec=\"My Apps/edit\" %f for text/plain; report.txt",
                 tree.Root());
   std::string why;
   const std::optional<std::vector<std::string>> program = test::RunInChild(
       [&] {
-        SetVariable("HOME", tree.Path("home"));
-        SetVariable("XDG_DATA_HOME", tree.Path("data"));
-        SetVariable("XDG_DATA_DIRS", tree.Path("sysdata"));
-        SetVariable("XDG_CONFIG_HOME", tree.Path("config"));
-        SetVariable("XDG_CONFIG_DIRS", tree.Path("sysconfig"));
-        SetVariable("XDG_CURRENT_DESKTOP", std::nullopt);
+        desktop.Seal();
         pathutil::cPath path;
         path.FileName(tree.Path("docs/report.txt"));
         return std::vector<std::string>{path.GetExecFileFromDataFile()};

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "pathutil/child_process.h"
+#include "pathutil/sealed_desktop.h"
 #include "support/temp_tree.h"
 #include "platform/false_warnings.h"
 
@@ -15,7 +16,6 @@ namespace trevik::pathutil {
 namespace {
 
 using test::RunInChild;
-using test::SetVariable;
 using test::TempTree;
 
 constexpr char kPngBytes[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR";
@@ -26,9 +26,6 @@ constexpr char kPngBytes[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR";
 class DocumentProgram : public ::testing::Test {
 protected:
   void SetUp() override {
-    tree_.Folder("home");
-    tree_.Folder("sysconfig");
-    tree_.Link("sysdata/mime", "/usr/share/mime");
     // Leaves a mark when started, so a test can tell that nothing ran.
     tree_.File("bin/trevik-fake-editor", "#!/bin/sh\ntouch \"$0.ran\"\n");
     tree_.Mode("bin/trevik-fake-editor", 0755);
@@ -36,32 +33,14 @@ protected:
     tree_.File("docs/picture.png", std::string(kPngBytes, sizeof kPngBytes - 1));
   }
 
-  void RegisterEditor(const std::string& exec, const std::string& types) {
-    tree_.File("data/applications/trevik-fake-editor.desktop",
-               "[Desktop Entry]\nType=Application\nName=Fake Editor\nExec=" + exec + " %f\nMimeType=" + types + "\n");
-    std::string defaults = "[Default Applications]\n";
-    for (std::size_t begin = 0, end; (end = types.find(';', begin)) != std::string::npos; begin = end + 1)
-      defaults += types.substr(begin, end - begin) + "=trevik-fake-editor.desktop\n";
-    tree_.File("config/mimeapps.list", defaults);
-  }
-
-  // In the child: only this desktop is visible.
-  void SealEnvironment() const {
-    SetVariable("HOME", tree_.Path("home"));
-    SetVariable("XDG_DATA_HOME", tree_.Path("data"));
-    SetVariable("XDG_DATA_DIRS", tree_.Path("sysdata"));
-    SetVariable("XDG_CONFIG_HOME", tree_.Path("config"));
-    SetVariable("XDG_CONFIG_DIRS", tree_.Path("sysconfig"));
-    SetVariable("XDG_CURRENT_DESKTOP", std::nullopt);
-    SetVariable("PATH", tree_.Path("bin"));
-  }
+  void RegisterEditor(const std::string& exec, const std::string& types) { desktop_.RegisterEditor(exec, types); }
 
   // The program for each of `fileNames`, asked in a child that sees only this desktop.
   std::vector<std::string> ProgramsFor(const std::vector<std::string>& fileNames) {
     std::string why;
     const auto programs = RunInChild(
         [&] {
-          SealEnvironment();
+          desktop_.Seal();
           std::vector<std::string> out;
           cPath path;
           for (const std::string& name : fileNames) {
@@ -79,6 +58,7 @@ protected:
   }
 
   TempTree tree_;
+  test::SealedDesktop desktop_{tree_};
 };
 
 TEST_F(DocumentProgram, GivesTheFullPathOfTheDefaultApplicationsProgram) {
@@ -153,7 +133,7 @@ TEST_F(DocumentProgram, DoesNotChangeTheFileName) {
   const std::string document = tree_.Path("docs/report.txt");
   const auto kept = RunInChild(
       [&] {
-        SealEnvironment();
+        desktop_.Seal();
         cPath path;
         path.FileName(document);
         const std::string program = path.GetExecFileFromDataFile();
