@@ -10,6 +10,7 @@
 #include "pathutil/child_process.h"
 #include "pathutil/cpath.h"
 #include "pathutil/sealed_desktop.h"
+#include "platform/false_warnings.h"
 #include "support/temp_tree.h"
 
 namespace trevik::faults {
@@ -64,7 +65,9 @@ TEST(PathHelperFaults, ADocumentProgramInAFolderWithABlankIsFoundWhole) {
   tree.File("My Apps/edit", "#!/bin/sh\n");
   tree.Mode("My Apps/edit", 0755);
   tree.File("docs/report.txt", "plain text\n");
+  TREVIK_FALSE_RESTRICT_BEGIN
   desktop.RegisterEditor("\"" + tree.Path("My Apps/edit") + "\"", "text/plain;");
+  TREVIK_FALSE_RESTRICT_END
   FaultCase row("a document program in a folder with a blank", "Exec=\"My Apps/edit\" %f for text/plain; report.txt",
                 tree.Root());
   std::string why;
