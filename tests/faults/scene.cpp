@@ -306,15 +306,17 @@ Point WhileWalking(const std::string& inFolder) {
 
 Point WhileSorting(const std::string& inFolder, const std::string& outFolder) {
   auto walked = std::make_shared<bool>(false);
-  return [inFolder, outFolder, walked](const ProcessView& view) {
+  auto wrote = std::make_shared<bool>(false);
+  return [inFolder, outFolder, walked, wrote](const ProcessView& view) {
     bool reading = false;
-    bool writing = false;
     for (const OpenFile& file : view.openFiles) {
       reading = reading || IsUnder(file.target, inFolder);
-      writing = writing || IsTemporaryIn(file.target, outFolder);
+      *wrote = *wrote || IsTemporaryIn(file.target, outFolder);
     }
     if (reading) *walked = true;
-    return *walked && !reading && !writing;
+    // Once an output was seen open the sort is over, and the pause between
+    // two outputs is no sort.
+    return *walked && !reading && !*wrote;
   };
 }
 
