@@ -22,6 +22,8 @@ struct CliOptions {
   bool htm = false;
   bool txt = false;
   bool quiet = false;
+  /// List links to folders as entries instead of entering them.
+  bool noFollow = false;
   /// Threads that read folders: 1 reads them one at a time as the walk
   /// comes to them; 0 (the default) one per core.
   unsigned jobs = 0;

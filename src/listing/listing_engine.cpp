@@ -17,10 +17,14 @@ namespace {
 constexpr std::uint32_t kPlainFolder = platform::kAttrDirectory;
 
 // The sub-folders a walk enters, by name and attribute word: dot names are
-// never entered (".", "..", and every hidden folder). The read-ahead plans
-// by the same rule, so that it reads what the walk will want.
+// never entered (".", "..", and every hidden folder), nor links to folders
+// where the options list them only. The read-ahead plans by the same rule,
+// so that it reads what the walk will want.
 bool EntersSubFolder(std::string_view name, std::uint32_t attributes) {
   return !name.empty() && name.front() != '.' && (attributes & platform::kAttrDirectory) != 0;
+}
+bool EntersRealSubFolder(std::string_view name, std::uint32_t attributes) {
+  return EntersSubFolder(name, attributes) && (attributes & platform::kAttrSymbolicLink) == 0;
 }
 
 // Clears a pointer when the scope is left, whichever way.
@@ -46,14 +50,17 @@ void ListingEngine::MakeList(std::string_view root, std::string_view pattern, co
   unreadable_.clear();
   descent_.clear();
   entries_.clear();
+  status_.clear();
   patternText_.assign(pattern);
+  step_ = EngineStep::Walking;
 
   const platform::WildcardPattern compiled(pattern);
+  enters_ = options_.folderLinks == FolderLinks::ListOnly ? EntersRealSubFolder : EntersSubFolder;
   {
     // A walk of one folder has nothing to read ahead.
     const unsigned threads = options_.readThreads == 0 ? platform::MachineThreads() : options_.readThreads;
     const unsigned workers = options_.recurse == Recurse::Yes && threads > 1 ? threads - 1 : 0;
-    platform::FolderReadAhead readAhead(workers, EntersSubFolder);
+    platform::FolderReadAhead readAhead(workers, enters_);
     readAhead_ = &readAhead;
     const ClearOnExit clear(readAhead_);
     SearchFolder(std::string(root), compiled, std::nullopt);
@@ -62,12 +69,26 @@ void ListingEngine::MakeList(std::string_view root, std::string_view pattern, co
   // Asked only now: a change the user makes during the walk takes effect.
   if (host_.FolderOnlyChosen()) {
     AssembleFolderList();
-    return;
-  }
-  if (options_.sortList) {
+  } else if (options_.sortList) {
+    step_ = EngineStep::Sorting;
     host_.SetStatus("", kSortingStatus);
     ReadBackSortBox();
   }
+  step_ = EngineStep::Idle;
+}
+
+std::string_view ListingEngine::CurrentFolder() const {
+  // The searching text begins with the folder; only the pattern follows it.
+  return std::string_view(status_).substr(0, status_.size() - std::min(status_.size(), patternText_.size()));
+}
+
+void ListingEngine::Release() {
+  // Swapped with empty ones: clear() alone keeps the capacity.
+  entries_ = StringList();
+  recordedFolders_ = StringList();
+  std::vector<platform::FolderId>().swap(descent_);
+  std::string().swap(sortText_);
+  host_.SortBox().Clear();
 }
 
 void ListingEngine::AssembleFolderList() {
@@ -75,6 +96,7 @@ void ListingEngine::AssembleFolderList() {
   entries_.clear();
   if (options_.sortList) {
     // The collected entries go too: the box is the folders' sorter now.
+    step_ = EngineStep::Sorting;
     host_.SetStatus("", kSortingStatus);
     platform::SortBox& box = host_.SortBox();
     box.Clear();
@@ -121,6 +143,9 @@ bool ListingEngine::OnDescentChain(const platform::FolderId& id) const {
 
 void ListingEngine::SearchFolder(const std::string& path, const platform::WildcardPattern& pattern,
                                  std::optional<std::uint32_t> parentAttributes) {
+  // Room first, so that running out of memory here leaves the previous
+  // folder's text whole for CurrentFolder().
+  status_.reserve(path.size() + patternText_.size());
   status_.assign(path);
   status_.append(patternText_);
   host_.SetStatus(status_, kSearchingSuffix);
@@ -175,14 +200,15 @@ void ListingEngine::GatherSubFolder(const platform::WalkedFolder& reader, SubFol
   // attribute word may cost.
   if (!reader.MayBeFolder()) return;
   const std::string_view name = reader.Name();
-  if (name.empty() || name.front() == '.' || !EntersSubFolder(name, reader.Attributes())) return;
+  if (name.empty() || name.front() == '.' || !enters_(name, reader.Attributes())) return;
+  const bool throughLink = (reader.Attributes() & platform::kAttrSymbolicLink) != 0;
   // A folder whose identity cannot be read (it vanished, or it cannot be
   // examined) is entered all the same: its own read then succeeds or records
   // it as unreadable, which is better than leaving it out unnamed.
   const std::optional<platform::FolderId> id = reader.EntryFolderId();
   if (id && OnDescentChain(*id)) return;  // a loop back to a folder being walked
   subFolders.names.push_back(name);
-  subFolders.throughLink.push_back((reader.Attributes() & platform::kAttrSymbolicLink) != 0);
+  subFolders.throughLink.push_back(throughLink);
 }
 
 void ListingEngine::ListFolderEntries(platform::WalkedFolder& reader, const std::string& path,

@@ -19,10 +19,20 @@ constexpr bool NeedsEntity(unsigned char byte) {
 
 // Characters that keep their meaning in a path: encoding them would turn a
 // relative path of folders into one name.
-constexpr bool IsPathCharacter(unsigned char byte) {
+constexpr bool IsSeparatorCharacter(unsigned char byte) {
   if (byte == '/') return true;
-  if constexpr (platform::kFolderSeparator == '\\') return byte == '\\' || byte == ':';
+  if constexpr (platform::kFolderSeparator == '\\') return byte == '\\';
   return false;
+}
+
+// A colon means a drive only right after the drive's letter at the entry's
+// start; anywhere else it would let an entry such as "javascript:..." name a
+// scheme instead of a file.
+constexpr bool IsDriveColon(std::string_view text, std::size_t at, EntryPart part) {
+  if constexpr (platform::kFolderSeparator != '\\') return false;
+  const auto first = static_cast<unsigned char>(text[0]);
+  return part == EntryPart::Start && at == 1 && text[at] == ':' &&
+         ((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z'));
 }
 
 constexpr bool IsUnreserved(unsigned char byte) {
@@ -37,7 +47,7 @@ constexpr std::array<bool, 256> TableOf() {
   for (unsigned byte = 0; byte < 256; ++byte) table[byte] = Test(static_cast<unsigned char>(byte));
   return table;
 }
-constexpr bool KeptInTarget(unsigned char byte) { return IsUnreserved(byte) || IsPathCharacter(byte); }
+constexpr bool KeptInTarget(unsigned char byte) { return IsUnreserved(byte) || IsSeparatorCharacter(byte); }
 constexpr std::array<bool, 256> kNeedsEntity = TableOf<NeedsEntity>();
 constexpr std::array<bool, 256> kKeptInTarget = TableOf<KeptInTarget>();
 
@@ -72,16 +82,17 @@ void AppendEscapedHtmlText(std::string_view text, std::string& out) {
   out.append(text.substr(runStart));
 }
 
-void AppendPercentEncoded(std::string_view entry, std::string& out) {
+void AppendPercentEncoded(std::string_view text, std::string& out, EntryPart part) {
   // Room for the longest encoding, written in place and cut to its length:
   // a name in Japanese triples, and three appends per byte would cost more
   // than the bytes.
   const std::size_t start = out.size();
-  out.resize(start + entry.size() * 3);
+  out.resize(start + text.size() * 3);
   char* at = out.data() + start;
-  for (const char c : entry) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     const auto byte = static_cast<unsigned char>(c);
-    if (kKeptInTarget[byte]) {
+    if (kKeptInTarget[byte] || IsDriveColon(text, i, part)) {
       *at++ = c;
     } else {
       *at++ = '%';

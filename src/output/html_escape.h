@@ -12,10 +12,16 @@ namespace trevik::output {
 /// so UTF-8 and bytes that are not valid UTF-8 pass through unchanged.
 void AppendEscapedHtmlText(std::string_view text, std::string& out);
 
+/// Which part of an entry a text is: its start, or what follows a part
+/// that was encoded before it.
+enum class EntryPart { Start, Rest };
+
 /// Appends `entry` to `out` with every byte other than A-Z a-z 0-9 - . _ ~ and
-/// the platform's path characters ("/" on POSIX; "\", "/" and ":" on Windows)
-/// as %XX, upper-case hex of the byte. The result needs no HTML escaping.
-void AppendPercentEncoded(std::string_view entry, std::string& out);
+/// the platform's path characters ("/" on POSIX; "\", "/" and the ":" of a
+/// drive letter at the entry's start on Windows) as %XX, upper-case hex of the
+/// byte. The result needs no HTML escaping. An entry encoded in parts, each
+/// but the first as EntryPart::Rest, gives the encoding of the whole.
+void AppendPercentEncoded(std::string_view entry, std::string& out, EntryPart part = EntryPart::Start);
 
 /// Appends `entry` to `out` as AppendPercentEncoded() does, except that each
 /// folder separator of the entry is written as `separatorText`, appended as

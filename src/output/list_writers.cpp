@@ -125,7 +125,7 @@ WriteEnd WriteHtml(const listing::StringList& entries, const LineTexts& texts, p
     if (texts.separatorReplacement)
       AppendPercentEncodedWithSeparators(listed.tail, escapedReplacement, line);
     else
-      AppendPercentEncoded(listed.tail, line);
+      AppendPercentEncoded(listed.tail, line, listed.head.empty() ? EntryPart::Start : EntryPart::Rest);
     line.append(kLinkMiddle);
     line.append(escapedPrefix);
     line.append(head.Text());

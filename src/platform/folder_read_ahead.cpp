@@ -158,6 +158,7 @@ struct FolderReadAhead::State {
   ReadAheadBounds bounds;
   unsigned workers = 0;
   std::atomic<bool> stopping{false};
+  std::atomic<bool> outOfMemory{false};  // a worker's memory ran out
 
   // The lock guards the plan of folders to read and the waits; the walk takes
   // it only to wait or to wake held-back workers.
@@ -207,6 +208,11 @@ struct FolderReadAhead::State {
   void ReadChunk(Node& node, bool worker);
   void WakeWalk(Node& node);
   void Work();
+  void WorkOn();
+  // Throws std::bad_alloc on the walk's thread when a worker's memory ran out.
+  void ThrowIfOutOfMemory() const {
+    if (outOfMemory.load()) throw std::bad_alloc();
+  }
   void PopFrame();
 };
 
@@ -334,6 +340,23 @@ void FolderReadAhead::State::ReadChunk(Node& node, bool worker) {
 }
 
 void FolderReadAhead::State::Work() {
+  try {
+    WorkOn();
+  } catch (const std::bad_alloc&) {
+    // Memory ran out on this thread: every worker stops, and the walk meets
+    // the failure at its next folder or chunk, as if it had run out itself.
+    outOfMemory.store(true);
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      stopping.store(true);
+    }
+    workAvailable.notify_all();
+    const std::lock_guard<std::mutex> lock(mutex);
+    entriesAvailable.notify_all();
+  }
+}
+
+void FolderReadAhead::State::WorkOn() {
   for (;;) {
     std::shared_ptr<Node> node;
     {
@@ -484,6 +507,7 @@ WalkedFolder::WalkedFolder(FolderReadAhead& readAhead, const std::string& folder
   FolderReadAhead::State& s = *readAhead.state_;
   Impl& d = *impl_;
   static const std::string kNoError;
+  s.ThrowIfOutOfMemory();
   if (s.workers > 0 && !s.stopping.load()) {
     std::shared_ptr<Node> node = d.Find(s, folderPath, parentAttributes);
     if (node) {
@@ -492,8 +516,11 @@ WalkedFolder::WalkedFolder(FolderReadAhead& readAhead, const std::string& folder
       if (!here && !node->openKnown.load()) {
         std::unique_lock<std::mutex> lock(s.mutex);
           node->walkWaits.store(true);
-        s.entriesAvailable.wait(lock, [&] { return node->openKnown.load() || node->holder.load() == Holder::Parked; });
+        s.entriesAvailable.wait(lock, [&] {
+          return node->openKnown.load() || node->holder.load() == Holder::Parked || s.outOfMemory.load();
+        });
         node->walkWaits.store(false);
+        s.ThrowIfOutOfMemory();
         // A worker stopped before it opened the folder.
         Holder parked = Holder::Parked;
         if (!node->openKnown.load()) here = node->holder.compare_exchange_strong(parked, Holder::Walk);
@@ -545,6 +572,7 @@ bool WalkedFolder::Impl::NextFromNode() {
     ++position;
     return true;
   }
+  store->ThrowIfOutOfMemory();
   Chunk* following = Following();
   while (following == nullptr && !node->done.load()) {
     Holder holder = node->holder.load();
@@ -555,9 +583,11 @@ bool WalkedFolder::Impl::NextFromNode() {
       std::unique_lock<std::mutex> lock(store->mutex);
       node->walkWaits.store(true);
       store->entriesAvailable.wait(lock, [&] {
-        return Following() != nullptr || node->done.load() || node->holder.load() == Holder::Parked;
+        return Following() != nullptr || node->done.load() || node->holder.load() == Holder::Parked ||
+               store->outOfMemory.load();
       });
       node->walkWaits.store(false);
+      store->ThrowIfOutOfMemory();
     }
     following = Following();
   }

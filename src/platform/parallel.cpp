@@ -2,6 +2,8 @@
 #include "platform/parallel.h"
 
 #include <algorithm>
+#include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -14,20 +16,33 @@ void ForEachRange(std::size_t count, unsigned parts,
                   const std::function<void(std::size_t begin, std::size_t end, unsigned part)>& work) {
   const std::size_t n = std::max<std::size_t>(1, std::min<std::size_t>(parts, count));
   const auto begin = [&](std::size_t part) { return count * part / n; };
+  std::mutex failureMutex;
+  std::exception_ptr failure;
+  // The first exception of any range is kept and thrown here once all have
+  // ended: a thread must not end the program by one that nobody catches.
+  const auto run = [&](std::size_t part) {
+    try {
+      work(begin(part), begin(part + 1), static_cast<unsigned>(part));
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(failureMutex);
+      if (!failure) failure = std::current_exception();
+    }
+  };
   std::vector<std::thread> threads;
   std::vector<std::size_t> leftOver;
   for (std::size_t part = 1; part < n; ++part) {
     try {
-      threads.emplace_back(work, begin(part), begin(part + 1), static_cast<unsigned>(part));
+      threads.emplace_back(run, part);
     } catch (const std::system_error&) {
       // swallowed: without another thread the range is done here, after the
       // first one; only the time differs.
       leftOver.push_back(part);
     }
   }
-  work(begin(0), begin(1), 0);
-  for (const std::size_t part : leftOver) work(begin(part), begin(part + 1), static_cast<unsigned>(part));
+  run(0);
+  for (const std::size_t part : leftOver) run(part);
   for (std::thread& thread : threads) thread.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 } // namespace trevik::platform

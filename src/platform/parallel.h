@@ -13,7 +13,8 @@ unsigned MachineThreads();
 /// runs `work(begin, end, part)` for each, on threads of their own and the
 /// calling thread, and returns when all are done. A range whose thread the
 /// system refuses runs on the calling thread, so every range is always done.
-/// `work` must not throw.
+/// When `work` throws, the other ranges still run to their end and the first
+/// exception is then thrown from here.
 void ForEachRange(std::size_t count, unsigned parts,
                   const std::function<void(std::size_t begin, std::size_t end, unsigned part)>& work);
 

@@ -1,6 +1,8 @@
 // Tests of the choice of volumes for the drive list and of the drive that holds a folder.
 #include "window/drive_roots.h"
 
+#include "support/temp_tree.h"
+
 #include <gtest/gtest.h>
 
 namespace trevik::window {
@@ -21,7 +23,8 @@ TEST(DriveRoots, PseudoFileSystemsAndSnapImagesHoldNoFiles) {
 }
 
 TEST(DriveRoots, DriveOfAFolderIsTheDeepestDriveThatHoldsIt) {
-  const std::vector<std::string> drives = {"/", "/media/usb", "/media/usb/inner", "/tmp"};
+  std::vector<std::string> drives;
+  for (const char* drive : {"/", "/media/usb", "/media/usb/inner", "/tmp"}) drives.push_back(test::Native(drive));
   const std::pair<const char*, const char*> cases[] = {
       {"/", "/"},
       {"/home/u", "/"},
@@ -34,9 +37,9 @@ TEST(DriveRoots, DriveOfAFolderIsTheDeepestDriveThatHoldsIt) {
   };
   for (auto [folder, expected] : cases) {
     SCOPED_TRACE(folder);
-    const std::optional<std::string> drive = DriveOf(folder, drives);
+    const std::optional<std::string> drive = DriveOf(test::Native(folder), drives);
     ASSERT_TRUE(drive.has_value());
-    EXPECT_EQ(*drive, expected);
+    EXPECT_EQ(*drive, test::Native(expected));
   }
 }
 

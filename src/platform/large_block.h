@@ -1,0 +1,17 @@
+// Large blocks of memory taken straight from the system and given straight back to it.
+#pragma once
+
+#include <cstddef>
+
+namespace trevik::platform {
+
+/// `bytes` of zeroed memory that comes from the system itself, not from the
+/// allocator's heap, so that freeing it returns it at once whatever the
+/// allocator keeps for later. Pages that are never written cost nothing.
+/// Throws std::bad_alloc when the system has none to give.
+void* AllocateLargeBlock(std::size_t bytes);
+
+/// Gives back a block of AllocateLargeBlock(), with the same size.
+void FreeLargeBlock(void* block, std::size_t bytes) noexcept;
+
+} // namespace trevik::platform

@@ -1,0 +1,255 @@
+// The sort box's strings and their stable order by sort keys, made and sorted on every core, shared by the backends.
+#include "platform/sort_box_store.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <stdexcept>
+
+#include "platform/large_block.h"
+#include "platform/parallel.h"
+
+namespace trevik::platform {
+
+namespace {
+
+// Below this many strings a sort is not worth more threads.
+constexpr std::size_t kStringsPerThread = 20000;
+
+// Memory handed out from large blocks that never move: growing by doubling
+// would copy what is held already and hold both copies at once. The blocks
+// come from the system and go back to it when the arena is cleared.
+class Arena {
+public:
+  Arena() = default;
+  Arena(Arena&& other) noexcept
+      : blocks_(std::move(other.blocks_)), used_(other.used_), capacity_(other.capacity_) {
+    other.blocks_.clear();
+    other.used_ = other.capacity_ = 0;
+  }
+  Arena& operator=(Arena&&) = delete;
+  Arena(const Arena&) = delete;
+  ~Arena() { Clear(); }
+
+  char* Take(std::size_t bytes) {
+    if (blocks_.empty() || capacity_ - used_ < bytes) {
+      const std::size_t size = std::max(kBlock, bytes);
+      // Room first, so that a block is never lost to a failed push.
+      if (blocks_.size() == blocks_.capacity()) blocks_.reserve(std::max<std::size_t>(8, blocks_.capacity() * 2));
+      blocks_.push_back(Block{static_cast<char*>(AllocateLargeBlock(size)), size});
+      capacity_ = size;
+      used_ = 0;
+    }
+    char* at = blocks_.back().begin + used_;
+    used_ += bytes;
+    return at;
+  }
+  void Clear() {
+    for (const Block& b : blocks_) FreeLargeBlock(b.begin, b.size);
+    blocks_.clear();
+    blocks_.shrink_to_fit();
+    used_ = capacity_ = 0;
+  }
+
+private:
+  static constexpr std::size_t kBlock = std::size_t{1} << 20;
+  struct Block {
+    char* begin;
+    std::size_t size;
+  };
+  std::vector<Block> blocks_;
+  std::size_t used_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+// The sort keys of one sort. Keys share a long first stretch when the
+// strings do (a list of full paths shares the root's): the key of the first
+// string is kept whole as the pattern, and every key as its common length
+// with the pattern and the bytes that follow.
+class Keys {
+public:
+  explicit Keys(std::size_t count) : rest_(count), restSize_(count), common_(count) {}
+  void SetPattern(const std::vector<std::uint8_t>& key) { pattern_ = key; }
+  // Stores the key of string k in `arena`.
+  void Store(std::size_t k, const std::vector<std::uint8_t>& key, Arena& arena) {
+    const std::size_t most = std::min(key.size(), pattern_.size());
+    std::size_t common = 0;
+    while (common < most && key[common] == pattern_[common]) ++common;
+    const std::size_t rest = key.size() - common;
+    char* at = arena.Take(rest);
+    if (rest != 0) std::memcpy(at, key.data() + common, rest);
+    rest_[k] = reinterpret_cast<const unsigned char*>(at);
+    restSize_[k] = static_cast<std::uint32_t>(rest);
+    common_[k] = static_cast<std::uint32_t>(common);
+  }
+  // The lexicographic order of the whole keys of strings a and b.
+  bool Less(std::size_t a, std::size_t b) const {
+    const std::uint32_t ca = common_[a], cb = common_[b];
+    if (ca == cb) {
+      // Up to here both are the pattern.
+      const std::size_t n = std::min(restSize_[a], restSize_[b]);
+      const int order = n == 0 ? 0 : std::memcmp(rest_[a], rest_[b], n);
+      return order < 0 || (order == 0 && restSize_[a] < restSize_[b]);
+    }
+    // Past the shorter common stretch, the key with it differs from the
+    // pattern at once, or ends, while the other still follows the pattern.
+    if (ca < cb) return restSize_[a] == 0 || rest_[a][0] < pattern_[ca];
+    return restSize_[b] != 0 && pattern_[cb] < rest_[b][0];
+  }
+
+private:
+  std::vector<std::uint8_t> pattern_;
+  std::vector<const unsigned char*> rest_;
+  std::vector<std::uint32_t> restSize_;
+  std::vector<std::uint32_t> common_;
+};
+
+// A stable sort of the indices in `order` by their keys, on `parts` threads:
+// each thread sorts its share stably, then neighbouring shares are merged,
+// the left one first among equals, until one is left.
+template <typename Index>
+void StableSortByKeys(const Keys& keys, std::vector<Index>& order, unsigned parts) {
+  const std::size_t count = order.size();
+  const auto less = [&keys](Index a, Index b) { return keys.Less(a, b); };
+  const auto at = [](std::size_t offset) { return static_cast<std::ptrdiff_t>(offset); };
+  std::vector<std::size_t> bounds(parts + 1);
+  for (unsigned part = 0; part <= parts; ++part) bounds[part] = count * part / parts;
+  ForEachRange(parts, parts, [&](std::size_t begin, std::size_t end, unsigned) {
+    for (std::size_t part = begin; part < end; ++part)
+      std::stable_sort(order.begin() + at(bounds[part]), order.begin() + at(bounds[part + 1]), less);
+  });
+  if (bounds.size() <= 2) return;
+  std::vector<Index> merged(count);
+  while (bounds.size() > 2) {
+    const std::size_t shares = bounds.size() - 1;
+    const std::size_t pairs = shares / 2;
+    ForEachRange(pairs, static_cast<unsigned>(pairs), [&](std::size_t begin, std::size_t end, unsigned) {
+      for (std::size_t pair = begin; pair < end; ++pair)
+        std::merge(order.begin() + at(bounds[2 * pair]), order.begin() + at(bounds[2 * pair + 1]),
+                   order.begin() + at(bounds[2 * pair + 1]), order.begin() + at(bounds[2 * pair + 2]),
+                   merged.begin() + at(bounds[2 * pair]), less);
+    });
+    // A share left without a partner is carried over as it is.
+    if (shares % 2 == 1)
+      std::copy(order.begin() + at(bounds[shares - 1]), order.end(), merged.begin() + at(bounds[shares - 1]));
+    order.swap(merged);
+    std::vector<std::size_t> fewer;
+    for (std::size_t b = 0; b < bounds.size(); b += 2) fewer.push_back(bounds[b]);
+    if (fewer.back() != count) fewer.push_back(count);
+    bounds.swap(fewer);
+  }
+}
+
+} // namespace
+
+struct SortBoxStore::Impl {
+  // Every string in `chars`, each led by its length (4 bytes, unaligned);
+  // `items` points at them in the order added.
+  Arena chars;
+  std::vector<const char*> items;
+  std::vector<std::size_t> order;  // indices into items, sorted; valid when sorted
+  bool sorted = true;
+
+  std::string_view At(std::size_t k) const {
+    std::uint32_t size = 0;
+    std::memcpy(&size, items[k], sizeof size);
+    return std::string_view(items[k] + sizeof size, size);
+  }
+  // `makeAppender` null: every key by `appendKey` on this thread.
+  void Sort(const AppendSortKey* appendKey, const MakeSortKeyAppender* makeAppender);
+};
+
+void SortBoxStore::Impl::Sort(const AppendSortKey* appendKey, const MakeSortKeyAppender* makeAppender) {
+  const std::size_t count = items.size();
+  order.clear();
+  if (count == 0) {
+    sorted = true;
+    return;
+  }
+  const unsigned keyParts = makeAppender == nullptr ? 1u
+                                                    : static_cast<unsigned>(std::clamp<std::size_t>(
+                                                          count / kStringsPerThread, 1, MachineThreads()));
+  const unsigned sortParts =
+      static_cast<unsigned>(std::clamp<std::size_t>(count / kStringsPerThread, 1, MachineThreads()));
+
+  Keys keys(count);
+  {
+    std::vector<std::uint8_t> key;
+    if (makeAppender != nullptr)
+      (*makeAppender)()(At(0), key);
+    else
+      (*appendKey)(At(0), key);
+    keys.SetPattern(key);
+  }
+  std::vector<Arena> arenas(keyParts);
+  ForEachRange(count, keyParts, [&](std::size_t begin, std::size_t end, unsigned part) {
+    const AppendSortKey own = makeAppender != nullptr ? (*makeAppender)() : AppendSortKey();
+    const AppendSortKey& append = makeAppender != nullptr ? own : *appendKey;
+    std::vector<std::uint8_t> key;
+    for (std::size_t k = begin; k < end; ++k) {
+      key.clear();
+      append(At(k), key);
+      keys.Store(k, key, arenas[part]);
+    }
+  });
+
+  if (count <= UINT32_MAX) {
+    // Half the room for the indices while the keys take theirs; the wider
+    // ones are made once the keys are gone.
+    std::vector<std::uint32_t> narrow(count);
+    std::iota(narrow.begin(), narrow.end(), std::uint32_t{0});
+    StableSortByKeys(keys, narrow, sortParts);
+    arenas.clear();
+    order.assign(narrow.begin(), narrow.end());
+  } else {
+    order.resize(count);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    StableSortByKeys(keys, order, sortParts);
+  }
+  sorted = true;
+}
+
+SortBoxStore::SortBoxStore() : impl_(std::make_unique<Impl>()) {}
+
+SortBoxStore::~SortBoxStore() = default;
+
+void SortBoxStore::Clear() {
+  Impl& d = *impl_;
+  d.chars.Clear();
+  d.items.clear();
+  d.items.shrink_to_fit();
+  d.order.clear();
+  d.order.shrink_to_fit();
+  d.sorted = true;
+}
+
+void SortBoxStore::Add(std::string_view item) {
+  Impl& d = *impl_;
+  if (item.size() >= UINT32_MAX) throw std::length_error("a string of the sort box is 4 GiB or longer");
+  const auto size = static_cast<std::uint32_t>(item.size());
+  // Room first, so that a failure leaves no string half added.
+  if (d.items.size() == d.items.capacity()) d.items.reserve(std::max<std::size_t>(64, d.items.capacity() * 2));
+  char* at = d.chars.Take(sizeof size + item.size());
+  std::memcpy(at, &size, sizeof size);
+  if (!item.empty()) std::memcpy(at + sizeof size, item.data(), item.size());
+  d.items.push_back(at);
+  d.sorted = false;
+}
+
+std::size_t SortBoxStore::Count() const { return impl_->items.size(); }
+
+std::string_view SortBoxStore::Item(std::size_t index, const AppendSortKey& appendKey) {
+  Impl& d = *impl_;
+  if (index >= d.items.size()) return {};
+  if (!d.sorted) d.Sort(&appendKey, nullptr);
+  return d.At(d.order[index]);
+}
+
+std::string_view SortBoxStore::Item(std::size_t index, const MakeSortKeyAppender& makeAppender) {
+  Impl& d = *impl_;
+  if (index >= d.items.size()) return {};
+  if (!d.sorted) d.Sort(nullptr, &makeAppender);
+  return d.At(d.order[index]);
+}
+
+} // namespace trevik::platform

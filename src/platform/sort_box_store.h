@@ -1,0 +1,55 @@
+// The strings of a sort box and their order by sort keys, built on every core: what every backend's sort box shares.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trevik::platform {
+
+/// Appends the sort key of `text` to `keys`: bytes that compare, in
+/// lexicographic order, as the collation orders the texts. May throw
+/// std::bad_alloc.
+using AppendSortKey = std::function<void(std::string_view text, std::vector<std::uint8_t>& keys)>;
+
+/// Gives an AppendSortKey of its own to each thread that makes keys, for a
+/// collation whose state is not to be shared between threads. Called once
+/// per thread of a sort, on that thread.
+using MakeSortKeyAppender = std::function<AppendSortKey()>;
+
+/// Strings kept whole as they were added, read back in the order of their
+/// sort keys, stably: strings whose keys are equal keep the order of adding.
+/// Keys are built once per string, at the first read after an Add(), and the
+/// sort runs on every core: each thread makes the keys of its share of the
+/// strings, then the shares are sorted stably and merged, which gives the one
+/// stable order of the keys whatever the number of threads. Strings and keys
+/// live in large blocks that never move; the keys' are given back to the
+/// system as soon as the order is known.
+class SortBoxStore {
+public:
+  SortBoxStore();
+  ~SortBoxStore();
+  SortBoxStore(const SortBoxStore&) = delete;
+  SortBoxStore& operator=(const SortBoxStore&) = delete;
+
+  void Clear();
+  /// Adds a string; throws std::length_error for one of 4 GiB or more.
+  void Add(std::string_view item);
+  std::size_t Count() const;
+  /// The string at `index` in sorted order; empty past the end. Valid until
+  /// the next Add() or Clear(). The keys are made on the calling thread.
+  std::string_view Item(std::size_t index, const AppendSortKey& appendKey);
+  /// The same, with the keys made on several threads, each with an appender
+  /// that `makeAppender` gives it.
+  std::string_view Item(std::size_t index, const MakeSortKeyAppender& makeAppender);
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+} // namespace trevik::platform
