@@ -9,9 +9,21 @@ namespace trevik::test {
 
 namespace {
 
+// Names of bytes that are no UTF-8 exist only where names are bytes.
+#if defined(_WIN32)
+constexpr std::string_view kStems[] = {"a", "Report", "report", "資料", "写真 2024", "x y", "&amp;", "ＡＢＣ", "z"};
+#else
 constexpr std::string_view kStems[] = {"a", "Report", "report", "資料", "写真 2024", "bad\xff\xfe", "x y", "&amp;",
                                        "ＡＢＣ", "z"};
+#endif
 constexpr std::string_view kExtensions[] = {".txt", ".TXT", ".jpg", "", ".tar.gz", ".t"};
+
+// Windows makes symbolic links only for privileged users, and Wine not at all.
+#if defined(_WIN32)
+constexpr bool kLinksCanBeMade = false;
+#else
+constexpr bool kLinksCanBeMade = true;
+#endif
 
 } // namespace
 
@@ -54,7 +66,7 @@ std::vector<std::string> GenerateTree(TempTree& tree, const TreeShape& shape) {
       case 1: tree.File(folder + ".dotfolder/inside.txt"); break;
       default: break;
     }
-    if (shape.links && k > 0) {
+    if (kLinksCanBeMade && shape.links && k > 0) {
       switch (below(6)) {
         case 0: tree.Link(folder + "to-target", tree.Path("targets/t" + std::to_string(below(kTargets)))); break;
         case 1: tree.Link(folder + "to-root", tree.Root()); break;  // loops back

@@ -16,12 +16,12 @@ struct TreeShape {
   int maxChildren = 5;    ///< sub-folders per folder, at most
   int maxFiles = 6;       ///< files per folder, at most
   int maxDepth = 5;
-  bool links = true;      ///< links to folders (some looping back), to files, dangling
+  bool links = true;      ///< links to folders (some looping back), to files, dangling; none on Windows
   bool readOnly = true;   ///< some folders without the owner's write bit
 };
 
 /// Lays out a tree under `tree`'s root: names in ASCII, Japanese, with
-/// blanks, with bytes that are not UTF-8, dot names (files and folders that
+/// blanks, with bytes that are not UTF-8 (where names are bytes), dot names (files and folders that
 /// hold more), a folder of more than a thousand entries, and when asked
 /// links (to folders elsewhere in the tree, to the root, to the folder
 /// itself, to a file, nowhere) and read-only folders. Returns the folders

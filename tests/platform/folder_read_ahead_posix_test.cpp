@@ -1,0 +1,113 @@
+// Tests of the folder read-ahead as POSIX makes them: a folder a worker could not open, a folder removed while others read.
+#include "platform/folder_read_ahead.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/walk_through.h"
+#include "support/temp_tree.h"
+#include "support/unprivileged.h"
+
+namespace trevik::platform {
+namespace {
+
+using test::TempTree;
+using namespace test_walk;
+
+// A worker that cannot open a folder leaves it to the walk, which tries
+// again when it comes to it: the folder may be readable by then. Run without
+// privileges, where a folder of mode 0 cannot be opened.
+TEST(FolderReadAheadTest, FolderThatAWorkerCouldNotOpenIsTriedAgainByTheWalk) {
+  std::string why;
+  const std::optional<std::string> result = test::RunUnprivileged(
+      []() -> std::string {
+        TempTree tree;
+        tree.File("locked/inside.txt");
+        tree.File("open/kept.txt");
+        tree.Mode("locked", 0);
+        FolderReadAhead readAhead(2, Enters);
+        bool unlocked = false;
+        const Lines lines = WalkThrough(readAhead, tree.Root(), [&](const std::string& path) {
+          if (path == tree.Root() || unlocked) return;
+          if (!Eventually([&] { return readAhead.FoldersReadAhead() >= 2; })) return;
+          tree.Mode("locked", 0755);
+          unlocked = true;
+        });
+        if (!unlocked) return "the workers never came to the folders";
+        std::string joined;
+        for (const std::string& line : lines) joined += line.substr(0, line.find(" id ")) + "\n";
+        return joined;
+      },
+      &why);
+  if (!result) GTEST_SKIP() << why;
+  EXPECT_NE(result->find("  inside.txt"), std::string::npos) << *result;
+  EXPECT_EQ(result->find("unreadable"), std::string::npos) << *result;
+}
+
+TEST(FolderReadAheadTest, FolderThatVanishedAfterItsReadIsMissedAsWithoutWorkers) {
+  struct Case {
+    const char* name;
+    std::function<void(TempTree&)> change;
+  };
+  const Case cases[] = {
+      {"removed", [](TempTree& t) { std::filesystem::remove_all(t.Path("gone")); }},
+      {"replaced by a file",
+       [](TempTree& t) {
+         std::filesystem::remove_all(t.Path("gone"));
+         t.File("gone");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempTree tree;
+    tree.File("gone/inside.txt");
+    tree.File("gone/sub/deeper.txt");
+    tree.File("stays/kept.txt");
+    FolderReadAhead readAhead(2, Enters);
+    bool changed = false;
+    const Lines actual = WalkThrough(readAhead, tree.Root(), [&](const std::string& path) {
+      if (path == tree.Root() || changed) return;
+      // Both sub-folders and "gone/sub" have been read ahead by now.
+      ASSERT_TRUE(Eventually([&] { return readAhead.FoldersReadAhead() >= 3; }));
+      c.change(tree);
+      changed = true;
+    });
+    ASSERT_TRUE(changed);
+    // The same walk without workers, where the change comes at the same point.
+    changed = false;
+    TempTree again;
+    again.File("gone/inside.txt");
+    again.File("gone/sub/deeper.txt");
+    again.File("stays/kept.txt");
+    Walk<FolderReader> direct(
+        [](const std::string& path, std::optional<std::uint32_t> parent) {
+          return std::make_unique<FolderReader>(path, parent);
+        },
+        [&](const std::string& path) {
+          if (path == again.Root() || changed) return;
+          c.change(again);
+          changed = true;
+        });
+    Lines expected = direct.From(again.Root());
+    // The two trees differ only in their roots.
+    for (std::string& line : expected) {
+      const std::size_t at = line.find(again.Root());
+      if (at != std::string::npos) line.replace(at, again.Root().size(), tree.Root());
+    }
+    std::vector<std::string> withoutIds;
+    for (const Lines* lines : {static_cast<const Lines*>(&expected), &actual}) {
+      std::string joined;
+      for (const std::string& line : *lines) joined += line.substr(0, line.find(" id ")) + "\n";
+      withoutIds.push_back(joined);
+    }
+    EXPECT_EQ(withoutIds[0], withoutIds[1]);
+    EXPECT_NE(withoutIds[1].find("unreadable " + tree.Path("gone/")), std::string::npos) << withoutIds[1];
+    EXPECT_EQ(withoutIds[1].find("deeper.txt"), std::string::npos) << withoutIds[1];
+  }
+}
+
+} // namespace
+} // namespace trevik::platform
