@@ -679,39 +679,50 @@ TEST(OutputFileTest, ReplacingSplitsAHardLink) {
   EXPECT_EQ(StatOf(tree.Path("second.txt")).st_nlink, 1u);
 }
 
+// Writes over a "list.txt" that holds `older`, in a child process without
+// privileges whose files may grow to `limit` bytes: a file size limit fails
+// the writes as a full disk would, without needing one. What `body` returns
+// of the opened file, or nothing when the child could not run (`why`).
+std::optional<std::string> WriteUnderSizeLimit(TempTree& tree, const std::string& older, rlim_t limit,
+                                               const std::function<std::string(OutputFile&)>& body, std::string* why) {
+  tree.File("list.txt", older);
+  tree.OpenToEveryone();
+  return test::RunUnprivileged(
+      [&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit rl{limit, limit};
+        if (::setrlimit(RLIMIT_FSIZE, &rl) != 0) return std::string("setrlimit failed");
+        OutputFile file;
+        if (!file.Open(tree.Path("list.txt"))) return "open failed: " + file.Error();
+        return body(file);
+      },
+      why);
+}
+
 // Past its first MiB a file is written in the background; a failure there
 // is still known before the end of a long list, is there at once for every
 // later look, and the commit reports it with the system's reason.
 TEST(OutputFileTest, WriteFailureOfALargeFileIsKnownSoonAfterAndAtTheCommit) {
   TempTree tree;
   const std::string older = "the older list\r\n";
-  tree.File("list.txt", older);
-  tree.OpenToEveryone();
   std::string why;
-  const auto result = test::RunUnprivileged(
-      [&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{3 << 20, 3 << 20};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
-        OutputFile file;
-        if (!file.Open(tree.Path("list.txt"))) return "open failed: " + file.Error();
-        const std::string line(100, 'x');
-        constexpr int kLines = 400000;  // 40 MB, far past the limit
-        int failedAt = -1;
-        bool changedBack = false;
-        for (int i = 0; i < kLines; ++i) {
-          file.WriteLine(line);
-          if (file.Failed() && failedAt < 0) failedAt = i;
-          if (failedAt >= 0 && !file.Failed()) changedBack = true;
-        }
-        const bool committed = file.Commit();
-        if (failedAt < 0) return std::string("no failure before the commit");
-        // The limit falls in line 31457; known within a few MiB of it.
-        const bool soon = failedAt < 31457 + 100000;
-        return std::string(soon ? "soon" : "late:" + std::to_string(failedAt)) + "|" + (changedBack ? "changed back" : "kept") +
-               "|" + (committed ? "committed" : "refused") + "|" + file.Error();
-      },
-      &why);
+  const auto result = WriteUnderSizeLimit(tree, older, 3 << 20, [](OutputFile& file) {
+    const std::string line(100, 'x');
+    constexpr int kLines = 400000;  // 40 MB, far past the limit
+    int failedAt = -1;
+    bool changedBack = false;
+    for (int i = 0; i < kLines; ++i) {
+      file.WriteLine(line);
+      if (file.Failed() && failedAt < 0) failedAt = i;
+      if (failedAt >= 0 && !file.Failed()) changedBack = true;
+    }
+    const bool committed = file.Commit();
+    if (failedAt < 0) return std::string("no failure before the commit");
+    // The limit falls in line 31457; known within a few MiB of it.
+    const bool soon = failedAt < 31457 + 100000;
+    return std::string(soon ? "soon" : "late:" + std::to_string(failedAt)) + "|" + (changedBack ? "changed back" : "kept") +
+           "|" + (committed ? "committed" : "refused") + "|" + file.Error();
+  }, &why);
   if (!result) GTEST_SKIP() << "cannot run the writer in a child process: " << why;
   EXPECT_EQ(*result, std::string("soon|kept|refused|") + std::strerror(EFBIG));
   EXPECT_EQ(ReadFileBytes(tree.Path("list.txt")), older);
@@ -721,24 +732,14 @@ TEST(OutputFileTest, WriteFailureOfALargeFileIsKnownSoonAfterAndAtTheCommit) {
 TEST(OutputFileTest, WriteFailureKeepsTheOlderFileAndRemovesTheTemporary) {
   TempTree tree;
   const std::string older = "the older list\r\n";
-  tree.File("list.txt", older);
-  tree.OpenToEveryone();
   std::string why;
-  // A file size limit fails the writes as a full disk would, without needing one.
-  const auto result = test::RunUnprivileged(
-      [&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
-        OutputFile file;
-        if (!file.Open(tree.Path("list.txt"))) return "open failed: " + file.Error();
-        for (int i = 0; i < 20000; ++i) file.WriteLine("a line of the new list that will not fit");
-        const bool failedBefore = file.Failed();
-        const bool committed = file.Commit();
-        return std::string(failedBefore ? "failed" : "fine") + "|" + (committed ? "committed" : "refused") + "|" +
-               file.Error();
-      },
-      &why);
+  const auto result = WriteUnderSizeLimit(tree, older, 4096, [](OutputFile& file) {
+    for (int i = 0; i < 20000; ++i) file.WriteLine("a line of the new list that will not fit");
+    const bool failedBefore = file.Failed();
+    const bool committed = file.Commit();
+    return std::string(failedBefore ? "failed" : "fine") + "|" + (committed ? "committed" : "refused") + "|" +
+           file.Error();
+  }, &why);
   if (!result) GTEST_SKIP() << "cannot run the writer in a child process: " << why;
   EXPECT_EQ(*result, std::string("failed|refused|") + std::strerror(EFBIG));
   EXPECT_EQ(ReadFileBytes(tree.Path("list.txt")), older);
