@@ -10,13 +10,13 @@
 
 #include "platform/sort_box.h"
 #include "window/folder_picker.h"
+#include "window/form.h"
 #include "window/option_interlocks.h"
 #include "window/run_controller.h"
 #include "window/window_controls.h"
 #include "window/window_ops.h"
 
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 
@@ -91,6 +91,7 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  QWidget* MakeControl(const ControlSpec& spec, QWidget* parent);
   void CreateControls();
   void SetTabOrder();
   void ConnectHandlers();
@@ -106,6 +107,12 @@ private:
   void PutName(QLineEdit* field, std::string_view name);
   QLineEdit* Field(TextBox box);
   TriCheckBox* Box(CheckBox box);
+  static constexpr std::size_t Index(ControlId id) { return static_cast<std::size_t>(id); }
+  /// The widget made for a control of the form, as the class made for its kind.
+  template <class T>
+  T* Widget(ControlId id) const {
+    return static_cast<T*>(controls_[Index(id)]);
+  }
 
   FrmMainOptions options_;
   platform::SortBox list1_;
@@ -113,6 +120,8 @@ private:
   OptionInterlocks interlocks_;
   FolderPicker picker_;
 
+  /// The widgets of the form, indexed by ControlId.
+  std::array<QWidget*, kForm.size()> controls_{};
   CommandButton* comPathAdd_ = nullptr;
   std::array<CommandButton*, 2> comFoldaSelect_{};
   CommandButton* comDelText_ = nullptr;
@@ -123,8 +132,6 @@ private:
   QLineEdit* txtAddText_ = nullptr;
   QLineEdit* txtType_ = nullptr;
   QLineEdit* txtChangeMark_ = nullptr;
-  std::map<CheckBox, TriCheckBox*> boxes_;
-  QGroupBox* frame1_ = nullptr;
   StatusLabel* lblStatus_ = nullptr;
   DriveList* drive1_ = nullptr;
   FolderList* dir1_ = nullptr;
