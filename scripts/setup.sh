@@ -33,4 +33,5 @@ done
 
 # Our own builds stop on any warning; a later argument can turn that off.
 cmake -S "$here" -B "$build" -G Ninja -DTREVIK_WERROR=ON "$@"
-cmake --build "$build" -j "${TREVIK_JOBS:-$(nproc)}"
+# TREVIK_BUILD_TARGET builds that one target (the fuzz build's) instead of everything.
+cmake --build "$build" -j "${TREVIK_JOBS:-$(nproc)}" ${TREVIK_BUILD_TARGET:+--target "$TREVIK_BUILD_TARGET"}

@@ -20,7 +20,7 @@ constexpr OptionSpec kOptions[] = {
     {'r', "relative", Takes::Nothing}, {'d', "folders-only", Takes::Nothing}, {'S', "sort", Takes::Nothing},
     {'R', "replace", Takes::Value},    {'P', "prefix", Takes::Value},  {0, "lst", Takes::Nothing},
     {0, "htm", Takes::Nothing},        {0, "txt", Takes::Nothing},     {'q', "quiet", Takes::Nothing},
-    {'h', "help", Takes::Nothing},     {0, "version", Takes::Nothing},
+    {0, "no-follow", Takes::Nothing},  {'h', "help", Takes::Nothing},  {0, "version", Takes::Nothing},
 };
 
 const OptionSpec* FindShort(char c) {
@@ -51,6 +51,7 @@ bool Apply(const OptionSpec& o, const std::string& value, ParsedCommandLine& out
   else if (n == "htm") opt.htm = true;
   else if (n == "txt") opt.txt = true;
   else if (n == "quiet") opt.quiet = true;
+  else if (n == "no-follow") opt.noFollow = true;
   else if (n == "help") {
     out.action = ParsedCommandLine::Action::Help;
     return false;
@@ -124,6 +125,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   }
   if (operands.empty()) return UsageError("no folder to list was given");
   if (operands.size() > 1) return UsageError("only one folder can be listed, got '" + operands[1] + "' too");
+  // It would match no name, and the run would replace a good list with an
+  // empty one.
+  if (out.options.pattern.empty()) return UsageError("the pattern is empty; '*' matches every name");
   out.options.target = operands.front();
   return out;
 }
@@ -144,21 +148,23 @@ std::string HelpText() {
          "                        case ignored (default *.*, everything)\n"
          "  -s, --subfolders      list the sub-folders too\n"
          "  -r, --relative        names relative to TARGET\n"
-         "  -d, --folders-only    list the folders that hold sub-folders, not the entries\n"
+         "  -d, --folders-only    list folders, not entries: every folder in which PATTERN\n"
+         "                        finds a plain folder entry, its own . included\n"
          "  -S, --sort            sort the list\n"
          "  -R, --replace TEXT    replace the folder separator / by TEXT\n"
          "  -P, --prefix TEXT     put TEXT in front of every entry\n"
          "      --lst, --htm, --txt\n"
          "                        which lists to write (none given: --txt)\n"
          "  -q, --quiet           no progress line and no completion message\n"
+         "      --no-follow       list links to folders as entries without entering them\n"
          "  -h, --help            show this help\n"
          "      --version         show the version\n"
          "\n"
          "Ctrl-C, SIGTERM and SIGHUP cancel: the list being written is not saved, and an older file\n"
          "of its name is kept.\n"
-         "Exit status: 0 done; 1 a list could not be written, TARGET could not be opened, or some\n"
-         "folders could not be read; 2 a usage error or a wrong field; 128 + the signal's number when\n"
-         "cancelled (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP).\n";
+         "Exit status: 0 done; 1 a list could not be written, TARGET could not be opened, some\n"
+         "folders could not be read, or memory ran out; 2 a usage error or a wrong base path;\n"
+         "128 + the signal's number when cancelled (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP).\n";
 }
 
 std::string VersionText() { return "trevik-list " TREVIK_VERSION "\n"; }

@@ -22,6 +22,8 @@ struct CliOptions {
   bool htm = false;
   bool txt = false;
   bool quiet = false;
+  /// List links to folders as entries instead of entering them.
+  bool noFollow = false;
 };
 
 /// The result of parsing: options to run, a text to print and stop, or an error.

@@ -1,10 +1,13 @@
 // The window operations of the command line, and the run of trevik-list.
 #include "cli/cli_window.h"
 
+#include <new>
+
+#include "platform/code_page.h"
+
 #include "listing/string_list.h"
 #include "platform/false_warnings.h"
 #include "platform/name_form.h"
-#include "platform/path_kind.h"
 #include "platform/separator.h"
 #include "platform/terminal.h"
 
@@ -24,13 +27,68 @@ constexpr int kExitUsage = 2;
 
 window::CheckState Box(bool on) { return on ? window::CheckState::Checked : window::CheckState::Unchecked; }
 
-// A message laid out as the window's box shows it, in the terminal's code
-// page, each name in it quoted on its own: a name's own line breaks become
-// escapes and cannot forge lines. The system's own words need no quoting.
+// What is wrong with a field, in plain words, naming it.
+std::string FieldWords(window::MessageKind kind, window::FieldProblem problem, const std::string& shown) {
+  const std::string separator(platform::kFolderSeparatorText);
+  const bool target = kind == window::MessageKind::BadTarget;
+  const std::string field = target ? "the folder to list" : "the base path";
+  switch (problem) {
+  case window::FieldProblem::Empty:
+    return field + " is empty";
+  case window::FieldProblem::NoFinalSeparator:
+    return field + " must end with " + separator + ": " + shown;
+  case window::FieldProblem::FinalSeparator:
+    return field + " must not end with " + separator + ", it needs a file name: " + shown;
+  case window::FieldProblem::NoFileName:
+    return field + " must end with a file name, not . or ..: " + shown;
+  case window::FieldProblem::None:
+    break;
+  }
+  return field + " is not right: " + shown;
+}
+
+std::string OutOfMemoryWords(const window::Message& message, const std::string& shown) {
+  switch (message.step) {
+  case window::RunStep::Listing:
+    return "out of memory while listing " + shown;
+  case window::RunStep::Sorting:
+    return "out of memory while sorting the list";
+  case window::RunStep::Writing:
+    return shown.empty() ? std::string("out of memory while writing the lists") : "out of memory while writing " + shown;
+  case window::RunStep::None:
+    break;
+  }
+  return "out of memory while starting the run";
+}
+
+// A message as one line of stderr: the program's name, the window's own
+// text in the terminal's code page, then what is wrong and what it is about
+// in plain words. Every name in it is quoted, so that none can act on the
+// terminal or forge a line.
 std::string ForTerminal(const window::Message& message) {
-  const window::Message quoted{message.kind, message.text, platform::QuoteForTerminal(message.subject),
-                               platform::QuoteForTerminal(message.reason)};
-  return window::BoxText(quoted, window::TextForm::Names);
+  const std::string shown = platform::QuoteForTerminal(message.subject);
+  const std::string reason = platform::QuoteForTerminal(message.reason);
+  std::string words;
+  switch (message.kind) {
+  case window::MessageKind::Completed:
+    break;
+  case window::MessageKind::BadTarget:
+  case window::MessageKind::BadSavePath:
+    words = FieldWords(message.kind, message.problem, shown);
+    break;
+  case window::MessageKind::TargetUnopenable:
+    words = "cannot open " + shown + ": " + reason;
+    break;
+  case window::MessageKind::CannotSave:
+    words = "cannot write " + shown + ": " + reason;
+    break;
+  case window::MessageKind::OutOfMemory:
+    // The words that scripts and users look for come first.
+    return "trevik-list: " + OutOfMemoryWords(message, shown) + "\n";
+  }
+  std::string line = "trevik-list: " + window::ComposeText("", message.text, window::TextForm::Names);
+  if (!words.empty()) line += " " + words;
+  return line + "\n";
 }
 
 // `text` (in the terminal's code page) quoted, and cut to its end that fits
@@ -135,7 +193,7 @@ void CliWindow::ClearProgress() {
 void CliWindow::ShowMessage(const window::Message& message) {
   ClearProgress();
   if (quiet_ && message.kind == window::MessageKind::Completed) return;
-  platform::WriteStderr(ForTerminal(message) + "\n");
+  platform::WriteStderr(ForTerminal(message));
 }
 
 void CliWindow::Report(std::string_view line) {
@@ -143,31 +201,29 @@ void CliWindow::Report(std::string_view line) {
   platform::WriteStderr("trevik-list: " + std::string(line) + "\n");
 }
 
-int RunTrevikList(const std::vector<std::string>& args) {
-  ParsedCommandLine parsed = ParseCommandLine(args);
-  switch (parsed.action) {
-  case ParsedCommandLine::Action::Help:
-    platform::WriteStderr(HelpText());
-    return kExitDone;
-  case ParsedCommandLine::Action::Version:
-    platform::WriteStderr(VersionText());
-    return kExitDone;
-  case ParsedCommandLine::Action::UsageError:
-    platform::WriteStderr(platform::QuoteForTerminal("trevik-list: " + parsed.error) + "\nTry 'trevik-list --help'.\n");
-    return kExitUsage;
-  case ParsedCommandLine::Action::Run:
-    break;
-  }
-  CliOptions& options = parsed.options;
-  // A shell's completion often leaves the final separator off a folder name;
-  // the field check would reject it.
-  if (!platform::EndsWithSeparator(options.target) && platform::IsFolder(options.target))
+namespace {
+
+// --help and --version: asked for, so they go to standard output; one that
+// cannot take them is a failure like any other write.
+int Print(const std::string& text) {
+  std::string reason;
+  if (platform::WriteStdout(text, &reason)) return kExitDone;
+  platform::WriteStderr("trevik-list: cannot write to standard output: " + platform::QuoteForTerminal(reason) + "\n");
+  return kExitFailed;
+}
+
+int Run(CliOptions& options) {
+  // TARGET names a folder whether or not it ends with the separator, which a
+  // shell's completion often leaves off. Given one, a name that is missing or
+  // no folder is then "cannot open" with the system's reason.
+  if (!options.target.empty() && !platform::EndsWithSeparator(options.target))
     options.target += platform::kFolderSeparator;
 
   const Progress progress =
       !options.quiet && platform::StderrIsTerminal() ? Progress::Shown : Progress::Hidden;
   CliWindow cli(options, progress);
   window::RunController controller(cli);
+  controller.SetFolderLinks(options.noFollow ? listing::FolderLinks::ListOnly : listing::FolderLinks::Follow);
   cli.Attach(controller);
   platform::CatchInterrupts();
 
@@ -177,6 +233,7 @@ int RunTrevikList(const std::vector<std::string>& args) {
     return kExitUsage;
   case window::RunOutcome::TargetUnopenable:
   case window::RunOutcome::OutputFailed:
+  case window::RunOutcome::OutOfMemory:
     return kExitFailed;
   case window::RunOutcome::Cancelled:
     // Only an interrupt cancels here; the key's status stands in should none be known.
@@ -185,9 +242,45 @@ int RunTrevikList(const std::vector<std::string>& args) {
   case window::RunOutcome::Completed:
     break;
   }
-  cli.ReportUnreadableFolders();
-  cli.ReportLineBreaks(controller.Engine().Entries());
+  try {
+    cli.ReportUnreadableFolders();
+    cli.ReportLineBreaks(controller.Engine().Entries());
+    if (const std::size_t replaced = controller.ReplacedCharacters(); replaced != 0)
+      cli.Report(std::to_string(replaced) + " character(s) that the code page " + platform::SystemCodePageName() +
+                 " cannot hold were written as \"?\"");
+  } catch (const std::bad_alloc&) {
+    // The lists are written; only what would have been said about them is not.
+    platform::WriteStderr("trevik-list: out of memory while naming what the lists lack or split\n");
+    return kExitFailed;
+  }
   return controller.Engine().UnreadableFolders().empty() ? kExitDone : kExitFailed;
+}
+
+} // namespace
+
+int RunTrevikList(const std::vector<std::string>& args) {
+  try {
+    ParsedCommandLine parsed = ParseCommandLine(args);
+    switch (parsed.action) {
+    case ParsedCommandLine::Action::Help:
+      return Print(HelpText());
+    case ParsedCommandLine::Action::Version:
+      return Print(VersionText());
+    case ParsedCommandLine::Action::UsageError:
+      // One line, as every message: the hint follows what is wrong.
+      platform::WriteStderr(platform::QuoteForTerminal("trevik-list: " + parsed.error) +
+                            " (see trevik-list --help)\n");
+      return kExitUsage;
+    case ParsedCommandLine::Action::Run:
+      break;
+    }
+    return Run(parsed.options);
+  } catch (const std::bad_alloc&) {
+    // A run catches its own; this is memory that ran out before one began
+    // (the collator, the arguments). A literal needs no memory to be written.
+    platform::WriteStderr("trevik-list: out of memory while starting the run\n");
+    return kExitFailed;
+  }
 }
 
 } // namespace trevik::cli

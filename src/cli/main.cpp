@@ -1,9 +1,7 @@
 // trevik-list: lists the files under a folder from the command line.
-#include <string>
-#include <vector>
-
 #include "cli/cli_window.h"
 #include "platform/code_page.h"
+#include "platform/process_info.h"
 #include "platform/terminal.h"
 
 int main(int argc, char** argv) {
@@ -11,5 +9,5 @@ int main(int argc, char** argv) {
   // standard error and take in the progress line.
   if (!trevik::platform::KeepStandardStreamsOpen()) return 1;
   trevik::platform::UseUserLocale();
-  return trevik::cli::RunTrevikList(std::vector<std::string>(argv + 1, argv + argc));
+  return trevik::cli::RunTrevikList(trevik::platform::ProgramArguments(argc, argv));
 }

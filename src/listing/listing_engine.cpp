@@ -25,7 +25,9 @@ void ListingEngine::MakeList(std::string_view root, std::string_view pattern, co
   unreadable_.clear();
   descent_.clear();
   entries_.clear();
+  status_.clear();
   patternText_.assign(pattern);
+  step_ = EngineStep::Walking;
 
   const platform::WildcardPattern compiled(pattern);
   SearchFolder(std::string(root), compiled, std::nullopt);
@@ -33,12 +35,26 @@ void ListingEngine::MakeList(std::string_view root, std::string_view pattern, co
   // Asked only now: a change the user makes during the walk takes effect.
   if (host_.FolderOnlyChosen()) {
     AssembleFolderList();
-    return;
-  }
-  if (options_.sortList) {
+  } else if (options_.sortList) {
+    step_ = EngineStep::Sorting;
     host_.SetStatus("", kSortingStatus);
     ReadBackSortBox();
   }
+  step_ = EngineStep::Idle;
+}
+
+std::string_view ListingEngine::CurrentFolder() const {
+  // The searching text begins with the folder; only the pattern follows it.
+  return std::string_view(status_).substr(0, status_.size() - std::min(status_.size(), patternText_.size()));
+}
+
+void ListingEngine::Release() {
+  // Swapped with empty ones: clear() alone keeps the capacity.
+  entries_ = StringList();
+  recordedFolders_ = StringList();
+  std::vector<platform::FolderId>().swap(descent_);
+  std::string().swap(sortText_);
+  host_.SortBox().Clear();
 }
 
 void ListingEngine::AssembleFolderList() {
@@ -46,6 +62,7 @@ void ListingEngine::AssembleFolderList() {
   entries_.clear();
   if (options_.sortList) {
     // The collected entries go too: the box is the folders' sorter now.
+    step_ = EngineStep::Sorting;
     host_.SetStatus("", kSortingStatus);
     platform::SortBox& box = host_.SortBox();
     box.Clear();
@@ -80,6 +97,9 @@ bool ListingEngine::OnDescentChain(const platform::FolderId& id) const {
 
 void ListingEngine::SearchFolder(const std::string& path, const platform::WildcardPattern& pattern,
                                  std::optional<std::uint32_t> parentAttributes) {
+  // Room first, so that running out of memory here leaves the previous
+  // folder's text whole for CurrentFolder().
+  status_.reserve(path.size() + patternText_.size());
   status_.assign(path);
   status_.append(patternText_);
   host_.SetStatus(status_, kSearchingSuffix);
@@ -135,13 +155,15 @@ void ListingEngine::GatherSubFolder(const platform::FolderReader& reader, SubFol
   // file is ruled out without a stat.
   if (name.empty() || name.front() == '.' || !reader.MayBeFolder()) return;
   if ((reader.Attributes() & platform::kAttrDirectory) == 0) return;
+  const bool throughLink = (reader.Attributes() & platform::kAttrSymbolicLink) != 0;
+  if (throughLink && options_.folderLinks == FolderLinks::ListOnly) return;
   // A folder whose identity cannot be read (it vanished, or it cannot be
   // examined) is entered all the same: its own read then succeeds or records
   // it as unreadable, which is better than leaving it out unnamed.
   const std::optional<platform::FolderId> id = reader.EntryFolderId();
   if (id && OnDescentChain(*id)) return;  // a loop back to a folder being walked
   subFolders.names.push_back(name);
-  subFolders.throughLink.push_back((reader.Attributes() & platform::kAttrSymbolicLink) != 0);
+  subFolders.throughLink.push_back(throughLink);
 }
 
 void ListingEngine::ListFolderEntries(platform::FolderReader& reader, const std::string& path,

@@ -38,6 +38,16 @@ public:
 /// Whether a walk goes into the sub-folders.
 enum class Recurse { No, Yes };
 
+/// What a walk does with a symbolic link to a folder.
+enum class FolderLinks {
+  Follow,    ///< enters it like a folder (never one already on the way down)
+  ListOnly,  ///< lists it as an entry and does not enter it
+};
+
+/// What the engine is busy with, so that a front end can say where a run
+/// stood when it failed.
+enum class EngineStep { Idle, Walking, Sorting };
+
 /// The options of one run, as the window gave them at its start.
 struct ListingOptions {
   Recurse recurse = Recurse::No;
@@ -45,6 +55,8 @@ struct ListingOptions {
   bool relativeNames = false;
   /// The list sorted by the sort box's collation.
   bool sortList = false;
+  /// Whether the walk enters links to folders.
+  FolderLinks folderLinks = FolderLinks::Follow;
 };
 
 /// A folder that the walk met but could not read.
@@ -66,7 +78,9 @@ inline constexpr std::string_view kSortingStatus = "リストをソートして�
 /// each of its sub-folders (gathered from all entries, whatever the pattern),
 /// each sub-tree complete before the next. Folders whose names begin with "."
 /// are never entered, nor is a folder already on the current descent chain
-/// (a loop through a link or a bind mount). Entries whose attribute word is
+/// (a loop through a link or a bind mount), nor a link to a folder when the
+/// options say FolderLinks::ListOnly. A folder that many paths of links lead
+/// to is walked once per path, as a link-following walker does. Entries whose attribute word is
 /// exactly 16 (plain folders) are never listed; each folder whose entries
 /// include one is recorded once for folder-only mode. The engine gives the
 /// host's events a turn once per visited folder, once before each descent and
@@ -82,7 +96,22 @@ public:
   /// the folder-only box is on after the walk, the collected entries
   /// otherwise, sorted when `options.sortList` is set. Runs to the end after a
   /// cancel too, with what was collected up to it.
+  ///
+  /// When memory runs out, std::bad_alloc leaves it (also from the host's
+  /// calls and the sort box); Step() and CurrentFolder() then say where the
+  /// walk stood, and the list is to be dropped with Release().
   void MakeList(std::string_view root, std::string_view pattern, const ListingOptions& options);
+
+  /// Where the current (or last) MakeList() stands: Walking or Sorting while
+  /// it runs and after it was left by an exception, Idle once it returned.
+  EngineStep Step() const { return step_; }
+  /// The folder the walk began to read last, ending with the separator;
+  /// empty before the first.
+  std::string_view CurrentFolder() const;
+
+  /// Frees the list and everything the run collected, the sort box's strings
+  /// included; Entries() is empty afterwards. For a run that failed.
+  void Release();
 
   /// The Cancel command: the running walk stops at its next test, and
   /// Cancelled() holds until the next MakeList().
@@ -133,13 +162,14 @@ private:
   EngineHost& host_;
   ListingOptions options_;
   bool cancelled_ = false;
+  EngineStep step_ = EngineStep::Idle;
   StringList entries_;                    // unsorted walk: filled as found; else assembled at the end
   StringList recordedFolders_;            // folder-only mode, in walk order
   std::size_t rootLength_ = 0;            // bytes of the root text, cut off for relative names
   std::vector<UnreadableFolder> unreadable_;
   std::vector<platform::FolderId> descent_;  // folders being walked, root first
   std::string patternText_;                  // the pattern as typed, for the status line
-  std::string status_;                       // scratch for the folder and pattern of the searching text
+  std::string status_;                       // the folder being read and the pattern, for the searching text
   std::string sortText_;                     // scratch for one entry on its way to the sort box
 };
 

@@ -16,10 +16,17 @@ constexpr bool NeedsEntity(unsigned char byte) {
 }
 
 // Characters that keep their meaning in a path: encoding them would turn a
-// relative path of folders into one name.
-constexpr bool IsPathCharacter(unsigned char byte) {
+// relative path of folders into one name. A colon means a drive only right
+// after the drive's letter; anywhere else it would let an entry such as
+// "javascript:..." name a scheme instead of a file.
+constexpr bool IsPathCharacter(std::string_view entry, std::size_t at) {
+  const auto byte = static_cast<unsigned char>(entry[at]);
   if (byte == '/') return true;
-  if constexpr (platform::kFolderSeparator == '\\') return byte == '\\' || byte == ':';
+  if constexpr (platform::kFolderSeparator == '\\') {
+    if (byte == '\\') return true;
+    const auto first = static_cast<unsigned char>(entry[0]);
+    return byte == ':' && at == 1 && ((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z'));
+  }
   return false;
 }
 
@@ -63,7 +70,7 @@ void AppendPercentEncoded(std::string_view entry, std::string& out) {
   std::size_t runStart = 0;
   for (std::size_t i = 0; i < entry.size(); ++i) {
     const auto byte = static_cast<unsigned char>(entry[i]);
-    if (IsUnreserved(byte) || IsPathCharacter(byte)) continue;
+    if (IsUnreserved(byte) || IsPathCharacter(entry, i)) continue;
     out.append(entry.substr(runStart, i - runStart));
     out.push_back('%');
     out.push_back(kHexDigits[byte >> 4]);

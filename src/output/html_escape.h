@@ -13,8 +13,9 @@ namespace trevik::output {
 void AppendEscapedHtmlText(std::string_view text, std::string& out);
 
 /// Appends `entry` to `out` with every byte other than A-Z a-z 0-9 - . _ ~ and
-/// the platform's path characters ("/" on POSIX; "\", "/" and ":" on Windows)
-/// as %XX, upper-case hex of the byte. The result needs no HTML escaping.
+/// the platform's path characters ("/" on POSIX; "\", "/" and the ":" of a
+/// drive letter at the entry's start on Windows) as %XX, upper-case hex of the
+/// byte. The result needs no HTML escaping.
 void AppendPercentEncoded(std::string_view entry, std::string& out);
 
 /// Appends `entry` to `out` as AppendPercentEncoded() does, except that each

@@ -9,7 +9,10 @@
 
 namespace trevik::platform {
 
-/// Bits of the attribute word of a directory entry.
+/// Bits of the attribute word of a directory entry. On Linux the word is made
+/// from the entry's status as the comments say; on Windows it is the word the
+/// system reports (FILE_ATTRIBUTE_*, where 32 is the archive bit and 1024 a
+/// reparse point such as a symbolic link or a junction).
 enum AttributeBits : std::uint32_t {
   kAttrReadOnly = 1,      ///< the owner's write bit is clear
   kAttrHidden = 2,        ///< the name begins with "." (never for "." and "..")
@@ -19,7 +22,8 @@ enum AttributeBits : std::uint32_t {
 };
 
 /// Identity of a folder on this machine; two paths that reach the same folder
-/// (through a symbolic link or a bind mount) give equal identities.
+/// (through a symbolic link or a bind mount) give equal identities. On
+/// Windows the volume serial number and the file index.
 struct FolderId {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
@@ -31,14 +35,16 @@ struct FolderId {
 /// A single pass serves every search the listing makes of a folder: the caller
 /// looks at each entry's name and attribute word and decides for itself.
 /// The attribute word costs a `stat` only where the name's type alone cannot
-/// give it (folders, links, and file systems that do not report types).
+/// give it (folders, links, and file systems that do not report types). On
+/// Windows FindFirstFileExW/FindNextFileW give it with every name, and the
+/// root of a volume has no "." and "..".
 class FolderReader {
 public:
   /// Opens `folderPath` (with or without a final separator). Check IsOpen().
   /// `parentAttributes`, when given, is the attribute word of the folder's
   /// ".." entry as the caller already knows it (the OwnAttributes() of the
   /// folder it came from, through a real sub-folder entry, not a link); it
-  /// saves examining "..".
+  /// saves examining "..". Windows reports ".." itself and needs no word.
   explicit FolderReader(const std::string& folderPath, std::optional<std::uint32_t> parentAttributes = std::nullopt);
   ~FolderReader();
   FolderReader(const FolderReader&) = delete;
@@ -58,8 +64,8 @@ public:
   /// failed part way (then Error() is set and the entries so far stand).
   bool Next();
 
-  /// The current entry's name: the bytes as the file system holds them.
-  /// Valid until the next call of Next().
+  /// The current entry's name: the bytes as the file system holds them (on
+  /// Windows the UTF-8 of the wide name). Valid until the next call of Next().
   std::string_view Name() const;
   /// Cheap test: false means the attribute word surely lacks kAttrDirectory.
   bool MayBeFolder() const;

@@ -1,6 +1,7 @@
 // The line output file: lines as the bytes they are, CR LF, replaced atomically.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +22,16 @@ namespace trevik::platform {
 /// the run read them. Each line is ended by CR LF; lines are buffered, so
 /// there is no system call per line.
 ///
+/// On Windows the names are the UTF-8 of the wide names, and lines are
+/// converted to the ANSI code page as they are written (no best fit: a
+/// character the code page cannot hold becomes "?"; bytes that are not UTF-8
+/// pass through). The temporary file is a hidden "~NAME.XXXXXXXX.tmp" beside
+/// the final name; Commit() puts it in place with ReplaceFileW, or
+/// MoveFileExW where there is no older file or ReplaceFileW refuses, and the
+/// list keeps an older file's attributes (read-only and hidden included). A
+/// file that someone holds open without letting it be replaced is left as it
+/// was, and Commit() fails. Links are not followed.
+///
 /// Commit() gives the file the mode of the older target (a new file gets
 /// 0666 less the umask) and, where the writer may (root), its owner and
 /// group, else at least its group when the writer belongs to it; then it
@@ -29,6 +40,12 @@ namespace trevik::platform {
 /// it was. The target becomes a new file: other hard links to the older file
 /// keep the older contents. Abandon(), or destroying the object before
 /// Commit(), removes the temporary file and leaves the target alone.
+///
+/// An older target that is someone else's and that the writer may not write
+/// is refused with the system's reason (EACCES), as a plain open of it would
+/// be: renaming over it needs only the folder's permission and would take the
+/// file from its owner. The writer's own read-only file is replaced and keeps
+/// its mode; root writes any file, as a plain open does.
 ///
 /// The one exception: in a folder that takes no new file (creating one fails
 /// with EACCES, EPERM or EROFS, or the folder is sticky and the target is
@@ -66,6 +83,10 @@ public:
   bool Failed() const;
   /// The system's reason for the first failure; empty when none.
   const std::string& Error() const;
+  /// How many characters of the lines written since Open() became "?"
+  /// because the ANSI code page cannot hold them (Windows); always 0 on POSIX,
+  /// where lines are never converted.
+  std::size_t ReplacedCharacters() const;
   /// Flushes, syncs and renames over the target (in place: flushes and
   /// syncs). False on failure: the temporary file is removed and an older
   /// file stays as it was (in place: see above).

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace trevik::platform {
 
@@ -10,8 +11,18 @@ namespace trevik::platform {
 std::string ProgramFolder(std::string* error = nullptr);
 
 /// The arguments after the program's name, joined by one blank each, as the
-/// bytes the process was given. No argument gives the empty text.
+/// bytes the process was given. No argument gives the empty text. On Windows
+/// the command line as the system holds it (GetCommandLineW), as UTF-8, less
+/// the program's name and the blanks after it, quotes kept; `argc` and `argv`
+/// are not looked at, as they have passed through the ANSI code page.
 std::string JoinArguments(int argc, const char* const* argv);
+
+/// The arguments after the program's name, one text each: the bytes of `argv`
+/// on POSIX. On Windows the wide command line split by the system's rules
+/// (CommandLineToArgvW), as UTF-8, so that no argument passes through the
+/// ANSI code page ("日本語" would not survive code page 1252, nor "ü" 932);
+/// `argc` and `argv` are then not looked at.
+std::vector<std::string> ProgramArguments(int argc, const char* const* argv);
 
 /// The process's current folder, ending with the separator. Empty when the
 /// system cannot say (the folder was removed, or is out of reach); the error

@@ -35,6 +35,10 @@ struct CollationLocale {
 /// Emptied, filled one string at a time, read by index. The sort itself
 /// happens once, at the first read after the last Add(); sort keys are built
 /// once per string.
+///
+/// When memory runs out, the constructor, Add() and Item() throw
+/// std::bad_alloc, also where the collation library itself ran out; the box
+/// never gives back a list in any other order.
 class SortBox {
 public:
   explicit SortBox(const CollationLocale& locale = {});

@@ -32,7 +32,8 @@ std::size_t TailThatFits(std::string_view utf8, int columns);
 /// itself is shown doubled (\\), so the shown text maps back to its bytes
 /// without doubt. The result holds no control byte. A code page that is not
 /// UTF-8 is read through the C library's multibyte functions of the current
-/// locale.
+/// locale. On Windows `text` is in the names' form, UTF-8, and a backslash,
+/// the folder separator there, is shown single.
 std::string QuoteForTerminal(std::string_view text);
 
 /// The longest end of QuoteForTerminal(text) that takes at most `columns`
@@ -51,7 +52,9 @@ constexpr int ExitStatusFor(Interrupt interrupt) { return 128 + static_cast<int>
 /// From now on counts each arrival of the interrupt key (SIGINT), SIGTERM and
 /// SIGHUP instead of ending the process, and ignores SIGPIPE, so that a
 /// closed pipe on a standard stream fails the write (EPIPE) instead of ending
-/// the process.
+/// the process. On a Windows console Ctrl-C and Ctrl-Break count as the key,
+/// closing the console as HangUp, and logging off or shutting down as
+/// Terminate.
 void CatchInterrupts();
 
 /// The next interrupt counted since the last call, each arrival once; None
@@ -66,11 +69,20 @@ Interrupt TakeInterrupt();
 /// opened for writing).
 [[nodiscard]] bool KeepStandardStreamsOpen();
 
-/// Writes bytes to standard error at once (no buffering). A standard error
+/// Writes bytes to standard error at once (no buffering). On Windows the
+/// bytes are the program's text in the names' form, UTF-8: a console gets
+/// every character through WriteConsoleW, a file or a pipe the text in the
+/// ANSI code page. A standard error
 /// that is closed, full or gone (EPIPE, EIO) takes nothing and fails nothing.
 /// Once a write has waited until a caught signal cut it short (a terminal
 /// held by Ctrl-S, a pipe that nobody reads), no later write waits: what
 /// standard error cannot take at once is dropped.
 void WriteStderr(std::string_view bytes);
+
+/// Writes all of `bytes` to standard output, waiting as long as it takes.
+/// False when standard output refuses them (closed, full, or a pipe whose
+/// reader went away once SIGPIPE is ignored); `reason`, when given, then
+/// holds the system's words.
+[[nodiscard]] bool WriteStdout(std::string_view bytes, std::string* reason = nullptr);
 
 } // namespace trevik::platform

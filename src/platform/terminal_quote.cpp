@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/code_page.h"
+#include "platform/name_form.h"
+#include "platform/separator.h"
 #include "platform/utf8.h"
 
 namespace trevik::platform {
@@ -57,14 +59,18 @@ void ForEachUnit(std::string_view text, Each each) {
     each(unit);
   };
   const auto backslash = [&] {
-    unit.shown = "\\\\";
+    // Where "\\" is the folder separator (Windows) it stays single: every path
+    // holds it, and a name there can hold no control byte whose escape it
+    // could be taken for.
+    unit.shown = kFolderSeparator == '\\' ? "\\" : "\\\\";
     unit.escaped = true;
     each(unit);
   };
 
-  if (SystemCodePageIsUtf8()) {
+  if (NameFormIsUtf8()) {
     // Our own strict decoder: the C and POSIX locales count as UTF-8 here,
-    // where the C library would call every byte above 0x7F invalid.
+    // where the C library would call every byte above 0x7F invalid; and on
+    // Windows the names are UTF-8 whatever the ANSI code page.
     for (std::size_t at = 0; at < text.size();) {
       const std::size_t start = at;
       const char32_t c = DecodeUtf8(text, at);

@@ -11,6 +11,14 @@ namespace trevik::platform {
 /// sequence; above every code point.
 inline constexpr char32_t kInvalidUtf8 = 0xFFFFFFFFu;
 
+/// A byte of a name that begins no character of the name's code page, taken
+/// as one character of its own: one value per byte, above every code point
+/// and distinct from kInvalidUtf8, so it equals only the same stray byte.
+constexpr char32_t StrayByte(unsigned char byte) { return 0x110000u + byte; }
+
+/// True when `c` is a value of StrayByte().
+constexpr bool IsStrayByte(char32_t c) { return c >= 0x110000u && c <= 0x1100FFu; }
+
 /// Decodes the code point that begins at `text[at]` and moves `at` past it.
 /// A byte that does not begin a well-formed sequence (a stray continuation
 /// byte, an overlong form, a surrogate, a value above U+10FFFF, or a sequence
@@ -61,6 +69,30 @@ constexpr char32_t DecodeUtf8(std::string_view text, std::size_t& at) {
   }
   at += length;
   return c;
+}
+
+/// Writes the characters of UTF-8 `text` into `out`, which has room for at
+/// least text.size() values, and returns their number: each well-formed
+/// sequence as its code point, each byte that begins none as StrayByte().
+constexpr std::size_t SplitUtf8(std::string_view text, char32_t* out) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const char32_t c = DecodeUtf8(text, at);
+    out[count++] = c == kInvalidUtf8 ? StrayByte(lead) : c;
+  }
+  return count;
+}
+
+/// As SplitUtf8(), for text whose code page cannot be read: each ASCII byte
+/// as itself and every other byte as StrayByte(), so each byte counts once.
+constexpr std::size_t SplitAsciiOnly(std::string_view text, char32_t* out) {
+  std::size_t count = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    out[count++] = byte < 0x80 ? char32_t{byte} : StrayByte(byte);
+  }
+  return count;
 }
 
 } // namespace trevik::platform

@@ -1,57 +1,70 @@
-// The wildcard matcher: star-split segments, anchored ends, Shift-And for the floating middle.
+// The wildcard matcher: star-split segments with Shift-And for the plain rules, one bit-parallel automaton for DOS.
 #include "platform/wildcard.h"
 
 #include "platform/case_mapping.h"
-#include "platform/utf8.h"
 
 #include <algorithm>
 #include <array>
-
 
 namespace trevik::platform {
 
 namespace {
 
-// Above every code point, so that neither can equal a real character.
-constexpr std::uint32_t kAnyChar = 0xFFFFFFFFu;
-constexpr std::uint32_t kRawByteBase = 0x110000u;
+// Above every code point and every stray byte, so that it equals no character.
+constexpr char32_t kAnyChar = 0xFFFFFFFFu;
 
 // Names on the file systems we meet are at most 255 bytes, so a buffer on the
 // stack takes every usual name without an allocation per match.
 constexpr std::size_t kStackChars = 256;
 
-std::uint32_t Fold(std::uint32_t c) { return static_cast<std::uint32_t>(FoldCase(static_cast<char32_t>(c))); }
+char32_t FoldOne(char32_t c) { return IsStrayByte(c) ? c : FoldCase(c); }
 
-// Decodes and folds one character at `i`. A byte that does not start a valid
-// sequence is one character on its own, distinct from every code point.
-std::uint32_t NextFolded(const std::uint8_t* s, std::size_t& i, std::size_t n) {
-  const std::uint8_t lead = s[i];
-  const char32_t c = DecodeUtf8(std::string_view(reinterpret_cast<const char*>(s), n), i);
-  if (c == kInvalidUtf8) return kRawByteBase + lead;
-  return Fold(static_cast<std::uint32_t>(c));
+bool IsAllStars(const std::vector<char32_t>& pattern) {
+  return !pattern.empty() && std::all_of(pattern.begin(), pattern.end(), [](char32_t c) { return c == U'*'; });
 }
 
-// Folds `text` into `out`, which holds at least text.size() slots; returns
-// the number of characters.
-std::size_t FoldAll(std::string_view text, std::uint32_t* out) {
-  const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < text.size();) out[count++] = NextFolded(s, i, text.size());
-  return count;
+std::size_t KeyIndex(const std::vector<char32_t>& keys, char32_t c) {
+  const auto it = std::lower_bound(keys.begin(), keys.end(), c);
+  return it != keys.end() && *it == c ? static_cast<std::size_t>(it - keys.begin()) : keys.size();
+}
+
+// Multi-word bit sets, least significant word first.
+using Bits = std::vector<std::uint64_t>;
+
+void SetBit(Bits& bits, std::size_t bit) { bits[bit / 64] |= std::uint64_t{1} << (bit % 64); }
+
+// The states reachable from `state` by elements that may match nothing:
+// adding a set bit to a run of such elements carries it past the run's end,
+// and the XOR turns every element it carried over into a reached state.
+void SkipEmpty(std::uint64_t* state, const std::uint64_t* skip, std::size_t words) {
+  std::uint64_t carry = 0;
+  for (std::size_t w = 0; w < words; ++w) {
+    const std::uint64_t low = skip[w] + (state[w] & skip[w]);
+    const std::uint64_t sum = low + carry;
+    carry = (low < skip[w] || sum < low) ? 1 : 0;
+    state[w] |= sum ^ skip[w];
+  }
 }
 
 } // namespace
 
-WildcardPattern::WildcardPattern(std::string_view pattern) {
-  if (pattern == "*.*" || (!pattern.empty() && pattern.find_first_not_of('*') == std::string_view::npos)) {
+WildcardPattern::WildcardPattern(std::string_view pattern, WildcardRules rules) : rules_(rules) {
+  std::vector<char32_t> characters(pattern.size());
+  characters.resize(reader_.Split(pattern, characters.data()));
+  if (IsAllStars(characters) || characters == std::vector<char32_t>{U'*', U'.', U'*'}) {
     matchesEverything_ = true;
     return;
   }
-  const auto* s = reinterpret_cast<const std::uint8_t*>(pattern.data());
+  if (rules_ == WildcardRules::Dos)
+    CompileDos(characters);
+  else
+    CompilePlain(characters);
+}
+
+void WildcardPattern::CompilePlain(const std::vector<char32_t>& pattern) {
   Segment current;
-  for (std::size_t i = 0; i < pattern.size();) {
-    if (pattern[i] == '*') {
-      ++i;
+  for (const char32_t c : pattern) {
+    if (c == U'*') {
       hasStar_ = true;
       current.end = chars_.size();
       segments_.push_back(current);
@@ -59,12 +72,7 @@ WildcardPattern::WildcardPattern(std::string_view pattern) {
       current.begin = chars_.size();
       continue;
     }
-    if (pattern[i] == '?') {
-      ++i;
-      chars_.push_back(kAnyChar);
-      continue;
-    }
-    chars_.push_back(NextFolded(s, i, pattern.size()));
+    chars_.push_back(c == U'?' ? kAnyChar : FoldOne(c));
   }
   current.end = chars_.size();
   segments_.push_back(current);
@@ -90,9 +98,7 @@ WildcardPattern::WildcardPattern(std::string_view pattern) {
         for (std::size_t key = 0; key <= segment.keys.size(); ++key)
           segment.masks[key * segment.words + bit / 64] |= value;
       } else {
-        const auto key = static_cast<std::size_t>(
-            std::lower_bound(segment.keys.begin(), segment.keys.end(), chars_[p]) - segment.keys.begin());
-        segment.masks[key * segment.words + bit / 64] |= value;
+        segment.masks[KeyIndex(segment.keys, chars_[p]) * segment.words + bit / 64] |= value;
       }
     }
     kept.push_back(std::move(segment));
@@ -101,24 +107,138 @@ WildcardPattern::WildcardPattern(std::string_view pattern) {
   segments_ = std::move(kept);
 }
 
+void WildcardPattern::CompileDos(const std::vector<char32_t>& pattern) {
+  enum class Kind { Literal, AnyOne, DotOrEnd, Star, DotStar };
+  struct Element {
+    Kind kind;
+    char32_t c;
+  };
+  // The pattern is read as the Windows name search reads it: which meaning a
+  // "?", "." or "*" has depends on what follows it.
+  std::vector<Element> elements;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char32_t c = pattern[i];
+    const char32_t next = i + 1 < pattern.size() ? pattern[i + 1] : kAnyChar;
+    if (c == U'?')
+      elements.push_back({Kind::AnyOne, 0});
+    else if (c == U'*')
+      elements.push_back({next == U'.' ? Kind::DotStar : Kind::Star, 0});
+    else if (c == U'.' && (next == kAnyChar || next == U'?' || next == U'*'))
+      elements.push_back({Kind::DotOrEnd, 0});
+    else
+      elements.push_back({Kind::Literal, FoldOne(c)});
+  }
+
+  DosAutomaton& a = dos_;
+  a.elements = elements.size();
+  a.words = (a.elements + 1 + 63) / 64;
+  a.keys.push_back(U'.');
+  for (const Element& e : elements)
+    if (e.kind == Kind::Literal) a.keys.push_back(e.c);
+  std::sort(a.keys.begin(), a.keys.end());
+  a.keys.erase(std::unique(a.keys.begin(), a.keys.end()), a.keys.end());
+  const std::size_t dotKey = KeyIndex(a.keys, U'.');
+  a.masks.assign((a.keys.size() + 1) * a.words, 0);
+  for (Bits* bits : {&a.starLoops, &a.dotStarLoops, &a.skipAlways, &a.skipAtDot, &a.skipAtEnd})
+    bits->assign(a.words, 0);
+  auto takes = [&](std::size_t key, std::size_t bit) { a.masks[key * a.words + bit / 64] |= std::uint64_t{1} << (bit % 64); };
+  for (std::size_t j = 0; j < elements.size(); ++j) {
+    switch (elements[j].kind) {
+    case Kind::Literal:
+      takes(KeyIndex(a.keys, elements[j].c), j);
+      break;
+    case Kind::AnyOne:
+      for (std::size_t key = 0; key <= a.keys.size(); ++key)
+        if (key != dotKey) takes(key, j);
+      SetBit(a.skipAtDot, j);
+      SetBit(a.skipAtEnd, j);
+      break;
+    case Kind::DotOrEnd:
+      takes(dotKey, j);
+      SetBit(a.skipAtEnd, j);
+      break;
+    case Kind::Star:
+    case Kind::DotStar:
+      SetBit(elements[j].kind == Kind::Star ? a.starLoops : a.dotStarLoops, j);
+      SetBit(a.skipAlways, j);
+      SetBit(a.skipAtDot, j);
+      SetBit(a.skipAtEnd, j);
+      break;
+    }
+  }
+}
+
+std::size_t WildcardPattern::Fold(std::string_view text, char32_t* out) const {
+  const std::size_t count = reader_.Split(text, out);
+  // Most characters of most names are ASCII: their folding is looked up, the
+  // platform's own taken once, so it stays the platform's for every character.
+  static const std::array<char32_t, 128> kAsciiFolded = [] {
+    std::array<char32_t, 128> table{};
+    for (char32_t c = 0; c < 128; ++c) table[c] = FoldCase(c);
+    return table;
+  }();
+  for (std::size_t i = 0; i < count; ++i) out[i] = out[i] < 128 ? kAsciiFolded[out[i]] : FoldOne(out[i]);
+  return count;
+}
+
 bool WildcardPattern::Matches(std::string_view name) const {
   if (matchesEverything_) return true;
   // A name has at most as many characters as bytes.
-  if (name.size() <= kStackChars) {
-    std::array<std::uint32_t, kStackChars> folded;
-    return MatchFolded(folded.data(), FoldAll(name, folded.data()));
+  std::array<char32_t, kStackChars> onStack;
+  std::vector<char32_t> onHeap;
+  char32_t* folded = onStack.data();
+  if (name.size() > kStackChars) {
+    onHeap.resize(name.size());
+    folded = onHeap.data();
   }
-  std::vector<std::uint32_t> folded(name.size());
-  return MatchFolded(folded.data(), FoldAll(name, folded.data()));
+  const std::size_t length = Fold(name, folded);
+  return rules_ == WildcardRules::Dos ? MatchDos(folded, length) : MatchFolded(folded, length);
 }
 
-bool WildcardPattern::SameAt(const Segment& segment, const std::uint32_t* name) const {
+bool WildcardPattern::MatchDos(const char32_t* name, std::size_t length) const {
+  const DosAutomaton& a = dos_;
+  std::size_t lastDot = length;
+  for (std::size_t i = length; i-- > 0;)
+    if (name[i] == U'.') {
+      lastDot = i;
+      break;
+    }
+  const std::size_t words = a.words;
+  std::array<std::uint64_t, 4> stateOnStack{};
+  Bits stateOnHeap;
+  std::uint64_t* state = stateOnStack.data();
+  if (words > stateOnStack.size()) {
+    stateOnHeap.assign(words, 0);
+    state = stateOnHeap.data();
+  }
+  state[0] = 1;
+  for (std::size_t i = 0;; ++i) {
+    const Bits& skip = i == length ? a.skipAtEnd : name[i] == U'.' ? a.skipAtDot : a.skipAlways;
+    SkipEmpty(state, skip.data(), words);
+    if (i == length) break;
+    const std::uint64_t* takes = a.masks.data() + KeyIndex(a.keys, name[i]) * words;
+    const bool mayTakeDot = i != lastDot;
+    std::uint64_t carry = 0;
+    std::uint64_t alive = 0;
+    for (std::size_t w = 0; w < words; ++w) {
+      const std::uint64_t loops = a.starLoops[w] | (mayTakeDot ? a.dotStarLoops[w] : 0);
+      const std::uint64_t moved = state[w] & takes[w];
+      state[w] = (moved << 1) | carry | (state[w] & loops);
+      carry = moved >> 63;
+      alive |= state[w];
+    }
+    if (alive == 0) return false;
+  }
+  return (state[a.elements / 64] >> (a.elements % 64)) & 1;
+}
+
+bool WildcardPattern::SameAt(const Segment& segment, const char32_t* name) const {
   for (std::size_t p = segment.begin; p < segment.end; ++p, ++name)
     if (chars_[p] != kAnyChar && chars_[p] != *name) return false;
   return true;
 }
 
-bool WildcardPattern::MatchFolded(const std::uint32_t* name, std::size_t length) const {
+bool WildcardPattern::MatchFolded(const char32_t* name, std::size_t length) const {
   const Segment& first = segments_.front();
   const std::size_t firstLength = first.end - first.begin;
   if (!hasStar_) return length == firstLength && SameAt(first, name);
@@ -137,17 +257,12 @@ bool WildcardPattern::MatchFolded(const std::uint32_t* name, std::size_t length)
   return true;
 }
 
-bool WildcardPattern::FindSegment(const Segment& segment, const std::uint32_t* name, std::size_t& from,
+bool WildcardPattern::FindSegment(const Segment& segment, const char32_t* name, std::size_t& from,
                                   std::size_t to) {
   const std::size_t m = segment.end - segment.begin;
   if (to < from || to - from < m) return false;
-  const std::size_t anyBlock = segment.keys.size();
-  auto maskOf = [&](std::uint32_t c) {
-    const auto it = std::lower_bound(segment.keys.begin(), segment.keys.end(), c);
-    const std::size_t key =
-        (it != segment.keys.end() && *it == c) ? static_cast<std::size_t>(it - segment.keys.begin()) : anyBlock;
-    return segment.masks.data() + key * segment.words;
-  };
+  // A character that is no key of the segment finds the block for "?" alone.
+  auto maskOf = [&](char32_t c) { return segment.masks.data() + KeyIndex(segment.keys, c) * segment.words; };
 
   if (segment.words == 1) {
     const std::uint64_t found = std::uint64_t{1} << (m - 1);

@@ -2,6 +2,7 @@
 #include "window/run_controller.h"
 
 #include <array>
+#include <new>
 
 #include "platform/folder_reader.h"
 #include "platform/output_file.h"
@@ -30,16 +31,39 @@ constexpr std::array<OutputKind, 3> kOutputs = {{
 
 bool On(WindowOps& window, CheckBox box) { return window.Value(box) == CheckState::Checked; }
 
+// Enough for the message of a run that ran out of memory and the way back
+// to Idle, which a window draws.
+constexpr std::size_t kReserveBytes = 64 * 1024;
+
 // The form checks of the two path fields, shared by the start and by every
 // later read of the field.
 std::optional<Message> TargetFormRefusal(const std::string& target) {
   if (platform::EndsWithSeparator(target)) return std::nullopt;
-  return Message{MessageKind::BadTarget, kMsgBadTarget, target, {}};
+  return Message{.kind = MessageKind::BadTarget,
+                 .text = kMsgBadTarget,
+                 .subject = target,
+                 .problem = target.empty() ? FieldProblem::Empty : FieldProblem::NoFinalSeparator};
+}
+
+FieldProblem SavePathProblem(std::string_view savePath) {
+  if (savePath.empty()) return FieldProblem::Empty;
+  if (platform::EndsWithSeparator(savePath)) return FieldProblem::FinalSeparator;
+  // "." and ".." name folders: an extension after them makes a hidden file
+  // ("..txt") that nobody would look for.
+  const std::size_t separator = savePath.rfind(platform::kFolderSeparator);
+  const std::string_view name = separator == std::string_view::npos ? savePath : savePath.substr(separator + 1);
+  if (name == "." || name == "..") return FieldProblem::NoFileName;
+  return FieldProblem::None;
+}
+
+Message CannotSave(const std::string& name, const std::string& reason) {
+  return Message{.kind = MessageKind::CannotSave, .text = kMsgCannotSave, .subject = name, .reason = reason};
 }
 
 std::optional<Message> SavePathFormRefusal(const std::string& savePath) {
-  if (!savePath.empty() && !platform::EndsWithSeparator(savePath)) return std::nullopt;
-  return Message{MessageKind::BadSavePath, kMsgBadSavePath, savePath, {}};
+  const FieldProblem problem = SavePathProblem(savePath);
+  if (problem == FieldProblem::None) return std::nullopt;
+  return Message{.kind = MessageKind::BadSavePath, .text = kMsgBadSavePath, .subject = savePath, .problem = problem};
 }
 
 // Runs a function when the scope is left, whichever way.
@@ -62,10 +86,21 @@ RunController::RunController(WindowOps& window) : window_(window), engine_(*this
 RunOutcome RunController::Start() {
   if (state_ != RunState::Idle) return RunOutcome::Ignored;
 
-  // Nothing between these reads and the walk gives events a turn, so the
-  // target read here is the one read "just before the search".
-  const std::string target = window_.Text(TextBox::txtTarget);
-  if (const std::optional<Ending> refusal = CheckFields(target, window_.Text(TextBox::txtSavePath))) {
+  step_ = RunStep::None;
+  writing_.clear();
+  writingStatus_ = {};
+  std::string target;
+  std::optional<Ending> refusal;
+  try {
+    if (!reserve_) reserve_ = std::make_unique_for_overwrite<char[]>(kReserveBytes);
+    // Nothing between these reads and the walk gives events a turn, so the
+    // target read here is the one read "just before the search".
+    target = window_.Text(TextBox::txtTarget);
+    refusal = CheckFields(target, window_.Text(TextBox::txtSavePath));
+  } catch (const std::bad_alloc&) {
+    refusal = OutOfMemory();
+  }
+  if (refusal) {
     window_.ShowMessage(*refusal->message);
     return refusal->outcome;
   }
@@ -74,11 +109,42 @@ RunOutcome RunController::Start() {
   {
     state_ = RunState::Running;
     const OnScopeExit backToIdle([this] { BackToIdle(); });
-    Walk(target);
-    ending = WriteOutputs();
+    // Caught inside the guard: the way back to Idle then runs after the
+    // list has been freed, never while the exception unwinds.
+    try {
+      Walk(target);
+      ending = WriteOutputs();
+    } catch (const std::bad_alloc&) {
+      ending = OutOfMemory();
+    }
   }
   if (ending.message) window_.ShowMessage(*ending.message);
   return FinishRun(ending.outcome);
+}
+
+RunController::Ending RunController::OutOfMemory() {
+  // What the run holds goes first: the words below need a little memory,
+  // and a window that stays open needs more.
+  reserve_.reset();
+  engine_.Release();
+  Message message{.kind = MessageKind::OutOfMemory, .text = kMsgOutOfMemory, .step = step_};
+  if (step_ == RunStep::Listing && engine_.Step() == listing::EngineStep::Sorting) message.step = RunStep::Sorting;
+  switch (message.step) {
+  case RunStep::Listing:
+    message.subject = engine_.CurrentFolder();
+    message.doing = listing::kSearchingSuffix;
+    break;
+  case RunStep::Sorting:
+    message.doing = listing::kSortingStatus;
+    break;
+  case RunStep::Writing:
+    message.subject = writing_;
+    message.doing = writingStatus_;
+    break;
+  case RunStep::None:
+    break;
+  }
+  return Ending{RunOutcome::OutOfMemory, std::move(message)};
 }
 
 std::optional<RunController::Ending> RunController::CheckFields(const std::string& target,
@@ -89,7 +155,10 @@ std::optional<RunController::Ending> RunController::CheckFields(const std::strin
   // completion message, as if the folder held nothing.
   if (const platform::FolderReader reader(target); !reader.IsOpen())
     return Ending{RunOutcome::TargetUnopenable,
-                  Message{MessageKind::TargetUnopenable, kMsgTargetUnopenable, target, reader.Error()}};
+                  Message{.kind = MessageKind::TargetUnopenable,
+                          .text = kMsgTargetUnopenable,
+                          .subject = target,
+                          .reason = reader.Error()}};
   return std::nullopt;
 }
 
@@ -103,13 +172,18 @@ void RunController::Walk(const std::string& target) {
   options.recurse = On(window_, CheckBox::chkSubFolda) ? listing::Recurse::Yes : listing::Recurse::No;
   options.relativeNames = On(window_, CheckBox::chkFile);
   options.sortList = On(window_, CheckBox::chkSoat);
+  options.folderLinks = folderLinks_;
   addText_ = window_.Text(TextBox::txtAddText);
+  replaced_ = 0;
   window_.SetEndCaption(kCaptionCancel);
 
-  engine_.MakeList(target, window_.Text(TextBox::txtType), options);
+  const std::string pattern = window_.Text(TextBox::txtType);
+  step_ = RunStep::Listing;
+  engine_.MakeList(target, pattern, options);
 }
 
 RunController::Ending RunController::WriteOutputs() {
+  step_ = RunStep::Writing;
   // The replacement itself is made line by line as each output is written;
   // it processes no events, so the field read once here is the field read
   // for every entry.
@@ -131,8 +205,10 @@ RunController::Ending RunController::WriteOutputs() {
       return Ending{RunOutcome::BadField, refusal};
     }
     const std::string name = savePath + std::string(output.extension);
+    writing_ = name;
+    writingStatus_ = output.statusText;
     platform::OutputFile file;
-    if (!file.Open(name)) return Ending{RunOutcome::OutputFailed, Message{MessageKind::CannotSave, kMsgCannotSave, name, file.Error()}};
+    if (!file.Open(name)) return Ending{RunOutcome::OutputFailed, CannotSave(name, file.Error())};
     window_.SetStatus(name, output.statusText);
     const output::WriteEnd end = output.writer(engine_.Entries(), texts, file, *this);
     if (engine_.Cancelled()) {
@@ -141,9 +217,10 @@ RunController::Ending RunController::WriteOutputs() {
       return Ending{RunOutcome::Cancelled, std::nullopt};
     }
     if (end == output::WriteEnd::Stopped || !file.Commit())
-      return Ending{RunOutcome::OutputFailed, Message{MessageKind::CannotSave, kMsgCannotSave, name, file.Error()}};
+      return Ending{RunOutcome::OutputFailed, CannotSave(name, file.Error())};
+    replaced_ += file.ReplacedCharacters();
   }
-  return Ending{RunOutcome::Completed, Message{MessageKind::Completed, kMsgCompleted, {}, {}}};
+  return Ending{RunOutcome::Completed, Message{.kind = MessageKind::Completed, .text = kMsgCompleted}};
 }
 
 void RunController::BackToIdle() {

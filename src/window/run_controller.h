@@ -1,6 +1,7 @@
 // The run controller: the Start command and the Exit/Cancel command.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@ inline constexpr std::string_view kMsgBadTarget = "ファイルをリスト化�
 inline constexpr std::string_view kMsgBadSavePath = "ファイルを保存するフォルダ名が不正です。";
 inline constexpr std::string_view kMsgTargetUnopenable = "ファイルをリスト化するフォルダを開けません。";
 inline constexpr std::string_view kMsgCannotSave = "ファイルを保存できませんでした。";
+inline constexpr std::string_view kMsgOutOfMemory = "メモリが不足しています。";
 inline constexpr std::string_view kMsgCompleted = "完了しました。";
 inline constexpr std::string_view kCaptionExit = "終了";
 inline constexpr std::string_view kCaptionCancel = "中止";
@@ -30,6 +32,7 @@ enum class RunOutcome {
   BadField,          ///< a field check failed; nothing was written
   TargetUnopenable,  ///< the target folder could not be opened; nothing changed
   OutputFailed,      ///< an output could not be written; reported, back in Idle
+  OutOfMemory,       ///< memory ran out; reported, nothing left behind, back in Idle
   Cancelled,         ///< cancelled; no message
   Completed,         ///< all chosen outputs written; completion message shown
 };
@@ -40,7 +43,10 @@ enum class RunOutcome {
 /// Start runs in three steps: the field checks, the walk, the outputs. Every
 /// way out of a run that started passes through one return to Idle (status
 /// cleared, caption "終了", default pointer), before the run's message, if
-/// any, is shown.
+/// any, is shown. Memory that runs out anywhere in a run (std::bad_alloc)
+/// ends it like a failed output: the file being written is dropped, so an
+/// older one of its name stays as it was, the run's list is freed, and the
+/// message says what the run was doing.
 class RunController : private listing::EngineHost, private output::WriteProgress {
 public:
   explicit RunController(WindowOps& window);
@@ -48,8 +54,11 @@ public:
   /// The Start command: checks the fields, walks the target, and writes the
   /// chosen .lst, .htm and .txt outputs in that order, replacing the
   /// separator when asked. Runs to its end; a Start during a run does
-  /// nothing. A base path that no longer passes its check when an output is
-  /// about to be written ends the run with the check's message.
+  /// nothing. The base path must not be empty, must not end with the
+  /// separator, and its file name must not be "." or ".." (which would make
+  /// hidden files such as "..txt"). A base path that no longer passes its
+  /// check when an output is about to be written ends the run with the
+  /// check's message.
   [[nodiscard]] RunOutcome Start();
 
   /// The Exit/Cancel command: cancels the running run; otherwise (idle, or
@@ -61,9 +70,17 @@ public:
   /// removed its temporary file (used when the window is closed).
   void RequestEnd();
 
+  /// What later runs do with links to folders (see listing::ListingOptions);
+  /// FolderLinks::Follow unless set. The window never changes it.
+  void SetFolderLinks(listing::FolderLinks folderLinks) { folderLinks_ = folderLinks; }
+
   RunState State() const { return state_; }
   /// The prefix taken at the last Start that passed the checks.
   const std::string& AddText() const { return addText_; }
+  /// How many characters the lists of the last run held that the ANSI code
+  /// page cannot, each written as "?" (Windows, where a name from the file
+  /// system can be such); always 0 on POSIX, where lists are never converted.
+  std::size_t ReplacedCharacters() const { return replaced_; }
   /// The engine, for what a front end reports of the run (its list, the
   /// folders it could not read).
   const listing::ListingEngine& Engine() const { return engine_; }
@@ -93,14 +110,26 @@ private:
   Ending WriteOutputs();
   /// The one way back from a started run.
   void BackToIdle();
+  /// Frees what the run holds and says what it was doing when memory ran out.
+  Ending OutOfMemory();
   /// Ends the program when that was asked for during the run.
   RunOutcome FinishRun(RunOutcome outcome);
 
   WindowOps& window_;
   listing::ListingEngine engine_;
   std::string addText_;
+  std::size_t replaced_ = 0;
   RunState state_ = RunState::Idle;
   bool endRequested_ = false;
+  listing::FolderLinks folderLinks_ = listing::FolderLinks::Follow;
+  // Where the run stands, for the message when memory runs out: the walk and
+  // the sort are told apart by the engine.
+  RunStep step_ = RunStep::None;
+  std::string writing_;              // the output being written, once named
+  std::string_view writingStatus_;   // its status words
+  // Held while a run goes and freed when memory runs out, so that the
+  // message and the way back to Idle find room even when the list is small.
+  std::unique_ptr<char[]> reserve_;
 };
 
 } // namespace trevik::window

@@ -17,6 +17,13 @@ std::string Words(std::string_view words, TextForm form) {
   return platform::ToNameForm(words);
 }
 
+// A line of its own at the end of `text`. Appended piece by piece: GCC 12
+// at -O3 takes "\n" + text for an overlap.
+void AppendLine(std::string& text, const std::string& line) {
+  text += '\n';
+  text += line;
+}
+
 } // namespace
 
 std::string ComposeText(std::string_view names, std::string_view words, TextForm form) {
@@ -25,16 +32,17 @@ std::string ComposeText(std::string_view names, std::string_view words, TextForm
 
 std::string BoxText(const Message& message, TextForm form) {
   std::string text = Words(message.text, form);
+  // The status line is cleared by then; the box says what it said.
+  if (message.kind == MessageKind::OutOfMemory) {
+    if (!message.subject.empty() || !message.doing.empty())
+      AppendLine(text, ComposeText(message.subject, message.doing, form));
+    return text;
+  }
   // Only a file that could not be saved is named in the box: the other
   // messages speak of the fields, which are in sight.
   if (message.kind != MessageKind::CannotSave) return text;
-  // Appended piece by piece: GCC 12 at -O3 takes "\n" + text for an
-  // overlapping copy.
-  for (const std::string* part : {&message.subject, &message.reason}) {
-    if (part->empty()) continue;
-    text.push_back('\n');
-    text.append(Names(*part, form));
-  }
+  if (!message.subject.empty()) AppendLine(text, Names(message.subject, form));
+  if (!message.reason.empty()) AppendLine(text, Names(message.reason, form));
   return text;
 }
 

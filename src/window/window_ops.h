@@ -41,20 +41,42 @@ enum class MessageKind {
   BadSavePath,       ///< the base path field has the wrong form
   TargetUnopenable,  ///< the target folder cannot be opened
   CannotSave,        ///< an output could not be written
+  OutOfMemory,       ///< memory ran out; the run left nothing behind
 };
+
+/// What exactly is wrong with a field of the wrong form, so that a front end
+/// can say it in words of its own.
+enum class FieldProblem {
+  None,
+  Empty,             ///< the field is empty
+  NoFinalSeparator,  ///< a folder that does not end with the separator
+  FinalSeparator,    ///< a base path that ends with the separator
+  NoFileName,        ///< a base path whose file name is "." or ".."
+};
+
+/// The step a run was in.
+enum class RunStep { None, Listing, Sorting, Writing };
 
 /// One message of a run.
 struct Message {
   MessageKind kind = MessageKind::Completed;
   /// The system's own words, such as "完了しました。" (UTF-8).
-  std::string_view text;
+  std::string_view text{};
   /// What the message is about (a file or folder name as the run used it,
   /// in the names' form); empty when it is about the run as a whole.
-  std::string subject;
+  std::string subject{};
   /// What is wrong, in the system's words as the platform gives them (in the
   /// names' form, as the locale's messages are); empty when the message says
   /// all.
-  std::string reason;
+  std::string reason{};
+  /// BadTarget and BadSavePath: what is wrong with the field.
+  FieldProblem problem = FieldProblem::None;
+  /// OutOfMemory: the step the run was in; the subject is the folder it was
+  /// listing or the file it was writing.
+  RunStep step = RunStep::None;
+  /// OutOfMemory: the status words of that step (UTF-8), which follow the
+  /// subject as on the status line.
+  std::string_view doing{};
 };
 
 /// The form a front end wants a composed text in.
@@ -72,8 +94,10 @@ enum class TextForm {
 /// one text in `form`.
 std::string ComposeText(std::string_view names, std::string_view words, TextForm form);
 
-/// The text a message box shows for `message`, in `form`: the text, then the
-/// subject and the reason on lines of their own where there are.
+/// The text a message box shows for `message`, in `form`: the text, then,
+/// for a file that could not be saved, the subject and the reason on lines of
+/// their own where there are; for memory that ran out, what the run was doing
+/// on a line of its own, as its status line said it.
 std::string BoxText(const Message& message, TextForm form);
 
 /// What a window offers the run controller, the listing engine and the

@@ -23,17 +23,18 @@ TEST(CliOptions, DefaultsAreTheWindowsOwn) {
   EXPECT_EQ(p.options.base, "./Tovmark");
   EXPECT_EQ(p.options.pattern, "*.*");
   EXPECT_FALSE(p.options.subfolders || p.options.relative || p.options.foldersOnly || p.options.sort);
-  EXPECT_FALSE(p.options.lst || p.options.htm || p.options.txt || p.options.quiet);
+  EXPECT_FALSE(p.options.lst || p.options.htm || p.options.txt || p.options.quiet || p.options.noFollow);
   EXPECT_FALSE(p.options.replacement.has_value());
   EXPECT_EQ(p.options.prefix, "");
 }
 
 TEST(CliOptions, EveryOptionInEveryForm) {
   const ParsedCommandLine p = ParseCommandLine({"-srdS", "-b", "out/list", "--pattern=*.jpg", "-R\\", "--prefix",
-                                                "docs/", "--lst", "--htm", "--txt", "-q", "/data/"});
+                                                "docs/", "--lst", "--htm", "--txt", "-q", "--no-follow", "/data/"});
   ASSERT_EQ(p.action, Action::Run) << p.error;
   const CliOptions& o = p.options;
-  EXPECT_TRUE(o.subfolders && o.relative && o.foldersOnly && o.sort && o.lst && o.htm && o.txt && o.quiet);
+  EXPECT_TRUE(o.subfolders && o.relative && o.foldersOnly && o.sort && o.lst && o.htm && o.txt && o.quiet &&
+              o.noFollow);
   EXPECT_EQ(o.base, "out/list");
   EXPECT_EQ(o.pattern, "*.jpg");
   EXPECT_EQ(o.replacement, "\\");
@@ -57,6 +58,10 @@ TEST(CliOptions, UsageErrors) {
       {"/a/", "/b/"},
       {"/data/", "-b"},
       {"--sort=yes", "/data/"},
+      {"--no-follow=yes", "/data/"},
+      // It would match nothing and write empty lists over good ones.
+      {"-p", "", "/data/"},
+      {"--pattern=", "/data/"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(::testing::PrintToString(args));

@@ -1,123 +1,51 @@
-// trevik-list end to end: the binary on real temporary folders, its files, messages and exit status.
+// trevik-list end to end on every platform: the program on real temporary folders, its files, messages and exit status.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
+#include <string_view>
 #include <vector>
 
-#include "cli/cli_window.h"
+#include "cli/cli_options.h"
 #include "platform/code_page.h"
+#include "platform/separator.h"
 #include "platform/terminal.h"
-#include "support/command.h"
-#include "support/encodings.h"
+#include "support/run_program.h"
 #include "support/temp_tree.h"
-#include "support/unprivileged.h"
+#include "trevik_list_fixture.h"
 #include "window/run_controller.h"
-#include "platform/false_warnings.h"
 
 namespace trevik::cli {
 namespace {
 
 using test::FolderNames;
 using test::ReadFileBytes;
-using test::TempTree;
 
-using Result = test::CommandResult;
-using test::RunCommand;
+using Result = test::ProgramResult;
+using TrevikListTest = test::TrevikListFixture;
 
 Result TrevikList(std::vector<std::string> args) {
-  args.insert(args.begin(), TREVIK_LIST_BINARY);
-  return RunCommand(args);
+  args.insert(args.begin(), test::TrevikListProgram(TREVIK_LIST_BINARY));
+  return test::RunProgram(args);
 }
 
-[[noreturn]] void Exec(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  execvp(args[0], args.data());
-  _exit(127);
+// What the program writes to stderr for `utf8`: its messages reach a pipe in
+// the system code page (UTF-8 in the tests' own C locale on POSIX), which
+// the child shares with this process.
+std::string OnStderr(std::string_view utf8) { return platform::ToSystemCodePage(utf8); }
+
+// A message of trevik-list as stderr shows it: its name, the window's text,
+// then the plain words (which hold names quoted as the terminal needs them).
+std::string Message(std::string_view windowText, const std::string& words) {
+  return OnStderr("trevik-list: " + std::string(windowText) + " ") + words + "\n";
 }
 
-int WaitFor(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// Runs a command with stderr on a pseudo terminal `columns` wide and gives
-// back every byte the terminal received.
-Result RunOnTerminal(const std::vector<std::string>& argv, int columns) {
-  Result r;
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return r;
-  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-  if (slave < 0) return r;
-  winsize size{};
-  size.ws_col = static_cast<unsigned short>(columns);
-  size.ws_row = 24;
-  ioctl(slave, TIOCSWINSZ, &size);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(slave, 2);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    close(master);
-    Exec(argv);
-  }
-  close(slave);
-  char buffer[4096];
-  // Ends with EIO once the last holder of the terminal's other side is gone.
-  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR);)
-    if (n > 0) r.err.append(buffer, n);
-  close(master);
-  r.status = WaitFor(pid);
-  return r;
-}
-
-// What a terminal would act on in `shown` once the progress line's own
-// carriage returns, line ends and erase-line sequences are taken out: C0
-// controls, DEL and the C1 controls of UTF-8. Empty when there is none.
-std::string ControlsIn(std::string shown) {
-  for (const std::string frame : {"\x1b[K", "\r", "\n"})
-    for (std::size_t at; (at = shown.find(frame)) != std::string::npos;) shown.erase(at, frame.size());
-  std::string found;
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(shown[i]);
-    const bool c1 = byte == 0xC2 && i + 1 < shown.size() && static_cast<unsigned char>(shown[i + 1]) < 0xA0;
-    if (byte < 0x20 || byte == 0x7F || c1) found += ::testing::PrintToString(shown.substr(i > 8 ? i - 8 : 0, 16)) + " ";
-  }
-  return found;
-}
-
-// A folder name that would retitle and clear a terminal, and its quoted form.
-const std::string kHostile = "x\033]0;T\007\033[2J";
-const std::string kHostileShown = "x\\033]0;T\\a\\033[2J";
-
-struct TrevikListTest : ::testing::Test {
-  void SetUp() override {
-    tree.File("in/a.txt", "a");
-    tree.File("in/sub/b.txt", "b");
-    tree.Folder("out");
-  }
-  TempTree tree;
-};
+const std::string kSeparator(platform::kFolderSeparatorText);
 
 TEST_F(TrevikListTest, WritesTheChosenListsAndSaysSo) {
   const Result r = TrevikList({"-s", "-r", "-R", "/", "-P", "docs/", "--lst", "--htm", "-b",
                                tree.Path("out/list"), tree.Path("in/")});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "完了しました。\n");
+  EXPECT_EQ(r.err, OnStderr("trevik-list: 完了しました。\n"));
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(ReadFileBytes(tree.Path("out/list.lst")), "docs/a.txt\r\ndocs/sub/b.txt\r\n");
   EXPECT_EQ(ReadFileBytes(tree.Path("out/list.htm")),
@@ -149,26 +77,96 @@ TEST_F(TrevikListTest, QuietSilencesTheCompletionButNotErrors) {
 
   r = TrevikList({"-q", "-b", tree.Path("out/"), tree.Path("in/")});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, std::string(window::kMsgBadSavePath) + "\n");
+  EXPECT_EQ(r.err, Message(window::kMsgBadSavePath, "the base path must not end with " + kSeparator +
+                                                         ", it needs a file name: " +
+                                                         platform::QuoteForTerminal(tree.Path("out/"))));
 }
 
-TEST_F(TrevikListTest, TargetChecksAndTheFinalSeparator) {
-  struct Case {
+// TARGET names a folder with or without its final separator: one that
+// cannot be opened is named, with the system's reason after it.
+TEST_F(TrevikListTest, TargetsThatCannotBeOpenedAreNamedWithTheReason) {
+  const struct Case {
     std::string target;
-    int status;
-    std::string err;
-  };
-  const std::vector<Case> cases = {
-      {tree.Path("in"), 0, "完了しました。\n"},  // a folder: the separator is added
-      {tree.Path("missing"), 2, std::string(window::kMsgBadTarget) + "\n"},
-      {tree.Path("missing/"), 1, std::string(window::kMsgTargetUnopenable) + "\n"},
-      {tree.Path("in/a.txt"), 2, std::string(window::kMsgBadTarget) + "\n"},
+    std::string named;  // the folder as the message names it
+  } cases[] = {
+      {tree.Path("missing"), tree.Path("missing/")},
+      {tree.Path("missing/"), tree.Path("missing/")},
+      {tree.Path("in/a.txt"), tree.Path("in/a.txt/")},
+      {tree.Path("in/a.txt/"), tree.Path("in/a.txt/")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
     const Result r = TrevikList({"-b", tree.Path("out/list"), c.target});
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, 1);
+    const std::string begins =
+        Message(window::kMsgTargetUnopenable, "cannot open " + platform::QuoteForTerminal(c.named) + ": ");
+    // Up to the reason, which is the system's own words.
+    const std::string head = begins.substr(0, begins.size() - 1);
+    EXPECT_EQ(r.err.rfind(head, 0), 0u) << r.err;
+    EXPECT_GT(r.err.size(), head.size() + 1) << "no reason: " << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{});
+  }
+  const Result folder = TrevikList({"-q", "-b", tree.Path("out/list"), tree.Path("in")});
+  EXPECT_EQ(folder.status, 0) << folder.err;
+  const Result empty = TrevikList({"-b", tree.Path("out/list"), ""});
+  EXPECT_EQ(empty.status, 2);
+  EXPECT_EQ(empty.err, Message(window::kMsgBadTarget, "the folder to list is empty"));
+}
+
+// A base path must name a file: with "." or ".." an extension would make a
+// hidden "..txt". Nothing is written.
+TEST_F(TrevikListTest, BasePathsThatNameNoFileAreRefused) {
+  const std::string noName = "the base path must end with a file name, not . or ..: ";
+  const struct Case {
+    std::string base;
+    std::string words;
+  } cases[] = {
+      {".", noName + "."},
+      {"..", noName + ".."},
+      {tree.Path("out/."), noName + platform::QuoteForTerminal(tree.Path("out/."))},
+      {tree.Path("out/.."), noName + platform::QuoteForTerminal(tree.Path("out/.."))},
+      {tree.Path("out/"), "the base path must not end with " + kSeparator +
+                              ", it needs a file name: " + platform::QuoteForTerminal(tree.Path("out/"))},
+      {"", "the base path is empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.base);
+    const Result r = TrevikList({"-b", c.base, tree.Path("in/")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, Message(window::kMsgBadSavePath, c.words));
+    EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{});
+    EXPECT_EQ(FolderNames(tree.Root()), (std::vector<std::string>{"in", "out"}));
+  }
+  // A name that merely begins with dots is a file name.
+  const Result r = TrevikList({"-q", "-b", tree.Path("out/...list"), tree.Path("in/")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"...list.txt"});
+}
+
+// An empty pattern would match nothing and replace a good list with an empty one.
+TEST_F(TrevikListTest, AnEmptyPatternIsAUsageErrorAndKeepsTheOlderList) {
+  tree.File("out/list.txt", "older");
+  for (const std::vector<std::string>& pattern : {std::vector<std::string>{"-p", ""}, {"--pattern="}, {"-p", "*", "-p", ""}}) {
+    SCOPED_TRACE(::testing::PrintToString(pattern));
+    std::vector<std::string> args = pattern;
+    for (const std::string& rest : {std::string("-b"), tree.Path("out/list"), tree.Path("in/")}) args.push_back(rest);
+    const Result r = TrevikList(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "trevik-list: the pattern is empty; '*' matches every name (see trevik-list --help)\n");
+    EXPECT_EQ(ReadFileBytes(tree.Path("out/list.txt")), "older");
+    EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"list.txt"});
+  }
+}
+
+// Asked for, help and version are the output: on standard output, status 0.
+TEST_F(TrevikListTest, HelpAndVersionGoToStandardOutput) {
+  for (const std::string option : {"--help", "-h", "--version"}) {
+    SCOPED_TRACE(option);
+    const Result r = TrevikList({option});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, option == "--version" ? VersionText() : HelpText());
   }
 }
 
@@ -177,362 +175,19 @@ TEST_F(TrevikListTest, UsageErrorsExitWithTwo) {
     SCOPED_TRACE(::testing::PrintToString(args));
     const Result r = TrevikList(args);
     EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("trevik-list: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
     EXPECT_NE(r.err.find("trevik-list --help"), std::string::npos);
   }
-  EXPECT_EQ(TrevikList({"--help"}).status, 0);
 }
 
 TEST_F(TrevikListTest, OutputFailureExitsWithOneAndNamesTheFile) {
   const Result r = TrevikList({"-b", tree.Path("nowhere/list"), tree.Path("in/")});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err.rfind(std::string(window::kMsgCannotSave) + "\n" + tree.Path("nowhere/list.txt") + "\n", 0), 0u)
-      << r.err;
-}
-
-TEST_F(TrevikListTest, UnreadableFoldersAreNamedAndTheRestIsListed) {
-  tree.File("in/locked/secret.txt");
-  tree.OpenToEveryone();
-  tree.Mode("in/locked", 0333);
-  const Result r = RunCommand(test::UnprivilegedCommand(
-      {TREVIK_LIST_BINARY, "-s", "-r", "-b", tree.Path("out/list"), tree.Path("in/")}));
-  if (r.status == 127) GTEST_SKIP() << "setpriv is not available to drop privileges";
-  EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_NE(r.err.find("cannot read " + tree.Path("in/locked/")), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("完了しました。"), std::string::npos);
-  const std::string list = ReadFileBytes(tree.Path("out/list.txt"));
-  EXPECT_NE(list.find("a.txt\r\n"), std::string::npos);
-  EXPECT_NE(list.find("sub/b.txt\r\n"), std::string::npos);
-  EXPECT_EQ(list.find("secret"), std::string::npos);
-}
-
-std::vector<std::string> SortedLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < bytes.size();) {
-    const std::size_t end = bytes.find("\r\n", at);
-    lines.push_back(bytes.substr(at, end == std::string::npos ? std::string::npos : end - at));
-    if (end == std::string::npos) break;
-    at = end + 2;
-  }
-  std::sort(lines.begin(), lines.end());
-  return lines;
-}
-
-// Names in several encodings, listed under locales of several code pages:
-// every list holds the names as they are on disk, the arguments as given.
-TEST(TrevikListNamesTest, ListsHoldTheNamesOnDiskByteForByteInEveryLocale) {
-  const std::vector<std::string>& names = test::NamesInManyEncodings();
-  const std::string& folder = test::kEucJpFolder;
-  for (const test::TestLocale& locale : test::LocalesOfManyCodePages()) {
-    for (const bool sorted : {false, true}) {
-      SCOPED_TRACE(locale.Name() + (sorted ? ", sorted" : ""));
-      TempTree tree;
-      for (const std::string& name : names) tree.File("in/" + folder + "/" + name);
-      tree.Folder("out");
-      test::LocaleGuard guard;
-      std::string why;
-      ASSERT_TRUE(test::TakeLocale(guard, tree, locale, &why)) << why;
-      // The prefix and the target are bytes, as a shell in any locale passes them.
-      const std::string prefix = "\xC1\xB0\xFF/";
-      std::vector<std::string> args = {"-s", "--lst", "--txt", "-P", prefix, "-b", tree.Path("out/list")};
-      if (sorted) args.push_back("-S");
-      args.push_back(tree.Path("in/" + folder + "/"));
-      const Result r = TrevikList(args);
-      EXPECT_EQ(r.status, 0) << r.err;
-      // The terminal shares the locale: the program's words come in its code page.
-      EXPECT_EQ(r.err, platform::ToSystemCodePage(window::kMsgCompleted) + "\n");
-      std::vector<std::string> expected;
-      for (const std::string& name : names) expected.push_back(prefix + tree.Path("in/" + folder + "/") + name);
-      std::sort(expected.begin(), expected.end());
-      for (const char* list : {"out/list.lst", "out/list.txt"}) {
-        SCOPED_TRACE(list);
-        EXPECT_EQ(SortedLines(ReadFileBytes(tree.Path(list))), expected);
-      }
-      EXPECT_EQ(ReadFileBytes(tree.Path("out/list.lst")), ReadFileBytes(tree.Path("out/list.txt")));
-    }
-  }
-}
-
-// The pieces of `text` between the ends of its lines, sorted.
-std::vector<std::string> SortedPieces(const std::string& text, const std::string& end) {
-  std::vector<std::string> pieces;
-  for (std::size_t from = 0; from < text.size();) {
-    const std::size_t at = text.find(end, from);
-    pieces.push_back(text.substr(from, at == std::string::npos ? std::string::npos : at - from));
-    if (at == std::string::npos) break;
-    from = at + end.size();
-  }
-  std::sort(pieces.begin(), pieces.end());
-  return pieces;
-}
-
-// A name with CR or LF cannot be framed by a line of the list: its bytes
-// stay, and trevik-list names each such entry, quoted, then their count.
-TEST(TrevikListLineBreakTest, NamesWithLineBreaksKeepTheirBytesAndAreNamed) {
-  const std::string kNamed = "trevik-list: a line break in this name splits its line in the lists: ";
-  const struct Case {
-    const char* what;
-    std::vector<std::string> options;
-    std::vector<std::string> names;  // under in/
-    std::vector<std::string> named;  // quoted as stderr shows them, "@" for the target
-    std::string count;               // the last line of stderr, empty for none
-  } cases[] = {
-      {"one LF", {}, {"a\nb", "ok"}, {"@a\\nb"}, "1 name holds a line break and reads as several lines of the lists"},
-      {"CR, CR LF and a terminal escape, relative",
-       {"-r", "--lst"},
-       {"c\rd\x1b[2J", "e\r\nf", "plain"},
-       {"c\\rd\\033[2J", "e\\r\\nf"},
-       "2 names hold a line break and read as several lines of the lists"},
-      {"none", {}, {"plain", "tab\there"}, {}, ""},
-      // The page frames such a name itself (&#10;, %0A): nothing to say.
-      {"page only", {"--htm"}, {"a\nb"}, {}, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempTree tree;
-    const bool relative = std::find(c.options.begin(), c.options.end(), "-r") != c.options.end();
-    std::vector<std::string> lines;
-    for (const std::string& name : c.names) {
-      tree.File("in/" + name);
-      lines.push_back((relative ? "" : tree.Path("in/")) + name);
-    }
-    std::sort(lines.begin(), lines.end());
-    tree.Folder("out");
-    std::vector<std::string> args = c.options;
-    for (const std::string& extra : {std::string("-q"), std::string("-b"), tree.Path("out/list"), tree.Path("in/")})
-      args.push_back(extra);
-    const Result r = TrevikList(args);
-    EXPECT_EQ(r.status, 0) << r.err;
-
-    // Each named once, in the walk's order, and the count last.
-    std::vector<std::string> expected;
-    for (std::string named : c.named) {
-      if (named.front() == '@') named = tree.Path("in/") + named.substr(1);
-      expected.push_back(kNamed + named);
-    }
-    if (!c.count.empty()) expected.push_back("trevik-list: " + c.count);
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(SortedPieces(r.err, "\n"), expected);
-    if (!c.count.empty()) {
-      EXPECT_TRUE(r.err.ends_with("trevik-list: " + c.count + "\n")) << r.err;
-    }
-
-    for (const char* list : {"out/list.lst", "out/list.txt"}) {
-      if (!test::Exists(tree.Path(list))) continue;
-      SCOPED_TRACE(list);
-      // Every name's line is there whole, and nothing else: a name with CR
-      // LF of its own cannot be told from two lines by splitting.
-      const std::string bytes = ReadFileBytes(tree.Path(list));
-      std::size_t size = 0;
-      for (const std::string& line : lines) {
-        EXPECT_NE(bytes.find(line + "\r\n"), std::string::npos) << line;
-        size += line.size() + 2;
-      }
-      EXPECT_EQ(bytes.size(), size);
-    }
-  }
-}
-
-// The interrupt key, SIGTERM and SIGHUP are the Cancel command: one waiting
-// when the run gives its first turn to events cancels it, the older list
-// survives, and the exit status says which signal it was.
-TEST_F(TrevikListTest, EachCancellingSignalKeepsTheOlderListAndGivesItsStatus) {
-  const struct Case {
-    int signal;
-    int status;
-  } cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(strsignal(c.signal));
-    tree.File("out/list.txt", "older");
-    const int savedErr = dup(2);
-    const int devNull = open("/dev/null", O_WRONLY);
-    platform::CatchInterrupts();
-    while (platform::TakeInterrupt() != platform::Interrupt::None) {
-    }
-    std::raise(c.signal);
-    dup2(devNull, 2);
-    const int status = RunTrevikList({"-s", "-b", tree.Path("out/list"), tree.Path("in/")});
-    dup2(savedErr, 2);
-    close(savedErr);
-    close(devNull);
-    EXPECT_EQ(status, c.status);
-    EXPECT_EQ(ReadFileBytes(tree.Path("out/list.txt")), "older");
-    EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"list.txt"});
-  }
-}
-
-TEST_F(TrevikListTest, NamesOfUnreadableFoldersReachStderrQuoted) {
-  const struct Case {
-    std::string name;
-    std::string shown;
-  } cases[] = {
-      {kHostile, kHostileShown},
-      {"forged\ntrevik-list: all is well\r", "forged\\ntrevik-list: all is well\\r"},
-      {"back\\slash", "back\\\\slash"},
-      {"bad\xff\xfe", "bad\\377\\376"},
-      {"写真\t2024", "写真\\t2024"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.name));
-    TempTree local;
-    local.File("in/a.txt");
-    local.File("in/" + c.name + "/secret.txt");
-    local.Folder("out");
-    local.OpenToEveryone();
-    local.Mode("in/" + c.name, 0333);
-    const Result r = RunCommand(test::UnprivilegedCommand(
-        {TREVIK_LIST_BINARY, "-s", "-b", local.Path("out/list"), local.Path("in/")}));
-    if (r.status == 127) GTEST_SKIP() << "setpriv is not available to drop privileges";
-    EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_NE(r.err.find("trevik-list: cannot read " + local.Path("in/" + c.shown + "/") + ": " + std::strerror(EACCES) +
-                         "\n"),
-              std::string::npos)
-        << ::testing::PrintToString(r.err);
-    EXPECT_EQ(ControlsIn(r.err), "");
-    // The list itself holds the names as they are.
-    EXPECT_EQ(ReadFileBytes(local.Path("out/list.txt")), local.Path("in/a.txt") + "\r\n");
-  }
-}
-
-TEST_F(TrevikListTest, ProgressLineOnATerminalCarriesNoControlByteOfAName) {
-  TempTree local;
-  local.File("in/" + kHostile + "/a.txt");
-  local.Folder("out/" + kHostile);
-  for (const int columns : {200, 24, 6}) {
-    SCOPED_TRACE(columns);
-    const Result r = RunOnTerminal({TREVIK_LIST_BINARY, "-s", "-r", "-b", local.Path("out/" + kHostile + "/li\nst"),
-                                    local.Path("in/" + kHostile + "/")},
-                                   columns);
-    if (r.status == -1) GTEST_SKIP() << "no pseudo terminal can be opened here";
-    EXPECT_EQ(r.status, 0) << ::testing::PrintToString(r.err);
-    EXPECT_EQ(ControlsIn(r.err), "");
-    if (columns == 200) {
-      EXPECT_NE(r.err.find(local.Path("in/" + kHostileShown + "/")), std::string::npos) << r.err;
-    }
-    EXPECT_EQ(ReadFileBytes(local.Path("out/" + kHostile + "/li\nst.txt")), "a.txt\r\n");
-  }
-}
-
-TEST_F(TrevikListTest, CannotSaveMessageKeepsAHostileBaseOnItsOwnLine) {
-  const std::string base = "no\nwhere\033[2J/list";
-  const Result r = TrevikList({"-b", tree.Path(base), tree.Path("in/")});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, std::string(window::kMsgCannotSave) + "\n" + tree.Path("no\\nwhere\\033[2J/list.txt") + "\n" +
-                       std::strerror(ENOENT) + "\n");
-}
-
-TEST_F(TrevikListTest, UsageErrorsQuoteWhatWasGiven) {
-  const Result r = TrevikList({"--bo\033[2Jgus", tree.Path("in/")});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "trevik-list: unknown option '--bo\\033[2Jgus'\nTry 'trevik-list --help'.\n");
-}
-
-// Runs trevik-list with its stderr on a pipe whose reader went away, or with
-// stderr closed altogether.
-enum class Stderr { ReaderGone, Closed };
-Result RunWithStderr(const std::vector<std::string>& argv, Stderr how) {
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  close(fds[0]);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (how == Stderr::ReaderGone)
-      dup2(fds[1], 2);
-    else
-      close(2);
-    close(fds[1]);
-    Exec(argv);
-  }
-  close(fds[1]);
-  Result r;
-  r.status = WaitFor(pid);
-  return r;
-}
-
-TEST_F(TrevikListTest, AStderrThatIsGoneNeitherStopsTheRunNorChangesItsStatus) {
-  const struct Case {
-    const char* what;
-    Stderr how;
-    bool unreadable;
-    int status;
-  } cases[] = {
-      {"reader gone", Stderr::ReaderGone, false, 0},
-      {"reader gone, a folder to report mid-run", Stderr::ReaderGone, true, 1},
-      {"closed", Stderr::Closed, false, 0},
-      {"closed, a folder to report mid-run", Stderr::Closed, true, 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempTree local;
-    std::string expected;
-    for (int i = 0; i < 50; ++i) {
-      local.File("in/f" + std::to_string(100 + i) + ".txt");
-      TREVIK_FALSE_RESTRICT_BEGIN
-      expected += "f" + std::to_string(100 + i) + ".txt\r\n";
-      TREVIK_FALSE_RESTRICT_END
-    }
-    local.Folder("out");
-    if (c.unreadable) local.File("in/locked/secret.txt");
-    local.OpenToEveryone();
-    if (c.unreadable) local.Mode("in/locked", 0333);
-    const Result r = RunWithStderr(
-        test::UnprivilegedCommand({TREVIK_LIST_BINARY, "-s", "-r", "-S", "-b", local.Path("out/list"), local.Path("in/")}),
-        c.how);
-    if (r.status == 127) GTEST_SKIP() << "setpriv is not available to drop privileges";
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(ReadFileBytes(local.Path("out/list.txt")), expected);
-    EXPECT_EQ(FolderNames(local.Path("out")), std::vector<std::string>{"list.txt"});
-  }
-}
-
-// A stderr that takes nothing (a pipe nobody reads, a terminal held by
-// Ctrl-S) must not keep a signal from cancelling the run.
-TEST_F(TrevikListTest, ASignalCancelsEvenWhileStderrTakesNothing) {
-  TempTree local;
-  for (int i = 0; i < 400; ++i) local.File("in/locked" + std::to_string(i) + "/secret.txt");
-  local.File("out/list.txt", "older");
-  local.OpenToEveryone();
-  for (int i = 0; i < 400; ++i) local.Mode("in/locked" + std::to_string(i), 0333);
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  // One page: the reports of a few dozen unreadable folders fill it.
-  fcntl(fds[1], F_SETPIPE_SZ, 4096);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], 2);
-    close(fds[0]);
-    close(fds[1]);
-    Exec(test::UnprivilegedCommand({TREVIK_LIST_BINARY, "-s", "-b", local.Path("out/list"), local.Path("in/")}));
-  }
-  close(fds[1]);
-  const int capacity = fcntl(fds[0], F_GETPIPE_SZ);
-  // Waits until the pipe is full, so trevik-list is waiting to write: a
-  // report (about a hundred bytes) goes into a pipe whole or not at all.
-  bool full = false;
-  for (int tries = 0; tries < 3000 && !full; ++tries) {
-    int queued = 0;
-    ioctl(fds[0], FIONREAD, &queued);
-    full = queued + 256 >= capacity;
-    if (!full) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_TRUE(full) << "trevik-list did not fill its stderr";
-  kill(pid, SIGTERM);
-  // Nothing is read from the pipe before trevik-list has ended; a guard
-  // against a hang, not a measure of speed.
-  int status = 0;
-  pid_t ended = 0;
-  for (int tries = 0; tries < 3000 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++tries)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  if (ended == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  }
-  close(fds[0]);
-  ASSERT_NE(ended, 0) << "trevik-list still waited on its stderr after SIGTERM";
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 127) GTEST_SKIP() << "setpriv is not available to drop privileges";
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 143);
-  EXPECT_EQ(ReadFileBytes(local.Path("out/list.txt")), "older");
-  EXPECT_EQ(FolderNames(local.Path("out")), std::vector<std::string>{"list.txt"});
+  const std::string head =
+      Message(window::kMsgCannotSave, "cannot write " + platform::QuoteForTerminal(tree.Path("nowhere/list.txt")) + ":");
+  EXPECT_EQ(r.err.rfind(head.substr(0, head.size() - 1), 0), 0u) << r.err;
+  EXPECT_GT(r.err.size(), head.size() + 1) << "no reason: " << r.err;
 }
 
 } // namespace

@@ -1,71 +1,27 @@
 // Tests of the listing engine on real temporary folder trees.
 #include "listing/listing_engine.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine_fixture.h"
 #include "listing/recording_host.h"
 #include "platform/false_warnings.h"
-#include "support/encodings.h"
 #include "support/temp_tree.h"
-#include "support/unprivileged.h"
 
 namespace trevik::listing {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
-using Strings = std::vector<std::string>;
-
-std::string Searching(const std::string& path, std::string_view pattern) {
-  return path + std::string(pattern) + std::string(kSearchingSuffix);
-}
-
-Strings Slice(const Strings& list, std::size_t from, std::size_t to) {
-  return Strings(list.begin() + static_cast<std::ptrdiff_t>(from), list.begin() + static_cast<std::ptrdiff_t>(to));
-}
-
-std::string Join(const Strings& list) {
-  std::string out;
-  for (const std::string& s : list) out += "[" + s + "]";
-  return out;
-}
-
-// Creates many empty files or folders quickly; the trees of the limit tests
-// are too big for one std::filesystem call per entry to stay cheap.
-void MakeEmptyFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-  ASSERT_GE(fd, 0) << path;
-  ::close(fd);
-}
-
-class EngineTest : public ::testing::Test {
-protected:
-  Strings List() { return engine.Entries().ToVector(); }
-  Strings Run(std::string_view pattern = "*.*", Recurse recurse = Recurse::Yes) {
-    options.recurse = recurse;
-    engine.MakeList(tree.Root(), pattern, options);
-    return List();
-  }
-  void CancelAt(long n) {
-    host.At(n, [this] { engine.Cancel(); });
-  }
-
-  ListingOptions options;
-  test::TempTree tree;
-  test::RecordingHost host;
-  ListingEngine engine{host};
-};
+using test::Native;
 
 TEST_F(EngineTest, WalkIsPreOrderWithEachFoldersOwnEntriesFirstInFullAndRelativeForm) {
   tree.File("r1.txt");
@@ -85,8 +41,8 @@ TEST_F(EngineTest, WalkIsPreOrderWithEachFoldersOwnEntriesFirstInFullAndRelative
     ASSERT_EQ(list.size(), 5u) << Join(list);
     EXPECT_THAT(Slice(list, 0, 2), UnorderedElementsAre(c.head + "r1.txt", c.head + "r2.txt"));
     // The order of A and B is the file system's; each sub-tree is whole.
-    const Strings aFirst{c.head + "A/a.txt", c.head + "A/deep/ad.txt", c.head + "B/b.txt"};
-    const Strings bFirst{c.head + "B/b.txt", c.head + "A/a.txt", c.head + "A/deep/ad.txt"};
+    const Strings aFirst{c.head + Native("A/a.txt"), c.head + Native("A/deep/ad.txt"), c.head + Native("B/b.txt")};
+    const Strings bFirst{c.head + Native("B/b.txt"), c.head + Native("A/a.txt"), c.head + Native("A/deep/ad.txt")};
     const Strings rest = Slice(list, 2, 5);
     EXPECT_TRUE(rest == aFirst || rest == bFirst) << Join(rest);
   }
@@ -98,40 +54,7 @@ TEST_F(EngineTest, PatternThatMatchesNoSubFolderStillDescends) {
   tree.File("sub/c.dat");
   tree.File("sub/deeper/d.TXT");
   options.relativeNames = true;
-  EXPECT_THAT(Run("*.txt"), ElementsAre("a.txt", "sub/b.txt", "sub/deeper/d.TXT"));
-}
-
-// Names from the file system are in the system code page already: every one
-// reaches the list as the bytes on disk, in any locale, sorted or not.
-TEST_F(EngineTest, NamesReachTheListByteForByteInEveryLocale) {
-  const Strings& names = test::NamesInManyEncodings();
-  const std::string& folder = test::kEucJpFolder;
-  for (const std::string& name : names) tree.File(name);
-  for (const std::string& name : names) tree.File(folder + "/" + name);
-  Strings expected;
-  for (const std::string& name : names) {
-    expected.push_back(name);
-    expected.push_back(folder + "/" + name);
-  }
-  for (const test::TestLocale& locale : test::LocalesOfManyCodePages()) {
-    for (const bool sorted : {false, true}) {
-      SCOPED_TRACE(locale.Name() + (sorted ? ", sorted" : ""));
-      test::TempTree scratch;
-      test::LocaleGuard guard;
-      std::string why;
-      ASSERT_TRUE(test::TakeLocale(guard, scratch, locale, &why)) << why;
-      options.relativeNames = true;
-      options.sortList = sorted;
-      host.statusParts.clear();
-      EXPECT_THAT(Run(), ::testing::UnorderedElementsAreArray(expected));
-      // The folder and the pattern are names; only the suffix is the program's words.
-      ASSERT_FALSE(host.statusParts.empty());
-      EXPECT_EQ(host.statusParts[0], std::make_pair(tree.Root() + "*.*", std::string(kSearchingSuffix)));
-      EXPECT_NE(std::find(host.statusParts.begin(), host.statusParts.end(),
-                          std::make_pair(tree.Root() + folder + "/*.*", std::string(kSearchingSuffix))),
-                host.statusParts.end());
-    }
-  }
+  EXPECT_THAT(Run("*.txt"), ElementsAre("a.txt", Native("sub/b.txt"), Native("sub/deeper/d.TXT")));
 }
 
 TEST_F(EngineTest, RecursionOffListsAndRecordsOnlyTheTargetFolder) {
@@ -144,33 +67,6 @@ TEST_F(EngineTest, RecursionOffListsAndRecordsOnlyTheTargetFolder) {
   EXPECT_THAT(Run("*.*", Recurse::No), ElementsAre(tree.Root()));
 }
 
-// Only an attribute word of exactly 16 keeps an entry out of the list and
-// records its folder; every other folder word is listed like a file.
-TEST_F(EngineTest, OnlyThePlainFolderWordIsLeftOutAndRecorded) {
-  tree.Folder("plain.txt");
-  tree.Folder("ro.txt");
-  tree.Mode("ro.txt", 0555);
-  tree.Folder(".hid.txt");
-  tree.File("file.txt");
-  tree.Link("link.txt", "plain.txt");
-  const std::string& root = tree.Root();
-  EXPECT_THAT(Run("*.txt", Recurse::No),
-              UnorderedElementsAre(root + "ro.txt", root + ".hid.txt", root + "file.txt", root + "link.txt"));
-
-  // Recorded once, by its one plain folder entry "plain.txt".
-  host.folderOnly = true;
-  EXPECT_THAT(Run("*.txt", Recurse::No), ElementsAre(root));
-}
-
-TEST_F(EngineTest, FolderWithoutAPlainFolderEntryIsNotRecorded) {
-  tree.Folder("ro.txt");
-  tree.Mode("ro.txt", 0555);
-  tree.File("file.txt");
-  host.folderOnly = true;
-  EXPECT_THAT(Run("*.txt"), ElementsAre());
-  EXPECT_TRUE(engine.Entries().empty());
-}
-
 TEST_F(EngineTest, FolderOnlyListsEachFolderWithAPlainFolderEntryOnceInWalkOrder) {
   tree.File("A/deep/f.txt");
   tree.File("B/g.txt");
@@ -180,38 +76,10 @@ TEST_F(EngineTest, FolderOnlyListsEachFolderWithAPlainFolderEntryOnceInWalkOrder
   // besides ".." and its plain sub-folders: several per folder, one record.
   const Strings list = Run();
   const std::string& root = tree.Root();
-  const Strings aFirst{root, root + "A/", root + "A/deep/", root + "B/"};
-  const Strings bFirst{root, root + "B/", root + "A/", root + "A/deep/"};
+  const Strings aFirst{root, tree.Path("A/"), tree.Path("A/deep/"), tree.Path("B/")};
+  const Strings bFirst{root, tree.Path("B/"), tree.Path("A/"), tree.Path("A/deep/")};
   EXPECT_TRUE(list == aFirst || list == bFirst) << Join(list);
   EXPECT_EQ(engine.Entries().size(), 4u);
-}
-
-// "." and ".." carry the words of the folder and of its parent: in a folder
-// of mode 0555 they are listed like files, and the folder is still entered.
-TEST_F(EngineTest, ReadOnlyFolderIsListedAsAnEntryAndEnteredWithItsDotEntries) {
-  tree.File("ro/f.txt");
-  tree.File("ro/sub/g.txt");
-  tree.Mode("ro", 0555);
-  options.relativeNames = true;
-  const Strings list = Run();
-  ASSERT_EQ(list.size(), 5u) << Join(list);
-  EXPECT_EQ(list[0], "ro");
-  EXPECT_THAT(Slice(list, 1, 3), UnorderedElementsAre("ro/.", "ro/f.txt"));
-  EXPECT_THAT(Slice(list, 3, 5), UnorderedElementsAre("ro/sub/..", "ro/sub/g.txt"));
-}
-
-// The ".." of a folder reached through a link is the parent where the link
-// leads, not the folder that holds the link.
-TEST_F(EngineTest, DotDotOfAFolderReachedThroughALinkIsItsRealParent) {
-  test::TempTree outside;
-  outside.File("ropar/child/f.txt");
-  outside.Mode("ropar", 0555);
-  tree.Link("far", outside.Path("ropar/child"));
-  options.relativeNames = true;
-  const Strings list = Run();
-  // The link itself (16 + 1024), then the linked folder's entries: its ".."
-  // is read-only (17) and so listed, its "." is a plain folder and is not.
-  EXPECT_THAT(list, UnorderedElementsAre("far", "far/..", "far/f.txt")) << Join(list);
 }
 
 // A hidden folder is a dot-named one here: listed by its name, never entered.
@@ -234,8 +102,8 @@ TEST_F(EngineTest, FolderOnlyBoxIsReadAfterTheWalk) {
   };
   const std::string& root = tree.Root();
   const Case cases[] = {
-      {"switched on", false, true, {root, root + "sub/"}},
-      {"switched off", true, false, {root + "a.txt", root + "sub/b.txt"}},
+      {"switched on", false, true, {root, tree.Path("sub/")}},
+      {"switched off", true, false, {root + "a.txt", tree.Path("sub/b.txt")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -256,7 +124,7 @@ TEST_F(EngineTest, SortedEntriesFollowTheCaseBlindCollationAndLeaveTheBoxEmpty) 
   options.relativeNames = true;
   options.sortList = true;
   // Byte order would put "B.txt" and "D/e.txt" first.
-  EXPECT_THAT(Run("*.txt"), ElementsAre("a.txt", "B.txt", "c.txt", "D/e.txt"));
+  EXPECT_THAT(Run("*.txt"), ElementsAre("a.txt", "B.txt", "c.txt", Native("D/e.txt")));
   EXPECT_EQ(host.status, kSortingStatus);
   EXPECT_EQ(host.sortBox.Count(), 0u);
 }
@@ -269,7 +137,7 @@ TEST_F(EngineTest, FolderOnlyWithSortingSortsTheFolderList) {
   host.folderOnly = true;
   options.sortList = true;
   const std::string& root = tree.Root();
-  EXPECT_THAT(Run(), ElementsAre(root, root + "a/", root + "B/", root + "c/"));
+  EXPECT_THAT(Run(), ElementsAre(root, tree.Path("a/"), tree.Path("B/"), tree.Path("c/")));
   EXPECT_EQ(host.status, kSortingStatus);
   EXPECT_EQ(host.sortBox.Count(), 0u);
 }
@@ -315,7 +183,7 @@ TEST_F(EngineTest, CancelDuringASortedWalkStopsAtTheNextTestAndSortsWhatWasColle
   tree.File("a.txt");
   tree.File("sub/c.txt");
   const std::string& root = tree.Root();
-  const std::string a = root + "a.txt", b = root + "B.txt", c = root + "sub/c.txt";
+  const std::string a = root + "a.txt", b = root + "B.txt", c = tree.Path("sub/c.txt");
   struct Case {
     long cancelAt;
     long turns;
@@ -380,7 +248,7 @@ TEST_F(EngineTest, NextRunStartsFromAFreshState) {
   other.File("b.txt");
   host.folderOnly = true;
   options.recurse = Recurse::Yes;
-  engine.MakeList(tree.Root() + "missing/", "*.*", options);
+  engine.MakeList(tree.Path("missing/"), "*.*", options);
   ASSERT_EQ(engine.UnreadableFolders().size(), 1u);
   ASSERT_EQ(Run().size(), 2u);
 
@@ -408,25 +276,54 @@ TEST_F(EngineTest, CancelListingClearsTheStatusSetsTheFlagAndRestoresThePointer)
   EXPECT_THAT(host.journal, ElementsAre("status:", "pointer"));
 }
 
-TEST_F(EngineTest, FolderOnTheDescentChainIsListedButNotEnteredAgain) {
-  tree.File("sub/f.txt");
-  tree.Link("sub/up", "..");
-  tree.Link("sub/self", ".");
-  tree.Link("sub/root", tree.Root());
-  options.relativeNames = true;
-  EXPECT_THAT(Run(), UnorderedElementsAre("sub/f.txt", "sub/up", "sub/self", "sub/root"));
-  EXPECT_THAT(host.statusLog, ElementsAre(Searching(tree.Root(), "*.*"), Searching(tree.Path("sub/"), "*.*")));
+// What a front end is told of where a run stood, for a message when memory
+// runs out: the folder being read, the sort, nothing once it returned.
+TEST_F(EngineTest, StepAndCurrentFolderSayWhereTheRunStands) {
+  tree.File("a.txt");
+  tree.File("sub/b.txt");
+  options.sortList = true;
+  std::vector<std::pair<EngineStep, std::string>> seen;
+  host.onEveryEvent = [&] { seen.emplace_back(engine.Step(), std::string(engine.CurrentFolder())); };
+  host.onStatus = [&] {
+    if (host.status == kSortingStatus) seen.emplace_back(engine.Step(), "");
+  };
+  EXPECT_EQ(engine.Step(), EngineStep::Idle);
+  EXPECT_EQ(engine.CurrentFolder(), "");
+  Run("*.txt");
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front(), std::make_pair(EngineStep::Walking, tree.Root()));
+  EXPECT_NE(std::find(seen.begin(), seen.end(), std::make_pair(EngineStep::Walking, tree.Path("sub/"))), seen.end());
+  EXPECT_EQ(seen.back(), std::make_pair(EngineStep::Sorting, std::string()));
+  EXPECT_EQ(engine.Step(), EngineStep::Idle);
 }
 
-TEST_F(EngineTest, LinkToAFolderOffTheDescentChainIsEntered) {
-  tree.File("other/o.txt");
-  tree.Link("sub/to-other", "../other");
-  options.relativeNames = true;
-  const Strings list = Run();
-  EXPECT_THAT(list, UnorderedElementsAre("other/o.txt", "sub/to-other", "sub/to-other/o.txt"));
-  const auto link = std::find(list.begin(), list.end(), "sub/to-other");
-  const auto inside = std::find(list.begin(), list.end(), "sub/to-other/o.txt");
-  EXPECT_LT(link, inside);
+// Memory that runs out in the host's turn leaves the walk where it was, and
+// Release() frees what it had collected.
+TEST_F(EngineTest, RunningOutOfMemoryLeavesTheWalkWhereItStoodForReleaseToFree) {
+  for (const bool sorted : {false, true}) {
+    SCOPED_TRACE(sorted ? "sorted" : "unsorted");
+    test::TempTree local;
+    local.File("a.txt");
+    local.File("sub/b.txt");
+    local.File("sub/c.txt");
+    test::RecordingHost failing;
+    ListingEngine walk(failing);
+    // Turns: the root, a.txt, the descent, sub/ itself, its first entry, then
+    // its second, before which the first has been collected.
+    failing.onEveryEvent = [&] {
+      if (failing.eventCalls == 6) throw std::bad_alloc();
+    };
+    ListingOptions run;
+    run.recurse = Recurse::Yes;
+    run.sortList = sorted;
+    EXPECT_THROW(walk.MakeList(local.Root(), "*.txt", run), std::bad_alloc);
+    EXPECT_EQ(walk.Step(), EngineStep::Walking);
+    EXPECT_EQ(walk.CurrentFolder(), local.Path("sub/"));
+    EXPECT_EQ(walk.Entries().size() + failing.sortBox.Count(), 2u);  // a.txt and one of sub/
+    walk.Release();
+    EXPECT_EQ(walk.Entries().size(), 0u);
+    EXPECT_EQ(failing.sortBox.Count(), 0u);
+  }
 }
 
 TEST_F(EngineTest, UnopenableFolderYieldsNothingAndIsNamed) {
@@ -438,99 +335,6 @@ TEST_F(EngineTest, UnopenableFolderYieldsNothingAndIsNamed) {
   EXPECT_EQ(engine.UnreadableFolders()[0].path, missing);
   EXPECT_FALSE(engine.UnreadableFolders()[0].reason.empty());
   EXPECT_THAT(host.journal, ElementsAre("status:" + Searching(missing, "*.*"), "events"));
-}
-
-TEST_F(EngineTest, UnreadableSubFolderIsSilentButNamed) {
-  tree.File("a.txt");
-  tree.File("locked/secret.txt");
-  tree.File("open/b.txt");
-  tree.OpenToEveryone();
-  tree.Mode("locked", 0333);
-  const std::string root = tree.Root();
-  std::string why;
-  // Root reads any folder, so the walk runs where the mode bites.
-  const std::optional<std::string> result = test::RunUnprivileged(
-      [&] {
-        test::RecordingHost childHost;
-        ListingEngine childEngine(childHost);
-        ListingOptions childOptions;
-        childOptions.recurse = Recurse::Yes;
-        childOptions.relativeNames = true;
-        childEngine.MakeList(root, "*.*", childOptions);
-        std::string out;
-        for (const std::string& entry : childEngine.Entries().ToVector()) out += "entry\t" + entry + "\n";
-        for (const UnreadableFolder& folder : childEngine.UnreadableFolders())
-          out += "unreadable\t" + folder.path + "\t" + (folder.reason.empty() ? "" : "reason") + "\n";
-        for (const std::string& status : childHost.statusLog) out += "status\t" + status + "\n";
-        return out;
-      },
-      &why);
-  ASSERT_TRUE(result.has_value()) << why;
-  Strings entries, unreadable, statuses;
-  std::size_t start = 0;
-  while (start < result->size()) {
-    const std::size_t end = result->find('\n', start);
-    const std::string line = result->substr(start, end - start);
-    start = end + 1;
-    const std::size_t tab = line.find('\t');
-    const std::string kind = line.substr(0, tab), rest = line.substr(tab + 1);
-    (kind == "entry" ? entries : kind == "unreadable" ? unreadable : statuses).push_back(rest);
-  }
-  EXPECT_THAT(entries, UnorderedElementsAre("a.txt", "open/b.txt"));
-  EXPECT_THAT(unreadable, ElementsAre(root + "locked/\treason"));
-  // The searching texts alone: the failure is not shown.
-  EXPECT_THAT(statuses, UnorderedElementsAre(Searching(root, "*.*"), Searching(root + "locked/", "*.*"),
-                                             Searching(root + "open/", "*.*")));
-}
-
-TEST_F(EngineTest, NamesThatAreNotUtf8PassThroughByteForByte) {
-  const std::string odd = "caf\xe9 \xff.txt";
-  tree.File(odd);
-  tree.File("plain.txt");
-  options.relativeNames = true;
-  for (const bool sort : {false, true}) {
-    SCOPED_TRACE(sort ? "sorted" : "unsorted");
-    options.sortList = sort;
-    EXPECT_THAT(Run("*.txt"), UnorderedElementsAre(odd, "plain.txt"));
-  }
-}
-
-// The old limits: 32,768 sorted entries and 32,760 sub-folders per folder.
-TEST_F(EngineTest, SortedListOfMoreThan32768EntriesIsReadBackWhole) {
-  constexpr int kCount = 32769;
-  Strings expected;
-  char name[32];
-  for (int i = 0; i < kCount; ++i) {
-    // Alternate case, so that byte order and the collation disagree.
-    std::snprintf(name, sizeof name, "%c%05d", i % 2 ? 'F' : 'f', i);
-    expected.push_back(name);
-    MakeEmptyFile(tree.Path(name));
-  }
-  options.relativeNames = true;
-  options.sortList = true;
-  const Strings list = Run("*", Recurse::No);
-  EXPECT_EQ(list.size(), static_cast<std::size_t>(kCount));
-  EXPECT_TRUE(list == expected) << "first " << list.front() << ", last " << list.back();
-}
-
-TEST_F(EngineTest, FolderWithMoreThan32760SubFoldersIsWalkedWhole) {
-  constexpr int kCount = 32761;
-  Strings expected{tree.Root()};
-  char name[32];
-  for (int i = 0; i < kCount; ++i) {
-    std::snprintf(name, sizeof name, "d%05d", i);
-    ASSERT_EQ(::mkdir(tree.Path(name).c_str(), 0755), 0) << name;
-    expected.push_back(tree.Path(name) + "/");
-  }
-  // Each sub-folder records itself through its own "." entry once entered.
-  host.folderOnly = true;
-  Strings list = Run();
-  ASSERT_EQ(list.size(), expected.size());
-  EXPECT_EQ(list.front(), tree.Root());
-  // Sorted copies: a matcher for unordered elements is quadratic at this size.
-  std::sort(list.begin(), list.end());
-  std::sort(expected.begin(), expected.end());
-  EXPECT_TRUE(list == expected);
 }
 
 } // namespace

@@ -24,6 +24,7 @@ public:
     statusParts.emplace_back(names, words);
     statusLog.push_back(status);
     journal.push_back("status:" + status);
+    if (onStatus) onStatus();
   }
   void SetDefaultPointer() override {
     ++defaultPointerCalls;
@@ -44,6 +45,7 @@ public:
   bool folderOnly = false;  ///< what FolderOnlyChosen() answers
   platform::SortBox sortBox{platform::CollationLocale{"root"}};
   std::function<void()> onEveryEvent;  ///< runs inside every ProcessEvents(), after a scripted action
+  std::function<void()> onStatus;      ///< runs inside every SetStatus(), once the text is set
 
   std::string status;                  ///< the status text now shown
   std::vector<std::string> statusLog;  ///< every status text set, in order

@@ -1,9 +1,6 @@
 // Tests of the list file writers: exact bytes, turns to events, cancel, failures and HTML safety.
 #include "output/list_writers.h"
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <functional>
 #include <map>
 #include <string>
@@ -17,115 +14,17 @@
 #include "output/html_escape.h"
 #include "platform/false_warnings.h"
 #include "platform/output_file.h"
+#include "platform/separator.h"
+#include "support/written_form.h"
+#include "writers_fixture.h"
 #include "support/temp_tree.h"
-#include "support/unprivileged.h"
 
 namespace trevik::output {
 namespace {
 
 using ::testing::ElementsAre;
-using Strings = std::vector<std::string>;
-using Writer = WriteEnd (*)(const listing::StringList&, const LineTexts&, platform::OutputFile&, WriteProgress&);
 
-// The turns a writer gives, counted, with an action at the N-th one and a
-// cancel that the next answer reports.
-struct ScriptedProgress : WriteProgress {
-  bool StopAfterLine() override {
-    ++turns;
-    if (const auto it = actions.find(turns); it != actions.end()) it->second();
-    if (onEveryTurn) onEveryTurn();
-    return cancelled;
-  }
-  void At(long n, std::function<void()> action) { actions[n] = std::move(action); }
-
-  long turns = 0;
-  bool cancelled = false;
-  std::map<long, std::function<void()>> actions;
-  std::function<void()> onEveryTurn;
-};
-
-std::string Golden(const std::string& name) {
-  return test::ReadFileBytes(std::string(TREVIK_TEST_DATA_DIR) + "/golden/" + name);
-}
-
-Strings Lines(const std::string& bytes) {
-  Strings lines;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    const std::size_t end = bytes.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(bytes.substr(start) + "<no line end>");
-      break;
-    }
-    lines.push_back(bytes.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
-// What a browser does to a link target: entities first, then percent escapes.
-std::string DecodeHtml(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '&') {
-      out.push_back(text[i]);
-      continue;
-    }
-    const std::size_t end = text.find(';', i);
-    if (end == std::string_view::npos) {
-      out += "<unended entity>";
-      break;
-    }
-    const std::string_view entity = text.substr(i + 1, end - i - 1);
-    if (entity == "amp") out.push_back('&');
-    else if (entity == "lt") out.push_back('<');
-    else if (entity == "gt") out.push_back('>');
-    else if (entity == "quot") out.push_back('"');
-    else if (entity.size() > 1 && entity[0] == '#') out.push_back(static_cast<char>(std::stoi(std::string(entity.substr(1)))));
-    else out += "<unknown entity>";
-    i = end;
-  }
-  return out;
-}
-
-std::string DecodePercent(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      out.push_back(static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16)));
-      i += 2;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
-}
-
-class WritersTest : public ::testing::Test {
-protected:
-  void SetList(const Strings& entries) {
-    list.clear();
-    for (const std::string& entry : entries) list.push_back(entry);
-  }
-  // Runs one writer into a real output file and gives back its bytes; the
-  // file is put in place even after a cancel, to show what was written.
-  std::string Write(Writer writer, std::string_view addText, WriteEnd expectedEnd = WriteEnd::Complete,
-                    std::optional<std::string_view> replacement = std::nullopt) {
-    platform::OutputFile file;
-    const std::string path = tree.Path("out");
-    EXPECT_TRUE(file.Open(path)) << file.Error();
-    EXPECT_EQ(writer(list, LineTexts{addText, replacement}, file, progress), expectedEnd);
-    EXPECT_TRUE(file.Commit()) << file.Error();
-    return test::ReadFileBytes(path);
-  }
-  void CancelAt(long n) {
-    progress.At(n, [this] { progress.cancelled = true; });
-  }
-
-  test::TempTree tree;
-  listing::StringList list;
-  ScriptedProgress progress;
-};
+constexpr bool kBackslashIsSeparator = platform::kFolderSeparator == '\\';
 
 TEST_F(WritersTest, WorkedExampleIsByteExact) {
   struct Case {
@@ -223,72 +122,6 @@ TEST_F(WritersTest, WriterStopsAfterTheFirstLineThatTheFileRefuses) {
   }
 }
 
-// A file size limit makes a buffered write fail in the middle of the list;
-// from that line on the writer gives no further turn.
-TEST_F(WritersTest, WriterStopsAtAWriteFailureInTheMiddleOfTheList) {
-  tree.OpenToEveryone();
-  const std::string path = tree.Path("limited");
-  constexpr int kEntries = 5000;
-  for (const bool html : {false, true}) {
-    SCOPED_TRACE(html ? "html" : "list");
-    std::string why;
-    const std::optional<std::string> result = test::RunUnprivileged(
-        [&]() -> std::string {
-          ::signal(SIGXFSZ, SIG_IGN);
-          const rlimit limit{0, 0};
-          if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return "setrlimit failed";
-          listing::StringList entries;
-          for (int i = 0; i < kEntries; ++i) entries.push_back(std::string(60, 'x') + std::to_string(i));
-          platform::OutputFile file;
-          if (!file.Open(path)) return "open failed: " + file.Error();
-          int turnsAfterFailure = 0;
-          ScriptedProgress childProgress;
-          childProgress.onEveryTurn = [&] { turnsAfterFailure += file.Failed() ? 1 : 0; };
-          const WriteEnd end = (html ? WriteHtml : WriteList)(entries, LineTexts{}, file, childProgress);
-          return std::to_string(childProgress.turns) + " " + std::to_string(turnsAfterFailure) + " " +
-                 (file.Failed() && end == WriteEnd::Stopped ? "failed" : "not failed");
-        },
-        &why);
-    ASSERT_TRUE(result.has_value()) << why;
-    long turns = -1, after = -1;
-    char state[32] = {};
-    ASSERT_EQ(std::sscanf(result->c_str(), "%ld %ld %31s", &turns, &after, state), 3) << *result;
-    EXPECT_STREQ(state, "failed");
-    EXPECT_EQ(after, 0);
-    EXPECT_GT(turns, 0);
-    EXPECT_LT(turns, kEntries);
-  }
-}
-
-// The replacement is made as each line is written: the list itself keeps
-// its separators, and every output gets the same replaced lines.
-TEST_F(WritersTest, SeparatorReplacementIsAppliedToEveryEntryLineAsItIsWritten) {
-  struct Case {
-    std::string replacement;
-    std::string entry;
-    std::string written;
-  };
-  const Case cases[] = {
-      {"\\", "/data/sub/a.txt", "\\data\\sub\\a.txt"},
-      {"", "/data/sub/a.txt", "datasuba.txt"},
-      {"::", "sub/deeper/b", "sub::deeper::b"},
-      {"/", "a/b", "a/b"},
-      {"-", "no-separator", "no-separator"},
-      {"-", "full\xef\xbc\xbcwidth/x", "full\xef\xbc\xbcwidth-x"},  // U+FF3C is no separator
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.replacement + " " + c.entry);
-    SetList({c.entry});
-    EXPECT_EQ(Write(WriteList, "p:", WriteEnd::Complete, c.replacement), "p:" + c.written + "\r\n");
-    const Strings page = Lines(Write(WriteHtml, "", WriteEnd::Complete, c.replacement));
-    ASSERT_EQ(page.size(), 3u);
-    TREVIK_FALSE_RESTRICT_BEGIN
-    EXPECT_NE(page[1].find(">" + EscapeHtmlText(c.written) + "</a>"), std::string::npos) << page[1];
-    TREVIK_FALSE_RESTRICT_END
-    EXPECT_EQ(list[0], c.entry);
-  }
-}
-
 // Each name gives a link whose target, read back as a browser reads it, is
 // the prefix and that very entry, and whose text shows the name and nothing
 // that HTML would take as markup.
@@ -311,7 +144,10 @@ TEST_F(WritersTest, HtmlLinksAreSafeForOddNames) {
       {"", "javascript:alert(1)", "javascript%3Aalert%281%29", "javascript:alert(1)"},
       {"", "tab\there\x7f.txt", "tab%09here%7F.txt", "tab&#9;here&#127;.txt"},
       {"", "line\nbreak", "line%0Abreak", "line&#10;break"},
-      {"", "a\\b.txt", "a%5Cb.txt", "a\\b.txt"},
+      // On Windows "\" is the separator, and a path character like "/".
+      {"", "a\\b.txt", kBackslashIsSeparator ? "a\\b.txt" : "a%5Cb.txt", "a\\b.txt"},
+      {"", "C:\\data\\x:y.txt", kBackslashIsSeparator ? "C:\\data\\x%3Ay.txt" : "C%3A%5Cdata%5Cx%3Ay.txt",
+       "C:\\data\\x:y.txt"},
       {"", "\xff\xfe.bin", "%FF%FE.bin", "\xff\xfe.bin"},
       // The prefix stays as typed, but is still made safe for HTML.
       {"http://host/x?a=1&b=\"2\"/", "f g.txt", "http://host/x?a=1&amp;b=&quot;2&quot;/f%20g.txt",
@@ -322,7 +158,7 @@ TEST_F(WritersTest, HtmlLinksAreSafeForOddNames) {
     SetList({c.entry});
     const Strings lines = Lines(Write(WriteHtml, c.prefix));
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[1], "<A href=\"" + c.target + "\">" + c.text + "</a><BR>");
+    EXPECT_EQ(lines[1], test::AsWritten("<A href=\"" + c.target + "\">" + c.text + "</a><BR>"));
     EXPECT_EQ(DecodePercent(DecodeHtml(c.target)), c.prefix + c.entry);
     EXPECT_EQ(DecodeHtml(c.text), c.prefix + c.entry);
     // Neither part can end its attribute or open a tag.
@@ -330,51 +166,7 @@ TEST_F(WritersTest, HtmlLinksAreSafeForOddNames) {
       EXPECT_EQ(part->find_first_of("\"<>"), std::string::npos);
     }
     // The plain list takes the name as it is.
-    EXPECT_EQ(Write(WriteList, c.prefix), c.prefix + c.entry + "\r\n");
-  }
-}
-
-// With the separator replaced, the link must still lead where the text
-// says: the prefix and the replacement as typed, only the names encoded.
-TEST_F(WritersTest, LinkTargetKeepsThePrefixAndTheReplacementAsTyped) {
-  struct Case {
-    std::string prefix;
-    std::string replacement;
-    std::string entry;
-    std::string target;  // as it stands in the page
-    std::string text;    // as it stands in the page
-  };
-  const Case cases[] = {
-      // A Windows user's share: the backslashes work as typed.
-      {"\\\\server\\share\\", "\\", "sub/b.txt", "\\\\server\\share\\sub\\b.txt",
-       "\\\\server\\share\\sub\\b.txt"},
-      {"file:///C:/Data/", "/", "a b/c#d/e.txt", "file:///C:/Data/a%20b/c%23d/e.txt", "file:///C:/Data/a b/c#d/e.txt"},
-      {"", "::", "sub/deeper/b", "sub::deeper::b", "sub::deeper::b"},
-      {"", "", "/data/sub/a.txt", "datasuba.txt", "datasuba.txt"},
-      // A replacement that HTML would read is escaped, never percent-encoded.
-      {"", "&\"<", "a/b", "a&amp;&quot;&lt;b", "a&amp;&quot;&lt;b"},
-      // A "%" typed by the user stays a "%" of the URL.
-      {"http://host/%7Euser/", "/", "x/y z", "http://host/%7Euser/x/y%20z", "http://host/%7Euser/x/y z"},
-      // A name that holds the replacement text: its own bytes are encoded,
-      // the replaced separators are not, so the target keeps them apart
-      // where the text cannot.
-      {"\\\\srv\\", "\\", "odd\\name/x", "\\\\srv\\odd%5Cname\\x", "\\\\srv\\odd\\name\\x"},
-      {"", "-", "\xff\xfe/日本", "%FF%FE-%E6%97%A5%E6%9C%AC", "\xff\xfe-日本"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE("prefix [" + c.prefix + "] replacement [" + c.replacement + "] entry [" + c.entry + "]");
-    SetList({c.entry});
-    const Strings lines = Lines(Write(WriteHtml, c.prefix, WriteEnd::Complete, c.replacement));
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[1], "<A href=\"" + c.target + "\">" + c.text + "</a><BR>");
-    EXPECT_EQ(lines[1].find_first_of("\"<>", 9), lines[1].find("\">"));
-    // Read back as a browser reads it, the target is the prefix as typed and
-    // the names joined by the replacement: the same path the text shows.
-    std::string joined;
-    listing::AppendReplacingSeparators(c.entry, c.replacement, joined);
-    EXPECT_EQ(DecodeHtml(c.text), c.prefix + joined);
-    EXPECT_EQ(DecodePercent(DecodeHtml(c.target)), DecodePercent(c.prefix) + joined);
-    EXPECT_EQ(list[0], c.entry);
+    EXPECT_EQ(Write(WriteList, c.prefix), test::AsWritten(c.prefix + c.entry + "\r\n"));
   }
 }
 
@@ -385,7 +177,8 @@ TEST_F(WritersTest, EscapingHelpersTreatEveryByte) {
   EXPECT_EQ(DecodePercent(encoded), all);
   for (const char ch : encoded) {
     const bool kept = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') ||
-                      ch == '-' || ch == '.' || ch == '_' || ch == '~' || ch == '/' || ch == '%';
+                      ch == '-' || ch == '.' || ch == '_' || ch == '~' || ch == '/' || ch == '%' ||
+                      (kBackslashIsSeparator && ch == '\\');
     EXPECT_TRUE(kept) << static_cast<int>(static_cast<unsigned char>(ch));
   }
   const std::string escaped = EscapeHtmlText(all);

@@ -8,8 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/path_syntax.h"
+
 namespace trevik::pathutil {
 namespace {
+
+// Whether the platform's case mapping is Unicode's full one (POSIX, ICU) or
+// the one-to-one mapping of the Windows system.
+constexpr bool kFullCaseMapping = platform::NativePathSyntax() == PathSyntax::Posix;
 
 const std::string kQuote = "\"";
 
@@ -260,13 +266,15 @@ TEST(CPathCleanFileName, RecasesAWordOnlyWhenItIsAllCapitals) {
       {"", ""},
       {"A", "A"},
       {"_AB", "_ab"},
-      // Full case mapping: "ß" has no single upper-case letter, so a word
-      // with it is not all capitals, while "SS" lower-cases to "ss".
+      // Full case mapping (POSIX): "ß" has no single upper-case letter, so a
+      // word with it is not all capitals, while "SS" lower-cases to "ss". The
+      // Windows mapping is one to one and leaves "ß" as its own capital.
       {"STRASSE", "Strasse"},
-      {"STRAßE", "STRAßE"},
+      {"STRAßE", kFullCaseMapping ? "STRAßE" : "Straße"},
       {"ＲＥＰＯＲＴ", "Ｒｅｐｏｒｔ"},
       {"ÉTÉ", "Été"},
-      {"ΟΔΟΣ", "Οδος"},
+      // Only the full mapping knows the final sigma.
+      {"ΟΔΟΣ", kFullCaseMapping ? "Οδος" : "Οδοσ"},
       {"レポート", "レポート"},
       {"データABC", "データabc"},
       {"ǄEMAL", "ǅemal"},

@@ -97,6 +97,13 @@ TEST(MountTable, RootsAreTheFoldersThatHoldFilesWithTheRootAlwaysEachOnce) {
   EXPECT_EQ(RootsOf({}), std::vector<std::string>{"/"});
 }
 
+TEST(MountTable, TheRootIsAlwaysADrive) {
+  std::string error;
+  const std::vector<std::string> drives = DriveRoots(&error);
+  EXPECT_EQ(error, "");
+  EXPECT_NE(std::find(drives.begin(), drives.end(), "/"), drives.end());
+}
+
 TEST(MountTable, AVolumeMountedAtANameThatIsNotUtf8IsListedWithItsBytes) {
   test::TempTree tree;
   const std::string mountPoint = tree.Path("vol \xff\xfe 日本\x93\xfa");

@@ -12,7 +12,8 @@ namespace trevik::platform {
 namespace {
 
 TEST(DriveList, DriveOfAFolderIsTheDeepestDriveThatHoldsIt) {
-  const std::vector<std::string> drives = {"/", "/media/usb", "/media/usb/inner", "/tmp"};
+  std::vector<std::string> drives;
+  for (const char* drive : {"/", "/media/usb", "/media/usb/inner", "/tmp"}) drives.push_back(test::Native(drive));
   const std::pair<const char*, const char*> cases[] = {
       {"/", "/"},
       {"/home/u", "/"},
@@ -25,27 +26,26 @@ TEST(DriveList, DriveOfAFolderIsTheDeepestDriveThatHoldsIt) {
   };
   for (auto [folder, expected] : cases) {
     SCOPED_TRACE(folder);
-    const std::optional<std::string> drive = DriveOf(folder, drives);
+    const std::optional<std::string> drive = DriveOf(test::Native(folder), drives);
     ASSERT_TRUE(drive.has_value());
-    EXPECT_EQ(*drive, expected);
+    EXPECT_EQ(*drive, test::Native(expected));
   }
 }
 
 TEST(DriveList, FolderOnNoListedDriveHasNone) {
-  EXPECT_FALSE(DriveOf("/home/u", {"/media/usb", "/tmp"}).has_value());
-  EXPECT_FALSE(DriveOf("relative/path", {"/"}).has_value());
-  EXPECT_FALSE(DriveOf("/x", {}).has_value());
-  EXPECT_FALSE(DriveOf("", {"/"}).has_value());
+  EXPECT_FALSE(DriveOf(test::Native("/home/u"), {test::Native("/media/usb"), test::Native("/tmp")}).has_value());
+  EXPECT_FALSE(DriveOf(test::Native("relative/path"), {test::Native("/")}).has_value());
+  EXPECT_FALSE(DriveOf(test::Native("/x"), {}).has_value());
+  EXPECT_FALSE(DriveOf("", {test::Native("/")}).has_value());
 }
 
-TEST(DriveList, DrivesAreFoldersEachOnceInOrderWithTheRootAmongThem) {
+TEST(DriveList, DrivesAreFoldersEachOnceInOrder) {
   std::string error;
   const std::vector<std::string> drives = DriveRoots(&error);
   EXPECT_EQ(error, "");
   ASSERT_FALSE(drives.empty());
   EXPECT_TRUE(std::is_sorted(drives.begin(), drives.end()));
   EXPECT_EQ(std::adjacent_find(drives.begin(), drives.end()), drives.end());
-  EXPECT_NE(std::find(drives.begin(), drives.end(), "/"), drives.end());
   for (const std::string& drive : drives) {
     SCOPED_TRACE(drive);
     EXPECT_TRUE(IsFolder(drive));

@@ -1,16 +1,29 @@
-// Tests of the wildcard matcher: the syntax table, folding, anchoring, and a reference check.
+// Tests of the wildcard matcher: both rule sets' tables, folding, anchoring, and a reference check.
 #include "platform/wildcard.h"
+
+#include "platform/path_syntax.h"
+#include "support/under_wine.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "platform/case_mapping.h"
+#include "platform/code_page.h"
 #include "platform/false_warnings.h"
+#include "platform/path_syntax.h"
+#include "support/locale_guard.h"
+#include "support/reference_wildcard.h"
 
 namespace trevik::platform {
 namespace {
+
+// Whether the matcher folds by Unicode's simple case folding (POSIX) or as
+// the file system compares names (Windows).
+constexpr bool kUnicodeFolding = NativePathSyntax() == PathSyntax::Posix;
 
 struct Case {
   const char* pattern;
@@ -18,26 +31,37 @@ struct Case {
   bool matches;
 };
 
-void CheckTable(const std::vector<Case>& cases) {
+void CheckTable(WildcardRules rules, const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE("pattern \"" + std::string(c.pattern) + "\" name \"" + c.name + "\"");
-    EXPECT_EQ(WildcardPattern(c.pattern).Matches(c.name), c.matches);
+    EXPECT_EQ(WildcardPattern(c.pattern, rules).Matches(c.name), c.matches);
   }
 }
 
+void CheckTable(const std::vector<Case>& cases) { CheckTable(WildcardRules::Plain, cases); }
+
+TEST(WildcardTest, ThePlatformsOwnSearchChoosesTheRules) {
+  const WildcardRules expected =
+      NativePathSyntax() == PathSyntax::Windows ? WildcardRules::Dos : WildcardRules::Plain;
+  EXPECT_EQ(NativeWildcardRules(), expected);
+  EXPECT_EQ(WildcardPattern("*.txt").Rules(), expected);
+}
+
 TEST(WildcardTest, StarAndStarDotStarMatchEveryName) {
-  for (const char* pattern : {"*", "*.*", "**"}) {
-    SCOPED_TRACE(pattern);
-    const WildcardPattern p(pattern);
-    EXPECT_TRUE(p.MatchesEverything());
-    for (const std::string name : {"", ".", "..", "noext", "a.b", ".hidden", "日本語", "\xff\xfe"}) {
-      SCOPED_TRACE(name);
-      EXPECT_TRUE(p.Matches(name));
+  for (const WildcardRules rules : {WildcardRules::Plain, WildcardRules::Dos}) {
+    for (const char* pattern : {"*", "*.*", "**"}) {
+      SCOPED_TRACE(std::string(pattern) + (rules == WildcardRules::Dos ? " (DOS)" : " (plain)"));
+      const WildcardPattern p(pattern, rules);
+      EXPECT_TRUE(p.MatchesEverything());
+      for (const std::string name : {"", ".", "..", "noext", "a.b", ".hidden", "日本語", "\xff\xfe"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(p.Matches(name));
+      }
     }
-  }
-  for (const char* pattern : {"*.", "*.txt", "?*", "", "*.*.*"}) {
-    SCOPED_TRACE(pattern);
-    EXPECT_FALSE(WildcardPattern(pattern).MatchesEverything());
+    for (const char* pattern : {"*.", "*.txt", "?*", "", "*.*.*"}) {
+      SCOPED_TRACE(pattern);
+      EXPECT_FALSE(WildcardPattern(pattern, rules).MatchesEverything());
+    }
   }
 }
 
@@ -116,16 +140,24 @@ TEST(WildcardTest, CaseIsIgnoredBySimpleFolding) {
       {"*.JPG", "photo.jpg", true},
       {"ＡＢＣ.txt", "ａｂｃ.TXT", true},      // full-width letters
       {"*ｂ*", "AＢC", true},
-      {"straße", "STRAẞE", true},             // ẞ folds to ß
-      {"STRAẞE", "straße", true},
+      // Unicode folding joins ẞ and ß, and the KELVIN SIGN and k; the file
+      // system's comparison of names on Windows does neither.
+      {"straße", "STRAẞE", kUnicodeFolding},
+      {"STRAẞE", "straße", kUnicodeFolding},
       {"strasse", "straße", false},           // only full folding would make ß "ss"
-      {"ΣΊΣΥΦΟΣ", "σίσυφος", true},
-      {"*Σ", "λόγος", true},                  // final sigma folds to sigma
-      {"k", "\xe2\x84\xaa", true},            // KELVIN SIGN folds to k
+      {"k", "\xe2\x84\xaa", kUnicodeFolding},
       {"é", "É", true},
       {"é", "e", false},                      // accents are not case
       {"日本", "日本", true},
       {"i", "İ", false},                      // dotted capital I has no simple folding to i
+  });
+}
+
+TEST(WildcardTest, FinalSigmaMatchesSigma) {
+  if (test::UnderWine()) GTEST_SKIP() << "Wine's upper case leaves the final sigma as it is; Windows makes it Σ";
+  CheckTable({
+      {"ΣΊΣΥΦΟΣ", "σίσυφος", true},
+      {"*Σ", "λόγος", true},
   });
 }
 
@@ -173,68 +205,268 @@ TEST(WildcardTest, SegmentsLongerThanOneMachineWordStillMatch) {
   TREVIK_FALSE_RESTRICT_END
 }
 
-// The reference: the textbook dynamic program over characters, obviously right
-// and quadratic. Tokens are whole characters so that "?" is easy to state.
-bool ReferenceMatch(const std::vector<std::string>& pattern, const std::vector<std::string>& name) {
-  std::vector<std::vector<bool>> ok(pattern.size() + 1, std::vector<bool>(name.size() + 1, false));
-  ok[0][0] = true;
-  for (std::size_t p = 1; p <= pattern.size(); ++p) {
-    for (std::size_t n = 0; n <= name.size(); ++n) {
-      const std::string& token = pattern[p - 1];
-      if (token == "*")
-        ok[p][n] = ok[p - 1][n] || (n > 0 && ok[p][n - 1]);
-      else if (n > 0)
-        ok[p][n] = ok[p - 1][n - 1] && (token == "?" || token == name[n - 1]);
-    }
-  }
-  return ok[pattern.size()][name.size()];
+TEST(WildcardDosTest, QuestionMarkTakesNothingAtADotOrTheEnd) {
+  CheckTable(WildcardRules::Dos, {
+      {"a?.txt", "a.txt", true},
+      {"a?.txt", "ab.txt", true},
+      {"a?.txt", "abc.txt", false},
+      {"a?.txt", "A.TXT", true},
+      {"?.?", "a", true},
+      {"?.?", "a.b", true},
+      {"?.?", ".b", true},
+      {"?.?", "ab", false},
+      {"?.?", "a.bc", false},
+      {"a??", "a", true},
+      {"a??", "abc", true},
+      {"a??", "abcd", false},
+      {"???", "a.b", false},  // the run stops at the dot; ".b" is left over
+      {"a?b", "axb", true},
+      {"a?b", "a.b", false},  // "?" never takes a dot
+      {"a?b", "ab", false},   // in the middle of a name it must take one
+      {"????????.???", "readme.txt", true},
+      {"????????.???", "a", true},
+      {"????????.???", "abcdefgh.abc", true},
+      {"????????.???", "abcdefghi.txt", false},
+      {"????????.???", "readme.text", false},
+      {"?.txt", "日.txt", true},
+      {"??.txt", "日.txt", true},
+      {"?.txt", "日本.txt", false},
+      {"?", "\xff", true},
+      {"?", "\xff\xfe", false},
+  });
 }
 
-std::string Join(const std::vector<std::string>& tokens) {
+TEST(WildcardDosTest, DotBeforeAWildcardOrAtTheEndMayMatchTheEnd) {
+  CheckTable(WildcardRules::Dos, {
+      {"a.*", "a", true},
+      {"a.*", "a.b", true},
+      {"a.*", "a.b.c", true},
+      {"a.*", "ab", false},
+      {"A.*", "a.txt", true},
+      {"a.?", "a", true},
+      {"a.?", "a.b", true},
+      {"a.?", "a.bc", false},
+      {"a.", "a", true},
+      {"a.", "a.", true},
+      {"a.", "a.b", false},
+      {"a.", "ab", false},
+      {".", ".", true},
+      {".", "a", false},
+      // A dot before anything else is an ordinary character.
+      {"a.b", "a.b", true},
+      {"a.b", "ab", false},
+      {"a.b", "a", false},
+  });
+}
+
+TEST(WildcardDosTest, StarBeforeADotLeavesTheLastDotAlone) {
+  CheckTable(WildcardRules::Dos, {
+      {"*.", "noext", true},
+      {"*.", "dot.", true},
+      {"*.", "a.b.", true},
+      {"*.", "a.b", false},
+      {"*.", ".hidden", false},
+      {"*.", ".", true},
+      {"*.", "..", true},
+      {"*.txt", "a.txt", true},
+      {"*.txt", "a.b.txt", true},
+      {"*.txt", "a.txt.txt", true},
+      {"*.txt", ".txt", true},
+      {"*.TXT", "a.txt", true},
+      {"*.txt", "a.txtx", false},  // only the long name is matched
+      {"*.txt", "txt", false},
+      {"*.txt", "a.txt.bak", false},
+      {"*.b.c", "x.y.b.c", true},
+      {"*.b.c", "x.b.c.d", false},
+      {"**.txt", "a.b.txt", true},
+      // A star before anything else takes dots like any character.
+      {"a*b", "ab", true},
+      {"a*b", "a.b", true},
+      {"a*b", "a.x.b", true},
+      {"a*b", "a.b.c", false},
+      {"*a", "b.a", true},
+      {"*?", "a", true},
+      {"*.?", "a", true},
+      {"*.?", "a.b", true},
+      {"*.?", "a.bc", false},
+  });
+}
+
+TEST(WildcardDosTest, PatternsThatWouldMakeBacktrackingExplodeAreAnsweredRightly) {
+  const std::string longRun(5000, 'a');
+  std::string dots;
+  for (int i = 0; i < 2000; ++i) dots += "a.";
+  CheckTable(WildcardRules::Dos, {
+      {"*a*a*a*a*a*a*a*a*a*a*b", std::string(200, 'a'), false},
+      {"*a*a*a*a*a*a*a*a*a*a*b", longRun + "b", true},
+      {"*.*.*.*.*.*.*.*.*.*.x", dots, false},
+      {"*.*.*.*.*.*.*.*.*.*.a", dots + "a", true},
+      {"*?*?*?*?*?*?*?*?*?*?*?*?*x", std::string(3000, 'y'), false},
+      {"*.?.?.?.?.?.?.?.?.?.?.?.?.x", dots, false},
+  });
+}
+
+TEST(WildcardDosTest, PatternsLongerThanOneMachineWordStillMatch) {
+  std::string pattern;
+  std::string name;
+  for (int i = 0; i < 30; ++i) {
+    pattern += "a?.*";  // four elements each: 120 in all
+    name += "ab.";
+  }
+  std::string nearMiss = name;
+  nearMiss[nearMiss.size() - 3] = 'c';  // the last "a"
+  CheckTable(WildcardRules::Dos, {
+      {pattern.c_str(), name, true},
+      {pattern.c_str(), name + "tail", true},
+      {pattern.c_str(), nearMiss, false},
+      {pattern.c_str(), name.substr(0, name.size() - 3), false},
+  });
+}
+
+// Tokens: whole characters, each as the text the matcher sees and as the
+// character the reference sees.
+struct Token {
   std::string text;
-  for (const std::string& t : tokens) text += t;
+  test::RefChar character;
+};
+
+std::string Join(const std::vector<Token>& tokens) {
+  std::string text;
+  for (const Token& t : tokens) text += t.text;
   return text;
 }
 
+std::vector<test::RefChar> Characters(const std::vector<Token>& tokens) {
+  std::vector<test::RefChar> out;
+  for (const Token& t : tokens) out.push_back(t.character);
+  return out;
+}
+
 TEST(WildcardTest, AgreesWithAReferenceMatcherOnRandomPatterns) {
-  // Characters without case, so that folding plays no part in the comparison;
-  // a multibyte character and a stray byte are among them.
-  const std::vector<std::string> alphabet = {"a", "b", "日", "\xff"};
-  std::mt19937 random(20240601);
-  int matched = 0;
-  for (int round = 0; round < 4000; ++round) {
-    const std::size_t nameLength = random() % (round % 10 == 0 ? 300 : 24);
-    std::vector<std::string> name;
-    for (std::size_t i = 0; i < nameLength; ++i) name.push_back(alphabet[random() % 2 == 0 ? 0 : random() % 4]);
-    const std::size_t patternLength = random() % (round % 10 == 0 ? 150 : 12);
-    std::vector<std::string> pattern;
-    for (std::size_t i = 0; i < patternLength; ++i) {
-      const unsigned pick = random() % 10;
-      pattern.push_back(pick < 2 ? "*" : pick < 4 ? "?" : alphabet[random() % 2 == 0 ? 0 : random() % 4]);
-    }
-    // Half the rounds take the pattern from the name, so that matches happen.
-    if (round % 2 == 1 && !name.empty()) {
-      pattern.clear();
-      for (const std::string& token : name) {
-        const unsigned pick = random() % 12;
-        if (pick == 0)
-          pattern.push_back("*");
-        else if (pick == 1)
-          pattern.push_back("?");
-        else if (pick != 2)
-          pattern.push_back(token);
+  // A multibyte character, a stray byte, a letter with case and the dot are
+  // among the characters, so that each rule has its say.
+  const std::vector<Token> alphabet = {
+      {"a", {U'a'}}, {"b", {U'b'}}, {"B", {U'B'}}, {".", {U'.'}}, {"日", {U'日'}}, {"\xff", {0xFF, true}},
+  };
+  const Token star{"*", {U'*'}};
+  const Token any{"?", {U'?'}};
+  auto fold = [](char32_t c) { return FoldCase(c); };
+  for (const auto& [rules, refRules, label] :
+       {std::tuple{WildcardRules::Plain, test::RefRules::Plain, "plain"},
+        std::tuple{WildcardRules::Dos, test::RefRules::Dos, "DOS"}}) {
+    SCOPED_TRACE(label);
+    std::mt19937 random(20240601);
+    int matched = 0;
+    for (int round = 0; round < 4000; ++round) {
+      auto pick = [&] { return alphabet[random() % 2 == 0 ? random() % 2 : random() % alphabet.size()]; };
+      const std::size_t nameLength = random() % (round % 10 == 0 ? 300 : 24);
+      std::vector<Token> name;
+      for (std::size_t i = 0; i < nameLength; ++i) name.push_back(pick());
+      const std::size_t patternLength = random() % (round % 10 == 0 ? 150 : 12);
+      std::vector<Token> pattern;
+      for (std::size_t i = 0; i < patternLength; ++i) {
+        const unsigned kind = random() % 10;
+        pattern.push_back(kind < 2 ? star : kind < 4 ? any : pick());
       }
+      // Half the rounds take the pattern from the name, so that matches happen.
+      if (round % 2 == 1 && !name.empty()) {
+        pattern.clear();
+        for (const Token& token : name) {
+          const unsigned kind = random() % 12;
+          if (kind == 0)
+            pattern.push_back(star);
+          else if (kind == 1)
+            pattern.push_back(any);
+          else if (kind != 2)
+            pattern.push_back(token);
+        }
+      }
+      const std::string patternText = Join(pattern);
+      const std::string nameText = Join(name);
+      const bool expected = test::ReferenceMatch(refRules, Characters(pattern), Characters(name), fold);
+      matched += expected ? 1 : 0;
+      ASSERT_EQ(WildcardPattern(patternText, rules).Matches(nameText), expected)
+          << "pattern \"" << patternText << "\" name \"" << nameText << "\"";
     }
-    const std::string patternText = Join(pattern);
-    const std::string nameText = Join(name);
-    const bool expected = ReferenceMatch(pattern, name);
-    matched += expected ? 1 : 0;
-    ASSERT_EQ(WildcardPattern(patternText).Matches(nameText), expected)
-        << "pattern \"" << patternText << "\" name \"" << nameText << "\"";
+    // The rounds must have exercised both answers.
+    EXPECT_GT(matched, 200);
+    EXPECT_LT(matched, 3800);
   }
-  // The rounds must have exercised both answers.
-  EXPECT_GT(matched, 200);
-  EXPECT_LT(matched, 3800);
+}
+
+// EUC-JP bytes of a few characters.
+const std::string kNichi = "\xC6\xFC";             // 日
+const std::string kNihongo = "\xC6\xFC\xCB\xDC\xB8\xEC";  // 日本語
+const std::string kFullA = "\xA3\xC1";             // Ａ
+const std::string kFullSmallA = "\xA3\xE1";        // ａ
+const std::string kHalfWidthA = "\x8E\xB1";        // ｱ, two bytes
+const std::string kJisX0212 = "\x8F\xB0\xA1";     // 丂, three bytes
+const std::string kUtf8Nichi = "\xE6\x97\xA5";    // 日 in UTF-8: no EUC-JP character
+
+struct CodePageCase {
+  WildcardRules rules;
+  std::string pattern;
+  std::string name;
+  bool matches;
+};
+
+const std::vector<CodePageCase>& EucJpCases() {
+  static const std::vector<CodePageCase> cases = {
+      {WildcardRules::Plain, "?.txt", kNichi + ".txt", true},
+      {WildcardRules::Plain, "??.txt", kNichi + ".txt", false},
+      {WildcardRules::Plain, "???", kNihongo, true},
+      {WildcardRules::Plain, "??", kNihongo, false},
+      {WildcardRules::Plain, "?", kHalfWidthA, true},
+      {WildcardRules::Plain, "?", kJisX0212, true},
+      {WildcardRules::Plain, kNichi + "*", kNihongo, true},
+      {WildcardRules::Plain, "*" + kNichi, kNihongo, false},
+      // Case is ignored in EUC-JP text too.
+      {WildcardRules::Plain, kFullA + "*", kFullSmallA + "bc", true},
+      {WildcardRules::Plain, "*" + kFullSmallA, "x" + kFullA, true},
+      // Bytes that begin no EUC-JP character count one each.
+      {WildcardRules::Plain, "?", "\xFF", true},
+      {WildcardRules::Plain, "?", "\xC6" "a", false},
+      {WildcardRules::Plain, "??", "\xC6" "a", true},
+      {WildcardRules::Plain, "\xC6", kNichi, false},
+      {WildcardRules::Plain, "?", kUtf8Nichi, false},
+      {WildcardRules::Plain, "???", kUtf8Nichi, true},
+      {WildcardRules::Dos, "?.?", kNichi, true},
+      {WildcardRules::Dos, "*.", kNihongo, true},
+      {WildcardRules::Dos, kNichi + "?.txt", kNichi + ".txt", true},
+      {WildcardRules::Dos, "?.txt", kNihongo + ".txt", false},
+  };
+  return cases;
+}
+
+TEST(WildcardCodePageTest, AnEucJpLocaleReadsPatternAndNamesAsEucJpCharacters) {
+  if (NativePathSyntax() == PathSyntax::Windows) GTEST_SKIP() << "on Windows names are UTF-8 in every locale";
+  const std::vector<CodePageCase>& cases = EucJpCases();
+  const test::LocaleRun run = test::RunUnderLocale("ja_JP", "EUC-JP", {"ja_JP.EUC-JP"}, [&] {
+    std::string out = SystemCodePageName() + ":";
+    for (const CodePageCase& c : cases) out += WildcardPattern(c.pattern, c.rules).Matches(c.name) ? '1' : '0';
+    return out;
+  });
+  if (run.localeMissing) GTEST_SKIP() << run.why;
+  ASSERT_TRUE(run.result.has_value()) << run.why;
+  const std::string& answers = *run.result;
+  const std::string head = "EUC-JP:";
+  ASSERT_EQ(answers.substr(0, head.size()), head) << "the child's code page";
+  ASSERT_EQ(answers.size(), head.size() + cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE("case " + std::to_string(i) + ": pattern \"" + cases[i].pattern + "\" name \"" + cases[i].name +
+                 "\"");
+    EXPECT_EQ(answers[head.size() + i] == '1', cases[i].matches);
+  }
+}
+
+TEST(WildcardCodePageTest, TheSameBytesInAUtf8LocaleAreReadAsUtf8) {
+  // The tests run in the C locale, which counts as UTF-8.
+  CheckTable({
+      {"?.txt", kNichi + ".txt", false},  // two stray bytes
+      {"??.txt", kNichi + ".txt", true},
+      {"?", kUtf8Nichi, true},
+      {"???", kUtf8Nichi, false},
+  });
 }
 
 } // namespace

@@ -6,7 +6,12 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <unicode/ucnv.h>
+#endif
 
 namespace trevik::platform {
 namespace {
@@ -21,6 +26,29 @@ std::string Buffer(std::string_view written, std::size_t size) {
   return buffer;
 }
 
+#if defined(_WIN32)
+// Converts between UTF-8 and a legacy code page through the system's own
+// tables; the test fails when the conversion does.
+std::string Convert(const char* to, const char* from, std::string_view text) {
+  const auto codePage = [](std::string_view name) -> UINT {
+    if (name == "UTF-8") return CP_UTF8;
+    if (name == "Shift_JIS") return 932;
+    if (name == "EUC-JP") return 20932;
+    return 0;
+  };
+  const UINT source = codePage(from), target = codePage(to);
+  std::wstring wide(text.size() + 1, L'\0');
+  const int units = MultiByteToWideChar(source, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                                        static_cast<int>(wide.size()));
+  EXPECT_GT(units, 0) << from << " to " << to << ": " << GetLastError();
+  std::string out(text.size() * 4 + 16, '\0');
+  const int bytes = WideCharToMultiByte(target, 0, wide.data(), units, out.data(), static_cast<int>(out.size()),
+                                        nullptr, nullptr);
+  EXPECT_GT(bytes, 0) << from << " to " << to << ": " << GetLastError();
+  out.resize(bytes > 0 ? static_cast<std::size_t>(bytes) : 0);
+  return out;
+}
+#else
 // Converts between UTF-8 and a legacy code page through ICU; the test fails
 // when the conversion does.
 std::string Convert(const char* to, const char* from, std::string_view text) {
@@ -32,6 +60,7 @@ std::string Convert(const char* to, const char* from, std::string_view text) {
   out.resize(U_SUCCESS(status) ? static_cast<std::size_t>(n) : 0);
   return out;
 }
+#endif
 
 TEST(ExecutableFromFindBuffer, TrimsTheBufferToThePathAndRejoinsAPathSplitAtItsBlank) {
   struct Case {

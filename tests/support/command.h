@@ -20,4 +20,14 @@ struct CommandResult {
 /// An exec that fails gives status 127 and the reason on `err`.
 CommandResult RunCommand(const std::vector<std::string>& argv, const std::string& workingFolder = "");
 
+/// How a command's standard error is gone.
+enum class StderrGone {
+  ReaderGone,  ///< a pipe whose reading end was closed before the command started
+  Closed,      ///< no file descriptor 2 at all
+};
+
+/// Runs `argv` with standard error gone as `how`, standard input and output
+/// on /dev/null; only the status comes back.
+CommandResult RunWithStderrGone(const std::vector<std::string>& argv, StderrGone how);
+
 } // namespace trevik::test

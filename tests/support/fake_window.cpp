@@ -40,6 +40,7 @@ void FakeWindow::SetStatus(std::string_view names, std::string_view words) {
   statusNames.emplace_back(names);
   statusLog.push_back(status);
   journal.push_back("status " + status);
+  if (onStatus) onStatus();
 }
 
 void FakeWindow::SetPointer(window::Pointer p) {
@@ -51,6 +52,7 @@ void FakeWindow::SetPointer(window::Pointer p) {
 void FakeWindow::ShowMessage(const window::Message& message) {
   messages.push_back(window::BoxText(message, window::TextForm::Names));
   messageKinds.push_back(message.kind);
+  messageLog.push_back(message);
   journal.push_back("message " + messages.back());
 }
 

@@ -36,6 +36,8 @@ public:
   void At(long n, std::function<void()> action) { actions[n] = std::move(action); }
   /// Runs `action` inside every call of ProcessEvents(), after a scripted one.
   std::function<void()> onEveryEvent;
+  /// Runs inside every SetStatus(), once the text is set.
+  std::function<void()> onStatus;
 
   std::map<window::TextBox, std::string> texts;
   std::map<window::CheckBox, window::CheckState> values;
@@ -50,6 +52,7 @@ public:
   std::vector<std::string> statusNames;         ///< the names' part of every status text, in order
   std::vector<std::string> messages;            ///< the text of every message box shown, in order
   std::vector<window::MessageKind> messageKinds;  ///< the kind of every message shown, in order
+  std::vector<window::Message> messageLog;      ///< every message shown, whole, in order
   std::vector<window::Pointer> pointerLog;      ///< every pointer set, in order
   std::vector<std::string> captionLog;          ///< every caption set, in order
   std::vector<std::string> journal;             ///< every call above, as one text each

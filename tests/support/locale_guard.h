@@ -1,6 +1,8 @@
 // Running a test under a locale of its own: an installed one, or one made with localedef.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,5 +35,18 @@ private:
 /// through `guard`; the empty text with `why` set when neither works.
 std::string UseLocale(LocaleGuard& guard, const TempTree& tree, const std::string& language,
                       const std::string& charset, const std::vector<std::string>& installedNames, std::string* why);
+
+/// What RunUnderLocale() brought back.
+struct LocaleRun {
+  std::optional<std::string> result;  ///< what the body returned; nothing when it did not run
+  bool localeMissing = false;         ///< the locale could be neither found nor made
+  std::string why;                    ///< why there is no result
+};
+
+/// Runs `body` in a child process (RunInChild) under the locale UseLocale()
+/// finds or makes, so that the test's own process never takes it. Nothing of
+/// the locale stays behind.
+LocaleRun RunUnderLocale(const std::string& language, const std::string& charset,
+                         const std::vector<std::string>& installedNames, const std::function<std::string()>& body);
 
 } // namespace trevik::test

@@ -16,10 +16,10 @@ public:
   TempTree(const TempTree&) = delete;
   TempTree& operator=(const TempTree&) = delete;
 
-  /// The folder's path, ending with "/".
+  /// The folder's path (UTF-8), ending with the platform's separator.
   const std::string& Root() const { return root_; }
-  /// Root() + relative.
-  std::string Path(std::string_view relative) const { return root_ + std::string(relative); }
+  /// Root() + relative, each "/" of `relative` turned into the platform's separator.
+  std::string Path(std::string_view relative) const;
 
   /// Creates a file (and any missing folders on the way) holding `contents`.
   void File(std::string_view relative, std::string_view contents = "");
@@ -27,7 +27,8 @@ public:
   void Folder(std::string_view relative);
   /// Creates a symbolic link at `relative` pointing to `target` (as given).
   void Link(std::string_view relative, std::string_view target);
-  /// Sets the mode bits of an entry.
+  /// Sets the mode bits of an entry. On Windows only the owner's write bit
+  /// counts: without it the entry is read-only.
   void Mode(std::string_view relative, unsigned mode);
   /// Lets everyone read, write and enter the whole tree, so that a process
   /// without privileges can work in it.
@@ -36,6 +37,10 @@ public:
 private:
   std::string root_;
 };
+
+/// `path` with each "/" turned into the platform's separator, so that a test
+/// writes its expected paths once for every platform.
+std::string Native(std::string_view path);
 
 /// The whole contents of a file as bytes; empty when it cannot be read.
 std::string ReadFileBytes(const std::string& path);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_controls.h"
+#include "platform/separator.h"
 #include "support/temp_tree.h"
 
 namespace trevik::window {
@@ -42,10 +43,10 @@ TEST(FolderPicker, ConfirmingWithNoSpecialFolderGivesTheOpenedFolderWithOneFinal
   for (auto [opened, expected] : cases) {
     SCOPED_TRACE(opened);
     Panel p;
-    p.controls.folderPath = opened;
+    p.controls.folderPath = test::Native(opened);
     p.picker.FoldaSelectClicked(0);
     p.picker.PathAddClicked();
-    EXPECT_EQ(p.controls.texts[TextBox::txtTarget], expected);
+    EXPECT_EQ(p.controls.texts[TextBox::txtTarget], test::Native(expected));
     EXPECT_EQ(p.controls.outerWidth, kCollapsedWidth);
   }
 }
@@ -69,30 +70,30 @@ TEST(FolderPicker, EachSpecialFolderItemFillsTheFieldWithThatFolderUnchanged) {
 
 TEST(FolderPicker, TheLaterOpenButtonDecidesWhichFieldIsFilled) {
   Panel p;
-  p.controls.folderPath = "/data";
+  p.controls.folderPath = test::Native("/data");
   p.picker.FoldaSelectClicked(0);
   p.picker.FoldaSelectClicked(1);
   p.picker.PathAddClicked();
-  EXPECT_EQ(p.controls.texts[TextBox::txtSavePath], "/data/");
+  EXPECT_EQ(p.controls.texts[TextBox::txtSavePath], test::Native("/data/"));
   EXPECT_EQ(p.controls.texts.count(TextBox::txtTarget), 0u);
 }
 
 TEST(FolderPicker, ConfirmingBeforeAnyOpenFillsTheTargetAndKeepsTheWidth) {
   Panel p;
-  p.controls.folderPath = "/data";
+  p.controls.folderPath = test::Native("/data");
   p.picker.PathAddClicked();
-  EXPECT_EQ(p.controls.texts[TextBox::txtTarget], "/data/");
+  EXPECT_EQ(p.controls.texts[TextBox::txtTarget], test::Native("/data/"));
   EXPECT_EQ(p.controls.outerWidth, kCollapsedWidth);
 }
 
 TEST(FolderPicker, FieldKeepsBeingChosenAfterThePanelCloses) {
   Panel p;
-  p.controls.folderPath = "/a";
+  p.controls.folderPath = test::Native("/a");
   p.picker.FoldaSelectClicked(1);
   p.picker.PathAddClicked();
-  p.controls.folderPath = "/b";
+  p.controls.folderPath = test::Native("/b");
   p.picker.PathAddClicked();
-  EXPECT_EQ(p.controls.texts[TextBox::txtSavePath], "/b/");
+  EXPECT_EQ(p.controls.texts[TextBox::txtSavePath], test::Native("/b/"));
   EXPECT_EQ(p.controls.texts.count(TextBox::txtTarget), 0u);
 }
 
@@ -120,9 +121,9 @@ TEST(FolderPicker, ComboWithoutAChosenItemChangesNoField) {
 TEST(FolderPicker, ConfirmingOverwritesWhateverTheFieldHeld) {
   Panel p;
   p.controls.texts[TextBox::txtTarget] = "typed by hand";
-  p.controls.folderPath = "/data";
+  p.controls.folderPath = test::Native("/data");
   p.picker.PathAddClicked();
-  EXPECT_EQ(p.controls.texts[TextBox::txtTarget], "/data/");
+  EXPECT_EQ(p.controls.texts[TextBox::txtTarget], test::Native("/data/"));
 }
 
 TEST(FolderPicker, ChangingTheDriveOpensItsRootFolder) {
@@ -133,7 +134,7 @@ TEST(FolderPicker, ChangingTheDriveOpensItsRootFolder) {
   p.picker.DriveChanged();
   ASSERT_EQ(p.controls.opened.size(), 1u);
   EXPECT_EQ(p.controls.opened[0], tree.Root());
-  EXPECT_EQ(p.controls.folderPath + "/", tree.Root());
+  EXPECT_EQ(p.controls.folderPath + std::string(platform::kFolderSeparatorText), tree.Root());
   EXPECT_TRUE(p.controls.choseDriveOf.empty());
 }
 

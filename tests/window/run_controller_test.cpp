@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/separator.h"
+#include "run_fixture.h"
 #include "support/fake_window.h"
 #include "support/temp_tree.h"
-#include "support/unprivileged.h"
+#include "support/written_form.h"
 
 namespace trevik::window {
 namespace {
@@ -19,53 +22,10 @@ using test::Exists;
 using test::FakeWindow;
 using test::FolderNames;
 using test::ReadFileBytes;
-using test::TempTree;
 
 const std::string kListStatus = "（リストファイル）　を作成中です・・・・。";
 const std::string kHtmlStatus = "（ＨＴＭＬファイル）　を作成中です・・・・。";
 const std::string kTextStatus = "（テキストファイル）　を作成中です・・・・。";
-
-// The lines of a list file, without their CR LF.
-std::vector<std::string> Lines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  for (std::size_t start = 0; start < bytes.size();) {
-    const std::size_t end = bytes.find("\r\n", start);
-    lines.push_back(bytes.substr(start, end - start));
-    if (end == std::string::npos) break;
-    start = end + 2;
-  }
-  return lines;
-}
-
-// A target folder with two files and a base path in a separate output folder.
-struct RunFixture : ::testing::Test {
-  void SetUp() override {
-    tree.File("in/a.txt", "a");
-    tree.File("in/b.txt", "b");
-    tree.Folder("out");
-    window.texts[TextBox::txtTarget] = tree.Path("in/");
-    window.texts[TextBox::txtSavePath] = tree.Path("out/list");
-    window.texts[TextBox::txtType] = "*.txt";
-  }
-  std::string Out(std::string_view ext) const { return tree.Path("out/list") + std::string(ext); }
-  // The two entries in the order the walk found them, with CR LF.
-  std::string PlainList(std::string_view prefix = "") {
-    std::string expected;
-    for (const auto& entry : controller.Engine().Entries().ToVector())
-      expected += std::string(prefix) + entry + "\r\n";
-    return expected;
-  }
-  void CheckIdle() {
-    EXPECT_EQ(controller.State(), RunState::Idle);
-    EXPECT_EQ(window.endCaption, kCaptionExit);
-    EXPECT_EQ(window.pointer, Pointer::Default);
-    EXPECT_EQ(window.status, "");
-  }
-
-  TempTree tree;
-  FakeWindow window;
-  RunController controller{window};
-};
 
 TEST_F(RunFixture, FieldChecksRejectAndChangeNothing) {
   struct Case {
@@ -96,6 +56,46 @@ TEST_F(RunFixture, FieldChecksRejectAndChangeNothing) {
   EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{});
 }
 
+// "." and ".." name folders: with an extension they would make hidden files
+// ("..txt") that nobody looks for. The window refuses them with the base
+// path's message, and says to the front end what is wrong.
+TEST_F(RunFixture, BasePathsThatNameNoFileAreRefusedWithWhatIsWrong) {
+  const struct Case {
+    std::string base;
+    FieldProblem problem;
+  } cases[] = {
+      {".", FieldProblem::NoFileName},
+      {"..", FieldProblem::NoFileName},
+      {tree.Path("out/."), FieldProblem::NoFileName},
+      {tree.Path("out/.."), FieldProblem::NoFileName},
+      {tree.Path("out/"), FieldProblem::FinalSeparator},
+      {"", FieldProblem::Empty},
+      {tree.Path("out/..list"), FieldProblem::None},
+      {tree.Path("out/list."), FieldProblem::None},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.base);
+    FakeWindow fresh;
+    fresh.texts = window.texts;
+    fresh.texts[TextBox::txtSavePath] = c.base;
+    RunController run(fresh);
+    const RunOutcome outcome = run.Start();
+    ASSERT_EQ(fresh.messageLog.size(), 1u);
+    if (c.problem == FieldProblem::None) {
+      EXPECT_EQ(outcome, RunOutcome::Completed);
+      EXPECT_TRUE(Exists(c.base + ".txt"));
+      std::filesystem::remove(c.base + ".txt");
+      continue;
+    }
+    EXPECT_EQ(outcome, RunOutcome::BadField);
+    EXPECT_EQ(fresh.messages, std::vector<std::string>{std::string(kMsgBadSavePath)});
+    EXPECT_EQ(fresh.messageLog[0].kind, MessageKind::BadSavePath);
+    EXPECT_EQ(fresh.messageLog[0].problem, c.problem);
+    EXPECT_EQ(fresh.messageLog[0].subject, c.base);
+  }
+  EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{});
+}
+
 TEST_F(RunFixture, TargetThatCannotBeOpenedIsReportedBeforeAnythingChanges) {
   std::vector<std::string> targets = {tree.Path("missing/"), tree.Path("in/a.txt/")};
   for (const std::string& target : targets) {
@@ -108,25 +108,6 @@ TEST_F(RunFixture, TargetThatCannotBeOpenedIsReportedBeforeAnythingChanges) {
     EXPECT_EQ(fresh.journal, std::vector<std::string>{"message " + std::string(kMsgTargetUnopenable)});
   }
   EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{});
-}
-
-TEST_F(RunFixture, UnreadableTargetIsReportedAsUnopenable) {
-  tree.Folder("locked");
-  tree.OpenToEveryone();
-  tree.Mode("locked", 0333);
-  std::string why;
-  const auto journal = test::RunUnprivileged(
-      [&] {
-        FakeWindow fresh;
-        fresh.texts[TextBox::txtTarget] = tree.Path("locked/");
-        fresh.texts[TextBox::txtSavePath] = tree.Path("out/list");
-        RunController run(fresh);
-        const bool unopenable = run.Start() == RunOutcome::TargetUnopenable;
-        return std::string(unopenable ? "unopenable" : "other") + "|" + fresh.journal.at(0);
-      },
-      &why);
-  ASSERT_TRUE(journal.has_value()) << why;
-  EXPECT_EQ(*journal, "unopenable|message " + std::string(kMsgTargetUnopenable));
 }
 
 TEST_F(RunFixture, CompletedRunFollowsTheOrderOfCalls) {
@@ -205,12 +186,12 @@ TEST_F(RunFixture, BaseWithoutAFolderWritesIntoTheCurrentFolder) {
 }
 
 TEST_F(RunFixture, SeparatorReplacementTable) {
-  // Replacing "/" of full paths: the root's separators are replaced too.
+  // Replacing the separator of full paths: the root's separators are replaced too.
   const std::string root = tree.Path("in/");
   auto replaced = [&](std::string_view with) {
     std::string out;
     for (char c : root) {
-      if (c == '/')
+      if (c == platform::kFolderSeparator)
         out += with;
       else
         out += c;
@@ -237,7 +218,8 @@ TEST_F(RunFixture, SeparatorReplacementTable) {
     ASSERT_EQ(run.Start(), RunOutcome::Completed);
     auto lines = Lines(ReadFileBytes(Out(".txt")));
     std::sort(lines.begin(), lines.end());
-    EXPECT_EQ(lines, (std::vector<std::string>{c.expectedRoot + "a.txt", c.expectedRoot + "b.txt"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{test::AsWritten(c.expectedRoot + "a.txt"),
+                                               test::AsWritten(c.expectedRoot + "b.txt")}));
     EXPECT_NE(std::find(fresh.statusLog.begin(), fresh.statusLog.end(), std::string(kStatusConverting)),
               fresh.statusLog.end());
   }
@@ -253,7 +235,7 @@ TEST_F(RunFixture, SeparatorReplacementLeavesOtherSlashesAndNeedsItsBoxAtOne) {
   ASSERT_EQ(controller.Start(), RunOutcome::Completed);
   auto lines = Lines(ReadFileBytes(Out(".txt")));
   std::sort(lines.begin(), lines.end());
-  EXPECT_EQ(lines, (std::vector<std::string>{"a.txt", "b.txt", "sub\\c.txt", "x／y.txt"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"a.txt", "b.txt", "sub\\c.txt", test::AsWritten("x／y.txt")}));
 
   FakeWindow grayed;
   grayed.texts = window.texts;
@@ -262,7 +244,7 @@ TEST_F(RunFixture, SeparatorReplacementLeavesOtherSlashesAndNeedsItsBoxAtOne) {
   RunController run(grayed);
   ASSERT_EQ(run.Start(), RunOutcome::Completed);
   lines = Lines(ReadFileBytes(Out(".txt")));
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "sub/c.txt"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), test::Native("sub/c.txt")), lines.end());
 }
 
 TEST_F(RunFixture, PrefixIsTakenAtStart) {
@@ -382,49 +364,6 @@ TEST_F(RunFixture, OutputThatCannotReplaceItsNameIsReportedAndLaterOnesAreNotWri
   EXPECT_EQ(ReadFileBytes(Out(".lst")), PlainList());
   EXPECT_EQ(FolderNames(tree.Path("out")), (std::vector<std::string>{"list.htm", "list.lst"}));
   EXPECT_EQ(FolderNames(tree.Path("out/list.htm")), std::vector<std::string>{});
-}
-
-// A folder that takes no new file: a file there that can be written is
-// written in place, one that cannot is reported and kept.
-TEST_F(RunFixture, OutputIntoAReadOnlyFolderIsWrittenInPlaceOrReportedAndKept) {
-  const struct Case {
-    unsigned mode;
-    bool written;
-  } cases[] = {{0444, false}, {0666, true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.mode);
-    tree.Mode("out", 0755);
-    tree.File("out/list.txt", "older");
-    tree.OpenToEveryone();
-    tree.Mode("out/list.txt", c.mode);
-    tree.Mode("out", 0555);
-    std::string why;
-    const auto result = test::RunUnprivileged(
-        [&] {
-          FakeWindow fresh;
-          fresh.texts = window.texts;
-          RunController run(fresh);
-          const RunOutcome outcome = run.Start();
-          const char* how = outcome == RunOutcome::OutputFailed ? "failed"
-                            : outcome == RunOutcome::Completed  ? "completed"
-                                                                : "other";
-          std::string list;
-          for (const auto& entry : run.Engine().Entries().ToVector()) list += entry + "\r\n";
-          return std::string(how) + "|" + (fresh.messages.empty() ? "" : fresh.messages[0]) + "|" + list;
-        },
-        &why);
-    ASSERT_TRUE(result.has_value()) << why;
-    if (c.written) {
-      const std::string list = result->substr(result->rfind('|') + 1);
-      EXPECT_EQ(*result, "completed|" + std::string(kMsgCompleted) + "|" + list);
-      EXPECT_NE(list, "");
-      EXPECT_EQ(ReadFileBytes(Out(".txt")), list);
-    } else {
-      EXPECT_EQ(result->rfind("failed|" + std::string(kMsgCannotSave) + "\n" + Out(".txt") + "\n", 0), 0u) << *result;
-      EXPECT_EQ(ReadFileBytes(Out(".txt")), "older");
-    }
-    EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"list.txt"});
-  }
 }
 
 // Emptied (or otherwise spoilt) while the walk runs, the base path would name

@@ -1,7 +1,14 @@
 // Tests of the start-up texts of txtTarget and txtSavePath.
 #include "window/startup_defaults.h"
 
+#include "platform/path_syntax.h"
+#include "support/temp_tree.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "support/temp_tree.h"
 
@@ -30,18 +37,22 @@ TEST(StartupDefaults, AFolderNamedWithoutItsFinalSeparatorGetsOne) {
   tree.Folder("docs");
   tree.Folder("my data");
   tree.File("notes.txt");
-  tree.Link("to-docs", "docs");
   const std::string root = tree.Root();
-  const std::pair<std::string, std::string> cases[] = {
-      {root + "docs", root + "docs/"},
-      {" " + root + "docs ", root + "docs/"},
-      {root + "docs/", root + "docs/"},
-      {root + "my data", root + "my data/"},
-      {root + "to-docs", root + "to-docs/"},
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {root + "docs", tree.Path("docs/")},
+      {" " + root + "docs ", tree.Path("docs/")},
+      {tree.Path("docs/"), tree.Path("docs/")},
+      {root + "my data", tree.Path("my data/")},
       {root + "notes.txt", root + "notes.txt"},
       {root + "missing", root + "missing"},
       {"\"" + root + "docs\"", "\"" + root + "docs\""},
   };
+  // A link to a folder is a folder too; Wine's and an unprivileged Windows
+  // user's CreateSymbolicLinkW make none, so the row is the POSIX build's.
+  if constexpr (platform::NativePathSyntax() == platform::PathSyntax::Posix) {
+    tree.Link("to-docs", "docs");
+    cases.emplace_back(root + "to-docs", tree.Path("to-docs/"));
+  }
   for (const auto& [commandLine, expected] : cases) {
     SCOPED_TRACE(commandLine);
     EXPECT_EQ(TargetFromCommandLine(commandLine), expected);
@@ -57,7 +68,7 @@ TEST(StartupDefaults, SavePathIsTheProgramFolderFollowedByTheBaseName) {
   };
   for (auto [folder, expected] : cases) {
     SCOPED_TRACE(folder);
-    EXPECT_EQ(SavePathFor(folder), expected);
+    EXPECT_EQ(SavePathFor(test::Native(folder)), test::Native(expected));
   }
 }
 

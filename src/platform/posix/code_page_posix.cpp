@@ -1,11 +1,12 @@
 // The system code page of a POSIX locale, converted through ICU where it is not UTF-8.
 #include "platform/code_page.h"
 
-#include <cctype>
+#include <algorithm>
 #include <clocale>
 #include <langinfo.h>
 
 #include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
@@ -16,11 +17,53 @@ namespace trevik::platform {
 
 namespace {
 
-bool NamesUtf8(std::string_view name) {
-  std::string squeezed;
-  for (const char c : name)
-    if (c != '-' && c != '_') squeezed += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return squeezed == "utf8";
+// A converter may serve one thread at a time, and opening one costs more
+// than reading a name, so each thread keeps the last one it opened.
+struct ThreadConverter {
+  std::string codePage;
+  UConverter* converter = nullptr;
+  ~ThreadConverter() {
+    if (converter != nullptr) ucnv_close(converter);
+  }
+};
+
+// A converter to Unicode that stops at the first byte sequence that is no
+// character, so the caller can take that byte apart; null when none opens.
+UConverter* OpenStoppingConverter(const std::string& codePage, std::string* error) {
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter* converter = ucnv_open(codePage.c_str(), &status);
+  if (U_SUCCESS(status) && converter != nullptr)
+    ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+  if (U_FAILURE(status) || converter == nullptr) {
+    if (converter != nullptr) ucnv_close(converter);
+    if (error != nullptr) *error = "no converter for the code page " + codePage + " (" + u_errorName(status) + ")";
+    return nullptr;
+  }
+  return converter;
+}
+
+// ICU's own substitution leaves out the characters it counts as "default
+// ignorable" (zero-width spaces, joiners, variation selectors) without a
+// trace; a path that silently loses one names another file. Here every
+// character the code page cannot hold becomes the substitute.
+void SubstituteEveryCharacter(const void* context, UConverterFromUnicodeArgs* args, const UChar*, int32_t, UChar32,
+                              UConverterCallbackReason reason, UErrorCode* status) {
+  if (reason != UCNV_UNASSIGNED && reason != UCNV_ILLEGAL && reason != UCNV_IRREGULAR) return;
+  // Counted, so that a caller can say how many characters became "?".
+  if (context != nullptr) ++*static_cast<std::size_t*>(const_cast<void*>(context));
+  *status = U_ZERO_ERROR;
+  ucnv_cbFromUWriteSub(args, 0, status);
+}
+
+UConverter* ThreadConverterFor(const std::string& codePage) {
+  thread_local ThreadConverter cached;
+  if (cached.converter == nullptr || cached.codePage != codePage) {
+    if (cached.converter != nullptr) ucnv_close(cached.converter);
+    cached.converter = OpenStoppingConverter(codePage, nullptr);
+    cached.codePage = codePage;
+  }
+  if (cached.converter != nullptr) ucnv_resetToUnicode(cached.converter);
+  return cached.converter;
 }
 
 } // namespace
@@ -36,7 +79,8 @@ std::string SystemCodePageName() {
   const std::string_view name = codeset != nullptr ? codeset : "";
   // The C and POSIX locales report plain ASCII, but file names there are
   // bytes that are nearly always UTF-8; converting them would damage them.
-  if (name.empty() || name == "ANSI_X3.4-1968" || name == "ASCII" || name == "US-ASCII" || NamesUtf8(name))
+  if (name.empty() || name == "ANSI_X3.4-1968" || name == "ASCII" || name == "US-ASCII" ||
+      IsUtf8CodePageName(name))
     return "UTF-8";
   return std::string(name);
 }
@@ -45,6 +89,7 @@ bool SystemCodePageIsUtf8() { return SystemCodePageName() == "UTF-8"; }
 
 struct CodePageEncoder::Impl {
   UConverter* converter = nullptr;
+  std::size_t replaced = 0;  // characters written as the substitute
   bool passThrough = false;
   std::string error;
   std::u16string pending;  // a run of valid text waiting for the converter
@@ -53,7 +98,7 @@ struct CodePageEncoder::Impl {
 };
 
 CodePageEncoder::CodePageEncoder(std::string_view codePageName) : impl_(std::make_unique<Impl>()) {
-  if (NamesUtf8(codePageName)) {
+  if (IsUtf8CodePageName(codePageName)) {
     impl_->passThrough = true;
     return;
   }
@@ -65,6 +110,7 @@ CodePageEncoder::CodePageEncoder(std::string_view codePageName) : impl_(std::mak
     return;
   }
   ucnv_setSubstChars(impl_->converter, "?", 1, &status);
+  ucnv_setFromUCallBack(impl_->converter, SubstituteEveryCharacter, &impl_->replaced, nullptr, nullptr, &status);
   if (U_FAILURE(status)) {
     impl_->error = std::string("cannot set the substitute character (") + u_errorName(status) + ")";
     ucnv_close(impl_->converter);
@@ -79,6 +125,8 @@ CodePageEncoder::~CodePageEncoder() {
 bool CodePageEncoder::IsOpen() const { return impl_->passThrough || impl_->converter != nullptr; }
 
 const std::string& CodePageEncoder::Error() const { return impl_->error; }
+
+std::size_t CodePageEncoder::ReplacedCount() const { return impl_->replaced; }
 
 void CodePageEncoder::Impl::FlushPending(std::string& out) {
   if (pending.empty()) return;
@@ -165,6 +213,60 @@ std::string FromSystemCodePage(std::string_view text) {
   if (U_FAILURE(status)) return std::string(text);
   out.resize(static_cast<std::size_t>(bytes));
   return out;
+}
+
+NameCharacters::NameCharacters() : NameCharacters(SystemCodePageName()) {}
+
+NameCharacters::NameCharacters(std::string_view codePageName)
+    : codePage_(codePageName), utf8_(IsUtf8CodePageName(codePageName)) {
+  if (utf8_) return;
+  // Opened here once so that a code page without a converter is known at
+  // once; the reading itself uses each thread's own converter.
+  if (UConverter* converter = OpenStoppingConverter(codePage_, &error_)) ucnv_close(converter);
+}
+
+std::size_t NameCharacters::Split(std::string_view text, char32_t* out) const {
+  if (utf8_) return SplitUtf8(text, out);
+  UConverter* converter = error_.empty() ? ThreadConverterFor(codePage_) : nullptr;
+  // swallowed: Error() already names a missing converter; read so, a name
+  // keeps its ASCII characters and every other byte still counts once.
+  if (converter == nullptr) return SplitAsciiOnly(text, out);
+  // Every code page a locale uses gives at most two UTF-16 units per byte.
+  thread_local std::u16string units;
+  units.resize(text.size() * 2 + 2);
+  const char* const end = text.data() + text.size();
+  const char* source = text.data();
+  std::size_t count = 0;
+  while (source < end) {
+    const char* const roundStart = source;
+    UChar* target = units.data();
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_toUnicode(converter, &target, units.data() + units.size(), &source, end, nullptr, true, &status);
+    const auto produced = static_cast<int32_t>(target - units.data());
+    for (int32_t k = 0; k < produced;) {
+      UChar32 c = 0;
+      U16_NEXT(units.data(), k, produced, c);
+      // A code page whose one byte stands for two code points would overrun
+      // the room promised for one per byte; the surplus is not kept.
+      if (count < text.size()) out[count++] = static_cast<char32_t>(c);
+    }
+    if (U_SUCCESS(status)) break;
+    // The converter stopped after the bytes it could not read; only the
+    // first of them is taken as a stray byte, and reading starts again at the
+    // next, which may well begin a character.
+    char invalid[32];  // more than the longest sequence of any code page
+    int8_t invalidLength = sizeof invalid;
+    UErrorCode invalidStatus = U_ZERO_ERROR;
+    ucnv_getInvalidChars(converter, invalid, &invalidLength, &invalidStatus);
+    const std::ptrdiff_t back = U_SUCCESS(invalidStatus) ? invalidLength : 1;
+    // Kept within this round, so that reading always moves on.
+    const char* stray = source - std::min<std::ptrdiff_t>(back, source - roundStart);
+    if (stray >= end) stray = end - 1;
+    if (count < text.size()) out[count++] = StrayByte(static_cast<unsigned char>(*stray));
+    source = stray + 1;
+    ucnv_resetToUnicode(converter);
+  }
+  return count;
 }
 
 } // namespace trevik::platform

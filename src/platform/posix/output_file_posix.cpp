@@ -304,6 +304,15 @@ bool OutputFile::Open(const std::string& path) {
   struct stat older {};
   const bool olderExists =
       ::fstatat(d.folderFd, d.name.c_str(), &older, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(older.st_mode);
+  // Someone else's file that the writer may not write stays theirs: the
+  // rename would need only the folder's permission and take it from them,
+  // where a plain open of it would be refused.
+  if (olderExists && older.st_uid != ::geteuid() && ::faccessat(d.folderFd, d.name.c_str(), W_OK, AT_EACCESS) != 0 &&
+      ForbidsCreating(errno)) {
+    d.FailErrno(errno);
+    d.Discard();
+    return false;
+  }
   int err = 0;
   if (olderExists && d.RenameWouldBeRefused(older)) {
     err = d.OpenInPlace(EPERM);
@@ -341,6 +350,9 @@ void OutputFile::EndLine() { Write("\r\n"); }
 bool OutputFile::Failed() const { return impl_->failed; }
 
 const std::string& OutputFile::Error() const { return impl_->error; }
+
+// Lines go out as the bytes they are: nothing is ever replaced here.
+std::size_t OutputFile::ReplacedCharacters() const { return 0; }
 
 bool OutputFile::Commit() {
   Impl& d = *impl_;

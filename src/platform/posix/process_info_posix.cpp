@@ -51,6 +51,11 @@ std::string JoinArguments(int argc, const char* const* argv) {
   return joined;
 }
 
+std::vector<std::string> ProgramArguments(int argc, const char* const* argv) {
+  if (argc <= 1) return {};
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
 std::string CurrentFolder(std::string* error) {
   std::vector<char> buffer(256);
   for (;;) {

@@ -1,10 +1,9 @@
-// The sort box on POSIX: strings in one buffer, ordered by ICU sort keys of a secondary-strength collator.
+// The sort box on POSIX: ICU sort keys of a secondary-strength collator of the user's locale.
 #include "platform/sort_box.h"
 
-#include <algorithm>
 #include <cstdlib>
-#include <cstring>
-#include <numeric>
+#include <new>
+#include <optional>
 #include <vector>
 
 #include <unicode/ucnv.h>
@@ -13,6 +12,7 @@
 
 #include "platform/code_page.h"
 #include "platform/posix/icu_replacement.h"
+#include "platform/sort_box_store.h"
 
 namespace trevik::platform {
 
@@ -45,6 +45,7 @@ public:
     if (codePage == "UTF-8") return;
     UErrorCode status = U_ZERO_ERROR;
     converter_ = ucnv_open(codePage.c_str(), &status);
+    if (status == U_MEMORY_ALLOCATION_ERROR) throw std::bad_alloc();
     // swallowed: a code page ICU does not know is read as UTF-8, which still
     // orders ASCII and keeps every string; the strings themselves never change.
     if (U_FAILURE(status)) converter_ = nullptr;
@@ -88,66 +89,31 @@ private:
 
 struct SortBox::Impl {
   UCollator* collator = nullptr;
-  std::string codePage;               // empty: the system code page at the time of the sort
-  std::string chars;                  // every string, one after another
-  std::vector<std::size_t> starts;    // start of each string in chars, in the order added
-  std::vector<std::size_t> order;     // indices into starts, sorted; valid when sorted
-  bool sorted = true;
+  std::string codePage;  // empty: the system code page at the time of the sort
+  SortBoxStore store;
+  std::u16string wide;                                             // scratch for one string in UTF-16
+  std::vector<std::uint8_t> key = std::vector<std::uint8_t>(256);  // scratch for one key
 
-  std::string_view At(std::size_t k) const {
-    const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : chars.size();
-    return std::string_view(chars).substr(starts[k], end - starts[k]);
-  }
-  void Sort();
+  void AppendKey(Decoder& decoder, std::string_view text, std::vector<std::uint8_t>& keys);
 };
 
-void SortBox::Impl::Sort() {
-  const std::size_t count = starts.size();
-  order.resize(count);
-  std::iota(order.begin(), order.end(), std::size_t{0});
+void SortBox::Impl::AppendKey(Decoder& decoder, std::string_view text, std::vector<std::uint8_t>& keys) {
   if (collator == nullptr) {
     // Only reachable when ICU has no collation data at all: byte order keeps
     // the list whole and stable, which is better than no list.
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return At(a) < At(b); });
-    sorted = true;
+    keys.insert(keys.end(), text.begin(), text.end());
     return;
   }
-
-  // One key per string, all in one buffer, so the sort compares bytes only.
-  std::vector<std::uint8_t> keys;
-  // Room for keys up to three times the text: pages that are reserved but
-  // never written cost no memory, while growing by doubling would copy the
-  // keys and hold both copies at once.
-  keys.reserve(chars.size() * 3 + count * 8);
-  std::vector<std::size_t> keyStarts(count + 1, 0);
-  std::u16string wide;
-  std::vector<std::uint8_t> key(256);
-  // Names are bytes of the code page: read as UTF-8 in an EUC-JP locale,
-  // most Japanese names would compare as strings of replacement characters.
-  Decoder decoder(codePage.empty() ? SystemCodePageName() : codePage);
-  for (std::size_t k = 0; k < count; ++k) {
-    const int32_t units = decoder.Decode(At(k), wide);
-    int32_t length = ucol_getSortKey(collator, wide.data(), units, key.data(), static_cast<int32_t>(key.size()));
-    if (length > static_cast<int32_t>(key.size())) {
-      key.resize(static_cast<std::size_t>(length));
-      length = ucol_getSortKey(collator, wide.data(), units, key.data(), length);
-    }
-    if (length <= 0) {
-      // swallowed: ICU gives no key only for a broken collator; an empty key
-      // sorts the string first instead of losing it.
-      key[0] = 0;
-      length = 1;
-    }
-    keyStarts[k] = keys.size();
-    keys.insert(keys.end(), key.begin(), key.begin() + length);
+  const int32_t units = decoder.Decode(text, wide);
+  int32_t length = ucol_getSortKey(collator, wide.data(), units, key.data(), static_cast<int32_t>(key.size()));
+  if (length > static_cast<int32_t>(key.size())) {
+    key.resize(static_cast<std::size_t>(length));
+    length = ucol_getSortKey(collator, wide.data(), units, key.data(), length);
   }
-  keyStarts[count] = keys.size();
-  // Sort keys end with their only zero byte, and strcmp compares unsigned bytes.
-  const char* base = reinterpret_cast<const char*>(keys.data());
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return std::strcmp(base + keyStarts[a], base + keyStarts[b]) < 0;
-  });
-  sorted = true;
+  // Every string has a key, the empty one too; ICU gives none only when its
+  // own memory ran out, and a list sorted without keys would be wrong.
+  if (length <= 0) throw std::bad_alloc();
+  keys.insert(keys.end(), key.begin(), key.begin() + length);
 }
 
 SortBox::SortBox(const CollationLocale& locale) : impl_(std::make_unique<Impl>()) {
@@ -155,11 +121,13 @@ SortBox::SortBox(const CollationLocale& locale) : impl_(std::make_unique<Impl>()
   const std::string name = IcuLocaleName(locale.name.empty() ? LocaleFromEnvironment() : locale.name);
   UErrorCode status = U_ZERO_ERROR;
   impl_->collator = ucol_open(name.c_str(), &status);
+  if (status == U_MEMORY_ALLOCATION_ERROR) throw std::bad_alloc();
   if (U_FAILURE(status)) {
     // swallowed: a locale ICU cannot open at all falls back to the root
     // collation, which is case-blind and orders every script sensibly.
     status = U_ZERO_ERROR;
     impl_->collator = ucol_open("root", &status);
+    if (status == U_MEMORY_ALLOCATION_ERROR) throw std::bad_alloc();
     if (U_FAILURE(status)) impl_->collator = nullptr;
   }
   if (impl_->collator != nullptr) ucol_setStrength(impl_->collator, UCOL_SECONDARY);
@@ -169,31 +137,22 @@ SortBox::~SortBox() {
   if (impl_->collator != nullptr) ucol_close(impl_->collator);
 }
 
-void SortBox::Clear() {
-  Impl& d = *impl_;
-  d.chars.clear();
-  d.chars.shrink_to_fit();
-  d.starts.clear();
-  d.starts.shrink_to_fit();
-  d.order.clear();
-  d.order.shrink_to_fit();
-  d.sorted = true;
-}
+void SortBox::Clear() { impl_->store.Clear(); }
 
-void SortBox::Add(std::string_view item) {
-  Impl& d = *impl_;
-  d.starts.push_back(d.chars.size());
-  d.chars.append(item);
-  d.sorted = false;
-}
+void SortBox::Add(std::string_view item) { impl_->store.Add(item); }
 
-std::size_t SortBox::Count() const { return impl_->starts.size(); }
+std::size_t SortBox::Count() const { return impl_->store.Count(); }
 
 std::string_view SortBox::Item(std::size_t index) {
   Impl& d = *impl_;
-  if (index >= d.starts.size()) return {};
-  if (!d.sorted) d.Sort();
-  return d.At(d.order[index]);
+  // Names are bytes of the code page: read as UTF-8 in an EUC-JP locale,
+  // most Japanese names would compare as strings of replacement characters.
+  // One converter serves a whole sort, and none is made when no sort is due.
+  std::optional<Decoder> decoder;
+  return d.store.Item(index, [&](std::string_view text, std::vector<std::uint8_t>& keys) {
+    if (!decoder) decoder.emplace(d.codePage.empty() ? SystemCodePageName() : d.codePage);
+    d.AppendKey(*decoder, text, keys);
+  });
 }
 
 } // namespace trevik::platform

@@ -249,8 +249,10 @@ void FrmMain::CentreAgainWithTheFrame() {
     return;
   }
   const QSize frame = frameGeometry().size() - geometry().size();
-  if (frame == centredWithFrame_) return;
-  PlaceCentred();
+  if (frame != centredWithFrame_) PlaceCentred();
+  // Settled also when the first centring already had the real frame: else a
+  // frame that changes later (a resize, the picker opening) would centre a
+  // window that the user has moved since.
   if (frame.width() > 0 || frame.height() > 0) {
     frameSettled_ = true;
     frameWatch_.stop();

@@ -209,10 +209,13 @@ TEST_F(FrmMainTest, PickerOpenedNearTheRightEdgeMovesTheWindowLeftJustEnough) {
       EXPECT_EQ(window->frameGeometry().left(), left);
     }
     EXPECT_EQ(window->frameGeometry().top(), top);
-    // The panel's confirm button is on screen.
+    // The panel's confirm button is on screen, once the window manager has
+    // confirmed both the new size and the new place (it may report them in
+    // two steps).
     auto* confirm = Find<QPushButton>("comPathAdd");
-    const QRect button(confirm->mapToGlobal(QPoint(0, 0)), confirm->size());
-    EXPECT_TRUE(available.contains(button)) << button.x() << "+" << button.width();
+    const auto button = [&] { return QRect(confirm->mapToGlobal(QPoint(0, 0)), confirm->size()); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return available.contains(button()); }, 5000))
+        << button().x() << "+" << button().width();
     window.reset();
     QApplication::processEvents();
   }
@@ -384,8 +387,10 @@ TEST_F(WindowOpsTest, PointerBecomesBusyAndBackToTheDefault) {
 TEST_F(WindowOpsTest, MessageIsAModalBoxTitledTrevikWithOneOkButtonAndNoIcon) {
   Open();
   MessageCloser closer;
-  window->ShowMessage(window::Message{window::MessageKind::CannotSave, "ファイルを保存できませんでした。", "/x/list.txt",
-                                      "Permission denied"});
+  window->ShowMessage(window::Message{.kind = window::MessageKind::CannotSave,
+                                      .text = "ファイルを保存できませんでした。",
+                                      .subject = "/x/list.txt",
+                                      .reason = "Permission denied"});
   ASSERT_EQ(closer.shown.size(), 1u);
   EXPECT_EQ(closer.shown[0].title, "Trevik");
   EXPECT_EQ(closer.shown[0].text, "ファイルを保存できませんでした。\n/x/list.txt\nPermission denied");

@@ -1,0 +1,170 @@
+// The system code page on Windows: the ANSI code page (GetACP), converted without best fit.
+#include "platform/code_page.h"
+
+#include <windows.h>
+
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
+
+#include "platform/utf8.h"
+#include "platform/win32/wide_text.h"
+
+namespace trevik::platform {
+
+namespace {
+
+std::string NameOf(UINT codePage) { return codePage == CP_UTF8 ? "UTF-8" : "CP" + std::to_string(codePage); }
+
+// The code page a name stands for: "UTF-8", "CP932", "windows-1252" or the
+// bare number; 0 when the name is none of these.
+UINT CodePageNamed(std::string_view name) {
+  std::string squeezed;
+  for (const char c : name)
+    if (c != '-' && c != '_') squeezed += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (squeezed == "utf8") return CP_UTF8;
+  for (const std::string_view prefix : {"cp", "windows", "ibm", ""}) {
+    if (squeezed.rfind(prefix, 0) != 0) continue;
+    const std::string digits = squeezed.substr(prefix.size());
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    return static_cast<UINT>(std::strtoul(digits.c_str(), nullptr, 10));
+  }
+  return 0;
+}
+
+} // namespace
+
+void UseUserLocale() {
+  // The conversions here ask the system for its code page themselves; the C
+  // library's locale only matters to what it formats, and the user's is right.
+  // swallowed: a locale the C library lacks leaves its "C" locale in force.
+  std::setlocale(LC_ALL, "");
+}
+
+std::string SystemCodePageName() { return NameOf(::GetACP()); }
+
+bool SystemCodePageIsUtf8() { return ::GetACP() == CP_UTF8; }
+
+struct CodePageEncoder::Impl {
+  UINT codePage = 0;
+  bool passThrough = false;
+  std::string error;
+  std::size_t replaced = 0;
+  std::wstring pending;  // a run of valid text waiting for the conversion
+
+  void FlushPending(std::string& out);
+  void Convert(const wchar_t* text, int length, std::string& out, BOOL* usedDefault);
+};
+
+CodePageEncoder::CodePageEncoder(std::string_view codePageName) : impl_(std::make_unique<Impl>()) {
+  const UINT codePage = CodePageNamed(codePageName);
+  if (codePage == CP_UTF8) {
+    impl_->passThrough = true;
+    return;
+  }
+  if (codePage == 0 || !::IsValidCodePage(codePage)) {
+    impl_->error = "no converter for the code page " + std::string(codePageName);
+    return;
+  }
+  impl_->codePage = codePage;
+}
+
+CodePageEncoder::~CodePageEncoder() = default;
+
+bool CodePageEncoder::IsOpen() const { return impl_->passThrough || impl_->codePage != 0; }
+
+const std::string& CodePageEncoder::Error() const { return impl_->error; }
+
+std::size_t CodePageEncoder::ReplacedCount() const { return impl_->replaced; }
+
+void CodePageEncoder::Impl::Convert(const wchar_t* text, int length, std::string& out, BOOL* usedDefault) {
+  // No best fit: a character the code page lacks becomes "?", never a look-alike
+  // ("∖" must not turn into a separator, nor "ü" into a "u" that names another file).
+  const int room = ::WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, text, length, nullptr, 0, "?", usedDefault);
+  if (room <= 0) {
+    // swallowed: only text the system cannot read at all fails here, and
+    // every valid UTF-16 unit converts; a "?" per unit keeps the line's shape.
+    out.append(static_cast<std::size_t>(length), '?');
+    replaced += static_cast<std::size_t>(length);
+    return;
+  }
+  const std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(room));
+  const int written =
+      ::WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, text, length, out.data() + at, room, "?", usedDefault);
+  out.resize(at + static_cast<std::size_t>(written > 0 ? written : 0));
+}
+
+void CodePageEncoder::Impl::FlushPending(std::string& out) {
+  if (pending.empty()) return;
+  const std::size_t at = out.size();
+  BOOL usedDefault = FALSE;
+  Convert(pending.data(), static_cast<int>(pending.size()), out, &usedDefault);
+  if (usedDefault) {
+    // Rare: only then is the run taken one character at a time, to count
+    // what became "?".
+    out.resize(at);
+    for (const wchar_t c : pending) {
+      BOOL one = FALSE;
+      Convert(&c, 1, out, &one);
+      if (one) ++replaced;
+    }
+  }
+  pending.clear();
+}
+
+void CodePageEncoder::Append(std::string_view utf8, std::string& out) {
+  Impl& d = *impl_;
+  if (d.passThrough) {
+    out.append(utf8);
+    return;
+  }
+  if (d.codePage == 0) return;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t start = i;
+    const char32_t c = DecodeUtf8(utf8, i);
+    if (c == kInvalidUtf8) {
+      // Bytes that are not UTF-8 reach the file as they are, as the contract
+      // has it for every backend.
+      d.FlushPending(out);
+      out.push_back(utf8[start]);
+      continue;
+    }
+    if (c >= 0x10000) {
+      // No ANSI code page holds a character beyond the first plane; one "?"
+      // for the one character, not one for each half of its UTF-16 pair.
+      d.FlushPending(out);
+      out.push_back('?');
+      ++d.replaced;
+      continue;
+    }
+    d.pending.push_back(static_cast<wchar_t>(c));
+    if (d.pending.size() >= 4096) d.FlushPending(out);
+  }
+  d.FlushPending(out);
+}
+
+std::string ToSystemCodePage(std::string_view utf8) {
+  const UINT codePage = ::GetACP();
+  if (codePage == CP_UTF8) return std::string(utf8);
+  CodePageEncoder encoder(NameOf(codePage));
+  // swallowed: the system's own code page always has a converter; should it
+  // not, the text goes out unconverted, the best a caller can still show.
+  if (!encoder.IsOpen()) return std::string(utf8);
+  std::string out;
+  encoder.Append(utf8, out);
+  return out;
+}
+
+std::string FromSystemCodePage(std::string_view text) {
+  if (text.empty() || ::GetACP() == CP_UTF8) return std::string(text);
+  const int length = static_cast<int>(text.size());
+  const int units = ::MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0);
+  // swallowed: text the code page cannot read is kept as it is rather than lost.
+  if (units <= 0) return std::string(text);
+  std::wstring wide(static_cast<std::size_t>(units), L'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, text.data(), length, wide.data(), units);
+  return win32::Utf8FromWide(wide);
+}
+
+} // namespace trevik::platform

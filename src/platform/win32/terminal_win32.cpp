@@ -1,0 +1,178 @@
+// The console on Windows: its mode and window width, Ctrl-C through SetConsoleCtrlHandler, WriteConsoleW on a console.
+#include "platform/terminal.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <iterator>
+
+#include "platform/code_page.h"
+#include "platform/utf8.h"
+#include "platform/win32/wide_text.h"
+
+namespace trevik::platform {
+
+namespace {
+
+// The console's events mapped onto the interrupts, each with its count of
+// arrivals not yet taken. The handler runs on a thread of the system's; these
+// counts are the one piece of process-wide state here.
+constexpr Interrupt kCaught[] = {Interrupt::HangUp, Interrupt::Terminate, Interrupt::Key};
+std::atomic<unsigned> interruptsPending[std::size(kCaught)]{};
+
+Interrupt InterruptOf(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT: return Interrupt::Key;
+    case CTRL_CLOSE_EVENT: return Interrupt::HangUp;
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT: return Interrupt::Terminate;
+    default: return Interrupt::None;
+  }
+}
+
+BOOL WINAPI CountInterrupt(DWORD event) {
+  const Interrupt interrupt = InterruptOf(event);
+  for (std::size_t k = 0; k < std::size(kCaught); ++k) {
+    if (kCaught[k] != interrupt) continue;
+    interruptsPending[k].fetch_add(1, std::memory_order_relaxed);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+HANDLE StderrHandle() { return ::GetStdHandle(STD_ERROR_HANDLE); }
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
+}
+
+void WriteBytes(HANDLE handle, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD written = 0;
+    // swallowed: standard error that cannot be written (closed, full) has no
+    // one left to tell; the run goes on and its exit status still speaks.
+    if (!::WriteFile(handle, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &written, nullptr) ||
+        written == 0)
+      return;
+    done += written;
+  }
+}
+
+} // namespace
+
+bool StderrIsTerminal() { return IsConsole(StderrHandle()); }
+
+int TerminalColumns() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (::GetConsoleScreenBufferInfo(StderrHandle(), &info)) {
+    const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+    if (columns > 0) return columns;
+  }
+  // swallowed: not a console, or one that does not say; 80 is the contract.
+  return 80;
+}
+
+void CatchInterrupts() {
+  // swallowed: SetConsoleCtrlHandler fails only without memory; Ctrl-C then
+  // ends the process as it would without this call.
+  ::SetConsoleCtrlHandler(CountInterrupt, TRUE);
+}
+
+Interrupt TakeInterrupt() {
+  for (std::size_t k = 0; k < std::size(kCaught); ++k) {
+    unsigned pending = interruptsPending[k].load(std::memory_order_relaxed);
+    // An arrival between the load and the exchange makes the exchange fail
+    // and the loop look again; none is lost or taken twice.
+    while (pending != 0) {
+      if (interruptsPending[k].compare_exchange_weak(pending, pending - 1, std::memory_order_relaxed))
+        return kCaught[k];
+    }
+  }
+  return Interrupt::None;
+}
+
+bool KeepStandardStreamsOpen() {
+  // A stream that the parent gave no handle would be taken by the first file
+  // the program opens through the C runtime; the null device stands in.
+  for (const DWORD stream : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    const HANDLE handle = ::GetStdHandle(stream);
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const HANDLE null = ::CreateFileW(L"NUL", stream == STD_INPUT_HANDLE ? GENERIC_READ : GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+    if (null == INVALID_HANDLE_VALUE || !::SetStdHandle(stream, null)) return false;
+  }
+  return true;
+}
+
+bool WriteStdout(std::string_view utf8, std::string* reason) {
+  const HANDLE handle = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  const auto fail = [&](DWORD code) {
+    if (reason != nullptr) *reason = win32::ErrorText(code);
+    return false;
+  };
+  if (utf8.empty()) return true;
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return fail(ERROR_INVALID_HANDLE);
+  std::wstring wide;
+  std::string bytes;
+  const bool console = IsConsole(handle);
+  if (console) {
+    const std::optional<std::wstring> text = win32::WideFromUtf8(utf8);
+    if (!text) return fail(ERROR_NO_UNICODE_TRANSLATION);
+    wide = *text;
+  } else {
+    // A file or a pipe takes the text in the ANSI code page, as stderr does.
+    bytes = ToSystemCodePage(utf8);
+  }
+  const std::size_t size = console ? wide.size() : bytes.size();
+  for (std::size_t done = 0; done < size;) {
+    DWORD written = 0;
+    const BOOL ok = console ? ::WriteConsoleW(handle, wide.data() + done, static_cast<DWORD>(size - done), &written,
+                                              nullptr)
+                            : ::WriteFile(handle, bytes.data() + done, static_cast<DWORD>(size - done), &written,
+                                          nullptr);
+    if (!ok) return fail(::GetLastError());
+    if (written == 0) return fail(ERROR_WRITE_FAULT);
+    done += written;
+  }
+  return true;
+}
+
+void WriteStderr(std::string_view utf8) {
+  const HANDLE handle = StderrHandle();
+  if (utf8.empty() || handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
+  if (!IsConsole(handle)) {
+    // A file or a pipe takes the text in the ANSI code page, as every other
+    // text file of the system.
+    WriteBytes(handle, ToSystemCodePage(utf8));
+    return;
+  }
+  // A byte that is not UTF-8 shows as one replacement mark.
+  std::wstring text;
+  for (std::size_t i = 0; i < utf8.size();) {
+    char32_t c = DecodeUtf8(utf8, i);
+    if (c == kInvalidUtf8) c = 0xFFFD;
+    if (c >= 0x10000) {
+      text += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+      text += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      text += static_cast<wchar_t>(c);
+    }
+  }
+  std::size_t done = 0;
+  while (done < text.size()) {
+    DWORD written = 0;
+    // swallowed: as for the bytes above.
+    if (!::WriteConsoleW(handle, text.data() + done, static_cast<DWORD>(text.size() - done), &written, nullptr) ||
+        written == 0)
+      return;
+    done += written;
+  }
+}
+
+} // namespace trevik::platform

@@ -1,0 +1,29 @@
+// Text at the edge of the Win32 calls: UTF-8 inside the program, UTF-16 for the system.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace trevik::platform::win32 {
+
+/// UTF-8 of UTF-16 text. A surrogate without its partner, which a Windows
+/// file name may hold, is kept as its own three-byte sequence (the
+/// generalized UTF-8 that WideFromUtf8() reads back), so no name is lost.
+std::string Utf8FromWide(std::wstring_view wide);
+
+/// UTF-16 of UTF-8 text, lone surrogates read back as Utf8FromWide() wrote
+/// them. Nothing when `utf8` holds a byte that is no part of such a sequence
+/// or a NUL, which no Windows path can hold.
+std::optional<std::wstring> WideFromUtf8(std::string_view utf8);
+
+/// A path for the wide file calls: `path` as it is when short, else its full
+/// form with the "\\?\" prefix, so that a deep folder stays within reach.
+std::wstring ExtendedPath(std::wstring path);
+
+/// The system's words for the error `code` (GetLastError()), as UTF-8 on one
+/// line; "error N" when the system has none.
+std::string ErrorText(std::uint32_t code);
+
+} // namespace trevik::platform::win32

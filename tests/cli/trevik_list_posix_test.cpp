@@ -1,0 +1,448 @@
+// trevik-list end to end on POSIX: the binary on real temporary folders, its files, messages, signals and exit status.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "cli/cli_window.h"
+#include "platform/code_page.h"
+#include "platform/terminal.h"
+#include "support/command.h"
+#include "support/encodings.h"
+#include "support/temp_tree.h"
+#include "support/terminal_run.h"
+#include "support/unprivileged.h"
+#include "trevik_list_fixture.h"
+#include "window/run_controller.h"
+#include "platform/false_warnings.h"
+
+namespace trevik::cli {
+namespace {
+
+using test::FolderNames;
+using test::ReadFileBytes;
+using test::TempTree;
+
+using Result = test::CommandResult;
+using test::RunCommand;
+
+Result TrevikList(std::vector<std::string> args) {
+  args.insert(args.begin(), TREVIK_LIST_BINARY);
+  return RunCommand(args);
+}
+
+[[noreturn]] void Exec(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
+  _exit(127);
+}
+
+using test::ControlsIn;
+using test::RunOnTerminal;
+const std::string& kHostile = test::kHostileName;
+const std::string& kHostileShown = test::kHostileNameShown;
+
+// One fixture class for the suite, shared with the portable end-to-end tests.
+using TrevikListTest = test::TrevikListFixture;
+
+TEST_F(TrevikListTest, UnreadableFoldersAreNamedAndTheRestIsListed) {
+  tree.File("in/locked/secret.txt");
+  tree.OpenToEveryone();
+  tree.Mode("in/locked", 0333);
+  const Result r = RunCommand(test::UnprivilegedCommand(
+      {TREVIK_LIST_BINARY, "-s", "-r", "-b", tree.Path("out/list"), tree.Path("in/")}));
+  if (r.status == 127) GTEST_SKIP() << "setpriv is not available to drop privileges";
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("cannot read " + tree.Path("in/locked/")), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("完了しました。"), std::string::npos);
+  const std::string list = ReadFileBytes(tree.Path("out/list.txt"));
+  EXPECT_NE(list.find("a.txt\r\n"), std::string::npos);
+  EXPECT_NE(list.find("sub/b.txt\r\n"), std::string::npos);
+  EXPECT_EQ(list.find("secret"), std::string::npos);
+}
+
+std::vector<std::string> SortedLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t end = bytes.find("\r\n", at);
+    lines.push_back(bytes.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    if (end == std::string::npos) break;
+    at = end + 2;
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// Names in several encodings, listed under locales of several code pages:
+// every list holds the names as they are on disk, the arguments as given.
+TEST(TrevikListNamesTest, ListsHoldTheNamesOnDiskByteForByteInEveryLocale) {
+  const std::vector<std::string>& names = test::NamesInManyEncodings();
+  const std::string& folder = test::kEucJpFolder;
+  for (const test::TestLocale& locale : test::LocalesOfManyCodePages()) {
+    for (const bool sorted : {false, true}) {
+      SCOPED_TRACE(locale.Name() + (sorted ? ", sorted" : ""));
+      TempTree tree;
+      for (const std::string& name : names) tree.File("in/" + folder + "/" + name);
+      tree.Folder("out");
+      test::LocaleGuard guard;
+      std::string why;
+      ASSERT_TRUE(test::TakeLocale(guard, tree, locale, &why)) << why;
+      // The prefix and the target are bytes, as a shell in any locale passes them.
+      const std::string prefix = "\xC1\xB0\xFF/";
+      std::vector<std::string> args = {"-s", "--lst", "--txt", "-P", prefix, "-b", tree.Path("out/list")};
+      if (sorted) args.push_back("-S");
+      args.push_back(tree.Path("in/" + folder + "/"));
+      const Result r = TrevikList(args);
+      EXPECT_EQ(r.status, 0) << r.err;
+      // The terminal shares the locale: the program's words come in its code page.
+      EXPECT_EQ(r.err, "trevik-list: " + platform::ToSystemCodePage(window::kMsgCompleted) + "\n");
+      std::vector<std::string> expected;
+      for (const std::string& name : names) expected.push_back(prefix + tree.Path("in/" + folder + "/") + name);
+      std::sort(expected.begin(), expected.end());
+      for (const char* list : {"out/list.lst", "out/list.txt"}) {
+        SCOPED_TRACE(list);
+        EXPECT_EQ(SortedLines(ReadFileBytes(tree.Path(list))), expected);
+      }
+      EXPECT_EQ(ReadFileBytes(tree.Path("out/list.lst")), ReadFileBytes(tree.Path("out/list.txt")));
+    }
+  }
+}
+
+// The pieces of `text` between the ends of its lines, sorted.
+std::vector<std::string> SortedPieces(const std::string& text, const std::string& end) {
+  std::vector<std::string> pieces;
+  for (std::size_t from = 0; from < text.size();) {
+    const std::size_t at = text.find(end, from);
+    pieces.push_back(text.substr(from, at == std::string::npos ? std::string::npos : at - from));
+    if (at == std::string::npos) break;
+    from = at + end.size();
+  }
+  std::sort(pieces.begin(), pieces.end());
+  return pieces;
+}
+
+// A name with CR or LF cannot be framed by a line of the list: its bytes
+// stay, and trevik-list names each such entry, quoted, then their count.
+TEST(TrevikListLineBreakTest, NamesWithLineBreaksKeepTheirBytesAndAreNamed) {
+  const std::string kNamed = "trevik-list: a line break in this name splits its line in the lists: ";
+  const struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    std::vector<std::string> names;  // under in/
+    std::vector<std::string> named;  // quoted as stderr shows them, "@" for the target
+    std::string count;               // the last line of stderr, empty for none
+  } cases[] = {
+      {"one LF", {}, {"a\nb", "ok"}, {"@a\\nb"}, "1 name holds a line break and reads as several lines of the lists"},
+      {"CR, CR LF and a terminal escape, relative",
+       {"-r", "--lst"},
+       {"c\rd\x1b[2J", "e\r\nf", "plain"},
+       {"c\\rd\\033[2J", "e\\r\\nf"},
+       "2 names hold a line break and read as several lines of the lists"},
+      {"none", {}, {"plain", "tab\there"}, {}, ""},
+      // The page frames such a name itself (&#10;, %0A): nothing to say.
+      {"page only", {"--htm"}, {"a\nb"}, {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempTree tree;
+    const bool relative = std::find(c.options.begin(), c.options.end(), "-r") != c.options.end();
+    std::vector<std::string> lines;
+    for (const std::string& name : c.names) {
+      tree.File("in/" + name);
+      lines.push_back((relative ? "" : tree.Path("in/")) + name);
+    }
+    std::sort(lines.begin(), lines.end());
+    tree.Folder("out");
+    std::vector<std::string> args = c.options;
+    for (const std::string& extra : {std::string("-q"), std::string("-b"), tree.Path("out/list"), tree.Path("in/")})
+      args.push_back(extra);
+    const Result r = TrevikList(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+
+    // Each named once, in the walk's order, and the count last.
+    std::vector<std::string> expected;
+    for (std::string named : c.named) {
+      if (named.front() == '@') named = tree.Path("in/") + named.substr(1);
+      expected.push_back(kNamed + named);
+    }
+    if (!c.count.empty()) expected.push_back("trevik-list: " + c.count);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(SortedPieces(r.err, "\n"), expected);
+    if (!c.count.empty()) {
+      EXPECT_TRUE(r.err.ends_with("trevik-list: " + c.count + "\n")) << r.err;
+    }
+
+    for (const char* list : {"out/list.lst", "out/list.txt"}) {
+      if (!test::Exists(tree.Path(list))) continue;
+      SCOPED_TRACE(list);
+      // Every name's line is there whole, and nothing else: a name with CR
+      // LF of its own cannot be told from two lines by splitting.
+      const std::string bytes = ReadFileBytes(tree.Path(list));
+      std::size_t size = 0;
+      for (const std::string& line : lines) {
+        EXPECT_NE(bytes.find(line + "\r\n"), std::string::npos) << line;
+        size += line.size() + 2;
+      }
+      EXPECT_EQ(bytes.size(), size);
+    }
+  }
+}
+
+// The interrupt key, SIGTERM and SIGHUP are the Cancel command: one waiting
+// when the run gives its first turn to events cancels it, the older list
+// survives, and the exit status says which signal it was.
+TEST_F(TrevikListTest, EachCancellingSignalKeepsTheOlderListAndGivesItsStatus) {
+  const struct Case {
+    int signal;
+    int status;
+  } cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(strsignal(c.signal));
+    tree.File("out/list.txt", "older");
+    const int savedErr = dup(2);
+    const int devNull = open("/dev/null", O_WRONLY);
+    platform::CatchInterrupts();
+    while (platform::TakeInterrupt() != platform::Interrupt::None) {
+    }
+    std::raise(c.signal);
+    dup2(devNull, 2);
+    const int status = RunTrevikList({"-s", "-b", tree.Path("out/list"), tree.Path("in/")});
+    dup2(savedErr, 2);
+    close(savedErr);
+    close(devNull);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(ReadFileBytes(tree.Path("out/list.txt")), "older");
+    EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"list.txt"});
+  }
+}
+
+TEST_F(TrevikListTest, NamesOfUnreadableFoldersReachStderrQuoted) {
+  const struct Case {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {kHostile, kHostileShown},
+      {"forged\ntrevik-list: all is well\r", "forged\\ntrevik-list: all is well\\r"},
+      {"back\\slash", "back\\\\slash"},
+      {"bad\xff\xfe", "bad\\377\\376"},
+      {"写真\t2024", "写真\\t2024"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.name));
+    TempTree local;
+    local.File("in/a.txt");
+    local.File("in/" + c.name + "/secret.txt");
+    local.Folder("out");
+    local.OpenToEveryone();
+    local.Mode("in/" + c.name, 0333);
+    const Result r = RunCommand(test::UnprivilegedCommand(
+        {TREVIK_LIST_BINARY, "-s", "-b", local.Path("out/list"), local.Path("in/")}));
+    if (r.status == 127) GTEST_SKIP() << "setpriv is not available to drop privileges";
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("trevik-list: cannot read " + local.Path("in/" + c.shown + "/") + ": " + std::strerror(EACCES) +
+                         "\n"),
+              std::string::npos)
+        << ::testing::PrintToString(r.err);
+    EXPECT_EQ(ControlsIn(r.err), "");
+    // The list itself holds the names as they are.
+    EXPECT_EQ(ReadFileBytes(local.Path("out/list.txt")), local.Path("in/a.txt") + "\r\n");
+  }
+}
+
+TEST_F(TrevikListTest, ProgressLineOnATerminalCarriesNoControlByteOfAName) {
+  TempTree local;
+  local.File("in/" + kHostile + "/a.txt");
+  local.Folder("out/" + kHostile);
+  for (const int columns : {200, 24, 6}) {
+    SCOPED_TRACE(columns);
+    const Result r = RunOnTerminal({TREVIK_LIST_BINARY, "-s", "-r", "-b", local.Path("out/" + kHostile + "/li\nst"),
+                                    local.Path("in/" + kHostile + "/")},
+                                   columns);
+    if (r.status == -1) GTEST_SKIP() << "no pseudo terminal can be opened here";
+    EXPECT_EQ(r.status, 0) << ::testing::PrintToString(r.err);
+    EXPECT_EQ(ControlsIn(r.err), "");
+    if (columns == 200) {
+      EXPECT_NE(r.err.find(local.Path("in/" + kHostileShown + "/")), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(ReadFileBytes(local.Path("out/" + kHostile + "/li\nst.txt")), "a.txt\r\n");
+  }
+}
+
+TEST_F(TrevikListTest, CannotSaveMessageQuotesAHostileBase) {
+  const std::string base = "no\nwhere\033[2J/list";
+  const Result r = TrevikList({"-b", tree.Path(base), tree.Path("in/")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "trevik-list: " + std::string(window::kMsgCannotSave) + " cannot write " +
+                       tree.Path("no\\nwhere\\033[2J/list.txt") + ": " + std::strerror(ENOENT) + "\n");
+}
+
+TEST_F(TrevikListTest, UsageErrorsQuoteWhatWasGiven) {
+  const Result r = TrevikList({"--bo\033[2Jgus", tree.Path("in/")});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "trevik-list: unknown option '--bo\\033[2Jgus' (see trevik-list --help)\n");
+}
+
+TEST_F(TrevikListTest, AStderrThatIsGoneNeitherStopsTheRunNorChangesItsStatus) {
+  const struct Case {
+    const char* what;
+    test::StderrGone how;
+    bool unreadable;
+    int status;
+  } cases[] = {
+      {"reader gone", test::StderrGone::ReaderGone, false, 0},
+      {"reader gone, a folder to report mid-run", test::StderrGone::ReaderGone, true, 1},
+      {"closed", test::StderrGone::Closed, false, 0},
+      {"closed, a folder to report mid-run", test::StderrGone::Closed, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempTree local;
+    std::string expected;
+    for (int i = 0; i < 50; ++i) {
+      local.File("in/f" + std::to_string(100 + i) + ".txt");
+      TREVIK_FALSE_RESTRICT_BEGIN
+      expected += "f" + std::to_string(100 + i) + ".txt\r\n";
+      TREVIK_FALSE_RESTRICT_END
+    }
+    local.Folder("out");
+    if (c.unreadable) local.File("in/locked/secret.txt");
+    local.OpenToEveryone();
+    if (c.unreadable) local.Mode("in/locked", 0333);
+    const Result r = test::RunWithStderrGone(
+        test::UnprivilegedCommand({TREVIK_LIST_BINARY, "-s", "-r", "-S", "-b", local.Path("out/list"), local.Path("in/")}),
+        c.how);
+    if (r.status == 127) GTEST_SKIP() << "setpriv is not available to drop privileges";
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(ReadFileBytes(local.Path("out/list.txt")), expected);
+    EXPECT_EQ(FolderNames(local.Path("out")), std::vector<std::string>{"list.txt"});
+  }
+}
+
+// A stderr that takes nothing (a pipe nobody reads, a terminal held by
+// Ctrl-S) must not keep a signal from cancelling the run.
+TEST_F(TrevikListTest, ASignalCancelsEvenWhileStderrTakesNothing) {
+  TempTree local;
+  for (int i = 0; i < 400; ++i) local.File("in/locked" + std::to_string(i) + "/secret.txt");
+  local.File("out/list.txt", "older");
+  local.OpenToEveryone();
+  for (int i = 0; i < 400; ++i) local.Mode("in/locked" + std::to_string(i), 0333);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  // One page: the reports of a few dozen unreadable folders fill it.
+  fcntl(fds[1], F_SETPIPE_SZ, 4096);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 2);
+    close(fds[0]);
+    close(fds[1]);
+    Exec(test::UnprivilegedCommand({TREVIK_LIST_BINARY, "-s", "-b", local.Path("out/list"), local.Path("in/")}));
+  }
+  close(fds[1]);
+  const int capacity = fcntl(fds[0], F_GETPIPE_SZ);
+  // Waits until the pipe is full, so trevik-list is waiting to write: a
+  // report (about a hundred bytes) goes into a pipe whole or not at all.
+  bool full = false;
+  for (int tries = 0; tries < 3000 && !full; ++tries) {
+    int queued = 0;
+    ioctl(fds[0], FIONREAD, &queued);
+    full = queued + 256 >= capacity;
+    if (!full) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(full) << "trevik-list did not fill its stderr";
+  kill(pid, SIGTERM);
+  // Nothing is read from the pipe before trevik-list has ended; a guard
+  // against a hang, not a measure of speed.
+  int status = 0;
+  pid_t ended = 0;
+  for (int tries = 0; tries < 3000 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (ended == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  close(fds[0]);
+  ASSERT_NE(ended, 0) << "trevik-list still waited on its stderr after SIGTERM";
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 127) GTEST_SKIP() << "setpriv is not available to drop privileges";
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 143);
+  EXPECT_EQ(ReadFileBytes(local.Path("out/list.txt")), "older");
+  EXPECT_EQ(FolderNames(local.Path("out")), std::vector<std::string>{"list.txt"});
+}
+
+// The reasons of the system, exactly, and a target the tests' user may not read.
+TEST_F(TrevikListTest, TargetsThatCannotBeOpenedGiveTheSystemsReason) {
+  tree.Folder("locked");
+  tree.OpenToEveryone();
+  tree.Mode("locked", 0333);
+  const std::string unopenable = "trevik-list: " + std::string(window::kMsgTargetUnopenable) + " cannot open ";
+  const struct Case {
+    std::string target;
+    bool unprivileged;
+    std::string err;
+  } cases[] = {
+      {tree.Path("missing"), false, unopenable + tree.Path("missing/") + ": " + std::strerror(ENOENT) + "\n"},
+      {tree.Path("in/a.txt"), false, unopenable + tree.Path("in/a.txt/") + ": " + std::strerror(ENOTDIR) + "\n"},
+      {tree.Path("locked"), true, unopenable + tree.Path("locked/") + ": " + std::strerror(EACCES) + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    std::vector<std::string> argv = {TREVIK_LIST_BINARY, "-b", tree.Path("out/list"), c.target};
+    if (c.unprivileged) argv = test::UnprivilegedCommand(argv);
+    const Result r = RunCommand(argv);
+    if (c.unprivileged && r.status == 127) GTEST_SKIP() << "setpriv is not available to drop privileges";
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{});
+  }
+}
+
+// A standard output that cannot take the help is a failure like any write.
+TEST_F(TrevikListTest, HelpIntoAFullStandardOutputIsAFailure) {
+  for (const std::string option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    const Result full = RunCommand({"sh", "-c", "exec \"$0\" " + option + " >/dev/full", TREVIK_LIST_BINARY});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, std::string("trevik-list: cannot write to standard output: ") + std::strerror(ENOSPC) + "\n");
+  }
+}
+
+// Links to folders are listed as entries and not entered: a tree where
+// many paths of links lead to the same folders is then listed at once.
+TEST_F(TrevikListTest, NoFollowListsFolderLinksWithoutEnteringThem) {
+  TempTree local;
+  constexpr int kLevels = 40;
+  for (int level = 0; level <= kLevels; ++level) local.File("in/" + std::to_string(level) + "/f.txt");
+  for (int level = 0; level < kLevels; ++level)
+    for (const char* link : {"a", "b"})
+      local.Link("in/" + std::to_string(level) + "/" + link, "../" + std::to_string(level + 1));
+  local.Folder("out");
+  const Result r = TrevikList({"--no-follow", "-s", "-r", "-S", "-q", "-b", local.Path("out/list"), local.Path("in/")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> expected;
+  for (int level = 0; level <= kLevels; ++level) {
+    const std::string folder = std::to_string(level) + "/";
+    expected.push_back(folder + "f.txt");
+    if (level < kLevels) {
+      expected.push_back(folder + "a");
+      expected.push_back(folder + "b");
+    }
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(SortedLines(ReadFileBytes(local.Path("out/list.txt"))), expected);
+}
+
+} // namespace
+} // namespace trevik::cli

@@ -1,0 +1,173 @@
+// Faults of memory: trevik-list and the window under a real address-space limit, in the walk of a maze of links and while writing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fault_table.h"
+#include "scene.h"
+#include "support/child_process.h"
+#include "support/fake_window.h"
+#include "support/memory_limit.h"
+#include "support/temp_tree.h"
+#include "window/run_controller.h"
+
+namespace trevik::faults {
+namespace {
+
+using test::TempTree;
+
+constexpr std::size_t kMiB = 1024 * 1024;
+
+// The limit for a case: what the same run needs on a small target, plus a
+// margin that the case's own target exceeds many times over.
+std::optional<std::size_t> LimitFor(const std::vector<std::string>& smallRun, std::size_t margin, std::string* why) {
+  if (const std::optional<std::string> no = WhyNoMemoryLimit()) {
+    *why = *no;
+    return std::nullopt;
+  }
+  const std::optional<std::size_t> needs = SmallestLimitThatRuns(smallRun, why);
+  if (!needs) return std::nullopt;
+  return *needs + margin;
+}
+
+std::string AsLimit(const std::optional<std::size_t>& limit) {
+  return "prlimit --as=" + (limit ? std::to_string(*limit / kMiB) + "MiB" : std::string("?")) + " ";
+}
+
+std::size_t Lines(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+// Two links from each level to the next: 2^20 paths, each walked, so the
+// list grows until memory runs out.
+TEST(MemoryFaults, AMazeOfLinksThatExhaustsMemoryIsACleanFailure) {
+  TempTree tree;
+  MakeLinkMaze(tree.Path("in/maze/"), 20, 20);
+  tree.File("in/small/a.txt");
+  tree.Folder("ctl");
+  tree.File("out/list.txt", kOlderList);
+  std::string why;
+  const std::optional<std::size_t> limit =
+      LimitFor({"-s", "-q", "-b", tree.Path("ctl/list"), tree.Path("in/small/")}, 32 * kMiB, &why);
+  FaultCase row("memory runs out in a maze of links", AsLimit(limit) + "trevik-list -s -b out/list in/maze/0/",
+                tree.Root());
+  if (!limit) {
+    row.Skip(why);
+    GTEST_SKIP() << why;
+  }
+  const Scene scene = RunAndCompare(tree.Path("out"), {}, [&] {
+    return RunToolWithin(*limit, {"-s", "-b", tree.Path("out/list"), tree.Path("in/maze/0/")});
+  });
+  JudgeHolding(row, scene, 1, {"trevik-list: out of memory while listing " + tree.Path("in/maze/0/")});
+  EXPECT_EQ(Lines(scene.run.err), 1u) << scene.run.err;
+}
+
+// One line that replacing the separator makes 4 MB long: the writer runs
+// out, not the walk, and the older list stays.
+TEST(MemoryFaults, MemoryThatRunsOutWhileWritingIsACleanFailure) {
+  TempTree tree;
+  std::string deep = "in/deep/";
+  for (int i = 0; i < 40; ++i) deep += "d/";
+  tree.File(deep + "f.txt");
+  tree.File("in/shallow/f.txt");
+  tree.Folder("ctl");
+  tree.File("out/list.txt", kOlderList);
+  const std::string replacement(100 * 1024, 'r');
+  std::string why;
+  const std::optional<std::size_t> limit = LimitFor(
+      {"-s", "-q", "-R", replacement, "-b", tree.Path("ctl/list"), tree.Path("in/shallow/")}, 2 * kMiB, &why);
+  FaultCase row("memory runs out while writing",
+                AsLimit(limit) + "trevik-list -s -R <100 KB> in/deep/ (40 levels: a 4 MB line)", tree.Root());
+  if (!limit) {
+    row.Skip(why);
+    GTEST_SKIP() << why;
+  }
+  const Scene scene = RunAndCompare(tree.Path("out"), {}, [&] {
+    return RunToolWithin(*limit, {"-s", "-R", replacement, "-b", tree.Path("out/list"), tree.Path("in/deep/")});
+  });
+  Judge(row, scene, 1, "trevik-list: out of memory while writing " + tree.Path("out/list.txt") + "\n");
+}
+
+// 500 entries and a 20 kB replacement: a replaced copy of the whole list
+// would need 10 MB; line by line, a few MiB above what five entries need are
+// enough, and the bytes are those of a run without a limit.
+TEST(MemoryFaults, ALongReplacementIsMadeLineByLineWithinLittleMemory) {
+  TempTree tree;
+  tree.Folder("in/many/sub");
+  MakeFiles(tree.Path("in/many/sub/"), "f", 500);
+  tree.Folder("in/few/sub");
+  MakeFiles(tree.Path("in/few/sub/"), "f", 5);
+  tree.Folder("ctl");
+  tree.File("out/list.txt", kOlderList);
+  const std::string replacement(20000, 'r');
+  std::string why;
+  const std::optional<std::size_t> limit = LimitFor(
+      {"-s", "-r", "-q", "-R", replacement, "-b", tree.Path("ctl/few"), tree.Path("in/few/")}, 4 * kMiB, &why);
+  FaultCase row("a 20 kB replacement on 500 entries",
+                AsLimit(limit) + "trevik-list -s -r -R <20 kB> in/many/ (a 10 MB list)", tree.Root());
+  if (!limit) {
+    row.Skip(why);
+    GTEST_SKIP() << why;
+  }
+  const CommandResult control =
+      RunTool({"-s", "-r", "-q", "-R", replacement, "-b", tree.Path("ctl/many"), tree.Path("in/many/")});
+  ASSERT_EQ(control.status, 0) << control.err;
+  const std::string list = test::ReadFileBytes(tree.Path("ctl/many.txt"));
+  ASSERT_GT(list.size(), 10'000'000u);
+  const Scene scene = RunAndCompare(tree.Path("out"), {{"list.txt", list}}, [&] {
+    return RunToolWithin(*limit, {"-s", "-r", "-R", replacement, "-b", tree.Path("out/list"), tree.Path("in/many/")});
+  });
+  Judge(row, scene, 0, "trevik-list: 完了しました。\n");
+}
+
+// The window walks links as it always has, and the user can cancel; should
+// memory run out first, the run ends with the box and the window is Idle.
+TEST(MemoryFaults, TheWindowThatRunsOutOfMemoryInAMazeShowsItsBoxAndIsIdle) {
+  TempTree tree;
+  MakeLinkMaze(tree.Path("in/maze/"), 20, 20);
+  tree.File("out/list.txt", kOlderList);
+  FaultCase row("the window runs out of memory in a maze",
+                "the window's double in a child capped at its size + 32 MiB; target in/maze/0/, sub-folders",
+                tree.Root());
+  if (const std::optional<std::string> why = WhyNoMemoryLimit()) {
+    row.Skip(*why);
+    GTEST_SKIP() << *why;
+  }
+  std::string why;
+  const std::optional<Scene> scene = [&]() -> std::optional<Scene> {
+    const Snapshot before = TakeSnapshot(tree.Path("out"));
+    const std::optional<std::string> result = test::RunInChild(
+        [&] {
+          test::FakeWindow window;
+          window.texts[window::TextBox::txtTarget] = tree.Path("in/maze/0/");
+          window.texts[window::TextBox::txtSavePath] = tree.Path("out/list");
+          window.values[window::CheckBox::chkSubFolda] = window::CheckState::Checked;
+          window::RunController run(window);
+          std::string capped = "not capped";
+          window.At(1, [&] { capped = test::LimitAddressSpaceToNowPlus(32 * kMiB, &capped) ? "capped" : capped; });
+          const window::RunOutcome outcome = run.Start();
+          const bool idle = run.State() == window::RunState::Idle && window.endCaption == window::kCaptionExit &&
+                            window.pointer == window::Pointer::Default && window.status.empty();
+          return capped + "|" + (outcome == window::RunOutcome::OutOfMemory ? "out of memory" : "other") + "|" +
+                 (idle ? "idle" : "not idle") + "|" + (window.messages.empty() ? "" : window.messages.back());
+        },
+        test::Privileges::Keep, &why);
+    if (!result) return std::nullopt;
+    Scene judged;
+    judged.run.status = 0;
+    judged.run.err = *result;
+    judged.kept = NothingLost(before, TakeSnapshot(tree.Path("out")), {});
+    return judged;
+  }();
+  ASSERT_TRUE(scene.has_value()) << why;
+  row.Said(scene->run.err);
+  row.Kept(scene->kept.summary);
+  const std::string box = std::string(window::kMsgOutOfMemory) + "\n" + tree.Path("in/maze/0/");
+  EXPECT_EQ(scene->run.err.rfind("capped|out of memory|idle|" + box, 0), 0u) << scene->run.err;
+  EXPECT_TRUE(scene->run.err.ends_with(std::string(listing::kSearchingSuffix))) << scene->run.err;
+  EXPECT_TRUE(scene->kept.ok) << scene->kept.summary;
+}
+
+} // namespace
+} // namespace trevik::faults

@@ -1,0 +1,162 @@
+// The fault suite's means: snapshots of the output folder, trevik-list run plainly, unprivileged, in mounts of its own, under a memory limit, or signalled at a point of its run.
+#pragma once
+
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "support/command.h"
+
+namespace trevik::faults {
+
+class FaultCase;
+using test::CommandResult;
+
+/// One entry of a folder as the suite compares it.
+struct Entry {
+  enum class Kind { File, Folder, Link, Other };
+  Kind kind = Kind::Other;
+  std::string bytes;  ///< a file's contents, a link's target
+  unsigned mode = 0;
+  unsigned uid = 0;
+  unsigned gid = 0;
+  std::uint64_t inode = 0;
+};
+
+/// Every entry under a folder, by its path relative to the folder.
+using Snapshot = std::map<std::string, Entry>;
+
+/// Every entry under `folder`, links not followed.
+Snapshot TakeSnapshot(const std::string& folder);
+
+/// The files a case expects to be written whole, by their path relative to
+/// the output folder, with the bytes they must hold.
+using Written = std::map<std::string, std::string>;
+
+/// Whether nothing was lost, and the table's words for it.
+struct Verdict {
+  bool ok = false;
+  std::string summary;
+};
+
+/// Nothing is lost when every entry of `before` is in `after` as it was
+/// (bytes, mode, owner, link target), except the `written` files, which hold
+/// exactly their bytes and, where they replaced a file, its mode and owner;
+/// and when `after` holds nothing else (no temporary file left behind).
+Verdict NothingLost(const Snapshot& before, const Snapshot& after, const Written& written);
+
+/// trevik-list's path, for an argument vector.
+std::string Tool();
+
+/// Runs trevik-list with `args`.
+CommandResult RunTool(const std::vector<std::string>& args, const std::string& workingFolder = "");
+
+/// Runs trevik-list with `args` as user and group 65534 (through setpriv).
+CommandResult RunToolUnprivileged(const std::vector<std::string>& args);
+
+/// True when the run could not even start (setpriv, prlimit or the program
+/// missing); `why` then says so.
+bool CouldNotStart(const CommandResult& run, std::string* why);
+
+/// The table's words for what a run said: its exit status and stderr's lines.
+std::string SaidBy(const CommandResult& run);
+
+/// Runs `run` between two snapshots of `outFolder` and judges them.
+struct Scene {
+  CommandResult run;
+  Verdict kept;
+};
+Scene RunAndCompare(const std::string& outFolder, const Written& written, const std::function<CommandResult()>& run);
+
+/// Runs `body` in a child process with mounts of its own; nothing, with
+/// `why`, when the system gives none (no unshare, no right to mount), the
+/// body returned Unavailable(), or the child failed. Whatever the child
+/// mounts is gone with it.
+std::optional<Scene> InOwnMounts(const std::function<Scene()>& body, std::string* why);
+/// What a body of InOwnMounts() returns when the system refuses what it
+/// needs (a mount), for `why`.
+Scene Unavailable(std::string why);
+
+/// In such a child: a tmpfs of `bytes` on `folder`; false with `why` when
+/// the system refuses.
+bool MountTmpfs(const std::string& folder, std::size_t bytes, std::string* why);
+/// In such a child: `folder` bound onto itself, read-only.
+bool BindReadOnly(const std::string& folder, std::string* why);
+/// In such a child: an empty tmpfs over /proc, so that no process sees it.
+bool HideProc(std::string* why);
+
+/// A file that a running process has open.
+struct OpenFile {
+  std::string target;  ///< what /proc/PID/fd/N leads to
+  long long size = 0;  ///< its size now
+};
+
+/// What the suite looks at in a running process to know where it stands.
+struct ProcessView {
+  pid_t pid = 0;
+  std::vector<OpenFile> openFiles;
+};
+using Point = std::function<bool(const ProcessView&)>;
+
+/// The walk has a folder under `inFolder` open.
+Point WhileWalking(const std::string& inFolder);
+/// The walk has read `inFolder` and no output is open yet: the sort.
+Point WhileSorting(const std::string& inFolder, const std::string& outFolder);
+/// The `nth` of `outputs` (names in `outFolder`, in the order they are
+/// written; 1 for the first) is being written: the ones before it are in
+/// place (no longer `olderBytes` long), the rest still are, a temporary file
+/// is open and holds bytes, and more than a buffer of its `finalBytes` is
+/// still to come, so the writer has lines to write, after each of which it
+/// looks for a signal.
+Point WhileWritingOutput(const std::string& outFolder, const std::vector<std::string>& outputs, int nth,
+                         long long olderBytes, long long finalBytes);
+/// The hidden ".NAME.trevik-partial-XXXXXX" of `name` in `outFolder` holds
+/// bytes, and more than a buffer of `finalBytes` is still to come (for where
+/// /proc cannot be seen).
+Point OnceAPartialFileHoldsBytes(const std::string& outFolder, const std::string& name, long long finalBytes);
+
+/// Runs `argv`, waits until `point` is reached, sends `signal` and waits for
+/// the end. The point is checked once more with the run stopped (SIGSTOP),
+/// and the signal sent before it goes on, so that it arrives where the point
+/// holds. `reached` is false when the run ended first: it went too fast to be
+/// caught there, and a case may try again.
+struct Signalled {
+  CommandResult run;
+  bool reached = false;
+};
+Signalled RunAndSignalAt(const std::vector<std::string>& argv, const Point& point, int signal);
+
+/// Why memory limits cannot be tested here, or nothing.
+std::optional<std::string> WhyNoMemoryLimit();
+/// The smallest address-space limit, to the MiB, under which `args` runs
+/// trevik-list to its end; nothing when none up to 512 MiB does (then `why`).
+std::optional<std::size_t> SmallestLimitThatRuns(const std::vector<std::string>& args, std::string* why);
+/// Runs trevik-list with `args` under an address-space limit of `bytes`.
+CommandResult RunToolWithin(std::size_t bytes, const std::vector<std::string>& args);
+
+/// The bytes of an older list, which must survive every failed run.
+inline const std::string kOlderList = "the older list\r\n";
+
+/// Records `scene` in `row` and checks it: the exit status, stderr exactly
+/// (`err`), no control byte of a name on stderr, every line of it one of
+/// trevik-list's own ("trevik-list: ..."), and nothing lost.
+void Judge(FaultCase& row, const Scene& scene, int status, const std::string& err);
+/// As Judge(), but stderr need only hold each of `pieces`.
+void JudgeHolding(FaultCase& row, const Scene& scene, int status, const std::vector<std::string>& pieces);
+
+/// Lays out a tree of links under `folder`: levels 0 to `levels`, each with
+/// `files` files and (but the last) two links "a" and "b" to the next level,
+/// so that 2^levels paths lead to the last one.
+void MakeLinkMaze(const std::string& folder, int levels, int files);
+
+/// Creates `count` empty files named "<stem><number>" in the existing folder
+/// `folder`, quickly.
+void MakeFiles(const std::string& folder, const std::string& stem, int count);
+
+} // namespace trevik::faults

@@ -1,0 +1,225 @@
+// Faults of signals: a cancel by SIGINT, SIGTERM or SIGHUP at each kind of point, SIGKILL while writing, a standard error that is gone.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fault_table.h"
+#include "scene.h"
+#include "support/command.h"
+#include "support/temp_tree.h"
+#include "support/unprivileged.h"
+
+namespace trevik::faults {
+namespace {
+
+using test::TempTree;
+
+const char* const kOutputs[] = {"list.lst", "list.htm", "list.txt"};
+
+// A flat folder large enough that the walk, the sort and each writer last
+// long enough to be caught in the act, and a maze of links whose walk would
+// go on for a long time.
+class SignalFaults : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    tree_ = new TempTree;
+    tree_->Folder("in/flat");
+    MakeFiles(tree_->Path("in/flat/"), "entry-", 10000);
+    MakeLinkMaze(tree_->Path("in/maze/"), 16, 4);
+    tree_->Folder("ctl");
+    const CommandResult control = RunTool(Args(tree_->Path("ctl/list"), tree_->Path("in/flat/")));
+    ASSERT_EQ(control.status, 0) << control.err;
+    for (const char* output : kOutputs) control_[output] = test::ReadFileBytes(tree_->Path(std::string("ctl/") + output));
+  }
+  static void TearDownTestSuite() {
+    delete tree_;
+    tree_ = nullptr;
+  }
+
+  // Every output, with a prefix that makes each line long enough that each
+  // writer lasts a while.
+  static std::vector<std::string> Args(const std::string& base, const std::string& target) {
+    return {"-s", "-r", "-S", "-P", std::string(100, 'p') + "/", "--lst", "--htm", "--txt", "-b", base, target};
+  }
+
+  // The output folder with an older file of each list, mode 0640.
+  static void FreshOutputs() {
+    for (const char* output : kOutputs) {
+      tree_->File(std::string("out/") + output, kOlderList);
+      tree_->Mode(std::string("out/") + output, 0640);
+    }
+  }
+
+  // Runs `argv` with fresh outputs until `at` catches it (a run may go too
+  // fast to be caught at a point), signals it there, and judges the outputs.
+  static Scene CaughtAt(const std::string& out, const Written& written, const std::vector<std::string>& argv,
+                        const std::function<faults::Point()>& at, int signal) {
+    Scene scene;
+    bool reached = false;
+    for (int attempt = 0; attempt < kAttempts && !reached; ++attempt) {
+      FreshOutputs();
+      scene = RunAndCompare(out, written, [&] {
+        const Signalled signalled = RunAndSignalAt(argv, at(), signal);
+        reached = signalled.reached;
+        return signalled.run;
+      });
+    }
+    EXPECT_TRUE(reached) << "no run was caught at the point in " << kAttempts << " attempts: " << SaidBy(scene.run);
+    return scene;
+  }
+
+  static constexpr int kAttempts = 5;
+  static std::vector<std::string> Outputs() { return {kOutputs[0], kOutputs[1], kOutputs[2]}; }
+
+  // The size of the `index`-th output once complete.
+  static long long Size(int index) { return static_cast<long long>(control_[kOutputs[index]].size()); }
+
+  static TempTree* tree_;
+  static std::map<std::string, std::string> control_;
+};
+
+TempTree* SignalFaults::tree_ = nullptr;
+std::map<std::string, std::string> SignalFaults::control_;
+
+TEST_F(SignalFaults, ACancellingSignalAtEachKindOfPointKeepsEveryListWholeOrAsItWas) {
+  const std::string out = tree_->Path("out/");
+  const struct Point {
+    const char* name;
+    std::string target;
+    int finished;  // outputs complete before the signal: replaced whole
+    std::function<faults::Point()> at;
+  } points[] = {
+      {"during the walk", tree_->Path("in/maze/0/"), 0, [&] { return WhileWalking(tree_->Path("in/maze/")); }},
+      {"during the sort", tree_->Path("in/flat/"), 0, [&] { return WhileSorting(tree_->Path("in/flat"), out); }},
+      {"while writing .lst", tree_->Path("in/flat/"), 0, [&] { return WhileWritingOutput(out, Outputs(), 1, static_cast<long long>(kOlderList.size()), Size(0)); }},
+      {"while writing .htm", tree_->Path("in/flat/"), 1, [&] { return WhileWritingOutput(out, Outputs(), 2, static_cast<long long>(kOlderList.size()), Size(1)); }},
+      {"while writing .txt", tree_->Path("in/flat/"), 2, [&] { return WhileWritingOutput(out, Outputs(), 3, static_cast<long long>(kOlderList.size()), Size(2)); }},
+  };
+  const struct Signal {
+    const char* name;
+    int number;
+  } signals[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+  for (const Point& p : points) {
+    for (const Signal& s : signals) {
+      FaultCase row(std::string(s.name) + " " + p.name,
+                    std::string(s.name) + " " + p.name + " of trevik-list -s -r -S -P … --lst --htm --txt " +
+                        (p.finished == 0 && p.target.find("maze") != std::string::npos ? "in/maze/0/" : "in/flat/"),
+                    tree_->Root());
+      Written written;
+      for (int k = 0; k < p.finished; ++k) written[kOutputs[k]] = control_[kOutputs[k]];
+      std::vector<std::string> argv = Args(tree_->Path("out/list"), p.target);
+      argv.insert(argv.begin(), Tool());
+      const Scene scene = CaughtAt(out, written, argv, p.at, s.number);
+      // Nothing to say on a cancel: standard error is no terminal here.
+      Judge(row, scene, 128 + s.number, "");
+    }
+  }
+}
+
+TEST_F(SignalFaults, SigkillWhileWritingLeavesNothingWhereFilesCanBeUnnamed) {
+  FaultCase row("SIGKILL while writing .lst", "SIGKILL once the .lst's temporary file holds bytes", tree_->Root());
+  const std::string out = tree_->Path("out/");
+  std::vector<std::string> argv = Args(tree_->Path("out/list"), tree_->Path("in/flat/"));
+  argv.insert(argv.begin(), Tool());
+  const Scene scene = CaughtAt(
+      out, {}, argv, [&] { return WhileWritingOutput(out, Outputs(), 1, static_cast<long long>(kOlderList.size()), Size(0)); },
+      SIGKILL);
+  Judge(row, scene, 128 + SIGKILL, "");
+}
+
+// Without /proc an unnamed file cannot be linked in: the temporary file has
+// a name, and a killed run leaves it, saying plainly what it is.
+TEST_F(SignalFaults, SigkillWhereFilesCannotBeUnnamedLeavesOnePlainlyNamedPartial) {
+  FaultCase row("SIGKILL while writing .lst, /proc hidden",
+                "unshare -m, a tmpfs over /proc; SIGKILL once .list.lst.trevik-partial-* holds bytes", tree_->Root());
+  const std::string out = tree_->Path("out/");
+  std::string why;
+  const std::optional<Scene> scene = InOwnMounts(
+      [&] {
+        std::string refused;
+        if (!HideProc(&refused)) return Unavailable(refused);
+        std::vector<std::string> argv = Args(tree_->Path("out/list"), tree_->Path("in/flat/"));
+        argv.insert(argv.begin(), Tool());
+        Signalled signalled;
+        Snapshot before;
+        for (int attempt = 0; attempt < kAttempts && !signalled.reached; ++attempt) {
+          FreshOutputs();
+          before = TakeSnapshot(out);
+          signalled = RunAndSignalAt(argv, OnceAPartialFileHoldsBytes(out, kOutputs[0], Size(0)), SIGKILL);
+        }
+        Snapshot after = TakeSnapshot(out);
+        // The one partial file is what this case expects to find; the rest
+        // must be as it was.
+        std::string partials;
+        for (auto it = after.begin(); it != after.end();) {
+          if (it->first.rfind(".list.lst.trevik-partial-", 0) == 0 && it->first.size() == 31) {
+            partials += it->first + " ";
+            it = after.erase(it);
+          } else {
+            ++it;
+          }
+        }
+        Scene judged;
+        judged.run = signalled.run;
+        // A sanitizer's runtime says at start that it cannot name the program
+        // without /proc; that line is the build's, not trevik-list's.
+        const std::string note = "WARNING: reading executable name failed";
+        for (std::size_t at; (at = judged.run.err.find(note)) != std::string::npos;) {
+          const std::size_t begin = judged.run.err.rfind('\n', at);
+          const std::size_t end = judged.run.err.find('\n', at);
+          judged.run.err.erase(begin == std::string::npos ? 0 : begin + 1,
+                               (end == std::string::npos ? judged.run.err.size() : end + 1) -
+                                   (begin == std::string::npos ? 0 : begin + 1));
+        }
+        judged.kept = NothingLost(before, after, {});
+        judged.kept.summary += "; left: " + (partials.empty() ? std::string("no partial") : partials);
+        judged.kept.ok = judged.kept.ok && signalled.reached && partials.size() == 32;
+        return judged;
+      },
+      &why);
+  if (!scene) {
+    row.Skip(why);
+    GTEST_SKIP() << why;
+  }
+  Judge(row, *scene, 128 + SIGKILL, "");
+}
+
+// A standard error that is gone must neither stop the run half way (leaving
+// its temporary file) nor change its exit status; an unreadable folder makes
+// trevik-list write to it in the middle of the run.
+TEST(StderrFaults, AStandardErrorThatIsGoneNeitherStopsTheRunNorChangesItsStatus) {
+  const struct Case {
+    const char* name;
+    test::StderrGone how;
+  } cases[] = {
+      {"stderr's reader gone (SIGPIPE)", test::StderrGone::ReaderGone},
+      {"stderr closed", test::StderrGone::Closed},
+  };
+  for (const Case& c : cases) {
+    TempTree tree;
+    tree.File("in/a.txt");
+    tree.File("in/locked/secret.txt");
+    tree.Folder("out");
+    tree.OpenToEveryone();
+    tree.Mode("in/locked", 0333);
+    FaultCase row(c.name, "in/locked/ 0333; as nobody: trevik-list -s -r -b out/list in/", tree.Root());
+    const Scene scene = RunAndCompare(tree.Path("out"), {{"list.txt", "a.txt\r\n"}}, [&] {
+      return test::RunWithStderrGone(
+          test::UnprivilegedCommand({Tool(), "-s", "-r", "-b", tree.Path("out/list"), tree.Path("in/")}), c.how);
+    });
+    if (std::string why; CouldNotStart(scene.run, &why)) {
+      row.Skip(why);
+      continue;
+    }
+    Judge(row, scene, 1, "");
+  }
+}
+
+} // namespace
+} // namespace trevik::faults

@@ -1,0 +1,162 @@
+// Fuzzing the command line of trevik-list: every argument list gives a run, a usage error or help, never a crash.
+//
+// Input: the arguments after the program's name, separated by NUL bytes (no
+// argument can hold one); a NUL at the very end only ends the last one.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/cli_options.h"
+#include "fuzz/fuzz_check.h"
+
+namespace {
+
+using trevik::cli::CliOptions;
+using trevik::cli::ParseCommandLine;
+using trevik::cli::ParsedCommandLine;
+using Action = ParsedCommandLine::Action;
+
+std::string ShownArgs(const std::vector<std::string>& args) {
+  std::string out;
+  for (const std::string& a : args) out += trevik::fuzz::Shown(a) + " ";
+  return out;
+}
+
+// A second reading of the command line, written from its description: the
+// options of the program's table and which of them take a value; short ones
+// grouped, a value attached or in the next argument; long ones with "=" or
+// the next argument; "--" ends the options; help and version stop at once;
+// exactly one operand, the folder; the pattern not empty. It answers with
+// the action and, for a run, the options.
+struct Reading {
+  Action action = Action::Run;
+  CliOptions options;
+};
+
+Reading Model(const std::vector<std::string>& args) {
+  using Spec = trevik::cli::OptionInfo;
+  static const std::vector<Spec> kSpecs = trevik::cli::Options();
+  Reading reading;
+  CliOptions& o = reading.options;
+  const auto error = [] { return Reading{Action::UsageError, {}}; };
+  // Applies one option; false when it ends the reading.
+  const auto apply = [&](const Spec& spec, const std::string& value) {
+    const std::string_view n = spec.longName;
+    static constexpr std::string_view kKnown[] = {"help", "version", "base", "pattern", "replace", "prefix",
+                                                  "subfolders", "relative", "folders-only", "sort", "lst", "htm",
+                                                  "txt", "quiet", "no-follow"};
+    TREVIK_FUZZ_CHECK(std::find(std::begin(kKnown), std::end(kKnown), n) != std::end(kKnown),
+                      {"an option the model does not know yet", std::string(n)});
+    if (n == "help") reading.action = Action::Help;
+    if (n == "version") reading.action = Action::Version;
+    if (n == "base") o.base = value;
+    if (n == "pattern") o.pattern = value;
+    if (n == "replace") o.replacement = value;
+    if (n == "prefix") o.prefix = value;
+    o.subfolders |= n == "subfolders";
+    o.relative |= n == "relative";
+    o.foldersOnly |= n == "folders-only";
+    o.sort |= n == "sort";
+    o.lst |= n == "lst";
+    o.htm |= n == "htm";
+    o.txt |= n == "txt";
+    o.quiet |= n == "quiet";
+    o.noFollow |= n == "no-follow";
+    return reading.action == Action::Run;
+  };
+  std::vector<std::string> operands;
+  bool optionsEnded = false;
+  std::size_t next = 0;
+  while (next < args.size()) {
+    const std::string& arg = args[next++];
+    if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
+      operands.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg[1] == '-') {
+      const std::size_t equals = arg.find('=');
+      const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+      const Spec* spec = nullptr;
+      for (const Spec& s : kSpecs)
+        if (s.longName == name) spec = &s;
+      if (spec == nullptr || (!spec->takesValue && equals != std::string::npos)) return error();
+      std::string value;
+      if (spec->takesValue && equals != std::string::npos) {
+        value = arg.substr(equals + 1);
+      } else if (spec->takesValue) {
+        if (next == args.size()) return error();
+        value = args[next++];
+      }
+      if (!apply(*spec, value)) return reading;
+    } else {
+      for (std::size_t k = 1; k < arg.size(); ++k) {
+        const Spec* spec = nullptr;
+        for (const Spec& s : kSpecs)
+          if (s.shortName != 0 && s.shortName == arg[k]) spec = &s;
+        if (spec == nullptr) return error();
+        if (!spec->takesValue) {
+          if (!apply(*spec, "")) return reading;
+          continue;
+        }
+        std::string value = arg.substr(k + 1);
+        if (value.empty()) {
+          if (next == args.size()) return error();
+          value = args[next++];
+        }
+        if (!apply(*spec, value)) return reading;
+        break;
+      }
+    }
+  }
+  if (operands.size() != 1) return error();
+  // A pattern that matches nothing would only empty the lists.
+  if (o.pattern.empty()) return error();
+  o.target = operands.front();
+  return reading;
+}
+
+bool SameOptions(const CliOptions& a, const CliOptions& b) {
+  return a.target == b.target && a.base == b.base && a.pattern == b.pattern && a.subfolders == b.subfolders &&
+         a.relative == b.relative && a.foldersOnly == b.foldersOnly && a.sort == b.sort &&
+         a.replacement == b.replacement && a.prefix == b.prefix && a.lst == b.lst && a.htm == b.htm &&
+         a.txt == b.txt && a.quiet == b.quiet && a.noFollow == b.noFollow;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> args;
+  for (const std::string_view part : trevik::fuzz::SplitAtNul(trevik::fuzz::AsText(data, size)))
+    args.emplace_back(part);
+  // The text after the last NUL is an argument only when it is not empty, so
+  // that an input can also end with an empty argument.
+  if (args.back().empty()) args.pop_back();
+
+  const ParsedCommandLine parsed = ParseCommandLine(args);
+  const ParsedCommandLine again = ParseCommandLine(args);
+  TREVIK_FUZZ_CHECK(again.action == parsed.action && again.error == parsed.error &&
+                        SameOptions(again.options, parsed.options),
+                    {"arguments", ShownArgs(args)});
+
+  const char* const actions[] = {"run", "help", "version", "usage error"};
+  const Reading expected = Model(args);
+  TREVIK_FUZZ_CHECK(parsed.action == expected.action, {"arguments", ShownArgs(args)},
+                    {"parser", actions[static_cast<int>(parsed.action)]},
+                    {"model", actions[static_cast<int>(expected.action)]}, {"error", parsed.error});
+  TREVIK_FUZZ_CHECK(parsed.action != Action::Run || SameOptions(parsed.options, expected.options),
+                    {"arguments", ShownArgs(args)}, {"parser's target", trevik::fuzz::Shown(parsed.options.target)},
+                    {"parser's pattern", trevik::fuzz::Shown(parsed.options.pattern)},
+                    {"parser's prefix", trevik::fuzz::Shown(parsed.options.prefix)});
+  TREVIK_FUZZ_CHECK((parsed.action == Action::UsageError) == !parsed.error.empty(), {"arguments", ShownArgs(args)},
+                    {"error", parsed.error});
+
+  // Whatever comes after "--" is the folder to list, as it is.
+  if (!args.empty()) {
+    const ParsedCommandLine operand = ParseCommandLine({"--", args.front()});
+    TREVIK_FUZZ_CHECK(operand.action == Action::Run && operand.options.target == args.front(),
+                      {"argument after --", trevik::fuzz::Shown(args.front())});
+  }
+  return 0;
+}

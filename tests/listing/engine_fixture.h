@@ -1,0 +1,50 @@
+// The listing engine's test fixture: a fresh tree, a recording host and the engine over them.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "listing/listing_engine.h"
+#include "listing/recording_host.h"
+#include "support/temp_tree.h"
+
+namespace trevik::listing {
+
+using Strings = std::vector<std::string>;
+
+inline std::string Searching(const std::string& path, std::string_view pattern) {
+  return path + std::string(pattern) + std::string(kSearchingSuffix);
+}
+
+inline Strings Slice(const Strings& list, std::size_t from, std::size_t to) {
+  return Strings(list.begin() + static_cast<std::ptrdiff_t>(from), list.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
+inline std::string Join(const Strings& list) {
+  std::string out;
+  for (const std::string& s : list) out += "[" + s + "]";
+  return out;
+}
+
+class EngineTest : public ::testing::Test {
+protected:
+  Strings List() { return engine.Entries().ToVector(); }
+  Strings Run(std::string_view pattern = "*.*", Recurse recurse = Recurse::Yes) {
+    options.recurse = recurse;
+    engine.MakeList(tree.Root(), pattern, options);
+    return List();
+  }
+  void CancelAt(long n) {
+    host.At(n, [this] { engine.Cancel(); });
+  }
+
+  ListingOptions options;
+  test::TempTree tree;
+  test::RecordingHost host;
+  ListingEngine engine{host};
+};
+
+} // namespace trevik::listing

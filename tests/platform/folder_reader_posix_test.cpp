@@ -1,0 +1,350 @@
+// Tests of the folder reader on POSIX trees: raw names, attribute words from modes and links, permissions.
+#include "platform/folder_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <dirent.h>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/false_warnings.h"
+#include "support/temp_tree.h"
+#include "support/unprivileged.h"
+
+namespace trevik::platform {
+namespace {
+
+using test::TempTree;
+
+// Every entry of a folder with its attribute word; a name seen twice fails.
+std::map<std::string, std::uint32_t> ReadAll(const std::string& folder) {
+  std::map<std::string, std::uint32_t> entries;
+  FolderReader reader(folder);
+  EXPECT_TRUE(reader.IsOpen()) << folder << ": " << reader.Error();
+  while (reader.Next()) {
+    const bool fresh = entries.emplace(std::string(reader.Name()), reader.Attributes()).second;
+    EXPECT_TRUE(fresh) << "entry seen twice: " << reader.Name();
+  }
+  EXPECT_EQ(reader.Error(), "");
+  return entries;
+}
+
+// True when readdir reports entry types in `folder` (it names at least one entry).
+bool ReportsEntryTypes(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return false;
+  bool typed = true;
+  while (const dirent* e = ::readdir(dir))
+    if (e->d_type == DT_UNKNOWN) typed = false;
+  ::closedir(dir);
+  return typed;
+}
+
+TEST(FolderReaderTest, GivesEveryEntryOnceWithItsNameAsRawBytes) {
+  TempTree tree;
+  const std::vector<std::string> names = {"plain.txt", "with blank.txt", "日本語のファイル.txt",
+                                          "bad\xff\xfe name", ".leading-dot", "sub"};
+  for (const std::string& name : names) {
+    if (name == "sub")
+      tree.Folder(name);
+    else
+      tree.File(name, "x");
+  }
+  const auto entries = ReadAll(tree.Root());
+  std::map<std::string, std::uint32_t> expectedNames;
+  for (const std::string& name : names) expectedNames[name] = 0;
+  expectedNames["."] = 0;
+  expectedNames[".."] = 0;
+  ASSERT_EQ(entries.size(), expectedNames.size());
+  for (const auto& [name, ignored] : expectedNames) EXPECT_EQ(entries.count(name), 1u) << name;
+}
+
+TEST(FolderReaderTest, ReadsLargeFoldersCompletely) {
+  TempTree tree;
+  constexpr int kFiles = 5000;
+  TREVIK_FALSE_RESTRICT_BEGIN
+  for (int i = 0; i < kFiles; ++i) tree.File("f" + std::to_string(i));
+  TREVIK_FALSE_RESTRICT_END
+  const auto entries = ReadAll(tree.Root());
+  EXPECT_EQ(entries.size(), static_cast<std::size_t>(kFiles) + 2);
+  TREVIK_FALSE_RESTRICT_BEGIN
+  for (int i = 0; i < kFiles; i += 499) EXPECT_EQ(entries.count("f" + std::to_string(i)), 1u) << i;
+  TREVIK_FALSE_RESTRICT_END
+}
+
+TEST(FolderReaderTest, AttributeWordsFollowTheTable) {
+  TempTree tree;
+  tree.File("file.txt");
+  tree.File("readonly.txt");
+  tree.Mode("readonly.txt", 0444);
+  tree.File(".hidden.txt");
+  tree.File(".hidden-readonly.txt");
+  tree.Mode(".hidden-readonly.txt", 0400);
+  tree.Folder("folder");
+  tree.Folder("readonly-folder");
+  tree.Mode("readonly-folder", 0555);
+  tree.Folder(".hidden-folder");
+  tree.Link("link-to-folder", "folder");
+  tree.Link("link-to-file", "file.txt");
+  tree.Link("link-to-readonly", "readonly.txt");
+  tree.Link(".hidden-link", "folder");
+  tree.Link("dangling", "no-such-target");
+  ASSERT_EQ(::mkfifo(tree.Path("fifo").c_str(), 0644), 0) << std::strerror(errno);
+
+  const struct Case {
+    const char* name;
+    std::uint32_t attributes;
+  } cases[] = {
+      {"file.txt", 32},
+      {"readonly.txt", 33},
+      {".hidden.txt", 34},
+      {".hidden-readonly.txt", 35},
+      {"folder", 16},
+      {"readonly-folder", 17},
+      {".hidden-folder", 18},
+      {"link-to-folder", 1040},
+      {"link-to-file", 1056},
+      {"link-to-readonly", 1057},
+      {".hidden-link", 1042},
+      {"dangling", 1024},
+      {"fifo", 0},
+      {".", 16},
+      {"..", 16},
+  };
+  const auto entries = ReadAll(tree.Root());
+  EXPECT_EQ(entries.size(), std::size(cases));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(entries.count(c.name), 1u);
+    EXPECT_EQ(entries.at(c.name), c.attributes);
+  }
+}
+
+TEST(FolderReaderTest, DotAndDotDotCarryTheFolderAndItsParent) {
+  TempTree tree;
+  tree.Folder("ro/inner");
+  tree.Mode("ro", 0555);
+  {
+    SCOPED_TRACE("read-only folder itself");
+    const auto entries = ReadAll(tree.Path("ro/"));
+    EXPECT_EQ(entries.at("."), 17u);
+    EXPECT_EQ(entries.at(".."), 16u);
+    EXPECT_EQ(entries.at("inner"), 16u);
+  }
+  {
+    SCOPED_TRACE("folder inside a read-only folder");
+    const auto entries = ReadAll(tree.Path("ro/inner/"));
+    EXPECT_EQ(entries.at("."), 16u);
+    EXPECT_EQ(entries.at(".."), 17u);
+  }
+}
+
+TEST(FolderReaderTest, MayBeFolderNeverDeniesAFolder) {
+  TempTree tree;
+  tree.File("file");
+  tree.Folder("folder");
+  tree.Link("link-to-folder", "folder");
+  tree.Link("link-to-file", "file");
+  tree.Link("dangling", "missing");
+  FolderReader reader(tree.Root());
+  ASSERT_TRUE(reader.IsOpen());
+  int seen = 0;
+  while (reader.Next()) {
+    ++seen;
+    SCOPED_TRACE(std::string(reader.Name()));
+    const bool mayBe = reader.MayBeFolder();
+    if (reader.Attributes() & kAttrDirectory) {
+      EXPECT_TRUE(mayBe);
+    }
+    // Asked again after the attributes are known, the answer is exact.
+    EXPECT_EQ(reader.MayBeFolder(), (reader.Attributes() & kAttrDirectory) != 0);
+  }
+  EXPECT_EQ(seen, 7);
+}
+
+// The caller's word for ".." stands in for examining it, and only for that:
+// the identity of ".." is still the real parent's, and "." is untouched.
+TEST(FolderReaderTest, GivenParentAttributesAreThoseOfDotDot) {
+  TempTree tree;
+  tree.Folder("child");
+  const std::uint32_t given = kAttrDirectory | kAttrReadOnly;  // differs from the real parent's 16
+  FolderReader reader(tree.Path("child/"), given);
+  ASSERT_TRUE(reader.IsOpen());
+  EXPECT_EQ(reader.OwnAttributes(), std::uint32_t{kAttrDirectory});
+  FolderReader parent(tree.Root());
+  ASSERT_TRUE(parent.IsOpen());
+  std::map<std::string, std::uint32_t> words;
+  std::optional<FolderId> dotDotId;
+  while (reader.Next()) {
+    words[std::string(reader.Name())] = reader.Attributes();
+    if (reader.Name() == "..") {
+      dotDotId = reader.EntryFolderId();
+      EXPECT_EQ(reader.Attributes(), given);  // still the caller's word
+    }
+  }
+  EXPECT_EQ(words["."], std::uint32_t{kAttrDirectory});
+  EXPECT_EQ(words[".."], given);
+  ASSERT_TRUE(dotDotId.has_value());
+  EXPECT_EQ(*dotDotId, parent.Id());
+}
+
+TEST(FolderReaderTest, PlainFileIsNoFolderWithoutExamination) {
+  TempTree tree;
+  tree.File("file");
+  // Only meaningful where the file system reports entry types at all.
+  if (!ReportsEntryTypes(tree.Root())) GTEST_SKIP() << "this file system does not report entry types";
+  FolderReader reader(tree.Root());
+  bool found = false;
+  while (reader.Next()) {
+    if (reader.Name() != "file") continue;
+    found = true;
+    // Removed before any examination: if MayBeFolder() had to look, it could
+    // not know any more; the type from the read already says "no folder".
+    ASSERT_EQ(::unlink(tree.Path("file").c_str()), 0);
+    EXPECT_FALSE(reader.MayBeFolder());
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST(FolderReaderTest, EntryThatVanishedKeepsTheTypeTheReadGave) {
+  TempTree tree;
+  tree.File("file");
+  tree.Folder("folder");
+  if (!ReportsEntryTypes(tree.Root())) GTEST_SKIP() << "this file system does not report entry types";
+  FolderReader reader(tree.Root());
+  ASSERT_TRUE(reader.IsOpen());
+  std::map<std::string, std::uint32_t> entries;
+  while (reader.Next()) {
+    const std::string name(reader.Name());
+    if (name == "file") {
+      ASSERT_EQ(::unlink(tree.Path("file").c_str()), 0);
+    }
+    if (name == "folder") {
+      ASSERT_EQ(::rmdir(tree.Path("folder").c_str()), 0);
+    }
+    entries[name] = reader.Attributes();
+  }
+  EXPECT_EQ(reader.Error(), "");
+  EXPECT_EQ(entries.at("file"), 32u);
+  EXPECT_EQ(entries.at("folder"), 16u);
+}
+
+TEST(FolderReaderTest, EntryFolderIdNamesTheFolderFollowingLinks) {
+  TempTree tree;
+  tree.Folder("top/sub");
+  tree.File("top/file");
+  tree.Link("top/link-to-sub", "sub");
+  tree.Link("top/link-to-file", "file");
+  tree.Link("top/dangling", "missing");
+
+  FolderReader top(tree.Path("top/"));
+  FolderReader sub(tree.Path("top/sub"));
+  FolderReader root(tree.Root());
+  ASSERT_TRUE(top.IsOpen());
+  ASSERT_TRUE(sub.IsOpen());
+  ASSERT_TRUE(root.IsOpen());
+  EXPECT_FALSE(top.Id() == sub.Id());
+
+  std::map<std::string, std::optional<FolderId>> ids;
+  while (top.Next()) ids[std::string(top.Name())] = top.EntryFolderId();
+  EXPECT_EQ(top.Error(), "");
+  ASSERT_EQ(ids.size(), 7u);
+  EXPECT_EQ(ids.at("sub"), sub.Id());
+  EXPECT_EQ(ids.at("link-to-sub"), sub.Id());
+  EXPECT_EQ(ids.at("."), top.Id());
+  EXPECT_EQ(ids.at(".."), root.Id());
+  EXPECT_EQ(ids.at("file"), std::nullopt);
+  EXPECT_EQ(ids.at("link-to-file"), std::nullopt);
+  EXPECT_EQ(ids.at("dangling"), std::nullopt);
+}
+
+TEST(FolderReaderTest, IdIsTheSameWithOrWithoutTheFinalSeparatorAndThroughALink) {
+  TempTree tree;
+  tree.Folder("a");
+  tree.Link("b", "a");
+  struct stat st {};
+  ASSERT_EQ(::stat(tree.Path("a").c_str(), &st), 0);
+  const FolderId expected{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  for (const char* path : {"a", "a/", "b", "b/"}) {
+    SCOPED_TRACE(path);
+    FolderReader reader(tree.Path(path));
+    ASSERT_TRUE(reader.IsOpen()) << reader.Error();
+    EXPECT_EQ(reader.Id(), expected);
+  }
+}
+
+TEST(FolderReaderTest, FailsToOpenWhatIsNoReadableFolderAndSaysWhy) {
+  TempTree tree;
+  tree.File("file.txt", "x");
+  const struct Case {
+    const char* what;
+    std::string path;
+    int error;
+  } cases[] = {
+      {"missing folder", tree.Path("missing/"), ENOENT},
+      {"missing parent", tree.Path("missing/deeper/"), ENOENT},
+      {"file given as folder", tree.Path("file.txt"), ENOTDIR},
+      {"file given as folder with separator", tree.Path("file.txt/"), ENOTDIR},
+      {"empty path", "", ENOENT},
+      {"name with a NUL byte", tree.Path(std::string("a\0b", 3)), EINVAL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FolderReader reader(c.path);
+    EXPECT_FALSE(reader.IsOpen());
+    EXPECT_EQ(reader.Error(), std::strerror(c.error));
+    EXPECT_FALSE(reader.Next());
+    EXPECT_EQ(reader.Name(), "");
+  }
+}
+
+TEST(FolderReaderTest, UnreadableFolderFailsForAnUnprivilegedProcess) {
+  TempTree tree;
+  tree.Folder("locked");
+  tree.File("locked/inside");
+  tree.OpenToEveryone();
+  tree.Mode("locked", 0300);
+  std::string why;
+  const auto result = test::RunUnprivileged(
+      [&] {
+        FolderReader reader(tree.Path("locked/"));
+        return reader.IsOpen() ? std::string("opened") : reader.Error();
+      },
+      &why);
+  if (!result) GTEST_SKIP() << "cannot drop privileges: " << why;
+  EXPECT_EQ(*result, std::strerror(EACCES));
+}
+
+TEST(FolderReaderTest, FolderWithoutSearchPermissionStillGivesNamesAndTypes) {
+  TempTree tree;
+  tree.Folder("noexec/sub");
+  tree.File("noexec/file");
+  if (!ReportsEntryTypes(tree.Path("noexec/"))) GTEST_SKIP() << "this file system does not report entry types";
+  tree.OpenToEveryone();
+  tree.Mode("noexec", 0444);
+  std::string why;
+  const auto result = test::RunUnprivileged(
+      [&] {
+        FolderReader reader(tree.Path("noexec/"));
+        if (!reader.IsOpen()) return "not opened: " + reader.Error();
+        std::map<std::string, std::uint32_t> entries;
+        while (reader.Next()) entries[std::string(reader.Name())] = reader.Attributes();
+        std::string out = reader.Error();
+        for (const auto& [name, attributes] : entries) out += name + "=" + std::to_string(attributes) + ";";
+        return out;
+      },
+      &why);
+  if (!result) GTEST_SKIP() << "cannot drop privileges: " << why;
+  // Without search permission no entry can be examined; the types of the
+  // read stand in. "." is the opened folder itself, whose status is known
+  // (mode 0444: read-only); ".." has d_type DT_DIR on every Linux file system.
+  EXPECT_EQ(*result, ".=17;..=16;file=32;sub=16;");
+}
+
+} // namespace
+} // namespace trevik::platform

@@ -1,0 +1,62 @@
+// Running a program on a pseudo terminal.
+#include "support/terminal_run.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace trevik::test {
+
+CommandResult RunOnTerminal(const std::vector<std::string>& argv, int columns) {
+  CommandResult r;
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return r;
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  if (slave < 0) return r;
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = 24;
+  ioctl(slave, TIOCSWINSZ, &size);
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(slave, 2);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    close(master);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(slave);
+  char buffer[4096];
+  // Ends with EIO once the last holder of the terminal's other side is gone.
+  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR);)
+    if (n > 0) r.err.append(buffer, static_cast<std::size_t>(n));
+  close(master);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return r;
+}
+
+std::string ControlsIn(std::string shown) {
+  for (const std::string frame : {"\x1b[K", "\r", "\n"})
+    for (std::size_t at; (at = shown.find(frame)) != std::string::npos;) shown.erase(at, frame.size());
+  std::string found;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(shown[i]);
+    const bool c1 = byte == 0xC2 && i + 1 < shown.size() && static_cast<unsigned char>(shown[i + 1]) < 0xA0;
+    if (byte < 0x20 || byte == 0x7F || c1) found += ::testing::PrintToString(shown.substr(i > 8 ? i - 8 : 0, 16)) + " ";
+  }
+  return found;
+}
+
+} // namespace trevik::test

@@ -1,0 +1,161 @@
+// The run controller where POSIX alone can deny a read or a write (an unprivileged user, folder modes) or cap memory.
+#include "window/run_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "run_fixture.h"
+#include "support/child_process.h"
+#include "support/fake_window.h"
+#include "support/memory_limit.h"
+#include "support/temp_tree.h"
+#include "support/unprivileged.h"
+
+namespace trevik::window {
+namespace {
+
+using test::FakeWindow;
+using test::FolderNames;
+using test::ReadFileBytes;
+using test::TempTree;
+
+const std::string kTextStatus = "（テキストファイル）　を作成中です・・・・。";
+
+TEST_F(RunFixture, UnreadableTargetIsReportedAsUnopenable) {
+  tree.Folder("locked");
+  tree.OpenToEveryone();
+  tree.Mode("locked", 0333);
+  std::string why;
+  const auto journal = test::RunUnprivileged(
+      [&] {
+        FakeWindow fresh;
+        fresh.texts[TextBox::txtTarget] = tree.Path("locked/");
+        fresh.texts[TextBox::txtSavePath] = tree.Path("out/list");
+        RunController run(fresh);
+        const bool unopenable = run.Start() == RunOutcome::TargetUnopenable;
+        return std::string(unopenable ? "unopenable" : "other") + "|" + fresh.journal.at(0);
+      },
+      &why);
+  ASSERT_TRUE(journal.has_value()) << why;
+  EXPECT_EQ(*journal, "unopenable|message " + std::string(kMsgTargetUnopenable));
+}
+
+// A folder that takes no new file: a file there that can be written is
+// written in place, one that cannot is reported and kept.
+TEST_F(RunFixture, OutputIntoAReadOnlyFolderIsWrittenInPlaceOrReportedAndKept) {
+  const struct Case {
+    unsigned mode;
+    bool written;
+  } cases[] = {{0444, false}, {0666, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    tree.Mode("out", 0755);
+    tree.File("out/list.txt", "older");
+    tree.OpenToEveryone();
+    tree.Mode("out/list.txt", c.mode);
+    tree.Mode("out", 0555);
+    std::string why;
+    const auto result = test::RunUnprivileged(
+        [&] {
+          FakeWindow fresh;
+          fresh.texts = window.texts;
+          RunController run(fresh);
+          const RunOutcome outcome = run.Start();
+          const char* how = outcome == RunOutcome::OutputFailed ? "failed"
+                            : outcome == RunOutcome::Completed  ? "completed"
+                                                                : "other";
+          std::string list;
+          for (const auto& entry : run.Engine().Entries().ToVector()) list += entry + "\r\n";
+          return std::string(how) + "|" + (fresh.messages.empty() ? "" : fresh.messages[0]) + "|" + list;
+        },
+        &why);
+    ASSERT_TRUE(result.has_value()) << why;
+    if (c.written) {
+      const std::string list = result->substr(result->rfind('|') + 1);
+      EXPECT_EQ(*result, "completed|" + std::string(kMsgCompleted) + "|" + list);
+      EXPECT_NE(list, "");
+      EXPECT_EQ(ReadFileBytes(Out(".txt")), list);
+    } else {
+      EXPECT_EQ(result->rfind("failed|" + std::string(kMsgCannotSave) + "\n" + Out(".txt") + "\n", 0), 0u) << *result;
+      EXPECT_EQ(ReadFileBytes(Out(".txt")), "older");
+    }
+    EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"list.txt"});
+  }
+}
+
+// Memory that runs out in the walk, the sort or an output ends the run as a
+// failure: the file being written goes (the older list stays), the list is
+// freed, the box says what the run was doing, and the window is back in Idle.
+// The limit is real: the child's address space is capped at the step's start.
+TEST(RunControllerMemoryTest, RunningOutOfMemoryEndsTheRunCleanlyAtEachStep) {
+  if (const std::optional<std::string> why = test::WhyNoMemoryLimit()) GTEST_SKIP() << *why;
+  TempTree tree;
+  // Enough entries that their list needs megabytes, which the capped child
+  // can only get from the system.
+  const std::string longName(200, 'n');
+  for (int i = 0; i < 8000; ++i) tree.File("big/" + std::to_string(i) + longName);
+  tree.File("small/a.txt");
+  tree.File("out/list.txt", "older");
+  const std::string list = tree.Path("out/list.txt");
+  const struct Case {
+    const char* what;
+    std::string target;
+    bool sorted;
+    std::size_t prefixBytes;
+    std::string limitAtStatus;  // the status text at whose start the cap is set; empty for the first turn
+    RunStep step;
+    std::string subject;
+    std::string box;
+  } cases[] = {
+      {"walk", tree.Path("big/"), false, 0, "", RunStep::Listing, tree.Path("big/"),
+       std::string(kMsgOutOfMemory) + "\n" + tree.Path("big/") + std::string(listing::kSearchingSuffix)},
+      {"sort", tree.Path("big/"), true, 0, std::string(listing::kSortingStatus), RunStep::Sorting, "",
+       std::string(kMsgOutOfMemory) + "\n" + std::string(listing::kSortingStatus)},
+      {"writing", tree.Path("small/"), false, 256 * 1024, list + kTextStatus, RunStep::Writing, list,
+       std::string(kMsgOutOfMemory) + "\n" + list + kTextStatus},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string why;
+    const std::optional<std::string> result = test::RunInChild(
+        [&] {
+          FakeWindow window;
+          window.texts[TextBox::txtTarget] = c.target;
+          window.texts[TextBox::txtSavePath] = tree.Path("out/list");
+          window.texts[TextBox::txtAddText] = std::string(c.prefixBytes, 'p');
+          window.values[CheckBox::chkSoat] = c.sorted ? CheckState::Checked : CheckState::Unchecked;
+          RunController run(window);
+          std::string capped = "not capped";
+          auto cap = [&] {
+            if (capped == "not capped") capped = test::LimitAddressSpaceToNowPlus(0, &capped) ? "capped" : capped;
+          };
+          if (c.limitAtStatus.empty()) {
+            window.At(1, cap);
+          } else {
+            window.onStatus = [&] {
+              if (window.status == c.limitAtStatus) cap();
+            };
+          }
+          const RunOutcome outcome = run.Start();
+          const Message message = window.messageLog.empty() ? Message{} : window.messageLog.back();
+          const bool idle = run.State() == RunState::Idle && window.endCaption == kCaptionExit &&
+                            window.pointer == Pointer::Default && window.status.empty();
+          return capped + "|" + (outcome == RunOutcome::OutOfMemory ? "out of memory" : "other outcome") + "|" +
+                 std::to_string(static_cast<int>(message.step)) + "|" + message.subject + "|" +
+                 (window.messages.empty() ? "" : window.messages.back()) + "|" + (idle ? "idle" : "not idle") + "|" +
+                 std::to_string(run.Engine().Entries().size() + window.sortBox.Count());
+        },
+        test::Privileges::Keep, &why);
+    ASSERT_TRUE(result.has_value()) << why;
+    EXPECT_EQ(*result, "capped|out of memory|" + std::to_string(static_cast<int>(c.step)) + "|" + c.subject + "|" +
+                           c.box + "|idle|0");
+    EXPECT_EQ(ReadFileBytes(list), "older");
+    EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"list.txt"});
+  }
+}
+
+} // namespace
+} // namespace trevik::window
