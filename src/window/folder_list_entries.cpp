@@ -20,7 +20,8 @@ std::size_t ShareRootLength(std::string_view path) {
   const std::size_t serverEnd = path.find(kSeparator, 2);
   if (serverEnd == std::string_view::npos || serverEnd == 2) return 0;
   const std::size_t shareEnd = path.find(kSeparator, serverEnd + 1);
-  if (shareEnd == serverEnd + 1) return 0;
+  // "\\server\" and "\\server\\x" name no share.
+  if (shareEnd == serverEnd + 1 || serverEnd + 1 == path.size()) return 0;
   return shareEnd == std::string_view::npos ? path.size() : shareEnd + 1;
 }
 
