@@ -1,4 +1,29 @@
-# Sourced by the Windows scripts: start_wine PREFIX makes a fresh Wine prefix with its server running.
+# Sourced by the Windows scripts: start_display gives Wine an X server of its own; start_wine PREFIX makes a fresh
+# Wine prefix with its server running.
+
+# An X server for the windows of the tests and of the pictures (Xvfb, on a display number that is free). Called
+# before start_wine: Wine's desktop takes the display it finds when the prefix boots.
+start_display() {
+  local number_file
+  number_file="$(mktemp)"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  TREVIK_XVFB_PID=$!
+  for _ in $(seq 1 100); do
+    [ -s "$number_file" ] && break
+    sleep 0.1
+  done
+  if [ ! -s "$number_file" ]; then
+    echo "Xvfb did not start" >&2
+    rm -f "$number_file"
+    kill "$TREVIK_XVFB_PID" 2>/dev/null || true
+    return 1
+  fi
+  DISPLAY=":$(head -n 1 "$number_file")"
+  export DISPLAY TREVIK_XVFB_PID
+  rm -f "$number_file"
+  trap 'kill "$TREVIK_XVFB_PID" 2>/dev/null || true' EXIT
+}
+
 start_wine() {
   # Wine takes an absolute prefix only.
   WINEPREFIX="$(realpath -m "$1")"
@@ -14,5 +39,10 @@ start_wine() {
   # every test's output open, and ctest would wait 5-7 s for each test.
   wineserver -p >/dev/null 2>&1
   wineboot -i >/dev/null 2>&1
-  trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+  if [ -n "${TREVIK_XVFB_PID:-}" ]; then
+    # No window manager runs on that display, and Wine would wait two seconds
+    # for one each time a window goes away: its windows are unmanaged there.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  fi
+  trap 'wineserver -k >/dev/null 2>&1 || true; [ -z "${TREVIK_XVFB_PID:-}" ] || kill "$TREVIK_XVFB_PID" 2>/dev/null || true' EXIT
 }
