@@ -134,10 +134,9 @@ TEST_F(FrmMainTest, ControlsAreDrawnInAFontThatHoldsEveryCaption) {
     ASSERT_NE(font, nullptr);
     EXPECT_TRUE(window::win32::FontCovers(font, spec.caption));
   }
-  // The test's own measure can fail: a face without Japanese does not pass it.
-  HFONT latin = window::win32::CreateFormFont(L"Tahoma", 96);
-  EXPECT_FALSE(window::win32::FontCovers(latin, "開始"));
-  ::DeleteObject(latin);
+  // The test's own measure can fail: no face has a glyph for a noncharacter.
+  auto* font = reinterpret_cast<HFONT>(::SendMessageW(Find("comStart"), WM_GETFONT, 0, 0));
+  EXPECT_FALSE(window::win32::FontCovers(font, "開始\xEF\xBF\xBE"));
 }
 
 TEST_F(FrmMainTest, WindowIsTrevikFixedCollapsedWithMinimizeAndCloseButNoMaximize) {
