@@ -18,28 +18,8 @@ if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
   $sudo localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
 fi
 
-toolchain="$here/cmake/toolchains/mingw-w64-x86_64.cmake"
 source "$here/scripts/windows-env.sh"
-
-# GoogleTest built once per GoogleTest and compiler version, outside the build
-# folder, so that a fresh clone (as in CI) finds it ready.
-version="$(dpkg-query -W -f='${Version}' googletest)-$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)"
-gtest="${TREVIK_WINDOWS_GTEST_PREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/trevik/googletest-mingw-$version}"
-if [ ! -f "$gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
-  echo "Building GoogleTest for Windows into $gtest"
-  rm -rf "$gtest.partial" "$build/googletest-build"
-  cmake -S /usr/src/googletest -B "$build/googletest-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$gtest.partial" >/dev/null
-  cmake --build "$build/googletest-build" -j "$jobs"
-  cmake --install "$build/googletest-build" >/dev/null
-  # Only a complete install takes the name, so a build cut short is never taken for one.
-  mkdir -p "$(dirname "$gtest")"
-  mv "$gtest.partial" "$gtest"
-fi
-
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DGTest_DIR="$gtest/lib/cmake/GTest" \
-  -DTREVIK_BUILD_BENCH=OFF -DTREVIK_WERROR=ON "$@"
-cmake --build "$build" -j "$jobs"
+build_windows "$here" "$build" "$jobs" "$@"
 
 start_display
 start_wine "$build/wineprefix"
