@@ -84,8 +84,10 @@ int Screenshot(const char* collapsedBmp, const char* openBmp, const char* comman
   // As an installed program starts, not with the folder of whoever built
   // the picture.
   window.SetText(trevik::window::TextBox::txtSavePath, base);
-  // The focus rectangle of the first button is not part of the picture.
+  // Neither the focus rectangle of the first button nor a control lit by the
+  // pointer over it is part of the picture.
   ::SetFocus(nullptr);
+  ::SetCursorPos(0, 0);
   Settle(window.Handle());
   if (!SaveClient(window.Handle(), collapsedBmp)) {
     std::fprintf(stderr, "cannot write %s\n", collapsedBmp);
