@@ -46,7 +46,7 @@ FrmMain::FrmMain(FrmMainOptions options)
       controller_(*this),
       interlocks_(*this),
       picker_(*this, options_.specialFolders ? *options_.specialFolders : PathHelperFolders()),
-      lastPump_(std::chrono::steady_clock::now()) {
+      pumpGate_(options_.pumpInterval) {
   InitTrevikResources();
   setObjectName("frmMain");
   setWindowTitle(ToQString(kWindowTitle));
@@ -304,17 +304,10 @@ CheckState FrmMain::Value(CheckBox box) { return Box(box)->Value(); }
 void FrmMain::SetValue(CheckBox box, CheckState value) { Box(box)->SetValue(value); }
 void FrmMain::SetEndCaption(std::string_view caption) { comEnd_->setText(ToQString(caption)); }
 
-void FrmMain::SetStatus(std::string_view names, std::string_view words) {
-  // Kept as given: decoding waits for the paint, which is at most one per pump.
-  statusNames_.assign(names);
-  statusWords_.assign(words);
-  statusDirty_ = true;
-}
+void FrmMain::SetStatus(std::string_view names, std::string_view words) { status_.Set(names, words); }
 
 void FrmMain::FlushStatus() {
-  if (!statusDirty_) return;
-  statusDirty_ = false;
-  lblStatus_->SetFullText(ToQString(ComposeText(statusNames_, statusWords_, TextForm::Display)));
+  if (const std::optional<std::string> text = status_.Take()) lblStatus_->SetFullText(ToQString(*text));
 }
 
 void FrmMain::SetPointer(Pointer pointer) {
@@ -333,11 +326,10 @@ void FrmMain::ShowMessage(const Message& message) {
 }
 
 void FrmMain::ProcessEvents() {
-  const auto now = std::chrono::steady_clock::now();
-  if (now - lastPump_ < options_.pumpInterval) return;
+  if (!pumpGate_.Due()) return;
   FlushStatus();
   QCoreApplication::processEvents();
-  lastPump_ = std::chrono::steady_clock::now();
+  pumpGate_.Pumped();
 }
 
 void FrmMain::EndProgram() {

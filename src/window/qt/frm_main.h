@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/sort_box.h"
+#include "window/event_pacing.h"
 #include "window/folder_picker.h"
 #include "window/form.h"
 #include "window/option_interlocks.h"
@@ -139,10 +140,8 @@ private:
 
   /// The names the program put into fields that the user has not edited since.
   std::map<const QLineEdit*, std::string> putNames_;
-  std::string statusNames_;
-  std::string statusWords_;
-  bool statusDirty_ = false;
-  std::chrono::steady_clock::time_point lastPump_;
+  PendingStatus status_;
+  PumpGate pumpGate_;
   bool ended_ = false;
   bool inCloseEvent_ = false;
   bool shownBefore_ = false;

@@ -97,7 +97,7 @@ FrmMain::FrmMain(FrmMainOptions options)
       controller_(*this),
       interlocks_(*this),
       picker_(*this, options_.specialFolders ? *options_.specialFolders : PathHelperFolders()),
-      lastPump_(std::chrono::steady_clock::now()) {
+      pumpGate_(options_.pumpInterval) {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   INITCOMMONCONTROLSEX common{sizeof(common), ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&common);
@@ -276,10 +276,10 @@ LRESULT CALLBACK FrmMain::WindowProc(HWND window, UINT message, WPARAM wParam, L
   }
   auto* self = reinterpret_cast<FrmMain*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
   if (self == nullptr) return ::DefWindowProcW(window, message, wParam, lParam);
-  return self->Handle(message, wParam, lParam);
+  return self->OnMessage(message, wParam, lParam);
 }
 
-LRESULT FrmMain::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT FrmMain::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
       if (lParam != 0) {
@@ -524,18 +524,11 @@ void FrmMain::SetEndCaption(std::string_view caption) {
   ::SetWindowTextW(ControlWindow(ControlId::comEnd), wide.c_str());
 }
 
-void FrmMain::SetStatus(std::string_view names, std::string_view words) {
-  // Kept as given: the control is set at the next pump, at most one per pump.
-  statusNames_.assign(names);
-  statusWords_.assign(words);
-  statusDirty_ = true;
-}
+void FrmMain::SetStatus(std::string_view names, std::string_view words) { status_.Set(names, words); }
 
 void FrmMain::FlushStatus() {
-  if (!statusDirty_) return;
-  statusDirty_ = false;
-  const std::wstring text = ToWide(ComposeText(statusNames_, statusWords_, TextForm::Display));
-  ::SetWindowTextW(ControlWindow(ControlId::lblStatus), text.c_str());
+  if (const std::optional<std::string> text = status_.Take())
+    ::SetWindowTextW(ControlWindow(ControlId::lblStatus), ToWide(*text).c_str());
 }
 
 void FrmMain::SetPointer(Pointer pointer) {
@@ -559,11 +552,10 @@ void FrmMain::ShowMessage(const Message& message) {
 }
 
 void FrmMain::ProcessEvents() {
-  const auto now = std::chrono::steady_clock::now();
-  if (now - lastPump_ < options_.pumpInterval) return;
+  if (!pumpGate_.Due()) return;
   FlushStatus();
   Pump();
-  lastPump_ = std::chrono::steady_clock::now();
+  pumpGate_.Pumped();
 }
 
 void FrmMain::Pump() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/sort_box.h"
+#include "window/event_pacing.h"
 #include "window/folder_picker.h"
 #include "window/form.h"
 #include "window/option_interlocks.h"
@@ -119,7 +120,7 @@ private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK ControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                       DWORD_PTR self);
-  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   /// A key that a control passes on: Tab, Shift+Tab and Enter. True when
   /// the key was taken.
   bool ControlKey(HWND control, ControlId id, WPARAM key);
@@ -159,11 +160,9 @@ private:
   HICON smallIcon_ = nullptr;
   int outerWidthTwips_ = kOpenWidth;
 
-  std::string statusNames_;
-  std::string statusWords_;
-  bool statusDirty_ = false;
+  PendingStatus status_;
+  PumpGate pumpGate_;
   bool busy_ = false;
-  std::chrono::steady_clock::time_point lastPump_;
   bool ended_ = false;
 };
 
