@@ -443,12 +443,16 @@ private:
   HWND window_;
 };
 
+window::win32::FrmMainOptions PumpingEvery(std::chrono::milliseconds interval, window::SpecialFolders& folders) {
+  window::win32::FrmMainOptions options;
+  options.pumpInterval = interval;
+  options.specialFolders = &folders;
+  return options;
+}
+
 TEST(WindowPump, MessagesArePumpedOnlyOnceTheIntervalHasPassed) {
   DistinctSpecialFolders folders;
-  window::win32::FrmMainOptions slow;
-  slow.pumpInterval = std::chrono::hours(1);
-  slow.specialFolders = &folders;
-  window::win32::FrmMain gated(std::move(slow));
+  window::win32::FrmMain gated(PumpingEvery(std::chrono::hours(1), folders));
   TurnCounter counter;
   counter.Post();
   gated.SetStatus("", "waiting");
@@ -456,20 +460,14 @@ TEST(WindowPump, MessagesArePumpedOnlyOnceTheIntervalHasPassed) {
   EXPECT_EQ(counter.turns, 0);
   EXPECT_EQ(window::win32::WindowText(gated.ControlWindow(ControlId::lblStatus)), "");
 
-  window::win32::FrmMainOptions eager;
-  eager.pumpInterval = std::chrono::milliseconds(0);
-  eager.specialFolders = &folders;
-  window::win32::FrmMain ungated(std::move(eager));
+  window::win32::FrmMain ungated(PumpingEvery(std::chrono::milliseconds(0), folders));
   ungated.ProcessEvents();
   EXPECT_EQ(counter.turns, 1);
 }
 
 TEST(WindowPump, AMessageThatPostsItselfAgainCannotHoldThePumpUp) {
   DistinctSpecialFolders folders;
-  window::win32::FrmMainOptions options;
-  options.pumpInterval = std::chrono::milliseconds(0);
-  options.specialFolders = &folders;
-  window::win32::FrmMain frm(std::move(options));
+  window::win32::FrmMain frm(PumpingEvery(std::chrono::milliseconds(0), folders));
   TurnCounter forever(true);
   forever.Post();
   // Without a limit of its own the pump would never come back from here.
