@@ -291,6 +291,18 @@ LRESULT FrmMain::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // program, and so hides the window, once the run's temporary file is gone.
       if (!ended_) controller_.RequestEnd();
       return 0;
+    case WM_ACTIVATE:
+      // The window keeps its focused control while another window is active,
+      // as a dialog does; without this the focus would come back to the
+      // window itself and no control would take the keys.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = ::GetFocus();
+        if (focus && ::IsChild(window_, focus)) lastFocus_ = focus;
+      } else if (lastFocus_ && ::IsWindow(lastFocus_) && ::IsWindowEnabled(lastFocus_)) {
+        ::SetFocus(lastFocus_);
+        return 0;
+      }
+      break;
     case WM_SETCURSOR:
       // Asked by every control under the pointer before it sets its own.
       if (busy_ && LOWORD(lParam) == HTCLIENT) {
@@ -455,8 +467,9 @@ void FrmMain::Load() {
   }
   ChooseDriveOf(dir1_->Path());
 
+  lastFocus_ = ControlWindow(ControlId::comPathAdd);
   ::SetForegroundWindow(window_);
-  ::SetFocus(ControlWindow(ControlId::comPathAdd));
+  ::SetFocus(lastFocus_);
 }
 
 int FrmMain::RunMessageLoop() {

@@ -160,6 +160,7 @@ private:
   HICON smallIcon_ = nullptr;
   int outerWidthTwips_ = kOpenWidth;
 
+  HWND lastFocus_ = nullptr;  // the control that had the focus when the window went inactive
   PendingStatus status_;
   PumpGate pumpGate_;
   bool busy_ = false;

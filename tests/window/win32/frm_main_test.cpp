@@ -316,6 +316,20 @@ TEST_F(FrmMainTest, TabIntoAFieldSelectsItsText) {
   EXPECT_EQ(to, 8u);
 }
 
+TEST_F(FrmMainTest, TheFocusedControlHasTheFocusAgainWhenTheWindowIsActiveAgain) {
+  Open();
+  Key(VK_TAB, "chkFile");
+  ASSERT_EQ(Focused(), "txtType");
+  HWND other = ::CreateWindowExW(0, L"STATIC", L"another window", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 100, 50,
+                                 nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(other, nullptr);
+  ::SetActiveWindow(other);
+  EXPECT_EQ(Focused(), "");
+  ::SetActiveWindow(window->Handle());
+  EXPECT_EQ(Focused(), "txtType");
+  ::DestroyWindow(other);
+}
+
 class StartupTest : public WindowTest {
 protected:
   void SetUp() override {
