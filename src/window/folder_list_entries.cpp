@@ -28,13 +28,10 @@ std::size_t ShareRootLength(std::string_view path) {
 } // namespace
 
 std::size_t RootLength(std::string_view path) {
-  if constexpr (platform::NativePathSyntax() == platform::PathSyntax::Windows) {
-    if (path.size() >= 3 && IsLetter(path[0]) && path[1] == ':' && path[2] == kSeparator) return 3;
-    if (path.size() >= 2 && path[0] == kSeparator && path[1] == kSeparator) return ShareRootLength(path);
-    return 0;
-  } else {
-    return !path.empty() && path[0] == kSeparator ? 1 : 0;
-  }
+  if (platform::NativePathSyntax() == platform::PathSyntax::Posix) return !path.empty() && path[0] == kSeparator ? 1 : 0;
+  if (path.size() >= 3 && IsLetter(path[0]) && path[1] == ':' && path[2] == kSeparator) return 3;
+  if (path.size() >= 2 && path[0] == kSeparator && path[1] == kSeparator) return ShareRootLength(path);
+  return 0;
 }
 
 std::string OpenedFolderPath(std::string_view folder) {
