@@ -21,8 +21,8 @@ static_assert(Control(ControlId::comEnd).caption == kCaptionExit);
 } // namespace
 
 std::optional<ControlId> FindControl(std::string_view name) {
-  for (const ControlSpec& spec : kForm)
-    if (spec.name == name) return spec.id;
+  for (const FormControl& row : kForm)
+    if (row.name == name) return row.id;
   return std::nullopt;
 }
 

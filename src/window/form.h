@@ -127,7 +127,7 @@ struct TwipsRect {
 };
 
 /// One control of the form.
-struct ControlSpec {
+struct FormControl {
   ControlId id;
   /// The name the outside sees (a toolkit's object name, the tests' look-up);
   /// an element of a control array carries its index, "comFoldaSelect(0)".
@@ -150,7 +150,7 @@ struct ControlSpec {
 };
 
 /// The form, in tab order: kForm[i].id is ControlId(i).
-inline constexpr std::array<ControlSpec, 32> kForm = {{
+inline constexpr std::array<FormControl, 32> kForm = {{
     {ControlId::comPathAdd, "comPathAdd", ControlKind::CommandButton, Container::Window, Area::Panel,
      {6840, 5520, 1455, 375}, "決定"},
     {ControlId::Label1, "Label1", ControlKind::Label, Container::Window, Area::Main, {60, 1620, 2730, 180},
@@ -216,7 +216,7 @@ inline constexpr std::array<ControlSpec, 32> kForm = {{
 }};
 
 /// The control `id` of the form.
-constexpr const ControlSpec& Control(ControlId id) { return kForm[static_cast<std::size_t>(id)]; }
+constexpr const FormControl& Control(ControlId id) { return kForm[static_cast<std::size_t>(id)]; }
 
 /// The control named `name` (exact comparison); nothing when the form has
 /// no such control.

@@ -69,20 +69,20 @@ TEST(Form, EveryControlHasItsDesignedNameKindPlaceCaptionAndFirstStateInTabOrder
   ASSERT_EQ(std::size(kDesigned), kForm.size());
   for (std::size_t tab = 0; tab < kForm.size(); ++tab) {
     const Designed& d = kDesigned[tab];
-    const ControlSpec& spec = kForm[tab];
+    const FormControl& row = kForm[tab];
     SCOPED_TRACE(std::to_string(tab) + " " + d.name);
-    EXPECT_EQ(spec.name, d.name);
-    EXPECT_EQ(static_cast<std::size_t>(spec.id), tab);
-    EXPECT_EQ(spec.kind, d.kind);
+    EXPECT_EQ(row.name, d.name);
+    EXPECT_EQ(static_cast<std::size_t>(row.id), tab);
+    EXPECT_EQ(row.kind, d.kind);
     const std::string in = d.in;
-    EXPECT_EQ(spec.container, in == "Frame1" ? Container::Frame1 : Container::Window);
-    EXPECT_EQ(spec.area, in == "panel" ? Area::Panel : Area::Main);
-    EXPECT_EQ(spec.place, (TwipsRect{d.left, d.top, d.width, d.height}));
-    EXPECT_EQ(spec.caption, d.caption);
-    EXPECT_EQ(spec.text, d.text);
-    EXPECT_EQ(spec.value, d.value);
-    EXPECT_EQ(spec.shown, d.shown ? Shown::Yes : Shown::No);
-    EXPECT_EQ(spec.enabled, Enabled::Yes);
+    EXPECT_EQ(row.container, in == "Frame1" ? Container::Frame1 : Container::Window);
+    EXPECT_EQ(row.area, in == "panel" ? Area::Panel : Area::Main);
+    EXPECT_EQ(row.place, (TwipsRect{d.left, d.top, d.width, d.height}));
+    EXPECT_EQ(row.caption, d.caption);
+    EXPECT_EQ(row.text, d.text);
+    EXPECT_EQ(row.value, d.value);
+    EXPECT_EQ(row.shown, d.shown ? Shown::Yes : Shown::No);
+    EXPECT_EQ(row.enabled, Enabled::Yes);
   }
 }
 
@@ -100,12 +100,12 @@ TEST(Form, CaptionsHoldTheirDistinctiveCharacters) {
 
 TEST(Form, NamesAreUniqueAndFoundExactly) {
   std::set<std::string_view> names;
-  for (const ControlSpec& spec : kForm) {
-    SCOPED_TRACE(spec.name);
-    EXPECT_TRUE(names.insert(spec.name).second);
-    const std::optional<ControlId> found = FindControl(spec.name);
+  for (const FormControl& row : kForm) {
+    SCOPED_TRACE(row.name);
+    EXPECT_TRUE(names.insert(row.name).second);
+    const std::optional<ControlId> found = FindControl(row.name);
     ASSERT_TRUE(found.has_value());
-    EXPECT_EQ(*found, spec.id);
+    EXPECT_EQ(*found, row.id);
   }
   for (const char* unknown : {"", "comfoldaselect(0)", "comFoldaSelect", "comFoldaSelect(2)", "Label8", "frmMain"}) {
     SCOPED_TRACE(unknown);
@@ -146,16 +146,16 @@ TEST(Form, CollapsedWidthShowsTheWholeMainAreaAndNoneOfThePanel) {
   int mainRight = 0;
   int panelLeft = kOpenWidth;
   int panelRight = 0;
-  for (const ControlSpec& spec : kForm) {
-    if (spec.container != Container::Window) continue;
-    SCOPED_TRACE(spec.name);
-    if (spec.area == Area::Main) {
-      EXPECT_LT(spec.place.left + spec.place.width, kPanelLeftTwips);
-      mainRight = std::max(mainRight, spec.place.left + spec.place.width);
+  for (const FormControl& row : kForm) {
+    if (row.container != Container::Window) continue;
+    SCOPED_TRACE(row.name);
+    if (row.area == Area::Main) {
+      EXPECT_LT(row.place.left + row.place.width, kPanelLeftTwips);
+      mainRight = std::max(mainRight, row.place.left + row.place.width);
     } else {
-      EXPECT_GE(spec.place.left, kPanelLeftTwips);
-      panelLeft = std::min(panelLeft, spec.place.left);
-      panelRight = std::max(panelRight, spec.place.left + spec.place.width);
+      EXPECT_GE(row.place.left, kPanelLeftTwips);
+      panelLeft = std::min(panelLeft, row.place.left);
+      panelRight = std::max(panelRight, row.place.left + row.place.width);
     }
   }
   // The "入力支援" and "消去" buttons reach furthest right.
@@ -170,11 +170,11 @@ TEST(Form, CollapsedWidthShowsTheWholeMainAreaAndNoneOfThePanel) {
   EXPECT_GE(ClientWidthTwips(kOpenWidth), panelRight);
   // The frame's controls lie within it.
   const TwipsRect frame = Control(ControlId::Frame1).place;
-  for (const ControlSpec& spec : kForm) {
-    if (spec.container != Container::Frame1) continue;
-    SCOPED_TRACE(spec.name);
-    EXPECT_LE(spec.place.left + spec.place.width, frame.width);
-    EXPECT_LE(spec.place.top + spec.place.height, frame.height);
+  for (const FormControl& row : kForm) {
+    if (row.container != Container::Frame1) continue;
+    SCOPED_TRACE(row.name);
+    EXPECT_LE(row.place.left + row.place.width, frame.width);
+    EXPECT_LE(row.place.top + row.place.height, frame.height);
   }
 }
 
@@ -193,8 +193,8 @@ TEST(Form, TwipsArePixelsAtTheWindowsDensity) {
 
 TEST(Form, OnlyControlsThatTakeInputAreInTheFocusChain) {
   std::vector<std::string_view> focusable;
-  for (const ControlSpec& spec : kForm)
-    if (TakesFocus(spec.kind)) focusable.push_back(spec.name);
+  for (const FormControl& row : kForm)
+    if (TakesFocus(row.kind)) focusable.push_back(row.name);
   const std::vector<std::string_view> expected = {
       "comPathAdd",       "txtTarget",        "comFoldaSelect(0)", "txtSavePath", "comFoldaSelect(1)", "txtAddText",
       "comDelText",       "chkSubFolda",      "chkFile",           "txtType",     "chkCreateFile(0)",  "chkCreateFile(1)",

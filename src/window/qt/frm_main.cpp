@@ -74,9 +74,9 @@ FrmMain::FrmMain(FrmMainOptions options)
 
 FrmMain::~FrmMain() = default;
 
-QWidget* FrmMain::MakeControl(const ControlSpec& spec, QWidget* parent) {
-  const QString caption = ToQString(spec.caption);
-  switch (spec.kind) {
+QWidget* FrmMain::MakeControl(const FormControl& row, QWidget* parent) {
+  const QString caption = ToQString(row.caption);
+  switch (row.kind) {
     case ControlKind::CommandButton: return new CommandButton(caption, parent);
     case ControlKind::Label: {
       auto* label = new QLabel(caption, parent);
@@ -84,14 +84,14 @@ QWidget* FrmMain::MakeControl(const ControlSpec& spec, QWidget* parent) {
       return label;
     }
     case ControlKind::TextBox: {
-      auto* field = new QLineEdit(ToQString(spec.text), parent);
+      auto* field = new QLineEdit(ToQString(row.text), parent);
       // No length limit of its own: a path can be as long as the system allows.
       field->setMaxLength(std::numeric_limits<int>::max());
       return field;
     }
     case ControlKind::CheckBox: {
       auto* check = new TriCheckBox(caption, parent);
-      check->SetValue(spec.value);
+      check->SetValue(row.value);
       return check;
     }
     case ControlKind::Frame: return new QGroupBox(caption, parent);
@@ -121,18 +121,18 @@ QWidget* FrmMain::MakeControl(const ControlSpec& spec, QWidget* parent) {
 void FrmMain::CreateControls() {
   // The frame first: the controls it contains are created inside it, though
   // it comes after them in the tab order.
-  const auto create = [this](const ControlSpec& spec) {
-    QWidget* parent = spec.container == Container::Frame1 ? controls_[Index(ControlId::Frame1)] : this;
-    QWidget* widget = MakeControl(spec, parent);
-    widget->setObjectName(ToQString(spec.name));
-    widget->setGeometry(Px(spec.place.left), Px(spec.place.top), Px(spec.place.width), Px(spec.place.height));
-    widget->setEnabled(spec.enabled == Enabled::Yes);
-    if (spec.shown == Shown::No) widget->hide();
-    controls_[Index(spec.id)] = widget;
+  const auto create = [this](const FormControl& row) {
+    QWidget* parent = row.container == Container::Frame1 ? controls_[Index(ControlId::Frame1)] : this;
+    QWidget* widget = MakeControl(row, parent);
+    widget->setObjectName(ToQString(row.name));
+    widget->setGeometry(Px(row.place.left), Px(row.place.top), Px(row.place.width), Px(row.place.height));
+    widget->setEnabled(row.enabled == Enabled::Yes);
+    if (row.shown == Shown::No) widget->hide();
+    controls_[Index(row.id)] = widget;
   };
   create(Control(ControlId::Frame1));
-  for (const ControlSpec& spec : kForm)
-    if (spec.id != ControlId::Frame1) create(spec);
+  for (const FormControl& row : kForm)
+    if (row.id != ControlId::Frame1) create(row);
 
   comPathAdd_ = Widget<CommandButton>(ControlId::comPathAdd);
   comFoldaSelect_ = {Widget<CommandButton>(ControlId::comFoldaSelect0), Widget<CommandButton>(ControlId::comFoldaSelect1)};
@@ -154,17 +154,17 @@ void FrmMain::SetTabOrder() {
   // Only the controls that take the focus; labels, the frame and List1 keep
   // their places in the designed order without being reached.
   QWidget* previous = nullptr;
-  for (const ControlSpec& spec : kForm) {
-    if (!TakesFocus(spec.kind)) continue;
-    QWidget* widget = controls_[Index(spec.id)];
+  for (const FormControl& row : kForm) {
+    if (!TakesFocus(row.kind)) continue;
+    QWidget* widget = controls_[Index(row.id)];
     if (previous) QWidget::setTabOrder(previous, widget);
     previous = widget;
   }
 }
 
 void FrmMain::ConnectHandlers() {
-  for (const ControlSpec& spec : kForm) {
-    const std::optional<CheckBox> box = CheckBoxOf(spec.id);
+  for (const FormControl& row : kForm) {
+    const std::optional<CheckBox> box = CheckBoxOf(row.id);
     if (!box) continue;
     connect(Box(*box), &QCheckBox::stateChanged, this, [this, which = *box] { interlocks_.ValueChanged(which); });
   }

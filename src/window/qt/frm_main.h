@@ -92,7 +92,7 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  QWidget* MakeControl(const ControlSpec& spec, QWidget* parent);
+  QWidget* MakeControl(const FormControl& row, QWidget* parent);
   void CreateControls();
   void SetTabOrder();
   void ConnectHandlers();

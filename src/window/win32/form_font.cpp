@@ -19,7 +19,7 @@ constexpr int kPoints = 9;
 // and cannot be foreseen.
 std::string AllWords() {
   std::string words;
-  for (const ControlSpec& spec : kForm) words.append(spec.caption).append(spec.text);
+  for (const FormControl& row : kForm) words.append(row.caption).append(row.text);
   for (std::string_view item : kComboItems) words.append(item);
   for (std::string_view text : {kMsgBadTarget, kMsgBadSavePath, kMsgTargetUnopenable, kMsgCannotSave,
                                 kMsgCompleted, kCaptionCancel, kStatusConverting})

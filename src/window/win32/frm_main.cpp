@@ -151,12 +151,12 @@ FrmMain::~FrmMain() {
   if (smallIcon_) ::DestroyIcon(smallIcon_);
 }
 
-HWND FrmMain::MakeControl(const ControlSpec& spec) {
+HWND FrmMain::MakeControl(const FormControl& row) {
   const wchar_t* windowClass = L"STATIC";
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
   DWORD exStyle = 0;
-  int height = TwipsToPixels(spec.place.height, dpi_);
-  switch (spec.kind) {
+  int height = TwipsToPixels(row.place.height, dpi_);
+  switch (row.kind) {
     case ControlKind::CommandButton:
       windowClass = L"BUTTON";
       style |= BS_PUSHBUTTON | WS_TABSTOP;
@@ -200,19 +200,19 @@ HWND FrmMain::MakeControl(const ControlSpec& spec) {
       exStyle |= WS_EX_STATICEDGE;
       break;
   }
-  if (spec.shown == Shown::Yes) style |= WS_VISIBLE;
-  if (spec.enabled == Enabled::No) style |= WS_DISABLED;
+  if (row.shown == Shown::Yes) style |= WS_VISIBLE;
+  if (row.enabled == Enabled::No) style |= WS_DISABLED;
 
-  int left = spec.place.left;
-  int top = spec.place.top;
-  if (spec.container == Container::Frame1) {
+  int left = row.place.left;
+  int top = row.place.top;
+  if (row.container == Container::Frame1) {
     left += window::Control(ControlId::Frame1).place.left;
     top += window::Control(ControlId::Frame1).place.top;
   }
-  const std::wstring caption = ToWide(spec.kind == ControlKind::TextBox ? spec.text : spec.caption);
+  const std::wstring caption = ToWide(row.kind == ControlKind::TextBox ? row.text : row.caption);
   HWND control = ::CreateWindowExW(exStyle, windowClass, caption.c_str(), style, TwipsToPixels(left, dpi_),
-                                   TwipsToPixels(top, dpi_), TwipsToPixels(spec.place.width, dpi_), height, window_,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlIdentifier(spec.id))),
+                                   TwipsToPixels(top, dpi_), TwipsToPixels(row.place.width, dpi_), height, window_,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlIdentifier(row.id))),
                                    ::GetModuleHandleW(nullptr), nullptr);
   if (control == nullptr) throw SystemFailure("CreateWindowExW");
   ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
@@ -220,20 +220,20 @@ HWND FrmMain::MakeControl(const ControlSpec& spec) {
 }
 
 void FrmMain::CreateControls() {
-  for (const ControlSpec& spec : kForm) {
-    HWND control = MakeControl(spec);
-    controls_[Index(spec.id)] = control;
-    switch (spec.kind) {
+  for (const FormControl& row : kForm) {
+    HWND control = MakeControl(row);
+    controls_[Index(row.id)] = control;
+    switch (row.kind) {
       case ControlKind::TextBox:
         // No length limit of its own: a path can be as long as the system allows.
         ::SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
         break;
       case ControlKind::CheckBox:
-        values_[Index(spec.id)] = spec.value;
-        ::SendMessageW(control, BM_SETCHECK, CheckOf(spec.value), 0);
+        values_[Index(row.id)] = row.value;
+        ::SendMessageW(control, BM_SETCHECK, CheckOf(row.value), 0);
         break;
       case ControlKind::DriveList:
-      case ControlKind::DropDownList: SizeDropDown(control, TwipsToPixels(spec.place.height, dpi_)); break;
+      case ControlKind::DropDownList: SizeDropDown(control, TwipsToPixels(row.place.height, dpi_)); break;
       case ControlKind::CommandButton:
       case ControlKind::Label:
       case ControlKind::Frame:
@@ -242,8 +242,8 @@ void FrmMain::CreateControls() {
       case ControlKind::StatusLine: break;
     }
     // Tab, Shift+Tab and Enter follow the form, whatever control has the focus.
-    if (TakesFocus(spec.kind))
-      ::SetWindowSubclass(control, ControlProc, ControlIdentifier(spec.id), reinterpret_cast<DWORD_PTR>(this));
+    if (TakesFocus(row.kind))
+      ::SetWindowSubclass(control, ControlProc, ControlIdentifier(row.id), reinterpret_cast<DWORD_PTR>(this));
   }
   // The frame lies under the controls it holds, which are its siblings: it
   // must neither hide them nor be painted over its caption.
@@ -378,12 +378,12 @@ void FrmMain::MoveFocus(ControlId from, bool backwards) {
   std::size_t at = Index(from);
   for (std::size_t step = 1; step < count; ++step) {
     at = backwards ? (at + count - 1) % count : (at + 1) % count;
-    const ControlSpec& spec = kForm[at];
+    const FormControl& row = kForm[at];
     HWND control = controls_[at];
     // The panel's controls are reached also while the panel is out of sight.
-    if (!TakesFocus(spec.kind) || !::IsWindowEnabled(control) || !::IsWindowVisible(control)) continue;
+    if (!TakesFocus(row.kind) || !::IsWindowEnabled(control) || !::IsWindowVisible(control)) continue;
     ::SetFocus(control);
-    if (spec.kind == ControlKind::TextBox) ::SendMessageW(control, EM_SETSEL, 0, -1);
+    if (row.kind == ControlKind::TextBox) ::SendMessageW(control, EM_SETSEL, 0, -1);
     return;
   }
 }

@@ -126,7 +126,7 @@ private:
   bool ControlKey(HWND control, ControlId id, WPARAM key);
 
   void CreateControls();
-  HWND MakeControl(const ControlSpec& spec);
+  HWND MakeControl(const FormControl& row);
   void SizeDropDown(HWND combo, int designedHeight);
   void Command(ControlId id, int code);
   void CheckClicked(CheckBox box);

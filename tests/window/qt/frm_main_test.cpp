@@ -56,56 +56,56 @@ class FrmMainTest : public WindowTest {};
 
 TEST_F(FrmMainTest, EveryControlOfTheFormIsBuiltWithItsNameKindContainerGeometryAndCaption) {
   Open();
-  for (const window::ControlSpec& spec : window::kForm) {
-    SCOPED_TRACE(std::string(spec.name));
-    QWidget* widget = Find(std::string(spec.name).c_str());
+  for (const window::FormControl& row : window::kForm) {
+    SCOPED_TRACE(std::string(row.name));
+    QWidget* widget = Find(std::string(row.name).c_str());
     ASSERT_NE(widget, nullptr);
-    EXPECT_TRUE(widget->inherits(QtClassOf(spec.kind))) << widget->metaObject()->className();
+    EXPECT_TRUE(widget->inherits(QtClassOf(row.kind))) << widget->metaObject()->className();
     ASSERT_NE(widget->parentWidget(), nullptr);
     EXPECT_EQ(widget->parentWidget()->objectName(),
-              spec.container == window::Container::Frame1 ? QString("Frame1") : QString("frmMain"));
-    const window::TwipsRect& at = spec.place;
+              row.container == window::Container::Frame1 ? QString("Frame1") : QString("frmMain"));
+    const window::TwipsRect& at = row.place;
     EXPECT_EQ(widget->geometry(), QRect(at.left / 15, at.top / 15, at.width / 15, at.height / 15));
-    if (spec.kind == window::ControlKind::StatusLine) {
+    if (row.kind == window::ControlKind::StatusLine) {
       EXPECT_EQ(Caption(widget), "");
-    } else if (!spec.caption.empty()) {
-      EXPECT_EQ(Caption(widget), Q(std::string(spec.caption)));
+    } else if (!row.caption.empty()) {
+      EXPECT_EQ(Caption(widget), Q(std::string(row.caption)));
     }
   }
   // Each name once: the arrays' elements are told apart by their index.
-  for (const window::ControlSpec& spec : window::kForm)
-    EXPECT_EQ(window->findChildren<QWidget*>(Q(std::string(spec.name))).size(), 1) << spec.name;
+  for (const window::FormControl& row : window::kForm)
+    EXPECT_EQ(window->findChildren<QWidget*>(Q(std::string(row.name))).size(), 1) << row.name;
 }
 
 TEST_F(FrmMainTest, TextBoxesAndCheckBoxesStartAsTheFormHasThem) {
   Open();
-  for (const window::ControlSpec& spec : window::kForm) {
-    SCOPED_TRACE(std::string(spec.name));
-    QWidget* widget = Find(std::string(spec.name).c_str());
+  for (const window::FormControl& row : window::kForm) {
+    SCOPED_TRACE(std::string(row.name));
+    QWidget* widget = Find(std::string(row.name).c_str());
     ASSERT_NE(widget, nullptr);
-    EXPECT_EQ(widget->isEnabled(), spec.enabled == window::Enabled::Yes);
-    EXPECT_EQ(widget->isVisible(), spec.shown == window::Shown::Yes);
-    if (spec.kind == window::ControlKind::CheckBox) {
+    EXPECT_EQ(widget->isEnabled(), row.enabled == window::Enabled::Yes);
+    EXPECT_EQ(widget->isVisible(), row.shown == window::Shown::Yes);
+    if (row.kind == window::ControlKind::CheckBox) {
       auto* box = qobject_cast<window::qt::TriCheckBox*>(widget);
       ASSERT_NE(box, nullptr);
-      EXPECT_EQ(box->Value(), spec.value);
+      EXPECT_EQ(box->Value(), row.value);
     }
     // The fields that start-up fills are left out: they hold the command
     // line, the program's folder and the clipboard.
-    const bool filledAtStartUp = spec.id == window::ControlId::txtTarget || spec.id == window::ControlId::txtSavePath ||
-                                 spec.id == window::ControlId::txtAddText;
-    if (spec.kind == window::ControlKind::TextBox && !filledAtStartUp) {
-      EXPECT_EQ(qobject_cast<QLineEdit*>(widget)->text(), Q(std::string(spec.text)));
+    const bool filledAtStartUp = row.id == window::ControlId::txtTarget || row.id == window::ControlId::txtSavePath ||
+                                 row.id == window::ControlId::txtAddText;
+    if (row.kind == window::ControlKind::TextBox && !filledAtStartUp) {
+      EXPECT_EQ(qobject_cast<QLineEdit*>(widget)->text(), Q(std::string(row.text)));
     }
   }
 }
 
 TEST_F(FrmMainTest, ControlsBehaveAsTheirKindsAsk) {
   Open();
-  for (const window::ControlSpec& spec : window::kForm) {
-    if (spec.kind != window::ControlKind::CheckBox) continue;
-    SCOPED_TRACE(std::string(spec.name));
-    EXPECT_TRUE(Find<QCheckBox>(std::string(spec.name).c_str())->isTristate());
+  for (const window::FormControl& row : window::kForm) {
+    if (row.kind != window::ControlKind::CheckBox) continue;
+    SCOPED_TRACE(std::string(row.name));
+    EXPECT_TRUE(Find<QCheckBox>(std::string(row.name).c_str())->isTristate());
   }
   EXPECT_EQ(Find<QLabel>("lblStatus")->frameShape(), QFrame::Panel);
   EXPECT_FALSE(Find<QLabel>("lblStatus")->wordWrap());
@@ -226,8 +226,8 @@ TEST_F(FrmMainTest, TabKeyVisitsTheControlsInTheDesignedOrderFromTheConfirmButto
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   // The form's order, round to the first control again.
   QStringList expected;
-  for (const window::ControlSpec& spec : window::kForm)
-    if (window::TakesFocus(spec.kind)) expected << Q(std::string(spec.name));
+  for (const window::FormControl& row : window::kForm)
+    if (window::TakesFocus(row.kind)) expected << Q(std::string(row.name));
   expected << expected.front();
   QStringList visited;
   visited << QApplication::focusWidget()->objectName();

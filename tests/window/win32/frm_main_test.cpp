@@ -59,53 +59,53 @@ class FrmMainTest : public WindowTest {};
 TEST_F(FrmMainTest, EveryControlOfTheFormIsBuiltWithItsNameKindPlaceAndCaption) {
   Open();
   const window::TwipsRect frame = window::Control(ControlId::Frame1).place;
-  for (const window::ControlSpec& spec : window::kForm) {
-    SCOPED_TRACE(std::string(spec.name));
-    HWND control = Find(std::string(spec.name).c_str());
+  for (const window::FormControl& row : window::kForm) {
+    SCOPED_TRACE(std::string(row.name));
+    HWND control = Find(std::string(row.name).c_str());
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(::GetParent(control), window->Handle());
-    const Made made = MadeAs(spec.kind);
+    const Made made = MadeAs(row.kind);
     EXPECT_EQ(ClassOf(control), made.windowClass);
     EXPECT_EQ(::GetWindowLongPtrW(control, GWL_STYLE) & made.typeMask, made.type);
     // The frame's controls lie at its origin plus their place in it.
-    int left = spec.place.left;
-    int top = spec.place.top;
-    if (spec.container == window::Container::Frame1) {
+    int left = row.place.left;
+    int top = row.place.top;
+    if (row.container == window::Container::Frame1) {
       left += frame.left;
       top += frame.top;
     }
     const RECT at = InClient(window->Handle(), control);
     EXPECT_EQ(at.left, Px(left));
     EXPECT_EQ(at.top, Px(top));
-    EXPECT_EQ(at.right - at.left, Px(spec.place.width));
-    EXPECT_EQ(at.bottom - at.top, Px(spec.place.height));
-    if (spec.kind == ControlKind::StatusLine) {
-      EXPECT_EQ(Text(std::string(spec.name).c_str()), "");
-    } else if (!spec.caption.empty()) {
-      EXPECT_EQ(Text(std::string(spec.name).c_str()), spec.caption);
+    EXPECT_EQ(at.right - at.left, Px(row.place.width));
+    EXPECT_EQ(at.bottom - at.top, Px(row.place.height));
+    if (row.kind == ControlKind::StatusLine) {
+      EXPECT_EQ(Text(std::string(row.name).c_str()), "");
+    } else if (!row.caption.empty()) {
+      EXPECT_EQ(Text(std::string(row.name).c_str()), row.caption);
     }
   }
 }
 
 TEST_F(FrmMainTest, ControlsStartAsTheFormHasThem) {
   Open();
-  for (const window::ControlSpec& spec : window::kForm) {
-    SCOPED_TRACE(std::string(spec.name));
-    HWND control = Find(std::string(spec.name).c_str());
+  for (const window::FormControl& row : window::kForm) {
+    SCOPED_TRACE(std::string(row.name));
+    HWND control = Find(std::string(row.name).c_str());
     ASSERT_NE(control, nullptr);
-    EXPECT_EQ(::IsWindowVisible(control) != FALSE, spec.shown == window::Shown::Yes);
-    EXPECT_EQ(::IsWindowEnabled(control) != FALSE, spec.enabled == window::Enabled::Yes);
-    if (const std::optional<CheckBox> box = window::CheckBoxOf(spec.id)) {
+    EXPECT_EQ(::IsWindowVisible(control) != FALSE, row.shown == window::Shown::Yes);
+    EXPECT_EQ(::IsWindowEnabled(control) != FALSE, row.enabled == window::Enabled::Yes);
+    if (const std::optional<CheckBox> box = window::CheckBoxOf(row.id)) {
       const LRESULT check = ::SendMessageW(control, BM_GETCHECK, 0, 0);
-      EXPECT_EQ(check, spec.value == CheckState::Checked ? BST_CHECKED : BST_UNCHECKED);
-      EXPECT_EQ(window->Value(*box), spec.value);
+      EXPECT_EQ(check, row.value == CheckState::Checked ? BST_CHECKED : BST_UNCHECKED);
+      EXPECT_EQ(window->Value(*box), row.value);
     }
     const bool filledAtStartUp =
-        spec.id == ControlId::txtTarget || spec.id == ControlId::txtSavePath || spec.id == ControlId::txtAddText;
-    if (spec.kind == ControlKind::TextBox && !filledAtStartUp) {
-      EXPECT_EQ(Text(std::string(spec.name).c_str()), spec.text);
+        row.id == ControlId::txtTarget || row.id == ControlId::txtSavePath || row.id == ControlId::txtAddText;
+    if (row.kind == ControlKind::TextBox && !filledAtStartUp) {
+      EXPECT_EQ(Text(std::string(row.name).c_str()), row.text);
     }
-    if (spec.kind == ControlKind::TextBox) {
+    if (row.kind == ControlKind::TextBox) {
       // No length limit of its own: the most an edit control takes.
       EXPECT_GE(static_cast<unsigned long>(::SendMessageW(control, EM_GETLIMITTEXT, 0, 0)), 0x7FFFFFFEul);
     }
@@ -127,12 +127,12 @@ TEST_F(FrmMainTest, ControlsStartAsTheFormHasThem) {
 TEST_F(FrmMainTest, ControlsAreDrawnInAFontThatHoldsEveryCaption) {
   Open();
   EXPECT_TRUE(window->FaceCoversCaptions()) << Utf8Of(window->FaceName());
-  for (const window::ControlSpec& spec : window::kForm) {
-    if (spec.caption.empty()) continue;
-    SCOPED_TRACE(std::string(spec.name));
-    auto* font = reinterpret_cast<HFONT>(::SendMessageW(Find(std::string(spec.name).c_str()), WM_GETFONT, 0, 0));
+  for (const window::FormControl& row : window::kForm) {
+    if (row.caption.empty()) continue;
+    SCOPED_TRACE(std::string(row.name));
+    auto* font = reinterpret_cast<HFONT>(::SendMessageW(Find(std::string(row.name).c_str()), WM_GETFONT, 0, 0));
     ASSERT_NE(font, nullptr);
-    EXPECT_TRUE(window::win32::FontCovers(font, spec.caption));
+    EXPECT_TRUE(window::win32::FontCovers(font, row.caption));
   }
   // The test's own measure can fail: no face has a glyph for a noncharacter.
   auto* font = reinterpret_cast<HFONT>(::SendMessageW(Find("comStart"), WM_GETFONT, 0, 0));
@@ -275,8 +275,8 @@ TEST_F(FrmMainTest, PickerOpenedNearTheRightEdgeMovesTheWindowLeftJustEnough) {
 TEST_F(FrmMainTest, TabKeyVisitsTheControlsInTheFormsOrderFromTheConfirmButtonAndShiftTabGoesBack) {
   Open();
   std::vector<std::string> expected;
-  for (const window::ControlSpec& spec : window::kForm)
-    if (window::TakesFocus(spec.kind)) expected.emplace_back(spec.name);
+  for (const window::FormControl& row : window::kForm)
+    if (window::TakesFocus(row.kind)) expected.emplace_back(row.name);
   expected.push_back(expected.front());
   ASSERT_EQ(Focused(), "comPathAdd");
   std::vector<std::string> visited = {Focused()};

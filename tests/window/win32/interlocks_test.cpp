@@ -69,12 +69,12 @@ TEST_F(InterlocksTest, WorkedExampleByAClick) {
 TEST_F(InterlocksTest, UserClicksNeverMakeABoxGrayed) {
   // Every box: a three-state box of the system would step from checked to
   // grayed by itself.
-  for (const window::ControlSpec& spec : window::kForm) {
-    const std::optional<CheckBox> box = window::CheckBoxOf(spec.id);
+  for (const window::FormControl& row : window::kForm) {
+    const std::optional<CheckBox> box = window::CheckBoxOf(row.id);
     if (!box) continue;
-    SCOPED_TRACE(std::string(spec.name));
+    SCOPED_TRACE(std::string(row.name));
     Open();
-    const std::string name(spec.name);
+    const std::string name(row.name);
     window->SetValue(*box, G);
     std::vector<CheckState> seen;
     for (int i = 0; i < 4; ++i) {

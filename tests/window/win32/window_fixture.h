@@ -255,8 +255,8 @@ protected:
   /// none has.
   std::string Focused() {
     HWND focus = ::GetFocus();
-    for (const window::ControlSpec& spec : window::kForm)
-      if (window->ControlWindow(spec.id) == focus) return std::string(spec.name);
+    for (const window::FormControl& row : window::kForm)
+      if (window->ControlWindow(row.id) == focus) return std::string(row.name);
     return {};
   }
   /// Whether the pointer over the window is the busy one.
