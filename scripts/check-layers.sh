@@ -18,7 +18,7 @@ declare -A may_include=(
   [output]="platform listing output"
   [window]="platform listing output pathutil window"
   [window/qt]="platform listing output pathutil window window/qt"
-  [window/win32]="platform listing output pathutil window window/win32"
+  [window/win32]="platform platform/win32 listing output pathutil window window/win32"
   [cli]="platform listing output pathutil window cli"
   [app]="platform listing output pathutil window window/qt window/win32 app"
 )

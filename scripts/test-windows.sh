@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Cross-builds Trevik for Windows with MinGW-w64 and runs its tests under Wine, once under code page 1252 and once under 932.
+# Cross-builds Trevik for Windows with MinGW-w64 and runs its tests under Wine (the window's on an Xvfb display), once
+# under code page 1252 and once under 932.
 # Usage: scripts/test-windows.sh [BUILD_DIR [extra cmake arguments...]]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -7,7 +8,9 @@ build="$(realpath -m "${1:-$here/build-windows}")"
 shift || true
 jobs="${TREVIK_JOBS:-$(nproc)}"
 
-"$here/scripts/install-packages.sh" cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64 locales
+# The window's tests need an X server for Wine and a font with Japanese in it.
+"$here/scripts/install-packages.sh" cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64 locales \
+  xvfb fonts-ipafont-gothic
 # Wine takes code page 932 only from a Japanese glibc locale that exists.
 if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
   echo "Making the glibc locale ja_JP.UTF-8"
@@ -15,29 +18,10 @@ if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
   $sudo localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
 fi
 
-toolchain="$here/cmake/toolchains/mingw-w64-x86_64.cmake"
 source "$here/scripts/windows-env.sh"
+build_windows "$here" "$build" "$jobs" "$@"
 
-# GoogleTest built once per GoogleTest and compiler version, outside the build
-# folder, so that a fresh clone (as in CI) finds it ready.
-version="$(dpkg-query -W -f='${Version}' googletest)-$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)"
-gtest="${TREVIK_WINDOWS_GTEST_PREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/trevik/googletest-mingw-$version}"
-if [ ! -f "$gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
-  echo "Building GoogleTest for Windows into $gtest"
-  rm -rf "$gtest.partial" "$build/googletest-build"
-  cmake -S /usr/src/googletest -B "$build/googletest-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$gtest.partial" >/dev/null
-  cmake --build "$build/googletest-build" -j "$jobs"
-  cmake --install "$build/googletest-build" >/dev/null
-  # Only a complete install takes the name, so a build cut short is never taken for one.
-  mkdir -p "$(dirname "$gtest")"
-  mv "$gtest.partial" "$gtest"
-fi
-
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DGTest_DIR="$gtest/lib/cmake/GTest" \
-  -DTREVIK_BUILD_BENCH=OFF -DTREVIK_WERROR=ON "$@"
-cmake --build "$build" -j "$jobs"
-
+start_display
 start_wine "$build/wineprefix"
 status=0
 for run in "1252 C.UTF-8" "932 ja_JP.UTF-8"; do

@@ -1,4 +1,60 @@
-# Sourced by the Windows scripts: start_wine PREFIX makes a fresh Wine prefix with its server running.
+# Sourced by the Windows scripts: build_windows cross-builds; start_display gives Wine an X server of its own;
+# start_wine PREFIX makes a fresh Wine prefix with its server running.
+
+# build_windows SOURCE BUILD JOBS [cmake arguments...] [-- targets...]: configures and builds the Windows build
+# with MinGW-w64, GoogleTest for it built first when missing.
+build_windows() {
+  local here="$1" build="$2" jobs="$3"
+  shift 3
+  local toolchain="$here/cmake/toolchains/mingw-w64-x86_64.cmake"
+  local cmake_args=() targets=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do cmake_args+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  for target in "$@"; do targets+=(--target "$target"); done
+  # GoogleTest built once per GoogleTest and compiler version, outside the build
+  # folder, so that a fresh clone (as in CI) finds it ready.
+  local version gtest
+  version="$(dpkg-query -W -f='${Version}' googletest)-$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)"
+  gtest="${TREVIK_WINDOWS_GTEST_PREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/trevik/googletest-mingw-$version}"
+  if [ ! -f "$gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
+    echo "Building GoogleTest for Windows into $gtest"
+    rm -rf "$gtest.partial" "$build/googletest-build"
+    cmake -S /usr/src/googletest -B "$build/googletest-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+      -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$gtest.partial" >/dev/null
+    cmake --build "$build/googletest-build" -j "$jobs"
+    cmake --install "$build/googletest-build" >/dev/null
+    # Only a complete install takes the name, so a build cut short is never taken for one.
+    mkdir -p "$(dirname "$gtest")"
+    mv "$gtest.partial" "$gtest"
+  fi
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DGTest_DIR="$gtest/lib/cmake/GTest" \
+    -DTREVIK_BUILD_BENCH=OFF -DTREVIK_WERROR=ON "${cmake_args[@]}"
+  cmake --build "$build" -j "$jobs" "${targets[@]}"
+}
+
+# An X server for the windows of the tests and of the pictures (Xvfb, on a display number that is free). Called
+# before start_wine: Wine's desktop takes the display it finds when the prefix boots.
+start_display() {
+  local number_file
+  number_file="$(mktemp)"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  TREVIK_XVFB_PID=$!
+  for _ in $(seq 1 100); do
+    [ -s "$number_file" ] && break
+    sleep 0.1
+  done
+  if [ ! -s "$number_file" ]; then
+    echo "Xvfb did not start" >&2
+    rm -f "$number_file"
+    kill "$TREVIK_XVFB_PID" 2>/dev/null || true
+    return 1
+  fi
+  DISPLAY=":$(head -n 1 "$number_file")"
+  export DISPLAY TREVIK_XVFB_PID
+  rm -f "$number_file"
+  trap 'kill "$TREVIK_XVFB_PID" 2>/dev/null || true' EXIT
+}
+
 start_wine() {
   # Wine takes an absolute prefix only.
   WINEPREFIX="$(realpath -m "$1")"
@@ -14,5 +70,10 @@ start_wine() {
   # every test's output open, and ctest would wait 5-7 s for each test.
   wineserver -p >/dev/null 2>&1
   wineboot -i >/dev/null 2>&1
-  trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+  if [ -n "${TREVIK_XVFB_PID:-}" ]; then
+    # No window manager runs on that display, and Wine would wait two seconds
+    # for one each time a window goes away: its windows are unmanaged there.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  fi
+  trap 'wineserver -k >/dev/null 2>&1 || true; [ -z "${TREVIK_XVFB_PID:-}" ] || kill "$TREVIK_XVFB_PID" 2>/dev/null || true' EXIT
 }

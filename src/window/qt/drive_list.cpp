@@ -1,12 +1,9 @@
 // Drive1: the root folders of the mounted volumes that hold files.
 #include "window/qt/drive_list.h"
 
-#include <QFile>
 #include <QSignalBlocker>
-#include <QStorageInfo>
-#include <algorithm>
 
-#include "window/drive_roots.h"
+#include "platform/drive_list.h"
 #include "window/qt/qt_text.h"
 
 namespace trevik::window::qt {
@@ -18,18 +15,10 @@ DriveList::DriveList(QWidget* parent) : QComboBox(parent) {
 
 void DriveList::Refresh() {
   const std::string chosen = Chosen();
-  std::vector<std::string> roots;
-  for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-    if (!volume.isValid() || !volume.isReady()) continue;
-    const std::string root = ToStdBytes(QFile::encodeName(volume.rootPath()));
-    if (HoldsFiles(ToStdBytes(volume.fileSystemType()), root)) roots.push_back(root);
-  }
-  // Every folder lies on the tree that starts at the root, even where the
-  // mount table does not show it (a chroot or a container): without it the
-  // list could be empty and no folder would have a drive.
-  roots.emplace_back("/");
-  std::sort(roots.begin(), roots.end());
-  roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
+  std::string whyIncomplete;
+  // swallowed: a mount table that cannot be read still gives "/", on which
+  // every folder lies; the list then only lacks the shortcuts to the others.
+  const std::vector<std::string> roots = platform::DriveRoots(&whyIncomplete);
 
   const QSignalBlocker quiet(this);
   clear();
@@ -55,7 +44,7 @@ std::string DriveList::Chosen() const {
 }
 
 bool DriveList::ChooseDriveOf(std::string_view folder) {
-  const std::optional<std::string> drive = DriveOf(folder, Drives());
+  const std::optional<std::string> drive = platform::DriveOf(folder, Drives());
   if (!drive) return false;
   const QSignalBlocker quiet(this);
   setCurrentIndex(findData(ToByteArray(*drive)));

@@ -5,10 +5,8 @@
 #include <QKeyEvent>
 #include <QStyle>
 
-#include "platform/folder_reader.h"
 #include "platform/path_kind.h"
-#include "platform/separator.h"
-#include "platform/sort_box.h"
+#include "window/folder_list_entries.h"
 #include "window/qt/qt_text.h"
 
 namespace trevik::window::qt {
@@ -17,19 +15,6 @@ namespace {
 
 constexpr int kPathRole = Qt::UserRole;
 constexpr int kIndentBlanks = 2;
-
-std::string Normalized(std::string_view folder) {
-  std::string path(folder);
-  while (path.size() > 1 && platform::EndsWithSeparator(path)) path.pop_back();
-  return path;
-}
-
-std::string Child(const std::string& folder, std::string_view name) {
-  std::string path = folder;
-  if (!platform::EndsWithSeparator(path)) path += platform::kFolderSeparator;
-  path += name;
-  return path;
-}
 
 } // namespace
 
@@ -45,8 +30,8 @@ std::string FolderList::EntryPath(const QListWidgetItem* item) {
 }
 
 bool FolderList::SetPath(std::string_view folder) {
-  const std::string path = Normalized(folder);
-  if (path.empty() || path.front() != platform::kFolderSeparator || !platform::IsFolder(path)) return false;
+  const std::string path = OpenedFolderPath(folder);
+  if (path.empty() || !platform::IsFolder(path)) return false;
   const bool changed = path != path_;
   path_ = path;
   Rebuild();
@@ -74,42 +59,17 @@ void FolderList::Rebuild() {
   clear();
   const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
   const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
-  auto add = [&](const std::string& path, std::string_view name, int depth, const QIcon& icon) {
-    auto* item = new QListWidgetItem(icon, QString(depth * kIndentBlanks, u' ') + NameToQString(name), this);
-    item->setData(kPathRole, ToByteArray(path));
-    return item;
-  };
-
-  // The ancestors from the root down, the opened folder last among them.
-  add(std::string(platform::kFolderSeparatorText), platform::kFolderSeparatorText, 0, openIcon);
-  int depth = 0;
-  std::string walked;
-  for (std::size_t from = 1; from < path_.size();) {
-    std::size_t to = path_.find(platform::kFolderSeparator, from);
-    if (to == std::string::npos) to = path_.size();
-    walked = path_.substr(0, to);
-    add(walked, std::string_view(path_).substr(from, to - from), ++depth, openIcon);
-    from = to + 1;
-  }
-  QListWidgetItem* opened = item(count() - 1);
-
-  platform::FolderReader reader(path_);
+  QListWidgetItem* opened = nullptr;
   // swallowed: an unreadable folder opens with no sub-folders shown, as the
   // classic list does; the user can still go up from it.
-  if (reader.IsOpen()) {
-    platform::SortBox names;
-    while (reader.Next()) {
-      const std::string_view name = reader.Name();
-      if (name == "." || name == ".." || !reader.MayBeFolder()) continue;
-      const std::uint32_t attributes = reader.Attributes();
-      if ((attributes & platform::kAttrDirectory) == 0 || (attributes & platform::kAttrHidden) != 0) continue;
-      names.Add(name);
-    }
-    for (std::size_t i = 0; i < names.Count(); ++i) {
-      const std::string name(names.Item(i));
-      add(Child(path_, name), name, depth + 1, closedIcon);
-    }
+  for (const FolderListEntry& entry : FolderListEntries(path_)) {
+    const QIcon& icon = entry.level == FolderLevel::SubFolder ? closedIcon : openIcon;
+    auto* item =
+        new QListWidgetItem(icon, QString(entry.depth * kIndentBlanks, u' ') + NameToQString(entry.name), this);
+    item->setData(kPathRole, ToByteArray(entry.path));
+    if (entry.level == FolderLevel::Opened) opened = item;
   }
+  if (opened == nullptr) return;
   QFont bold = opened->font();
   bold.setBold(true);
   opened->setFont(bold);

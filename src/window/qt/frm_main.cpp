@@ -13,7 +13,6 @@
 #include <QWindow>
 #include <QScreen>
 #include <limits>
-#include <vector>
 
 #include "platform/process_info.h"
 #include "platform/separator.h"
@@ -24,6 +23,7 @@
 #include "window/qt/qt_text.h"
 #include "window/qt/status_label.h"
 #include "window/qt/tri_check_box.h"
+#include "window/form.h"
 #include "window/startup_defaults.h"
 
 // The icon lives in a static library, whose resource object nothing else refers to.
@@ -33,34 +33,10 @@ namespace trevik::window::qt {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
-constexpr int kBorderTwips = 120;
-constexpr int kClientHeightTwips = 5925;
-constexpr const char* kTitle = "Trevik";
-
-constexpr int Px(int twips) { return twips / kTwipsPerPixel; }
+// Qt's logical pixels are 96 DPI pixels; it scales them to the screen itself.
+constexpr int Px(int twips) { return TwipsToPixels(twips); }
 
 ScreenRect ToScreenRect(const QRect& rect) { return {rect.left(), rect.top(), rect.width(), rect.height()}; }
-
-void Place(QWidget* widget, const char* name, int left, int top, int width, int height) {
-  widget->setObjectName(QString::fromUtf8(name));
-  widget->setGeometry(Px(left), Px(top), Px(width), Px(height));
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height) {
-  auto* label = new QLabel(QString::fromUtf8(caption), parent);
-  label->setTextFormat(Qt::PlainText);
-  Place(label, name, left, top, width, height);
-  return label;
-}
-
-QLineEdit* MakeField(QWidget* parent, const char* name, int left, int top, int width, int height) {
-  auto* field = new QLineEdit(parent);
-  // No length limit of its own: a path can be as long as the system allows.
-  field->setMaxLength(std::numeric_limits<int>::max());
-  Place(field, name, left, top, width, height);
-  return field;
-}
 
 } // namespace
 
@@ -70,10 +46,10 @@ FrmMain::FrmMain(FrmMainOptions options)
       controller_(*this),
       interlocks_(*this),
       picker_(*this, options_.specialFolders ? *options_.specialFolders : PathHelperFolders()),
-      lastPump_(platform::CoarseClock::now()) {
+      pumpGate_(options_.pumpInterval) {
   InitTrevikResources();
   setObjectName("frmMain");
-  setWindowTitle(kTitle);
+  setWindowTitle(ToQString(kWindowTitle));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setWindowIcon(QIcon(":/trevik/trevik.xpm"));
@@ -98,90 +74,99 @@ FrmMain::FrmMain(FrmMainOptions options)
 
 FrmMain::~FrmMain() = default;
 
+QWidget* FrmMain::MakeControl(const FormControl& row, QWidget* parent) {
+  const QString caption = ToQString(row.caption);
+  switch (row.kind) {
+    case ControlKind::CommandButton: return new CommandButton(caption, parent);
+    case ControlKind::Label: {
+      auto* label = new QLabel(caption, parent);
+      label->setTextFormat(Qt::PlainText);
+      return label;
+    }
+    case ControlKind::TextBox: {
+      auto* field = new QLineEdit(ToQString(row.text), parent);
+      // No length limit of its own: a path can be as long as the system allows.
+      field->setMaxLength(std::numeric_limits<int>::max());
+      return field;
+    }
+    case ControlKind::CheckBox: {
+      auto* check = new TriCheckBox(caption, parent);
+      check->SetValue(row.value);
+      return check;
+    }
+    case ControlKind::Frame: return new QGroupBox(caption, parent);
+    case ControlKind::DriveList: return new DriveList(parent);
+    case ControlKind::FolderList: return new FolderList(parent);
+    case ControlKind::SortedListBox: {
+      // The sort box itself is list1_; this stand-in only holds List1's place.
+      auto* stand_in = new QWidget(parent);
+      stand_in->setFocusPolicy(Qt::NoFocus);
+      return stand_in;
+    }
+    case ControlKind::StatusLine: {
+      auto* status = new StatusLabel(parent);
+      status->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+      status->setLineWidth(1);
+      return status;
+    }
+    case ControlKind::DropDownList: {
+      auto* combo = new QComboBox(parent);
+      combo->setEditable(false);
+      return combo;
+    }
+  }
+  return new QWidget(parent);
+}
+
 void FrmMain::CreateControls() {
-  comPathAdd_ = new CommandButton(QString::fromUtf8("決定"), this);
-  Place(comPathAdd_, "comPathAdd", 6840, 5520, 1455, 375);
-  MakeLabel(this, "Label1", "●ファイル名の前に付加する文字列", 60, 1620, 2730, 180);
-  txtTarget_ = MakeField(this, "txtTarget", 540, 420, 3675, 270);
-  comFoldaSelect_[0] = new CommandButton(QString::fromUtf8("入力支援"), this);
-  Place(comFoldaSelect_[0], "comFoldaSelect(0)", 4320, 420, 975, 315);
-  txtSavePath_ = MakeField(this, "txtSavePath", 540, 1140, 3675, 270);
-  comFoldaSelect_[1] = new CommandButton(QString::fromUtf8("入力支援"), this);
-  Place(comFoldaSelect_[1], "comFoldaSelect(1)", 4320, 1140, 975, 315);
-  txtAddText_ = MakeField(this, "txtAddText", 540, 1860, 3675, 255);
-  comDelText_ = new CommandButton(QString::fromUtf8("消去"), this);
-  Place(comDelText_, "comDelText", 4320, 1860, 975, 315);
-
-  frame1_ = new QGroupBox(QString::fromUtf8("リストオプション"), this);
-  Place(frame1_, "Frame1", 420, 2220, 4815, 2895);
-  auto box = [&](CheckBox id, const char* name, const char* caption, int left, int top, int width, int height) {
-    auto* check = new TriCheckBox(QString::fromUtf8(caption), frame1_);
-    Place(check, name, left, top, width, height);
-    boxes_[id] = check;
-    return check;
+  // The frame first: the controls it contains are created inside it, though
+  // it comes after them in the tab order.
+  const auto create = [this](const FormControl& row) {
+    QWidget* parent = row.container == Container::Frame1 ? controls_[Index(ControlId::Frame1)] : this;
+    QWidget* widget = MakeControl(row, parent);
+    widget->setObjectName(ToQString(row.name));
+    widget->setGeometry(Px(row.place.left), Px(row.place.top), Px(row.place.width), Px(row.place.height));
+    widget->setEnabled(row.enabled == Enabled::Yes);
+    if (row.shown == Shown::No) widget->hide();
+    controls_[Index(row.id)] = widget;
   };
-  box(CheckBox::chkSubFolda, "chkSubFolda", "サブフォルダもリストする", 240, 300, 2835, 195);
-  box(CheckBox::chkFile, "chkFile", "ファイル名のみリストする（サブフォルダ名は付加）", 240, 540, 4335, 255);
-  txtType_ = MakeField(frame1_, "txtType", 600, 1980, 2415, 255);
-  txtType_->setText("*.*");
-  box(CheckBox::chkCreateFile0, "chkCreateFile(0)", ".ＬＳＴ", 1500, 2520, 795, 255);
-  box(CheckBox::chkCreateFile1, "chkCreateFile(1)", ".ＨＴＭＬ", 2520, 2520, 1035, 255);
-  box(CheckBox::chkCreateFile2, "chkCreateFile(2)", ".ＴＸＴ", 600, 2520, 795, 255)->SetValue(CheckState::Checked);
+  create(Control(ControlId::Frame1));
+  for (const FormControl& row : kForm)
+    if (row.id != ControlId::Frame1) create(row);
 
-  comStart_ = new CommandButton(QString::fromUtf8("開始"), this);
-  Place(comStart_, "comStart", 3480, 5220, 1755, 375);
-  comEnd_ = new CommandButton(ToQString(kCaptionExit), this);
-  Place(comEnd_, "comEnd", 2040, 5220, 1275, 375);
-  MakeLabel(this, "Label2", "●ファイルを保存するフォルダ(ファイル名も指定してください)", 60, 900, 4575, 180);
-  MakeLabel(this, "Label3", "●ファイルをリスト化するフォルダ", 60, 180, 2520, 180);
-  MakeLabel(frame1_, "Label4", "●次の形式のファイルのみリストする", 240, 1740, 2805, 180);
-  MakeLabel(frame1_, "Label5", "●作成されるファイル", 240, 2340, 1620, 180);
-
-  drive1_ = new DriveList(this);
-  Place(drive1_, "Drive1", 5460, 120, 2835, 300);
-  dir1_ = new FolderList(this);
-  Place(dir1_, "Dir1", 5460, 480, 2835, 4290);
-  // The sort box itself is list1_; this stand-in only holds List1's place.
-  auto* list1 = new QWidget(this);
-  Place(list1, "List1", 5460, 5640, 1035, 240);
-  list1->setFocusPolicy(Qt::NoFocus);
-  list1->hide();
-
-  lblStatus_ = new StatusLabel(this);
-  lblStatus_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  lblStatus_->setLineWidth(1);
-  Place(lblStatus_, "lblStatus", 60, 5640, 5175, 255);
-  MakeLabel(this, "Label6", "●ステータス", 60, 5400, 990, 180);
-
-  box(CheckBox::chkSoat, "chkSoat", "リスト内容をソートする", 240, 840, 4095, 195);
-  box(CheckBox::chkFoldaList, "chkFoldaList", "フォルダ名のみリスト", 240, 1080, 4215, 255);
-  box(CheckBox::chkChangeMark, "chkChangeMark", "フォルダの区切り文字を変換　→", 240, 1320, 2895, 315);
-  txtChangeMark_ = MakeField(frame1_, "txtChangeMark", 3120, 1320, 555, 270);
-  txtChangeMark_->setText("/");
-
-  combo1_ = new QComboBox(this);
-  combo1_->setEditable(false);
-  Place(combo1_, "Combo1", 5460, 5100, 2835, 300);
-  MakeLabel(this, "Label7", "●特殊フォルダ", 5400, 4920, 1185, 180);
+  comPathAdd_ = Widget<CommandButton>(ControlId::comPathAdd);
+  comFoldaSelect_ = {Widget<CommandButton>(ControlId::comFoldaSelect0), Widget<CommandButton>(ControlId::comFoldaSelect1)};
+  comDelText_ = Widget<CommandButton>(ControlId::comDelText);
+  comStart_ = Widget<CommandButton>(ControlId::comStart);
+  comEnd_ = Widget<CommandButton>(ControlId::comEnd);
+  txtTarget_ = Widget<QLineEdit>(ControlId::txtTarget);
+  txtSavePath_ = Widget<QLineEdit>(ControlId::txtSavePath);
+  txtAddText_ = Widget<QLineEdit>(ControlId::txtAddText);
+  txtType_ = Widget<QLineEdit>(ControlId::txtType);
+  txtChangeMark_ = Widget<QLineEdit>(ControlId::txtChangeMark);
+  lblStatus_ = Widget<StatusLabel>(ControlId::lblStatus);
+  drive1_ = Widget<DriveList>(ControlId::Drive1);
+  dir1_ = Widget<FolderList>(ControlId::Dir1);
+  combo1_ = Widget<QComboBox>(ControlId::Combo1);
 }
 
 void FrmMain::SetTabOrder() {
   // Only the controls that take the focus; labels, the frame and List1 keep
   // their places in the designed order without being reached.
-  const std::vector<QWidget*> order = {
-      comPathAdd_, txtTarget_, comFoldaSelect_[0], txtSavePath_, comFoldaSelect_[1], txtAddText_, comDelText_,
-      boxes_[CheckBox::chkSubFolda], boxes_[CheckBox::chkFile], txtType_, boxes_[CheckBox::chkCreateFile0],
-      boxes_[CheckBox::chkCreateFile1], boxes_[CheckBox::chkCreateFile2], comStart_, comEnd_, drive1_, dir1_,
-      boxes_[CheckBox::chkSoat], boxes_[CheckBox::chkFoldaList], boxes_[CheckBox::chkChangeMark], txtChangeMark_,
-      combo1_,
-  };
-  for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+  QWidget* previous = nullptr;
+  for (const FormControl& row : kForm) {
+    if (!TakesFocus(row.kind)) continue;
+    QWidget* widget = controls_[Index(row.id)];
+    if (previous) QWidget::setTabOrder(previous, widget);
+    previous = widget;
+  }
 }
 
 void FrmMain::ConnectHandlers() {
-  for (auto& [id, check] : boxes_) {
-    const CheckBox which = id;
-    connect(check, &QCheckBox::stateChanged, this, [this, which] { interlocks_.ValueChanged(which); });
+  for (const FormControl& row : kForm) {
+    const std::optional<CheckBox> box = CheckBoxOf(row.id);
+    if (!box) continue;
+    connect(Box(*box), &QCheckBox::stateChanged, this, [this, which = *box] { interlocks_.ValueChanged(which); });
   }
   for (QLineEdit* field : {txtTarget_, txtSavePath_, txtAddText_, txtType_, txtChangeMark_}) {
     // Only the user's own edits emit textEdited, never setText(): from the
@@ -298,18 +283,9 @@ void FrmMain::closeEvent(QCloseEvent* event) {
     event->ignore();
 }
 
-QLineEdit* FrmMain::Field(TextBox box) {
-  switch (box) {
-    case TextBox::txtTarget: return txtTarget_;
-    case TextBox::txtSavePath: return txtSavePath_;
-    case TextBox::txtType: return txtType_;
-    case TextBox::txtAddText: return txtAddText_;
-    case TextBox::txtChangeMark: return txtChangeMark_;
-  }
-  return txtTarget_;
-}
+QLineEdit* FrmMain::Field(TextBox box) { return Widget<QLineEdit>(ControlOf(box)); }
 
-TriCheckBox* FrmMain::Box(CheckBox box) { return boxes_.at(box); }
+TriCheckBox* FrmMain::Box(CheckBox box) { return Widget<TriCheckBox>(ControlOf(box)); }
 
 std::string FrmMain::Text(TextBox box) {
   const QLineEdit* field = Field(box);
@@ -328,17 +304,10 @@ CheckState FrmMain::Value(CheckBox box) { return Box(box)->Value(); }
 void FrmMain::SetValue(CheckBox box, CheckState value) { Box(box)->SetValue(value); }
 void FrmMain::SetEndCaption(std::string_view caption) { comEnd_->setText(ToQString(caption)); }
 
-void FrmMain::SetStatus(std::string_view names, std::string_view words) {
-  // Kept as given: decoding waits for the paint, which is at most one per pump.
-  statusNames_.assign(names);
-  statusWords_.assign(words);
-  statusDirty_ = true;
-}
+void FrmMain::SetStatus(std::string_view names, std::string_view words) { status_.Set(names, words); }
 
 void FrmMain::FlushStatus() {
-  if (!statusDirty_) return;
-  statusDirty_ = false;
-  lblStatus_->SetFullText(ToQString(ComposeText(statusNames_, statusWords_, TextForm::Display)));
+  if (const std::optional<std::string> text = status_.Take()) lblStatus_->SetFullText(ToQString(*text));
 }
 
 void FrmMain::SetPointer(Pointer pointer) {
@@ -350,20 +319,17 @@ void FrmMain::SetPointer(Pointer pointer) {
 
 void FrmMain::ShowMessage(const Message& message) {
   FlushStatus();
-  QMessageBox box(QMessageBox::NoIcon, kTitle, ToQString(BoxText(message, TextForm::Display)), QMessageBox::Ok, this);
+  QMessageBox box(QMessageBox::NoIcon, ToQString(kWindowTitle), ToQString(BoxText(message, TextForm::Display)), QMessageBox::Ok, this);
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
 }
 
 void FrmMain::ProcessEvents() {
-  // Asked once per entry of a walk and per line written: the coarse clock
-  // costs a fifth of a precise one, whose cost was a tenth of a run.
-  const auto now = platform::CoarseClock::now();
-  if (now - lastPump_ < options_.pumpInterval) return;
+  if (!pumpGate_.Due()) return;
   FlushStatus();
   QCoreApplication::processEvents();
-  lastPump_ = platform::CoarseClock::now();
+  pumpGate_.Pumped();
 }
 
 void FrmMain::EndProgram() {
@@ -378,7 +344,7 @@ void FrmMain::SetText(TextBox box, std::string_view text) { PutName(Field(box), 
 void FrmMain::EnableChangeMark(Enabled enabled) { txtChangeMark_->setEnabled(enabled == Enabled::Yes); }
 
 void FrmMain::SetOuterWidth(int twips) {
-  setFixedSize(Px(twips - kBorderTwips), Px(kClientHeightTwips));
+  setFixedSize(Px(ClientWidthTwips(twips)), Px(kClientHeightTwips));
   if (!isVisible()) return;
   // Opened near the right edge of the screen, the picker panel and its
   // "決定" would lie off screen: the window moves left just enough.

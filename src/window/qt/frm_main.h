@@ -8,16 +8,16 @@
 #include <map>
 #include <string>
 
-#include "platform/coarse_clock.h"
 #include "platform/sort_box.h"
+#include "window/event_pacing.h"
 #include "window/folder_picker.h"
+#include "window/form.h"
 #include "window/option_interlocks.h"
 #include "window/run_controller.h"
 #include "window/window_controls.h"
 #include "window/window_ops.h"
 
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 
@@ -92,6 +92,7 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  QWidget* MakeControl(const FormControl& row, QWidget* parent);
   void CreateControls();
   void SetTabOrder();
   void ConnectHandlers();
@@ -107,6 +108,12 @@ private:
   void PutName(QLineEdit* field, std::string_view name);
   QLineEdit* Field(TextBox box);
   TriCheckBox* Box(CheckBox box);
+  static constexpr std::size_t Index(ControlId id) { return static_cast<std::size_t>(id); }
+  /// The widget made for a control of the form, as the class made for its kind.
+  template <class T>
+  T* Widget(ControlId id) const {
+    return static_cast<T*>(controls_[Index(id)]);
+  }
 
   FrmMainOptions options_;
   platform::SortBox list1_;
@@ -114,6 +121,8 @@ private:
   OptionInterlocks interlocks_;
   FolderPicker picker_;
 
+  /// The widgets of the form, indexed by ControlId.
+  std::array<QWidget*, kForm.size()> controls_{};
   CommandButton* comPathAdd_ = nullptr;
   std::array<CommandButton*, 2> comFoldaSelect_{};
   CommandButton* comDelText_ = nullptr;
@@ -124,8 +133,6 @@ private:
   QLineEdit* txtAddText_ = nullptr;
   QLineEdit* txtType_ = nullptr;
   QLineEdit* txtChangeMark_ = nullptr;
-  std::map<CheckBox, TriCheckBox*> boxes_;
-  QGroupBox* frame1_ = nullptr;
   StatusLabel* lblStatus_ = nullptr;
   DriveList* drive1_ = nullptr;
   FolderList* dir1_ = nullptr;
@@ -133,10 +140,8 @@ private:
 
   /// The names the program put into fields that the user has not edited since.
   std::map<const QLineEdit*, std::string> putNames_;
-  std::string statusNames_;
-  std::string statusWords_;
-  bool statusDirty_ = false;
-  platform::CoarseClock::time_point lastPump_;
+  PendingStatus status_;
+  PumpGate pumpGate_;
   bool ended_ = false;
   bool inCloseEvent_ = false;
   bool shownBefore_ = false;

@@ -15,6 +15,7 @@
 #include <set>
 
 #include "support/temp_tree.h"
+#include "window/form.h"
 #include "window/qt/drive_list.h"
 #include "window/qt/folder_list.h"
 #include "window/qt/status_label.h"
@@ -34,92 +35,78 @@ QString Caption(QWidget* widget) {
   return {};
 }
 
-struct Control {
-  const char* name;
-  const char* kind;       // class the widget must be (or inherit)
-  const char* container;  // parent's objectName
-  int left, top, width, height;  // twips
-  const char* caption;    // nullptr: no caption to compare
-};
-
-constexpr const char* kButton = "trevik::window::qt::CommandButton";
-constexpr const char* kCheck = "trevik::window::qt::TriCheckBox";
-constexpr const char* kField = "QLineEdit";
-constexpr const char* kLabel = "QLabel";
-
-const Control kControls[] = {
-    {"comPathAdd", kButton, "frmMain", 6840, 5520, 1455, 375, "決定"},
-    {"Label1", kLabel, "frmMain", 60, 1620, 2730, 180, "●ファイル名の前に付加する文字列"},
-    {"txtTarget", kField, "frmMain", 540, 420, 3675, 270, nullptr},
-    {"comFoldaSelect(0)", kButton, "frmMain", 4320, 420, 975, 315, "入力支援"},
-    {"txtSavePath", kField, "frmMain", 540, 1140, 3675, 270, nullptr},
-    {"comFoldaSelect(1)", kButton, "frmMain", 4320, 1140, 975, 315, "入力支援"},
-    {"txtAddText", kField, "frmMain", 540, 1860, 3675, 255, nullptr},
-    {"comDelText", kButton, "frmMain", 4320, 1860, 975, 315, "消去"},
-    {"chkSubFolda", kCheck, "Frame1", 240, 300, 2835, 195, "サブフォルダもリストする"},
-    {"chkFile", kCheck, "Frame1", 240, 540, 4335, 255, "ファイル名のみリストする（サブフォルダ名は付加）"},
-    {"txtType", kField, "Frame1", 600, 1980, 2415, 255, nullptr},
-    {"chkCreateFile(0)", kCheck, "Frame1", 1500, 2520, 795, 255, ".ＬＳＴ"},
-    {"chkCreateFile(1)", kCheck, "Frame1", 2520, 2520, 1035, 255, ".ＨＴＭＬ"},
-    {"chkCreateFile(2)", kCheck, "Frame1", 600, 2520, 795, 255, ".ＴＸＴ"},
-    {"comStart", kButton, "frmMain", 3480, 5220, 1755, 375, "開始"},
-    {"comEnd", kButton, "frmMain", 2040, 5220, 1275, 375, "終了"},
-    {"Label2", kLabel, "frmMain", 60, 900, 4575, 180, "●ファイルを保存するフォルダ(ファイル名も指定してください)"},
-    {"Frame1", "QGroupBox", "frmMain", 420, 2220, 4815, 2895, "リストオプション"},
-    {"Label3", kLabel, "frmMain", 60, 180, 2520, 180, "●ファイルをリスト化するフォルダ"},
-    {"Label4", kLabel, "Frame1", 240, 1740, 2805, 180, "●次の形式のファイルのみリストする"},
-    {"Label5", kLabel, "Frame1", 240, 2340, 1620, 180, "●作成されるファイル"},
-    {"Drive1", "trevik::window::qt::DriveList", "frmMain", 5460, 120, 2835, 300, nullptr},
-    {"Dir1", "trevik::window::qt::FolderList", "frmMain", 5460, 480, 2835, 4290, nullptr},
-    {"List1", "QWidget", "frmMain", 5460, 5640, 1035, 240, nullptr},
-    {"lblStatus", kLabel, "frmMain", 60, 5640, 5175, 255, ""},
-    {"Label6", kLabel, "frmMain", 60, 5400, 990, 180, "●ステータス"},
-    {"chkSoat", kCheck, "Frame1", 240, 840, 4095, 195, "リスト内容をソートする"},
-    {"chkFoldaList", kCheck, "Frame1", 240, 1080, 4215, 255, "フォルダ名のみリスト"},
-    {"chkChangeMark", kCheck, "Frame1", 240, 1320, 2895, 315, "フォルダの区切り文字を変換　→"},
-    {"txtChangeMark", kField, "Frame1", 3120, 1320, 555, 270, nullptr},
-    {"Combo1", "QComboBox", "frmMain", 5460, 5100, 2835, 300, nullptr},
-    {"Label7", kLabel, "frmMain", 5400, 4920, 1185, 180, "●特殊フォルダ"},
-};
+// The class each kind of control is made as (or inherits).
+const char* QtClassOf(window::ControlKind kind) {
+  switch (kind) {
+    case window::ControlKind::CommandButton: return "trevik::window::qt::CommandButton";
+    case window::ControlKind::Label: return "QLabel";
+    case window::ControlKind::TextBox: return "QLineEdit";
+    case window::ControlKind::CheckBox: return "trevik::window::qt::TriCheckBox";
+    case window::ControlKind::Frame: return "QGroupBox";
+    case window::ControlKind::DriveList: return "trevik::window::qt::DriveList";
+    case window::ControlKind::FolderList: return "trevik::window::qt::FolderList";
+    case window::ControlKind::SortedListBox: return "QWidget";
+    case window::ControlKind::StatusLine: return "trevik::window::qt::StatusLabel";
+    case window::ControlKind::DropDownList: return "QComboBox";
+  }
+  return "?";
+}
 
 class FrmMainTest : public WindowTest {};
 
-TEST_F(FrmMainTest, EveryControlHasItsNameKindContainerGeometryAndCaption) {
+TEST_F(FrmMainTest, EveryControlOfTheFormIsBuiltWithItsNameKindContainerGeometryAndCaption) {
   Open();
-  for (const Control& c : kControls) {
-    SCOPED_TRACE(c.name);
-    QWidget* widget = Find(c.name);
+  for (const window::FormControl& row : window::kForm) {
+    SCOPED_TRACE(std::string(row.name));
+    QWidget* widget = Find(std::string(row.name).c_str());
     ASSERT_NE(widget, nullptr);
-    EXPECT_TRUE(widget->inherits(c.kind)) << widget->metaObject()->className();
+    EXPECT_TRUE(widget->inherits(QtClassOf(row.kind))) << widget->metaObject()->className();
     ASSERT_NE(widget->parentWidget(), nullptr);
-    EXPECT_EQ(widget->parentWidget()->objectName(), QString::fromUtf8(c.container));
-    EXPECT_EQ(widget->geometry(), QRect(c.left / 15, c.top / 15, c.width / 15, c.height / 15));
-    if (c.caption) {
-      EXPECT_EQ(Caption(widget), QString::fromUtf8(c.caption));
+    EXPECT_EQ(widget->parentWidget()->objectName(),
+              row.container == window::Container::Frame1 ? QString("Frame1") : QString("frmMain"));
+    const window::TwipsRect& at = row.place;
+    EXPECT_EQ(widget->geometry(), QRect(at.left / 15, at.top / 15, at.width / 15, at.height / 15));
+    if (row.kind == window::ControlKind::StatusLine) {
+      EXPECT_EQ(Caption(widget), "");
+    } else if (!row.caption.empty()) {
+      EXPECT_EQ(Caption(widget), Q(std::string(row.caption)));
     }
   }
   // Each name once: the arrays' elements are told apart by their index.
-  for (const Control& c : kControls)
-    EXPECT_EQ(window->findChildren<QWidget*>(QString::fromUtf8(c.name)).size(), 1) << c.name;
+  for (const window::FormControl& row : window::kForm)
+    EXPECT_EQ(window->findChildren<QWidget*>(Q(std::string(row.name))).size(), 1) << row.name;
 }
 
-TEST_F(FrmMainTest, ControlsStartWithTheirDesignedValues) {
+TEST_F(FrmMainTest, TextBoxesAndCheckBoxesStartAsTheFormHasThem) {
   Open();
-  constexpr auto U = window::CheckState::Unchecked;
-  const std::pair<const char*, window::CheckState> boxes[] = {
-      {"chkSubFolda", U},   {"chkFile", U},          {"chkSoat", U},          {"chkFoldaList", U},
-      {"chkChangeMark", U}, {"chkCreateFile(0)", U}, {"chkCreateFile(1)", U}, {"chkCreateFile(2)", window::CheckState::Checked},
-  };
-  for (auto [name, value] : boxes) {
-    SCOPED_TRACE(name);
-    auto* box = Find<window::qt::TriCheckBox>(name);
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->Value(), value);
-    EXPECT_TRUE(box->isTristate());
+  for (const window::FormControl& row : window::kForm) {
+    SCOPED_TRACE(std::string(row.name));
+    QWidget* widget = Find(std::string(row.name).c_str());
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->isEnabled(), row.enabled == window::Enabled::Yes);
+    EXPECT_EQ(widget->isVisible(), row.shown == window::Shown::Yes);
+    if (row.kind == window::ControlKind::CheckBox) {
+      auto* box = qobject_cast<window::qt::TriCheckBox*>(widget);
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(box->Value(), row.value);
+    }
+    // The fields that start-up fills are left out: they hold the command
+    // line, the program's folder and the clipboard.
+    const bool filledAtStartUp = row.id == window::ControlId::txtTarget || row.id == window::ControlId::txtSavePath ||
+                                 row.id == window::ControlId::txtAddText;
+    if (row.kind == window::ControlKind::TextBox && !filledAtStartUp) {
+      EXPECT_EQ(qobject_cast<QLineEdit*>(widget)->text(), Q(std::string(row.text)));
+    }
   }
-  EXPECT_EQ(Find<QLineEdit>("txtType")->text(), "*.*");
-  EXPECT_EQ(Find<QLineEdit>("txtChangeMark")->text(), "/");
-  EXPECT_TRUE(Find<QLineEdit>("txtChangeMark")->isEnabled());
+}
+
+TEST_F(FrmMainTest, ControlsBehaveAsTheirKindsAsk) {
+  Open();
+  for (const window::FormControl& row : window::kForm) {
+    if (row.kind != window::ControlKind::CheckBox) continue;
+    SCOPED_TRACE(std::string(row.name));
+    EXPECT_TRUE(Find<QCheckBox>(std::string(row.name).c_str())->isTristate());
+  }
   EXPECT_EQ(Find<QLabel>("lblStatus")->frameShape(), QFrame::Panel);
   EXPECT_FALSE(Find<QLabel>("lblStatus")->wordWrap());
   EXPECT_FALSE(Find("List1")->isVisible());
@@ -237,11 +224,11 @@ TEST_F(FrmMainTest, PickerOpenedNearTheRightEdgeMovesTheWindowLeftJustEnough) {
 TEST_F(FrmMainTest, TabKeyVisitsTheControlsInTheDesignedOrderFromTheConfirmButton) {
   Open();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  const QStringList expected = {
-      "comPathAdd", "txtTarget", "comFoldaSelect(0)", "txtSavePath", "comFoldaSelect(1)", "txtAddText",
-      "comDelText", "chkSubFolda", "chkFile", "txtType", "chkCreateFile(0)", "chkCreateFile(1)",
-      "chkCreateFile(2)", "comStart", "comEnd", "Drive1", "Dir1", "chkSoat", "chkFoldaList", "chkChangeMark",
-      "txtChangeMark", "Combo1", "comPathAdd"};
+  // The form's order, round to the first control again.
+  QStringList expected;
+  for (const window::FormControl& row : window::kForm)
+    if (window::TakesFocus(row.kind)) expected << Q(std::string(row.name));
+  expected << expected.front();
   QStringList visited;
   visited << QApplication::focusWidget()->objectName();
   for (int i = 1; i < expected.size(); ++i) {

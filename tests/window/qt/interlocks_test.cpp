@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/check_states.h"
+#include "support/interlock_table.h"
 #include "window/qt/tri_check_box.h"
 #include "window_fixture.h"
 
@@ -34,23 +35,8 @@ protected:
 };
 
 TEST_F(InterlocksTest, ClicksAndSpaceGiveTheInterlockTable) {
-  struct Row {
-    const char* what;
-    CheckBox setUpBox;  // checked by the program first (its handler runs), or chkSubFolda for none
-    const char* clicked;
-    CheckState afterFile, afterFoldaList;
-    std::optional<CheckState> afterSoat;
-  };
-  const Row rows[] = {
-      {"0,0 checks chkFile", CheckBox::chkSubFolda, "chkFile", C, G, kUnchanged},
-      {"0,0 checks chkFoldaList", CheckBox::chkSubFolda, "chkFoldaList", G, C, G},
-      {"1,2 unchecks chkFile", CheckBox::chkFile, "chkFile", U, U, U},
-      {"2,1 unchecks chkFoldaList", CheckBox::chkFoldaList, "chkFoldaList", U, U, U},
-      {"1,2 clicks the grayed chkFoldaList", CheckBox::chkFile, "chkFoldaList", G, C, G},
-      {"2,1 clicks the grayed chkFile", CheckBox::chkFoldaList, "chkFile", C, G, kUnchanged},
-  };
   for (Input input : {Input::Mouse, Input::Space}) {
-    for (const Row& row : rows) {
+    for (const InterlockRow& row : kInterlockRows) {
       for (CheckState soat : {U, C}) {
         SCOPED_TRACE(std::string(row.what) + (input == Input::Mouse ? " by mouse" : " by Space") + ", chkSoat " +
                      Name(soat));

@@ -1,0 +1,37 @@
+// The font of the window's controls: one that shows the form's Japanese captions.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace trevik::window::win32 {
+
+/// The face chosen for the window and whether it holds every character of
+/// the captions.
+struct FaceChoice {
+  std::wstring face;
+  /// False when no face of the system was found that holds them all; the
+  /// system's message font is then taken, whose font linking may still
+  /// show them.
+  bool coversCaptions = false;
+};
+
+/// Chooses the face for the controls: the system's message font when it
+/// holds every character of the form's captions and the program's words,
+/// else the first that does of the faces Japanese Windows ships ("MS UI
+/// Gothic", "Meiryo UI", "Yu Gothic UI", "MS PGothic") and those a Linux
+/// system under Wine offers (IPA, Noto CJK, VL Gothic).
+FaceChoice ChooseFace();
+
+/// True when the face of `font` has a glyph of its own for every character
+/// of `text` (UTF-8).
+bool FontCovers(HFONT font, std::string_view text);
+
+/// The font of the controls at `dpi`: `face` at 9 points (12 pixels at 96
+/// DPI), bold when asked. The caller owns it (DeleteObject). Null when the
+/// system can make no font at all.
+HFONT CreateFormFont(const std::wstring& face, int dpi, bool bold = false);
+
+} // namespace trevik::window::win32

@@ -1,0 +1,170 @@
+// frmMain: the one window of Trevik, on native Win32 controls.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/sort_box.h"
+#include "window/event_pacing.h"
+#include "window/folder_picker.h"
+#include "window/form.h"
+#include "window/option_interlocks.h"
+#include "window/run_controller.h"
+#include "window/window_controls.h"
+#include "window/window_ops.h"
+
+namespace trevik::window::win32 {
+
+class FolderList;
+
+/// How a frmMain is set up.
+struct FrmMainOptions {
+  /// The program's arguments as one text (the start-up target).
+  std::string commandLine;
+  /// The pending messages are pumped at most this often from inside a run;
+  /// calls in between cost a clock read.
+  std::chrono::milliseconds pumpInterval{40};
+  /// Where the picker's special folders come from; null means the path helper.
+  SpecialFolders* specialFolders = nullptr;
+};
+
+/// The control identifier of the form's control `id`: kFirstControlId plus
+/// its place in the tab order. A control is found by its name through
+/// FindControl() and this, from inside the program or from outside it.
+inline constexpr int kFirstControlId = 1000;
+constexpr int ControlIdentifier(ControlId id) { return kFirstControlId + static_cast<int>(id); }
+
+/// The control of the window `frmMain` named `name` as the form names it
+/// ("comFoldaSelect(0)"); null when the form has no such control.
+HWND FindControlWindow(HWND frmMain, std::string_view name);
+
+/// The resource number of the program's icon.
+inline constexpr int kIconResource = 1;
+
+/// The window: every control of the form as the system's standard control,
+/// the start-up defaults, the option interlocks, the folder picker and the run
+/// controller, which it drives through the window operations it implements.
+///
+/// The controls of Frame1 are the group box's siblings, placed at its origin
+/// plus their place in it, so that one tab order runs through both. Tab and
+/// Shift+Tab follow the form's order over the controls that are enabled;
+/// Enter clicks a focused button and opens the folder highlighted in Dir1.
+/// The check boxes are three-state boxes whose clicks step between checked
+/// and unchecked: a user's click never grays one.
+///
+/// Sizes follow the window's DPI: an outer width W (twips) gives a client
+/// area TwipsToPixels(W - 120, dpi) wide and TwipsToPixels(5925, dpi) high.
+/// The window has a fixed border, minimize and close boxes and no maximize
+/// box; it is centred on its monitor's work area when first shown, and a
+/// wider window moves left just enough to stay on it.
+class FrmMain final : public WindowOps, public WindowControls {
+public:
+  /// Creates the window, hidden, and every control. Throws
+  /// std::runtime_error naming the call that failed when the system gives
+  /// no window.
+  explicit FrmMain(FrmMainOptions options);
+  ~FrmMain() override;
+  FrmMain(const FrmMain&) = delete;
+  FrmMain& operator=(const FrmMain&) = delete;
+
+  /// The start-up sequence: collapsed width, centred and shown, then the
+  /// fields from the command line, the program's folder and the clipboard,
+  /// Combo1's items, the drive and folder lists on the current folder, focus
+  /// on comPathAdd.
+  void Load();
+  /// Dispatches messages until the program is ended; gives the exit status.
+  int RunMessageLoop();
+
+  HWND Handle() const { return window_; }
+  HWND ControlWindow(ControlId id) const { return controls_[static_cast<std::size_t>(id)]; }
+  RunController& Controller() { return controller_; }
+  FolderPicker& Picker() { return picker_; }
+  FolderList& Dir1() { return *dir1_; }
+  /// The drive roots Drive1 shows, in its order.
+  const std::vector<std::string>& Drives() const { return drives_; }
+  /// The face the controls are drawn in, and whether it holds every caption.
+  const std::wstring& FaceName() const { return face_; }
+  bool FaceCoversCaptions() const { return faceCovers_; }
+  /// The dots per inch the window's sizes are computed for.
+  int Dpi() const { return dpi_; }
+  /// True once the program has been ended (the window is hidden then).
+  bool Ended() const { return ended_; }
+
+  // WindowOps and WindowControls.
+  std::string Text(TextBox box) override;
+  CheckState Value(CheckBox box) override;
+  void SetValue(CheckBox box, CheckState value) override;
+  void SetEndCaption(std::string_view caption) override;
+  void SetStatus(std::string_view names, std::string_view words) override;
+  void SetPointer(Pointer pointer) override;
+  void ShowMessage(const Message& message) override;
+  void ProcessEvents() override;
+  void EndProgram() override;
+  platform::SortBox& SortBox() override { return sortBox_; }
+  void SetText(TextBox box, std::string_view text) override;
+  void EnableChangeMark(Enabled enabled) override;
+  void SetOuterWidth(int twips) override;
+  std::size_t ComboIndex() override;
+  std::string ChosenDrive() override;
+  void ChooseDriveOf(std::string_view folder) override;
+  std::string FolderListPath() override;
+  bool OpenFolderListPath(std::string_view folder) override;
+
+private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK ControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                      DWORD_PTR self);
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  /// A key that a control passes on: Tab, Shift+Tab and Enter. True when
+  /// the key was taken.
+  bool ControlKey(HWND control, ControlId id, WPARAM key);
+
+  void CreateControls();
+  HWND MakeControl(const FormControl& row);
+  void SizeDropDown(HWND combo, int designedHeight);
+  void Command(ControlId id, int code);
+  void CheckClicked(CheckBox box);
+  void MoveFocus(ControlId from, bool backwards);
+  void RefreshDrives();
+  /// Paints the stored status text.
+  void FlushStatus();
+  /// Gives the queued messages one turn, for at most a short while.
+  void Pump();
+  void PlaceCentred();
+  RECT WorkArea() const;
+  SIZE OuterSize(int twips) const;
+
+  FrmMainOptions options_;
+  platform::SortBox sortBox_;
+  RunController controller_;
+  OptionInterlocks interlocks_;
+  FolderPicker picker_;
+
+  HWND window_ = nullptr;
+  std::array<HWND, kForm.size()> controls_{};
+  std::array<CheckState, kForm.size()> values_{};
+  std::unique_ptr<FolderList> dir1_;
+  std::vector<std::string> drives_;
+  int dpi_ = 96;
+  std::wstring face_;
+  bool faceCovers_ = false;
+  HFONT font_ = nullptr;
+  HFONT boldFont_ = nullptr;
+  HICON bigIcon_ = nullptr;
+  HICON smallIcon_ = nullptr;
+  int outerWidthTwips_ = kOpenWidth;
+
+  HWND lastFocus_ = nullptr;  // the control that had the focus when the window went inactive
+  PendingStatus status_;
+  PumpGate pumpGate_;
+  bool busy_ = false;
+  bool ended_ = false;
+};
+
+} // namespace trevik::window::win32

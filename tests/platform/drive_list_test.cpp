@@ -1,0 +1,64 @@
+// Tests of the drive list: the volumes it offers, and the drive that holds a folder.
+#include "platform/drive_list.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/path_kind.h"
+#include "support/temp_tree.h"
+
+namespace trevik::platform {
+namespace {
+
+TEST(DriveList, DriveOfAFolderIsTheDeepestDriveThatHoldsIt) {
+  std::vector<std::string> drives;
+  for (const char* drive : {"/", "/media/usb", "/media/usb/inner", "/tmp"}) drives.push_back(test::Native(drive));
+  const std::pair<const char*, const char*> cases[] = {
+      {"/", "/"},
+      {"/home/u", "/"},
+      {"/media/usb", "/media/usb"},
+      {"/media/usb/", "/media/usb"},
+      {"/media/usb/x/y", "/media/usb"},
+      {"/media/usb2/x", "/"},
+      {"/media/usb/inner/z", "/media/usb/inner"},
+      {"/tmp/a", "/tmp"},
+  };
+  for (auto [folder, expected] : cases) {
+    SCOPED_TRACE(folder);
+    const std::optional<std::string> drive = DriveOf(test::Native(folder), drives);
+    ASSERT_TRUE(drive.has_value());
+    EXPECT_EQ(*drive, test::Native(expected));
+  }
+}
+
+TEST(DriveList, FolderOnNoListedDriveHasNone) {
+  EXPECT_FALSE(DriveOf(test::Native("/home/u"), {test::Native("/media/usb"), test::Native("/tmp")}).has_value());
+  EXPECT_FALSE(DriveOf(test::Native("relative/path"), {test::Native("/")}).has_value());
+  EXPECT_FALSE(DriveOf(test::Native("/x"), {}).has_value());
+  EXPECT_FALSE(DriveOf("", {test::Native("/")}).has_value());
+}
+
+TEST(DriveList, DrivesAreFoldersEachOnceInOrder) {
+  std::string error;
+  const std::vector<std::string> drives = DriveRoots(&error);
+  EXPECT_EQ(error, "");
+  ASSERT_FALSE(drives.empty());
+  EXPECT_TRUE(std::is_sorted(drives.begin(), drives.end()));
+  EXPECT_EQ(std::adjacent_find(drives.begin(), drives.end()), drives.end());
+  for (const std::string& drive : drives) {
+    SCOPED_TRACE(drive);
+    EXPECT_TRUE(IsFolder(drive));
+  }
+}
+
+TEST(DriveList, AFreshFolderLiesOnOneOfTheDrives) {
+  test::TempTree tree;
+  tree.Folder("here/deeper");
+  const std::optional<std::string> drive = DriveOf(tree.Path("here/deeper"), DriveRoots());
+  ASSERT_TRUE(drive.has_value());
+  EXPECT_EQ(tree.Path("here/deeper").substr(0, drive->size()), *drive);
+}
+
+} // namespace
+} // namespace trevik::platform

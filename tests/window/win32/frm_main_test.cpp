@@ -1,0 +1,563 @@
+// Tests of frmMain on Win32 itself: the controls built from the form, the window, the start-up defaults and the window operations.
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "support/temp_tree.h"
+#include "window/form.h"
+#include "window/win32/form_font.h"
+#include "window_fixture.h"
+
+namespace trevik::test {
+namespace {
+
+using window::CheckBox;
+using window::CheckState;
+using window::ControlId;
+using window::ControlKind;
+using window::TextBox;
+
+// The drawing of the icon, as the Linux build shows it.
+#include "window/qt/trevik.xpm"
+
+// The system's control each kind of the form is made as, and the style that
+// makes it that control.
+struct Made {
+  const char* windowClass;
+  LONG_PTR typeMask;
+  LONG_PTR type;
+};
+
+Made MadeAs(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::CommandButton: return {"Button", BS_TYPEMASK, BS_PUSHBUTTON};
+    case ControlKind::Label: return {"Static", SS_TYPEMASK, SS_LEFT};
+    case ControlKind::TextBox: return {"Edit", ES_MULTILINE | ES_PASSWORD | ES_READONLY, 0};
+    case ControlKind::CheckBox: return {"Button", BS_TYPEMASK, BS_AUTO3STATE};
+    case ControlKind::Frame: return {"Button", BS_TYPEMASK, BS_GROUPBOX};
+    case ControlKind::DriveList: return {"ComboBox", 3, CBS_DROPDOWNLIST};
+    case ControlKind::FolderList: return {"ListBox", LBS_OWNERDRAWFIXED | LBS_SORT, LBS_OWNERDRAWFIXED};
+    case ControlKind::SortedListBox: return {"ListBox", LBS_SORT, LBS_SORT};
+    case ControlKind::StatusLine: return {"Static", SS_TYPEMASK | SS_ELLIPSISMASK, SS_LEFT | SS_PATHELLIPSIS};
+    case ControlKind::DropDownList: return {"ComboBox", 3, CBS_DROPDOWNLIST};
+  }
+  return {"?", 0, 0};
+}
+
+RECT InClient(HWND frm, HWND control) {
+  // A drop-down list's own rectangle is its closed field; the list is a
+  // window of its own.
+  RECT r{};
+  ::GetWindowRect(control, &r);
+  ::MapWindowPoints(nullptr, frm, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+class FrmMainTest : public WindowTest {};
+
+TEST_F(FrmMainTest, EveryControlOfTheFormIsBuiltWithItsNameKindPlaceAndCaption) {
+  Open();
+  const window::TwipsRect frame = window::Control(ControlId::Frame1).place;
+  for (const window::FormControl& row : window::kForm) {
+    SCOPED_TRACE(std::string(row.name));
+    HWND control = Find(std::string(row.name).c_str());
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(::GetParent(control), window->Handle());
+    const Made made = MadeAs(row.kind);
+    EXPECT_EQ(ClassOf(control), made.windowClass);
+    EXPECT_EQ(::GetWindowLongPtrW(control, GWL_STYLE) & made.typeMask, made.type);
+    // The frame's controls lie at its origin plus their place in it.
+    int left = row.place.left;
+    int top = row.place.top;
+    if (row.container == window::Container::Frame1) {
+      left += frame.left;
+      top += frame.top;
+    }
+    const RECT at = InClient(window->Handle(), control);
+    EXPECT_EQ(at.left, Px(left));
+    EXPECT_EQ(at.top, Px(top));
+    EXPECT_EQ(at.right - at.left, Px(row.place.width));
+    EXPECT_EQ(at.bottom - at.top, Px(row.place.height));
+    if (row.kind == ControlKind::StatusLine) {
+      EXPECT_EQ(Text(std::string(row.name).c_str()), "");
+    } else if (!row.caption.empty()) {
+      EXPECT_EQ(Text(std::string(row.name).c_str()), row.caption);
+    }
+  }
+}
+
+TEST_F(FrmMainTest, ControlsStartAsTheFormHasThem) {
+  Open();
+  for (const window::FormControl& row : window::kForm) {
+    SCOPED_TRACE(std::string(row.name));
+    HWND control = Find(std::string(row.name).c_str());
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(::IsWindowVisible(control) != FALSE, row.shown == window::Shown::Yes);
+    EXPECT_EQ(::IsWindowEnabled(control) != FALSE, row.enabled == window::Enabled::Yes);
+    if (const std::optional<CheckBox> box = window::CheckBoxOf(row.id)) {
+      const LRESULT check = ::SendMessageW(control, BM_GETCHECK, 0, 0);
+      EXPECT_EQ(check, row.value == CheckState::Checked ? BST_CHECKED : BST_UNCHECKED);
+      EXPECT_EQ(window->Value(*box), row.value);
+    }
+    const bool filledAtStartUp =
+        row.id == ControlId::txtTarget || row.id == ControlId::txtSavePath || row.id == ControlId::txtAddText;
+    if (row.kind == ControlKind::TextBox && !filledAtStartUp) {
+      EXPECT_EQ(Text(std::string(row.name).c_str()), row.text);
+    }
+    if (row.kind == ControlKind::TextBox) {
+      // No length limit of its own: the most an edit control takes.
+      EXPECT_GE(static_cast<unsigned long>(::SendMessageW(control, EM_GETLIMITTEXT, 0, 0)), 0x7FFFFFFEul);
+    }
+  }
+  HWND combo = Find("Combo1");
+  std::vector<std::string> items;
+  for (LRESULT i = 0; i < ::SendMessageW(combo, CB_GETCOUNT, 0, 0); ++i) {
+    std::wstring item(static_cast<std::size_t>(::SendMessageW(combo, CB_GETLBTEXTLEN, i, 0)) + 1, L'\0');
+    ::SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()));
+    items.push_back(Utf8Of(item.c_str()));
+  }
+  EXPECT_EQ(items, (std::vector<std::string>{"指定しない", "デスクトップ", "Windowsフォルダ", "Systemフォルダ", "お気に入り"}));
+  EXPECT_EQ(::SendMessageW(combo, CB_GETCURSEL, 0, 0), 0);
+  EXPECT_EQ(::SendMessageW(Find("List1"), LB_GETCOUNT, 0, 0), 0);
+  EXPECT_EQ(window->Picker().PickerTarget(), window::PickerField::Target);
+  EXPECT_EQ(window->Controller().AddText(), "");
+}
+
+TEST_F(FrmMainTest, ControlsAreDrawnInAFontThatHoldsEveryCaption) {
+  Open();
+  EXPECT_TRUE(window->FaceCoversCaptions()) << Utf8Of(window->FaceName());
+  for (const window::FormControl& row : window::kForm) {
+    if (row.caption.empty()) continue;
+    SCOPED_TRACE(std::string(row.name));
+    auto* font = reinterpret_cast<HFONT>(::SendMessageW(Find(std::string(row.name).c_str()), WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
+    EXPECT_TRUE(window::win32::FontCovers(font, row.caption));
+  }
+  // The test's own measure can fail: no face has a glyph for a noncharacter.
+  auto* font = reinterpret_cast<HFONT>(::SendMessageW(Find("comStart"), WM_GETFONT, 0, 0));
+  EXPECT_FALSE(window::win32::FontCovers(font, "開始\xEF\xBF\xBE"));
+}
+
+TEST_F(FrmMainTest, WindowIsTrevikFixedCollapsedWithMinimizeAndCloseButNoMaximize) {
+  Open();
+  EXPECT_EQ(window::win32::WindowText(window->Handle()), "Trevik");
+  const LONG_PTR style = ::GetWindowLongPtrW(window->Handle(), GWL_STYLE);
+  EXPECT_TRUE(style & WS_MINIMIZEBOX);
+  EXPECT_TRUE(style & WS_SYSMENU);
+  EXPECT_TRUE(style & WS_CAPTION);
+  EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+  EXPECT_FALSE(style & WS_THICKFRAME);
+  const SIZE client = ClientSize();
+  EXPECT_EQ(client.cx, Px(5340));
+  EXPECT_EQ(client.cy, Px(5925));
+  if (window->Dpi() == 96) {
+    EXPECT_EQ(client.cx, 356);
+    EXPECT_EQ(client.cy, 395);
+  }
+}
+
+TEST_F(FrmMainTest, IconIsTheDrawingAt32By32In16Colours) {
+  Open();
+  auto* icon = reinterpret_cast<HICON>(::SendMessageW(window->Handle(), WM_GETICON, ICON_BIG, 0));
+  ASSERT_NE(icon, nullptr);
+  ASSERT_NE(::SendMessageW(window->Handle(), WM_GETICON, ICON_SMALL, 0), 0);
+  // The program's own resource, at the drawing's size.
+  auto* drawn = static_cast<HICON>(
+      ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(window::win32::kIconResource), IMAGE_ICON, 32, 32, 0));
+  ASSERT_NE(drawn, nullptr);
+  ICONINFO info{};
+  ASSERT_TRUE(::GetIconInfo(drawn, &info));
+  BITMAPINFO format{};
+  format.bmiHeader.biSize = sizeof(format.bmiHeader);
+  format.bmiHeader.biWidth = 32;
+  format.bmiHeader.biHeight = -32;  // top row first, as the drawing
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  std::vector<std::uint32_t> colour(32 * 32), mask(32 * 32);
+  HDC screen = ::GetDC(nullptr);
+  ASSERT_EQ(::GetDIBits(screen, info.hbmColor, 0, 32, colour.data(), &format, DIB_RGB_COLORS), 32);
+  ASSERT_EQ(::GetDIBits(screen, info.hbmMask, 0, 32, mask.data(), &format, DIB_RGB_COLORS), 32);
+  ::ReleaseDC(nullptr, screen);
+  ::DeleteObject(info.hbmColor);
+  ::DeleteObject(info.hbmMask);
+  ::DestroyIcon(drawn);
+
+  // The drawing's palette: "c #RRGGBB" or "c None".
+  int width = 0, height = 0, colours = 0;
+  ASSERT_EQ(std::sscanf(trevik_xpm[0], "%d %d %d", &width, &height, &colours), 3);
+  ASSERT_EQ(width, 32);
+  std::map<char, std::optional<std::uint32_t>> palette;
+  for (int i = 1; i <= colours; ++i) {
+    const std::string line = trevik_xpm[i];
+    const std::size_t hash = line.find('#');
+    palette[line[0]] = hash == std::string::npos ? std::nullopt
+                                                 : std::optional<std::uint32_t>(std::stoul(line.substr(hash + 1), nullptr, 16));
+  }
+  std::set<std::uint32_t> used;
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+      const std::optional<std::uint32_t> want = palette.at(trevik_xpm[1 + colours + y][x]);
+      const std::size_t at = static_cast<std::size_t>(y * 32 + x);
+      EXPECT_EQ((mask[at] & 0xFFFFFF) != 0, !want.has_value());
+      if (want) {
+        EXPECT_EQ(colour[at] & 0xFFFFFF, *want);
+        used.insert(colour[at] & 0xFFFFFF);
+      }
+    }
+  }
+  EXPECT_LE(used.size(), 16u);
+  EXPECT_GT(used.size(), 4u);
+}
+
+TEST_F(FrmMainTest, OuterWidthMapsToTheClientWidthLessTheBorder) {
+  Open();
+  const std::pair<int, int> widths[] = {{8460, 8340}, {5460, 5340}, {8460, 8340}};
+  for (auto [outer, client] : widths) {
+    SCOPED_TRACE(outer);
+    window->SetOuterWidth(outer);
+    EXPECT_EQ(ClientSize().cx, Px(client));
+    EXPECT_EQ(ClientSize().cy, Px(5925));
+  }
+}
+
+RECT WorkAreaOf(HWND window) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  ::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  return monitor.rcWork;
+}
+
+TEST_F(FrmMainTest, WindowIsCentredWhenFirstShown) {
+  Open();
+  RECT frame{};
+  ::GetWindowRect(window->Handle(), &frame);
+  const RECT area = WorkAreaOf(window->Handle());
+  EXPECT_LE(std::abs((frame.left + frame.right) - (area.left + area.right)), 2);
+  EXPECT_LE(std::abs((frame.top + frame.bottom) - (area.top + area.bottom)), 2);
+}
+
+TEST_F(FrmMainTest, PickerOpenedNearTheRightEdgeMovesTheWindowLeftJustEnough) {
+  const struct Case {
+    const char* what;
+    int gapToTheRight;  // between the collapsed window's frame and the area's right edge
+    bool moves;
+  } cases[] = {
+      {"room enough", 400, false},
+      {"near the right edge", 20, true},
+      {"at the right edge", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open();
+    const RECT area = WorkAreaOf(window->Handle());
+    RECT frame{};
+    ::GetWindowRect(window->Handle(), &frame);
+    const int left = area.right - c.gapToTheRight - (frame.right - frame.left);
+    ::SetWindowPos(window->Handle(), nullptr, left, frame.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Click("comFoldaSelect(0)");
+    ASSERT_EQ(ClientSize().cx, Px(8340));
+    ::GetWindowRect(window->Handle(), &frame);
+    if (c.moves) {
+      EXPECT_EQ(frame.right, area.right);
+    } else {
+      EXPECT_EQ(frame.left, left);
+    }
+    // The panel's confirm button is on screen.
+    RECT button{};
+    ::GetWindowRect(Find("comPathAdd"), &button);
+    EXPECT_LE(button.right, area.right);
+    EXPECT_GE(button.left, area.left);
+  }
+}
+
+TEST_F(FrmMainTest, TabKeyVisitsTheControlsInTheFormsOrderFromTheConfirmButtonAndShiftTabGoesBack) {
+  Open();
+  std::vector<std::string> expected;
+  for (const window::FormControl& row : window::kForm)
+    if (window::TakesFocus(row.kind)) expected.emplace_back(row.name);
+  expected.push_back(expected.front());
+  ASSERT_EQ(Focused(), "comPathAdd");
+  std::vector<std::string> visited = {Focused()};
+  for (std::size_t i = 1; i < expected.size(); ++i) {
+    Key(VK_TAB);
+    visited.push_back(Focused());
+  }
+  EXPECT_EQ(visited, expected);
+
+  std::vector<std::string> back = {Focused()};
+  for (std::size_t i = 1; i < expected.size(); ++i) {
+    Key(VK_TAB, nullptr, true);
+    back.push_back(Focused());
+  }
+  std::reverse(expected.begin(), expected.end());
+  EXPECT_EQ(back, expected);
+}
+
+TEST_F(FrmMainTest, TabPassesOverADisabledField) {
+  Open();
+  Click("chkChangeMark");
+  Click("chkChangeMark");
+  ASSERT_FALSE(::IsWindowEnabled(Find("txtChangeMark")));
+  Key(VK_TAB, "chkChangeMark");
+  EXPECT_EQ(Focused(), "Combo1");
+  Key(VK_TAB, nullptr, true);
+  EXPECT_EQ(Focused(), "chkChangeMark");
+}
+
+TEST_F(FrmMainTest, TabIntoAFieldSelectsItsText) {
+  Open("C:\\data\\");
+  Key(VK_TAB, "comPathAdd");
+  ASSERT_EQ(Focused(), "txtTarget");
+  DWORD from = 0, to = 0;
+  ::SendMessageW(Find("txtTarget"), EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+  EXPECT_EQ(from, 0u);
+  EXPECT_EQ(to, 8u);
+}
+
+TEST_F(FrmMainTest, TheFocusedControlHasTheFocusAgainWhenTheWindowIsActiveAgain) {
+  Open();
+  Key(VK_TAB, "chkFile");
+  ASSERT_EQ(Focused(), "txtType");
+  HWND other = ::CreateWindowExW(0, L"STATIC", L"another window", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 100, 50,
+                                 nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(other, nullptr);
+  ::SetActiveWindow(other);
+  EXPECT_EQ(Focused(), "");
+  ::SetActiveWindow(window->Handle());
+  EXPECT_EQ(Focused(), "txtType");
+  ::DestroyWindow(other);
+}
+
+class StartupTest : public WindowTest {
+protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    wchar_t previous[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, previous);
+    previous_ = previous;
+  }
+  void TearDown() override {
+    ::SetCurrentDirectoryW(previous_.c_str());
+    WindowTest::TearDown();
+  }
+  std::wstring previous_;
+};
+
+std::string ProgramFolder() {
+  wchar_t path[MAX_PATH] = {};
+  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder = path;
+  folder.resize(folder.find_last_of(L'\\') + 1);
+  return Utf8Of(folder);
+}
+
+TEST_F(StartupTest, FieldsComeFromTheCommandLineTheProgramFolderAndTheClipboard) {
+  TempTree tree;
+  tree.Folder("cwd/inner");
+  ASSERT_TRUE(::SetCurrentDirectoryW(WideOf(tree.Path("cwd")).c_str()));
+  SetClipboardText(L"接頭辞 prefix\\");
+  Open("   \"C:\\my data\\\" C:\\second  ");
+
+  EXPECT_EQ(Text("txtTarget"), "\"C:\\my data\\\" C:\\second");
+  EXPECT_EQ(Text("txtSavePath"), ProgramFolder() + "Tovmark");
+  EXPECT_EQ(Text("txtAddText"), "接頭辞 prefix\\");
+  EXPECT_EQ(window->FolderListPath(), tree.Path("cwd"));
+  EXPECT_EQ(window->ChosenDrive(), tree.Path("cwd").substr(0, 3));
+  EXPECT_EQ(ClientSize().cx, Px(5340));
+  EXPECT_EQ(Focused(), "comPathAdd");
+}
+
+TEST_F(StartupTest, ClipboardWithoutTextGivesAnEmptyPrefix) {
+  for (bool picture : {false, true}) {
+    SCOPED_TRACE(picture ? "picture" : "empty");
+    if (picture)
+      SetClipboardPicture();
+    else
+      ClearClipboard();
+    Open();
+    EXPECT_EQ(Text("txtAddText"), "");
+    EXPECT_EQ(Text("txtTarget"), "");
+  }
+}
+
+TEST_F(StartupTest, ConfirmingAtOnceByTheFocusedButtonFillsTheTargetWithTheCurrentFolder) {
+  TempTree tree;
+  tree.Folder("start here");
+  ASSERT_TRUE(::SetCurrentDirectoryW(WideOf(tree.Path("start here")).c_str()));
+  for (WPARAM key : {VK_SPACE, VK_RETURN}) {
+    SCOPED_TRACE(key == VK_SPACE ? "Space" : "Enter");
+    Open();
+    ASSERT_EQ(Focused(), "comPathAdd");
+    Key(key);
+    EXPECT_EQ(Text("txtTarget"), tree.Path("start here\\"));
+    EXPECT_EQ(ClientSize().cx, Px(5340));
+  }
+}
+
+class WindowOpsTest : public WindowTest {};
+
+TEST_F(WindowOpsTest, StatusTextIsStoredAtOnceAndPaintedAtTheNextPump) {
+  Open();
+  window->SetStatus("C:\\data\\", " を検索しています...");
+  EXPECT_EQ(Text("lblStatus"), "");
+  window->ProcessEvents();
+  EXPECT_EQ(Text("lblStatus"), "C:\\data\\ を検索しています...");
+  window->SetStatus("", "");
+  window->ProcessEvents();
+  EXPECT_EQ(Text("lblStatus"), "");
+}
+
+TEST_F(WindowOpsTest, ALongStatusKeepsItsWholeTextAndLosesItsMiddleOnScreen) {
+  Open();
+  const std::string path = "C:\\Users\\user\\Documents\\projects\\2024\\とても長いフォルダ名\\another one\\list.lst";
+  const std::string ending = "（リストファイル）　を作成中です・・・・。";
+  window->SetStatus(path, ending);
+  window->ProcessEvents();
+  EXPECT_EQ(Text("lblStatus"), path + ending);
+  // The system cuts a path in its middle and keeps what follows its last "\".
+  EXPECT_EQ(::GetWindowLongPtrW(Find("lblStatus"), GWL_STYLE) & SS_ELLIPSISMASK, SS_PATHELLIPSIS);
+  EXPECT_EQ(::GetWindowLongPtrW(Find("lblStatus"), GWL_STYLE) & SS_NOPREFIX, SS_NOPREFIX);
+}
+
+// Counts the turns it gets of the message queue; posts itself again at each
+// turn when asked, as a message that never lets the queue run dry.
+class TurnCounter {
+public:
+  explicit TurnCounter(bool again = false) : again_(again) {
+    static const wchar_t kClass[] = L"TrevikTestCounter";
+    WNDCLASSEXW counterClass{};
+    if (!::GetClassInfoExW(::GetModuleHandleW(nullptr), kClass, &counterClass)) {
+      counterClass = {};
+      counterClass.cbSize = sizeof(counterClass);
+      counterClass.lpfnWndProc = Proc;
+      counterClass.hInstance = ::GetModuleHandleW(nullptr);
+      counterClass.lpszClassName = kClass;
+      ::RegisterClassExW(&counterClass);
+    }
+    window_ = ::CreateWindowExW(0, kClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  ~TurnCounter() { ::DestroyWindow(window_); }
+  void Post() { ::PostMessageW(window_, WM_APP, 0, 0); }
+  int turns = 0;
+
+private:
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_APP) {
+      auto* self = reinterpret_cast<TurnCounter*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+      ++self->turns;
+      if (self->again_) self->Post();
+      return 0;
+    }
+    return ::DefWindowProcW(window, message, wParam, lParam);
+  }
+  bool again_;
+  HWND window_;
+};
+
+window::win32::FrmMainOptions PumpingEvery(std::chrono::milliseconds interval, window::SpecialFolders& folders) {
+  window::win32::FrmMainOptions options;
+  options.pumpInterval = interval;
+  options.specialFolders = &folders;
+  return options;
+}
+
+TEST(WindowPump, MessagesArePumpedOnlyOnceTheIntervalHasPassed) {
+  DistinctSpecialFolders folders;
+  window::win32::FrmMain gated(PumpingEvery(std::chrono::hours(1), folders));
+  TurnCounter counter;
+  counter.Post();
+  gated.SetStatus("", "waiting");
+  for (int i = 0; i < 1000; ++i) gated.ProcessEvents();
+  EXPECT_EQ(counter.turns, 0);
+  EXPECT_EQ(window::win32::WindowText(gated.ControlWindow(ControlId::lblStatus)), "");
+
+  window::win32::FrmMain ungated(PumpingEvery(std::chrono::milliseconds(0), folders));
+  ungated.ProcessEvents();
+  EXPECT_EQ(counter.turns, 1);
+}
+
+TEST(WindowPump, AMessageThatPostsItselfAgainCannotHoldThePumpUp) {
+  DistinctSpecialFolders folders;
+  window::win32::FrmMain frm(PumpingEvery(std::chrono::milliseconds(0), folders));
+  TurnCounter forever(true);
+  forever.Post();
+  // Without a limit of its own the pump would never come back from here.
+  frm.ProcessEvents();
+  const int afterOne = forever.turns;
+  EXPECT_GE(afterOne, 1);
+  frm.ProcessEvents();
+  EXPECT_GT(forever.turns, afterOne);
+}
+
+TEST_F(WindowOpsTest, PointerBecomesBusyAndBackToTheDefault) {
+  Open();
+  EXPECT_FALSE(PointerIsBusy());
+  window->SetPointer(window::Pointer::Busy);
+  EXPECT_TRUE(PointerIsBusy());
+  window->SetPointer(window::Pointer::Default);
+  EXPECT_FALSE(PointerIsBusy());
+}
+
+TEST_F(WindowOpsTest, MessageIsAModalBoxTitledTrevikWithOneOkButtonAndNoIcon) {
+  Open();
+  MessageCloser closer(window->Handle());
+  window->ShowMessage(window::Message{window::MessageKind::CannotSave, "ファイルを保存できませんでした。",
+                                      "C:\\x\\list.txt", "Access is denied."});
+  ASSERT_EQ(closer.shown.size(), 1u);
+  EXPECT_EQ(closer.shown[0].title, "Trevik");
+  EXPECT_EQ(closer.shown[0].text, "ファイルを保存できませんでした。\nC:\\x\\list.txt\nAccess is denied.");
+  EXPECT_FALSE(closer.shown[0].icon);
+  EXPECT_EQ(closer.shown[0].buttons, 1);
+  EXPECT_TRUE(closer.shown[0].ownerDisabled);
+  EXPECT_TRUE(::IsWindowEnabled(window->Handle()));
+}
+
+TEST_F(WindowOpsTest, FieldsValuesAndCaptionReadBackWhatWasSet) {
+  Open();
+  // A name that Windows allows and UTF-16 cannot pair: an unpaired surrogate.
+  const std::string loneSurrogate = "C:\\a\xED\xA0\x80z\\";
+  const struct Case {
+    const char* what;
+    std::string name;
+  } cases[] = {
+      {"Japanese", "C:\\日本語\\"},
+      {"outside the BMP", "C:\\\xF0\x9F\x93\x81 folder\\"},
+      {"an unpaired surrogate", loneSurrogate},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window->SetText(TextBox::txtTarget, c.name);
+    EXPECT_EQ(window->Text(TextBox::txtTarget), c.name);
+  }
+  window->SetValue(CheckBox::chkCreateFile2, CheckState::Unchecked);
+  EXPECT_EQ(::SendMessageW(Find("chkCreateFile(2)"), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  window->SetValue(CheckBox::chkSoat, CheckState::Grayed);
+  EXPECT_EQ(::SendMessageW(Find("chkSoat"), BM_GETCHECK, 0, 0), BST_INDETERMINATE);
+  EXPECT_EQ(window->Value(CheckBox::chkSoat), CheckState::Grayed);
+  window->SetEndCaption("中止");
+  EXPECT_EQ(Text("comEnd"), "中止");
+  Type("txtType", "*.ｔｘｔ");
+  EXPECT_EQ(window->Text(TextBox::txtType), "*.ｔｘｔ");
+}
+
+TEST_F(WindowOpsTest, ExitWhileIdleEndsTheProgramAndHidesTheWindow) {
+  Open();
+  Click("comEnd");
+  EXPECT_TRUE(window->Ended());
+  EXPECT_FALSE(::IsWindowVisible(window->Handle()));
+  // The message loop ends at once.
+  EXPECT_EQ(window->RunMessageLoop(), 0);
+}
+
+TEST_F(WindowOpsTest, ClosingWhileIdleEndsTheProgram) {
+  Open();
+  ::SendMessageW(window->Handle(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(window->Ended());
+  EXPECT_FALSE(::IsWindowVisible(window->Handle()));
+}
+
+} // namespace
+} // namespace trevik::test

@@ -1,0 +1,112 @@
+// The main of the Win32 window tests; with --screenshot it renders the window to BMP files instead.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "window/win32/frm_main.h"
+
+namespace {
+
+// The client area as the screen shows it, as a 24-bit bottom-up BMP.
+bool SaveClient(HWND window, const char* path) {
+  RECT client{};
+  ::GetClientRect(window, &client);
+  const int width = client.right, height = client.bottom;
+  HDC source = ::GetDC(window);
+  HDC memory = ::CreateCompatibleDC(source);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HBITMAP picture = ::CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = ::SelectObject(memory, picture);
+  const bool copied = ::BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY) != FALSE;
+  ::GdiFlush();
+  const int stride = (width * 3 + 3) & ~3;
+  BITMAPFILEHEADER file{};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof(file) + sizeof(info.bmiHeader);
+  file.bfSize = file.bfOffBits + static_cast<DWORD>(stride * height);
+  bool written = false;
+  if (copied) {
+    if (std::FILE* out = std::fopen(path, "wb")) {
+      written = std::fwrite(&file, sizeof(file), 1, out) == 1 &&
+                std::fwrite(&info.bmiHeader, sizeof(info.bmiHeader), 1, out) == 1 &&
+                std::fwrite(bits, static_cast<std::size_t>(stride * height), 1, out) == 1;
+      written = std::fclose(out) == 0 && written;
+    }
+  }
+  ::SelectObject(memory, old);
+  ::DeleteObject(picture);
+  ::DeleteDC(memory);
+  ::ReleaseDC(window, source);
+  return written;
+}
+
+// Lets the window paint itself fully before it is copied.
+void Settle(HWND window) {
+  ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  const DWORD until = ::GetTickCount() + 500;
+  MSG msg;
+  while (::GetTickCount() < until) {
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+    ::Sleep(20);
+  }
+}
+
+// Renders the window as a user first sees it, and with the picker panel open.
+int Screenshot(const char* collapsedBmp, const char* openBmp, const char* commandLine, const char* prefix,
+               const char* base) {
+  if (::OpenClipboard(nullptr)) {
+    ::EmptyClipboard();
+    const std::wstring text(prefix, prefix + std::strlen(prefix));
+    const SIZE_T bytes = (text.size() + 1) * sizeof(wchar_t);
+    HGLOBAL data = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+    std::memcpy(::GlobalLock(data), text.c_str(), bytes);
+    ::GlobalUnlock(data);
+    ::SetClipboardData(CF_UNICODETEXT, data);
+    ::CloseClipboard();
+  }
+  trevik::window::win32::FrmMainOptions options;
+  options.commandLine = commandLine;
+  trevik::window::win32::FrmMain window(std::move(options));
+  window.Load();
+  // As an installed program starts, not with the folder of whoever built
+  // the picture.
+  window.SetText(trevik::window::TextBox::txtSavePath, base);
+  // Neither the focus rectangle of the first button nor a control lit by the
+  // pointer over it is part of the picture.
+  ::SetFocus(nullptr);
+  ::SetCursorPos(0, 0);
+  Settle(window.Handle());
+  if (!SaveClient(window.Handle(), collapsedBmp)) {
+    std::fprintf(stderr, "cannot write %s\n", collapsedBmp);
+    return 1;
+  }
+  window.Picker().FoldaSelectClicked(0);
+  Settle(window.Handle());
+  if (!SaveClient(window.Handle(), openBmp)) {
+    std::fprintf(stderr, "cannot write %s\n", openBmp);
+    return 1;
+  }
+  return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 7 && std::strcmp(argv[1], "--screenshot") == 0)
+    return Screenshot(argv[2], argv[3], argv[4], argv[5], argv[6]);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
