@@ -60,7 +60,8 @@ private:
         std::string line = "  " + name;
         if (reader->MayBeFolder()) {
           const std::uint32_t attributes = reader->Attributes();
-          line += " " + std::to_string(attributes);
+          line.push_back(' ');
+          line.append(std::to_string(attributes));
           if (Enters(name, attributes)) {
             const std::optional<FolderId> id = reader->EntryFolderId();
             line += " id " + Id(id);
