@@ -1,13 +1,13 @@
 // The terminal on POSIX: isatty, TIOCGWINSZ, SIGINT, SIGTERM and SIGHUP counted by sigaction.
 #include "platform/terminal.h"
 
+#include "platform/interrupt_counts.h"
+
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <iterator>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -18,20 +18,13 @@ namespace trevik::platform {
 
 namespace {
 
-// The signals that cancel a run, each with its count of arrivals not yet
-// taken. A signal handler can reach nothing but a global, so these counts are
-// the one piece of process-wide state here.
-constexpr Interrupt kCaught[] = {Interrupt::HangUp, Interrupt::Terminate, Interrupt::Key};
+// The signals that cancel a run; their numbers are the interrupts' own.
+constexpr int kCaughtSignals[] = {SIGHUP, SIGTERM, SIGINT};
 static_assert(static_cast<int>(Interrupt::HangUp) == SIGHUP && static_cast<int>(Interrupt::Key) == SIGINT &&
                   static_cast<int>(Interrupt::Terminate) == SIGTERM,
               "the interrupts are numbered as the signals");
-std::atomic<unsigned> interruptsPending[std::size(kCaught)]{};
-static_assert(std::atomic<unsigned>::is_always_lock_free, "the signal handler needs lock-free counters");
 
-void CountInterrupt(int signal) {
-  for (std::size_t k = 0; k < std::size(kCaught); ++k)
-    if (static_cast<int>(kCaught[k]) == signal) interruptsPending[k].fetch_add(1, std::memory_order_relaxed);
-}
+void CountInterrupt(int signal) { interrupt_counts::Count(static_cast<Interrupt>(signal)); }
 
 } // namespace
 
@@ -52,23 +45,10 @@ void CatchInterrupts() {
   // and a read cut short by a signal is as good as a finished one.
   action.sa_flags = 0;
   // swallowed: sigaction fails only for an invalid signal number or action.
-  for (const Interrupt interrupt : kCaught) ::sigaction(static_cast<int>(interrupt), &action, nullptr);
+  for (const int signal : kCaughtSignals) ::sigaction(signal, &action, nullptr);
   // A reader of standard error that went away must not end a run half way
   // and leave its temporary file behind; the write fails with EPIPE instead.
   std::signal(SIGPIPE, SIG_IGN);
-}
-
-Interrupt TakeInterrupt() {
-  for (std::size_t k = 0; k < std::size(kCaught); ++k) {
-    unsigned pending = interruptsPending[k].load(std::memory_order_relaxed);
-    // An arrival between the load and the exchange makes the exchange fail
-    // and the loop look again; none is lost or taken twice.
-    while (pending != 0) {
-      if (interruptsPending[k].compare_exchange_weak(pending, pending - 1, std::memory_order_relaxed))
-        return kCaught[k];
-    }
-  }
-  return Interrupt::None;
 }
 
 bool KeepStandardStreamsOpen() {

@@ -3,12 +3,11 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <optional>
 #include <string>
-#include <iterator>
 
 #include "platform/code_page.h"
+#include "platform/interrupt_counts.h"
 #include "platform/utf8.h"
 #include "platform/win32/wide_text.h"
 
@@ -16,12 +15,8 @@ namespace trevik::platform {
 
 namespace {
 
-// The console's events mapped onto the interrupts, each with its count of
-// arrivals not yet taken. The handler runs on a thread of the system's; these
-// counts are the one piece of process-wide state here.
-constexpr Interrupt kCaught[] = {Interrupt::HangUp, Interrupt::Terminate, Interrupt::Key};
-std::atomic<unsigned> interruptsPending[std::size(kCaught)]{};
-
+// The console's events mapped onto the interrupts. The handler runs on a
+// thread of the system's.
 Interrupt InterruptOf(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
@@ -33,15 +28,7 @@ Interrupt InterruptOf(DWORD event) {
   }
 }
 
-BOOL WINAPI CountInterrupt(DWORD event) {
-  const Interrupt interrupt = InterruptOf(event);
-  for (std::size_t k = 0; k < std::size(kCaught); ++k) {
-    if (kCaught[k] != interrupt) continue;
-    interruptsPending[k].fetch_add(1, std::memory_order_relaxed);
-    return TRUE;
-  }
-  return FALSE;
-}
+BOOL WINAPI CountInterrupt(DWORD event) { return interrupt_counts::Count(InterruptOf(event)) ? TRUE : FALSE; }
 
 HANDLE StderrHandle() { return ::GetStdHandle(STD_ERROR_HANDLE); }
 
@@ -81,19 +68,6 @@ void CatchInterrupts() {
   // swallowed: SetConsoleCtrlHandler fails only without memory; Ctrl-C then
   // ends the process as it would without this call.
   ::SetConsoleCtrlHandler(CountInterrupt, TRUE);
-}
-
-Interrupt TakeInterrupt() {
-  for (std::size_t k = 0; k < std::size(kCaught); ++k) {
-    unsigned pending = interruptsPending[k].load(std::memory_order_relaxed);
-    // An arrival between the load and the exchange makes the exchange fail
-    // and the loop look again; none is lost or taken twice.
-    while (pending != 0) {
-      if (interruptsPending[k].compare_exchange_weak(pending, pending - 1, std::memory_order_relaxed))
-        return kCaught[k];
-    }
-  }
-  return Interrupt::None;
 }
 
 bool KeepStandardStreamsOpen() {

@@ -1,0 +1,13 @@
+// The arrivals of the interrupts that cancel a run, counted until the run takes them: shared by the backends.
+#pragma once
+
+#include "platform/terminal.h"
+
+namespace trevik::platform::interrupt_counts {
+
+/// Counts one arrival of `interrupt`. False, counting nothing, when it is
+/// none of the interrupts that cancel a run. Lock-free and allocation-free,
+/// so a signal handler or a system thread may call it.
+bool Count(Interrupt interrupt) noexcept;
+
+} // namespace trevik::platform::interrupt_counts
