@@ -1,6 +1,7 @@
 // The fault suite's means: snapshots, runs of trevik-list in each setting, signals at points of a run.
 #include "scene.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -127,6 +128,16 @@ ProcessView Look(pid_t pid) {
 // The output file's buffer and a line beyond it: while more than this is
 // still to come, the writer has lines left to write.
 constexpr long long kStillToCome = 72 * 1024;
+// An output is written on the writer's own thread up to its first MiB; past
+// that, a thread of the output file's own writes it, and several MiB may have
+// left the writer without being on disk yet. Only below this does the size on
+// disk tell how far the writer is.
+constexpr long long kWrittenAsItGoesUpTo = 1024 * 1024;
+
+// True while the bytes on disk show that the writer still has lines to write.
+bool LinesStillToCome(long long onDisk, long long finalBytes) {
+  return onDisk > 0 && onDisk + kStillToCome < std::min(finalBytes, kWrittenAsItGoesUpTo);
+}
 
 // The status with which a body in mounts of its own says it could not set up.
 constexpr int kUnavailable = -2;
@@ -330,7 +341,7 @@ Point WhileWritingOutput(const std::string& outFolder, const std::vector<std::st
       if (older != (k >= nth - 1)) return false;
     }
     for (const OpenFile& file : view.openFiles)
-      if (IsTemporaryIn(file.target, outFolder) && file.size > 0 && file.size + kStillToCome < finalBytes) return true;
+      if (IsTemporaryIn(file.target, outFolder) && LinesStillToCome(file.size, finalBytes)) return true;
     return false;
   };
 }
@@ -346,7 +357,7 @@ Point OnceAPartialFileHoldsBytes(const std::string& outFolder, const std::string
       if (std::string_view(d->d_name).rfind(stem, 0) != 0 ||
           ::lstat((outFolder + d->d_name).c_str(), &st) != 0)
         continue;
-      found = found || (st.st_size > 0 && st.st_size + kStillToCome < finalBytes);
+      found = found || LinesStillToCome(st.st_size, finalBytes);
     }
     ::closedir(dir);
     return found;
