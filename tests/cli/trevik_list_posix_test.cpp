@@ -361,13 +361,24 @@ TEST_F(TrevikListTest, ASignalCancelsEvenWhileStderrTakesNothing) {
   // Waits until the pipe is full, so trevik-list is waiting to write: a
   // report (about a hundred bytes) goes into a pipe whole or not at all.
   bool full = false;
-  for (int tries = 0; tries < 3000 && !full; ++tries) {
-    int queued = 0;
+  int queued = 0;
+  int early = 0;
+  bool endedEarly = false;
+  for (int tries = 0; tries < 3000 && !full && !endedEarly; ++tries) {
     ioctl(fds[0], FIONREAD, &queued);
     full = queued + 256 >= capacity;
-    if (!full) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    endedEarly = !full && waitpid(pid, &early, WNOHANG) == pid;
+    if (!full && !endedEarly) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  ASSERT_TRUE(full) << "trevik-list did not fill its stderr";
+  if (endedEarly) {
+    // What it said tells why it ended before its reports could fill the pipe.
+    std::string said(static_cast<std::size_t>(queued), '\0');
+    said.resize(static_cast<std::size_t>(std::max<ssize_t>(0, read(fds[0], said.data(), said.size()))));
+    close(fds[0]);
+    if (WIFEXITED(early) && WEXITSTATUS(early) == 127) GTEST_SKIP() << "setpriv is not available to drop privileges";
+    FAIL() << "trevik-list ended before it filled its stderr, with status " << early << ": " << said;
+  }
+  ASSERT_TRUE(full) << "trevik-list did not fill its stderr (" << queued << " of " << capacity << " bytes)";
   kill(pid, SIGTERM);
   // Nothing is read from the pipe before trevik-list has ended; a guard
   // against a hang, not a measure of speed.
