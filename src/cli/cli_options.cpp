@@ -27,7 +27,6 @@ constexpr OptionSpec kOptions[] = {
 };
 
 // More threads than this only wait on one another.
-constexpr unsigned kMostJobs = 1024;
 
 const OptionSpec* FindShort(char c) {
   for (const OptionSpec& o : kOptions)

@@ -7,6 +7,9 @@
 
 namespace trevik::cli {
 
+/// The most threads --jobs may ask for.
+inline constexpr unsigned kMostJobs = 1024;
+
 /// What the command line asks for; the defaults are the window's.
 struct CliOptions {
   std::string target;

@@ -46,7 +46,7 @@ Reading Model(const std::vector<std::string>& args) {
     const std::string_view n = spec.longName;
     static constexpr std::string_view kKnown[] = {"help", "version", "base", "pattern", "replace", "prefix",
                                                   "subfolders", "relative", "folders-only", "sort", "lst", "htm",
-                                                  "txt", "quiet", "no-follow"};
+                                                  "txt", "quiet", "no-follow", "jobs"};
     TREVIK_FUZZ_CHECK(std::find(std::begin(kKnown), std::end(kKnown), n) != std::end(kKnown),
                       {"an option the model does not know yet", std::string(n)});
     if (n == "help") reading.action = Action::Help;
@@ -64,6 +64,20 @@ Reading Model(const std::vector<std::string>& args) {
     o.txt |= n == "txt";
     o.quiet |= n == "quiet";
     o.noFollow |= n == "no-follow";
+    if (n == "jobs") {
+      // Decimal digits only, of a number from 1 to the most: anything else
+      // is a usage error.
+      const bool digits =
+          !value.empty() && std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+      unsigned long long number = 0;
+      for (const char c : digits ? value : std::string())
+        number = std::min<unsigned long long>(number * 10 + static_cast<unsigned>(c - '0'), 1ull << 40);
+      if (!digits || number < 1 || number > trevik::cli::kMostJobs) {
+        reading.action = Action::UsageError;
+        return false;
+      }
+      o.jobs = static_cast<unsigned>(number);
+    }
     return reading.action == Action::Run;
   };
   std::vector<std::string> operands;
@@ -121,7 +135,7 @@ bool SameOptions(const CliOptions& a, const CliOptions& b) {
   return a.target == b.target && a.base == b.base && a.pattern == b.pattern && a.subfolders == b.subfolders &&
          a.relative == b.relative && a.foldersOnly == b.foldersOnly && a.sort == b.sort &&
          a.replacement == b.replacement && a.prefix == b.prefix && a.lst == b.lst && a.htm == b.htm &&
-         a.txt == b.txt && a.quiet == b.quiet && a.noFollow == b.noFollow;
+         a.txt == b.txt && a.quiet == b.quiet && a.noFollow == b.noFollow && a.jobs == b.jobs;
 }
 
 } // namespace
