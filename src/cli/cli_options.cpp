@@ -11,13 +11,13 @@ namespace {
 
 enum class Takes { Nothing, Value };
 
-struct OptionSpec {
+struct OptionRow {
   char shortName;  // 0 when the option has no short form
   std::string_view longName;
   Takes takes;
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRow kOptions[] = {
     {'b', "base", Takes::Value},       {'p', "pattern", Takes::Value}, {'s', "subfolders", Takes::Nothing},
     {'r', "relative", Takes::Nothing}, {'d', "folders-only", Takes::Nothing}, {'S', "sort", Takes::Nothing},
     {'R', "replace", Takes::Value},    {'P', "prefix", Takes::Value},  {0, "lst", Takes::Nothing},
@@ -28,14 +28,14 @@ constexpr OptionSpec kOptions[] = {
 
 // More threads than this only wait on one another.
 
-const OptionSpec* FindShort(char c) {
-  for (const OptionSpec& o : kOptions)
+const OptionRow* FindShort(char c) {
+  for (const OptionRow& o : kOptions)
     if (o.shortName == c) return &o;
   return nullptr;
 }
 
-const OptionSpec* FindLong(std::string_view name) {
-  for (const OptionSpec& o : kOptions)
+const OptionRow* FindLong(std::string_view name) {
+  for (const OptionRow& o : kOptions)
     if (o.longName == name) return &o;
   return nullptr;
 }
@@ -49,7 +49,7 @@ std::optional<unsigned> ParseJobs(std::string_view text) {
 }
 
 // Applies one option; false when it ends parsing (help, version, a bad value).
-bool Apply(const OptionSpec& o, const std::string& value, ParsedCommandLine& out) {
+bool Apply(const OptionRow& o, const std::string& value, ParsedCommandLine& out) {
   CliOptions& opt = out.options;
   const std::string_view n = o.longName;
   if (n == "base") opt.base = value;
@@ -110,7 +110,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (arg[1] == '-') {
       const std::size_t eq = arg.find('=');
       const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-      const OptionSpec* o = FindLong(name);
+      const OptionRow* o = FindLong(name);
       if (o == nullptr) return UsageError("unknown option '--" + name + "'");
       std::string value;
       if (o->takes == Takes::Value) {
@@ -128,7 +128,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       continue;
     }
     for (std::size_t k = 1; k < arg.size(); ++k) {
-      const OptionSpec* o = FindShort(arg[k]);
+      const OptionRow* o = FindShort(arg[k]);
       if (o == nullptr) return UsageError(std::string("unknown option '-") + arg[k] + "'");
       std::string value;
       if (o->takes == Takes::Value) {
@@ -156,7 +156,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
 std::vector<OptionInfo> Options() {
   std::vector<OptionInfo> options;
-  for (const OptionSpec& o : kOptions) options.push_back({o.shortName, std::string(o.longName), o.takes == Takes::Value});
+  for (const OptionRow& o : kOptions) options.push_back({o.shortName, std::string(o.longName), o.takes == Takes::Value});
   return options;
 }
 

@@ -36,14 +36,14 @@ struct Reading {
 };
 
 Reading Model(const std::vector<std::string>& args) {
-  using Spec = trevik::cli::OptionInfo;
-  static const std::vector<Spec> kSpecs = trevik::cli::Options();
+  using Option = trevik::cli::OptionInfo;
+  static const std::vector<Option> kOptionTable = trevik::cli::Options();
   Reading reading;
   CliOptions& o = reading.options;
   const auto error = [] { return Reading{Action::UsageError, {}}; };
   // Applies one option; false when it ends the reading.
-  const auto apply = [&](const Spec& spec, const std::string& value) {
-    const std::string_view n = spec.longName;
+  const auto apply = [&](const Option& option, const std::string& value) {
+    const std::string_view n = option.longName;
     static constexpr std::string_view kKnown[] = {"help", "version", "base", "pattern", "replace", "prefix",
                                                   "subfolders", "relative", "folders-only", "sort", "lst", "htm",
                                                   "txt", "quiet", "no-follow", "jobs"};
@@ -92,26 +92,26 @@ Reading Model(const std::vector<std::string>& args) {
     } else if (arg[1] == '-') {
       const std::size_t equals = arg.find('=');
       const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-      const Spec* spec = nullptr;
-      for (const Spec& s : kSpecs)
-        if (s.longName == name) spec = &s;
-      if (spec == nullptr || (!spec->takesValue && equals != std::string::npos)) return error();
+      const Option* option = nullptr;
+      for (const Option& s : kOptionTable)
+        if (s.longName == name) option = &s;
+      if (option == nullptr || (!option->takesValue && equals != std::string::npos)) return error();
       std::string value;
-      if (spec->takesValue && equals != std::string::npos) {
+      if (option->takesValue && equals != std::string::npos) {
         value = arg.substr(equals + 1);
-      } else if (spec->takesValue) {
+      } else if (option->takesValue) {
         if (next == args.size()) return error();
         value = args[next++];
       }
-      if (!apply(*spec, value)) return reading;
+      if (!apply(*option, value)) return reading;
     } else {
       for (std::size_t k = 1; k < arg.size(); ++k) {
-        const Spec* spec = nullptr;
-        for (const Spec& s : kSpecs)
-          if (s.shortName != 0 && s.shortName == arg[k]) spec = &s;
-        if (spec == nullptr) return error();
-        if (!spec->takesValue) {
-          if (!apply(*spec, "")) return reading;
+        const Option* option = nullptr;
+        for (const Option& s : kOptionTable)
+          if (s.shortName != 0 && s.shortName == arg[k]) option = &s;
+        if (option == nullptr) return error();
+        if (!option->takesValue) {
+          if (!apply(*option, "")) return reading;
           continue;
         }
         std::string value = arg.substr(k + 1);
@@ -119,7 +119,7 @@ Reading Model(const std::vector<std::string>& args) {
           if (next == args.size()) return error();
           value = args[next++];
         }
-        if (!apply(*spec, value)) return reading;
+        if (!apply(*option, value)) return reading;
         break;
       }
     }

@@ -24,8 +24,8 @@ source "$2" || exit 4
 COMP_LINE=$3
 COMP_POINT=${#COMP_LINE}
 shift 3
-spec=$(complete -p trevik-list 2>/dev/null) || { echo "nothing completes trevik-list" >&2; exit 5; }
-function=${spec#*-F }
+registered=$(complete -p trevik-list 2>/dev/null) || { echo "nothing completes trevik-list" >&2; exit 5; }
+function=${registered#*-F }
 function=${function%% *}
 COMP_WORDS=("$@")
 COMP_CWORD=$(($# - 1))

@@ -146,8 +146,8 @@ TEST_F(InstallTest, BashCompletionLoadsTheInstalledCompletionOnDemand) {
 source "$1" || exit 3
 complete -p trevik-list >/dev/null 2>&1 && { echo "already completed before loading" >&2; exit 4; }
 __load_completion trevik-list || { echo "no completion found" >&2; exit 5; }
-spec=$(complete -p trevik-list) || exit 6
-function=${spec#*-F }
+registered=$(complete -p trevik-list) || exit 6
+function=${registered#*-F }
 function=${function%% *}
 shopt -s extdebug
 declare -F "$function" | cut -d' ' -f3-
