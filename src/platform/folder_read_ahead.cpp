@@ -32,8 +32,11 @@ struct Entry {
   bool mayBeFolder;
 };
 
-// A chunk as it is being filled; one per thread, reused, so that its
-// growth is paid once.
+// A chunk as it is being filled; one per reading thread, reused, so that its
+// growth is paid once. Each worker keeps its own on its stack and the walk
+// keeps one in the state: a thread_local would have glibc register its
+// destructor when a thread first reads, which aborts the process, instead
+// of failing cleanly, when memory has already run out by then.
 struct ChunkDraft {
   std::string names;
   std::vector<Entry> entries;
@@ -205,7 +208,10 @@ struct FolderReadAhead::State {
     }
   }
 
-  void ReadChunk(Node& node, bool worker);
+  // Fills `draft` with the folder's next entries; a worker's read also stops
+  // when the workers are told to.
+  void ReadChunk(Node& node, ChunkDraft& draft, bool worker);
+  ChunkDraft walkDraft;  // the walk's own reads
   void WakeWalk(Node& node);
   void Work();
   void WorkOn();
@@ -252,7 +258,7 @@ void FolderReadAhead::State::WakeWalk(Node& node) {
   }
 }
 
-void FolderReadAhead::State::ReadChunk(Node& node, bool worker) {
+void FolderReadAhead::State::ReadChunk(Node& node, ChunkDraft& draft, bool worker) {
   if (!node.reader) {
     node.reader = std::make_unique<FolderReader>(node.path, node.parentAttributes);
     node.opened = node.reader->IsOpen();
@@ -267,7 +273,6 @@ void FolderReadAhead::State::ReadChunk(Node& node, bool worker) {
   }
   FolderReader& reader = *node.reader;
   bool ended = !node.opened;
-  thread_local ChunkDraft draft;
   ChunkDraft* const chunk = &draft;
   chunk->Clear();
   while (!ended && chunk->entries.size() < kEntriesPerChunk) {
@@ -357,6 +362,7 @@ void FolderReadAhead::State::Work() {
 }
 
 void FolderReadAhead::State::WorkOn() {
+  ChunkDraft draft;
   for (;;) {
     std::shared_ptr<Node> node;
     {
@@ -393,7 +399,7 @@ void FolderReadAhead::State::WorkOn() {
         node->holder.store(Holder::Parked);
         break;
       }
-      ReadChunk(*node, true);
+      ReadChunk(*node, draft, true);
     }
   }
 }
@@ -528,7 +534,7 @@ WalkedFolder::WalkedFolder(FolderReadAhead& readAhead, const std::string& folder
       // No worker came to it yet: it is read here and now, and its
       // sub-folders are still planned for the workers.
       if (here) {
-        s.ReadChunk(*node, false);
+        s.ReadChunk(*node, s.walkDraft, false);
       } else if (!node->opened || !IsFolder(folderPath)) {
         // Read ahead of the walk, the folder may have gone since: the walk
         // must then miss it as it would have without workers. One that could
@@ -578,7 +584,7 @@ bool WalkedFolder::Impl::NextFromNode() {
     Holder holder = node->holder.load();
     if (holder == Holder::Walk || (holder == Holder::Parked && node->holder.compare_exchange_strong(holder, Holder::Walk))) {
       // The walk reads it itself: it took it, or its worker was stopped.
-      store->ReadChunk(*node, false);
+      store->ReadChunk(*node, store->walkDraft, false);
     } else {
       std::unique_lock<std::mutex> lock(store->mutex);
       node->walkWaits.store(true);
