@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstring>
 #include <dirent.h>
@@ -401,7 +402,11 @@ Signalled RunAndSignalAt(const std::vector<std::string>& argv, const Point& poin
       }
       if (point(Look(pid))) {
         result.reached = true;
-        ::kill(pid, signal);
+        // To the main thread, which writes the lists: sent to the stopped
+        // process as a whole, the signal would be taken by whichever of its
+        // threads ran first once it went on, and on a loaded machine a worker
+        // can wait its turn while the writer finishes the last lines.
+        ::tgkill(pid, pid, signal);
         ::kill(pid, SIGCONT);
         break;
       }

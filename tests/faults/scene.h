@@ -123,8 +123,8 @@ Point OnceAPartialFileHoldsBytes(const std::string& outFolder, const std::string
 
 /// Runs `argv`, waits until `point` is reached, sends `signal` and waits for
 /// the end. The point is checked once more with the run stopped (SIGSTOP),
-/// and the signal sent before it goes on, so that it arrives where the point
-/// holds. `reached` is false when the run ended first: it went too fast to be
+/// and the signal sent to its main thread before it goes on, so that it
+/// arrives where the point holds. `reached` is false when the run ended first: it went too fast to be
 /// caught there, and a case may try again.
 struct Signalled {
   CommandResult run;
