@@ -169,7 +169,7 @@ void CliWindow::ReportLineBreaks(const listing::StringList& entries) {
   bool lastHeadBreaks = false;
   for (std::size_t index = 0; index < entries.size(); ++index) {
     const listing::StringParts parts = entries[index];
-    if (parts.head.data() != lastHead.data() || parts.head.size() != lastHead.size()) {
+    if (!listing::SameStoredText(parts.head, lastHead)) {
       lastHead = parts.head;
       lastHeadBreaks = hasBreak(parts.head);
     }
