@@ -7,12 +7,7 @@ build="${1:-$here/build}"
 list="$build/src/cli/trevik-list"
 [ -x "$list" ] || { echo "no $list: build first (scripts/setup.sh)" >&2; exit 1; }
 
-if ! command -v chromium >/dev/null 2>&1; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends chromium
-fi
+"$here/scripts/install-packages.sh" chromium
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

@@ -12,8 +12,11 @@ for program in "$linux_list" "$windows_list"; do
   [ -x "$program" ] || { echo "compare-lists: $program is not built" >&2; exit 2; }
 done
 
+# Wine to run the one, iconv (libc-bin) to read its lists, and the locale that gives it code page 932.
+"$here/scripts/install-packages.sh" wine wine64 locales
 # shellcheck source=scripts/windows-env.sh
 . "$here/scripts/windows-env.sh"
+make_japanese_locale
 work="$(mktemp -d /tmp/trevik-compare.XXXXXX)"
 start_wine "$windows_build/compare-wineprefix"
 trap 'wineserver -k >/dev/null 2>&1 || true; chmod -R u+w "$work"; rm -rf "$work"' EXIT

@@ -11,14 +11,9 @@ jobs="${TREVIK_JOBS:-$(nproc)}"
 # The window's tests need an X server for Wine and a font with Japanese in it.
 "$here/scripts/install-packages.sh" cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64 locales \
   xvfb fonts-ipafont-gothic
-# Wine takes code page 932 only from a Japanese glibc locale that exists.
-if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
-  echo "Making the glibc locale ja_JP.UTF-8"
-  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
-fi
 
 source "$here/scripts/windows-env.sh"
+make_japanese_locale
 build_windows "$here" "$build" "$jobs" "$@"
 
 start_display

@@ -1,5 +1,6 @@
-# Sourced by the Windows scripts: build_windows cross-builds; start_display gives Wine an X server of its own;
-# start_wine PREFIX makes a fresh Wine prefix with its server running.
+# Sourced by the Windows scripts: build_windows cross-builds; make_japanese_locale makes the locale that code
+# page 932 needs; start_display gives Wine an X server of its own; start_wine PREFIX makes a fresh Wine prefix with
+# its server running.
 
 # build_windows SOURCE BUILD JOBS [cmake arguments...] [-- targets...]: configures and builds the Windows build
 # with MinGW-w64, GoogleTest for it built first when missing.
@@ -30,6 +31,17 @@ build_windows() {
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DGTest_DIR="$gtest/lib/cmake/GTest" \
     -DTREVIK_BUILD_BENCH=OFF -DTREVIK_WERROR=ON "${cmake_args[@]}"
   cmake --build "$build" -j "$jobs" "${targets[@]}"
+}
+
+# Wine takes code page 932 only from a Japanese glibc locale that exists; made here when missing, from the
+# package locales that the caller installs.
+make_japanese_locale() {
+  if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
+    echo "Making the glibc locale ja_JP.UTF-8"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+  fi
 }
 
 # An X server for the windows of the tests and of the pictures (Xvfb, on a display number that is free). Called

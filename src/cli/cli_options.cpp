@@ -26,8 +26,6 @@ constexpr OptionRow kOptions[] = {
     {0, "version", Takes::Nothing},
 };
 
-// More threads than this only wait on one another.
-
 const OptionRow* FindShort(char c) {
   for (const OptionRow& o : kOptions)
     if (o.shortName == c) return &o;

@@ -7,7 +7,8 @@
 
 namespace trevik::cli {
 
-/// The most threads --jobs may ask for.
+/// The most threads --jobs may ask for: more than this only wait on one
+/// another.
 inline constexpr unsigned kMostJobs = 1024;
 
 /// What the command line asks for; the defaults are the window's.

@@ -169,7 +169,7 @@ void CliWindow::ReportLineBreaks(const listing::StringList& entries) {
   bool lastHeadBreaks = false;
   for (std::size_t index = 0; index < entries.size(); ++index) {
     const listing::StringParts parts = entries[index];
-    if (parts.head.data() != lastHead.data() || parts.head.size() != lastHead.size()) {
+    if (!listing::SameStoredText(parts.head, lastHead)) {
       lastHead = parts.head;
       lastHeadBreaks = hasBreak(parts.head);
     }
@@ -191,7 +191,7 @@ void CliWindow::DrawProgress() {
   const int columns = platform::TerminalColumns() - 1;
   // The terminal shares the locale: names go as they are, the words in its
   // code page, and the whole quoted so that no name can act on the terminal.
-  const std::string line = statusNames_ + platform::ToNameForm(statusWords_);
+  const std::string line = window::ComposeText(statusNames_, statusWords_, window::TextForm::Names);
   TREVIK_FALSE_RESTRICT_BEGIN
   platform::WriteStderr("\r" + FitTail(line, columns > 1 ? columns : 1) + "\x1b[K");
   TREVIK_FALSE_RESTRICT_END

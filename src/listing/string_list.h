@@ -44,6 +44,14 @@ struct StringParts {
   }
 };
 
+/// True when `a` and `b` are one text in memory, not only equal texts. The
+/// strings of a StringList that share a head give that very head, so a
+/// reader that works on heads can know one it has seen by this test, which
+/// costs no comparison of characters, and do that work once per head.
+inline bool SameStoredText(std::string_view a, std::string_view b) {
+  return a.data() == b.data() && a.size() == b.size();
+}
+
 /// An append-only list of strings, indexed from 0. The characters are packed
 /// into blocks that are never moved once written, and a string appended in
 /// two parts whose head is one of the last few heads given keeps that head

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "listing/separator_replacement.h"
 #include "platform/separator.h"
 
 namespace trevik::output {
@@ -104,14 +105,8 @@ void AppendPercentEncoded(std::string_view text, std::string& out, EntryPart par
 }
 
 void AppendPercentEncodedWithSeparators(std::string_view entry, std::string_view separatorText, std::string& out) {
-  std::size_t from = 0;
-  for (std::size_t at = entry.find(platform::kFolderSeparator); at != std::string_view::npos;
-       at = entry.find(platform::kFolderSeparator, from)) {
-    AppendPercentEncoded(entry.substr(from, at - from), out);
-    out.append(separatorText);
-    from = at + 1;
-  }
-  AppendPercentEncoded(entry.substr(from), out);
+  listing::ForEachSeparatedPiece(
+      entry, [&](std::string_view piece) { AppendPercentEncoded(piece, out); }, [&] { out.append(separatorText); });
 }
 
 std::string EscapeHtmlText(std::string_view text) {

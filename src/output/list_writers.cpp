@@ -27,7 +27,7 @@ public:
   explicit EntryText(const LineTexts& texts) : replacement_(texts.separatorReplacement) {}
   listing::StringParts operator()(const listing::StringParts& entry) {
     if (!replacement_) return entry;
-    if (entry.head.data() != head_.data() || entry.head.size() != head_.size()) {
+    if (!listing::SameStoredText(entry.head, head_)) {
       head_ = entry.head;
       replacedHead_.clear();
       listing::AppendReplacingSeparators(entry.head, *replacement_, replacedHead_);
@@ -51,7 +51,7 @@ private:
 class EncodedHead {
 public:
   void For(std::string_view listed, std::string_view shown, const std::string* separatorText) {
-    if (known_ && listed.data() == listed_.data() && listed.size() == listed_.size()) return;
+    if (known_ && listing::SameStoredText(listed, listed_)) return;
     known_ = true;
     listed_ = listed;
     target_.clear();
