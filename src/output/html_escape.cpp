@@ -104,9 +104,18 @@ void AppendPercentEncoded(std::string_view text, std::string& out, EntryPart par
   out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
-void AppendPercentEncodedWithSeparators(std::string_view entry, std::string_view separatorText, std::string& out) {
+void AppendPercentEncodedWithSeparators(std::string_view entry, std::string_view separatorText, std::string& out,
+                                        EntryPart part) {
+  // Only the entry's own start may hold a drive's colon: read as a start, a
+  // piece "x:y" after a replaced separator would keep its colon and name a
+  // scheme.
   listing::ForEachSeparatedPiece(
-      entry, [&](std::string_view piece) { AppendPercentEncoded(piece, out); }, [&] { out.append(separatorText); });
+      entry,
+      [&](std::string_view piece) {
+        AppendPercentEncoded(piece, out, part);
+        part = EntryPart::Rest;
+      },
+      [&] { out.append(separatorText); });
 }
 
 std::string EscapeHtmlText(std::string_view text) {

@@ -28,8 +28,10 @@ void AppendPercentEncoded(std::string_view entry, std::string& out, EntryPart pa
 /// it is: the link target of an entry whose separators the user replaced,
 /// where the replacement must work as typed while the names' own bytes
 /// (a "\" in a Linux name included) are encoded. The caller makes
-/// `separatorText` safe for HTML first.
-void AppendPercentEncodedWithSeparators(std::string_view entry, std::string_view separatorText, std::string& out);
+/// `separatorText` safe for HTML first. `part` is that of `entry`'s start;
+/// every piece after a separator is encoded as the rest of the entry.
+void AppendPercentEncodedWithSeparators(std::string_view entry, std::string_view separatorText, std::string& out,
+                                        EntryPart part = EntryPart::Start);
 
 /// `text` as AppendEscapedHtmlText() appends it.
 std::string EscapeHtmlText(std::string_view text);

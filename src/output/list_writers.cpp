@@ -123,7 +123,8 @@ WriteEnd WriteHtml(const listing::StringList& entries, const LineTexts& texts, p
     line.append(escapedPrefix);
     line.append(head.Target());
     if (texts.separatorReplacement)
-      AppendPercentEncodedWithSeparators(listed.tail, escapedReplacement, line);
+      AppendPercentEncodedWithSeparators(listed.tail, escapedReplacement, line,
+                                         listed.head.empty() ? EntryPart::Start : EntryPart::Rest);
     else
       AppendPercentEncoded(listed.tail, line, listed.head.empty() ? EntryPart::Start : EntryPart::Rest);
     line.append(kLinkMiddle);

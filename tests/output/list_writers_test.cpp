@@ -199,6 +199,38 @@ TEST_F(WritersTest, HtmlLinksAreSafeForOddNames) {
   }
 }
 
+// With the separators replaced, only the entry's own start may hold a
+// drive's colon (on Windows): a colon after a replaced separator, whether in
+// the folder's path or in the name, is encoded, so that no part of a link
+// can name a scheme.
+TEST_F(WritersTest, ReplacedSeparatorsKeepOnlyTheDrivesColon) {
+  const std::string s(1, platform::kFolderSeparator);
+  const std::string drive = kBackslashIsSeparator ? "C:" : "C%3A";
+  struct Case {
+    std::string head;
+    std::string tail;
+  };
+  const Case cases[] = {
+      {"C:" + s + "data" + s, "x:y.txt"},
+      {"C:" + s + "a:b" + s, "x:y.txt"},
+      {"", "C:" + s + "a:b" + s + "x:y.txt"},
+  };
+  for (const std::string_view replacement : {std::string_view(""), std::string_view("\\")}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE("[" + c.head + "][" + c.tail + "] replaced by [" + std::string(replacement) + "]");
+      list.clear();
+      list.push_back(c.head, c.tail);
+      const std::string r(replacement);
+      const std::string middle = c.head == "C:" + s + "data" + s ? "data" : "a%3Ab";
+      const std::string target = drive + r + middle + r + "x%3Ay.txt";
+      const std::string text = "C:" + r + (middle == "data" ? "data" : "a:b") + r + "x:y.txt";
+      const Strings lines = Lines(Write(WriteHtml, "", WriteEnd::Complete, replacement));
+      ASSERT_EQ(lines.size(), 3u);
+      EXPECT_EQ(lines[1], test::AsWritten("<A href=\"" + target + "\">" + text + "</a><BR>"));
+    }
+  }
+}
+
 TEST_F(WritersTest, EscapingHelpersTreatEveryByte) {
   std::string all;
   for (int b = 1; b < 256; ++b) all.push_back(static_cast<char>(b));
