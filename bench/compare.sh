@@ -38,6 +38,11 @@ done
 export LC_ALL="$locale_name"
 export QT_QPA_PLATFORM=offscreen
 
+# The peak memory comes from GNU time, the peer from fd, the cold cache from
+# an ext4 image on a loop device.
+"$here/scripts/install-packages.sh" time fd-find e2fsprogs util-linux mount
+# A fresh clone has no build yet: the project's own set-up makes one.
+[ -f "$build/CMakeCache.txt" ] || "$here/scripts/setup.sh" "$build"
 cmake --build "$build" -j "${TREVIK_JOBS:-6}" --target trevik-list trevik-bench-tree trevik-bench-window >/dev/null
 list="$build/src/cli/trevik-list"
 window="$build/bench/trevik-bench-window"
