@@ -34,22 +34,7 @@ bool ReportsEntryTypes(const std::string& folder) {
 }
 
 TEST(FolderReaderTest, GivesEveryEntryOnceWithItsNameAsRawBytes) {
-  TempTree tree;
-  const std::vector<std::string> names = {"plain.txt", "with blank.txt", "日本語のファイル.txt",
-                                          "bad\xff\xfe name", ".leading-dot", "sub"};
-  for (const std::string& name : names) {
-    if (name == "sub")
-      tree.Folder(name);
-    else
-      tree.File(name, "x");
-  }
-  const auto entries = ReadAll(tree.Root());
-  std::map<std::string, std::uint32_t> expectedNames;
-  for (const std::string& name : names) expectedNames[name] = 0;
-  expectedNames["."] = 0;
-  expectedNames[".."] = 0;
-  ASSERT_EQ(entries.size(), expectedNames.size());
-  for (const auto& [name, ignored] : expectedNames) EXPECT_EQ(entries.count(name), 1u) << name;
+  ExpectEveryNameOnce({"plain.txt", "with blank.txt", "日本語のファイル.txt", "bad\xff\xfe name", ".leading-dot", "sub"});
 }
 
 TEST(FolderReaderTest, ReadsLargeFoldersCompletely) {
