@@ -18,6 +18,7 @@ namespace trevik::faults {
 namespace {
 
 using test::TempTree;
+using test::WhyNoMemoryLimit;
 
 constexpr std::size_t kMiB = 1024 * 1024;
 

@@ -426,8 +426,6 @@ Signalled RunAndSignalAt(const std::vector<std::string>& argv, const Point& poin
   return result;
 }
 
-std::optional<std::string> WhyNoMemoryLimit() { return test::WhyNoMemoryLimit(); }
-
 std::optional<std::size_t> SmallestLimitThatRuns(const std::vector<std::string>& args, std::string* why) {
   constexpr std::size_t kMiB = 1024 * 1024;
   std::string last;

@@ -132,8 +132,6 @@ struct Signalled {
 };
 Signalled RunAndSignalAt(const std::vector<std::string>& argv, const Point& point, int signal);
 
-/// Why memory limits cannot be tested here, or nothing.
-std::optional<std::string> WhyNoMemoryLimit();
 /// The smallest address-space limit, to the MiB, under which `args` runs
 /// trevik-list to its end; nothing when none up to 512 MiB does (then `why`).
 std::optional<std::size_t> SmallestLimitThatRuns(const std::vector<std::string>& args, std::string* why);

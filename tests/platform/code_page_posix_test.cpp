@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "encoder_table.h"
 #include "platform/path_syntax.h"
 #include "support/locale_guard.h"
 #include "support/temp_tree.h"
@@ -34,38 +35,26 @@ TEST(CodePageTest, CAndUtf8LocalesCountAsUtf8AndPassBytesThrough) {
 }
 
 TEST(CodePageTest, EncoderConvertsToTheNamedCodePage) {
-  const struct Case {
-    const char* codePage;
-    std::string utf8;
-    std::string expected;
-  } cases[] = {
-      {"EUC-JP", kJapanese, kJapaneseEucJp},
-      {"Shift_JIS", kJapanese, kJapaneseShiftJis},
-      {"SHIFT_JIS", "a" + kJapanese + "z", "a" + kJapaneseShiftJis + "z"},
-      {"EUC-JP", "plain ascii\r\n", "plain ascii\r\n"},
+  CheckEncoder({
+      {"EUC-JP", kJapanese, kJapaneseEucJp, 0},
+      {"Shift_JIS", kJapanese, kJapaneseShiftJis, 0},
+      {"SHIFT_JIS", "a" + kJapanese + "z", "a" + kJapaneseShiftJis + "z", 0},
+      {"EUC-JP", "plain ascii\r\n", "plain ascii\r\n", 0},
       // A character the code page lacks becomes "?".
-      {"EUC-JP", "smile 😀 ok", "smile ? ok"},
-      {"ISO-8859-1", "café 日本", "caf\xE9 ??"},
+      {"EUC-JP", "smile 😀 ok", "smile ? ok", 1},
+      {"ISO-8859-1", "café 日本", "caf\xE9 ??", 2},
       // Bytes that are not UTF-8 pass through, so raw file names stay exact.
-      {"EUC-JP", "bad\xff\xfe" + kJapanese + "\xe3\x81", "bad\xff\xfe" + kJapaneseEucJp + "\xe3\x81"},
-      {"ISO-8859-1", "\xc3\x28", "\xc3("},
+      {"EUC-JP", "bad\xff\xfe" + kJapanese + "\xe3\x81", "bad\xff\xfe" + kJapaneseEucJp + "\xe3\x81", 0},
+      {"ISO-8859-1", "\xc3\x28", "\xc3(", 0},
       // Characters that are "default ignorable" are no less lost: a path
       // without its zero-width space or variation selector names another file.
-      {"EUC-JP", "a\u200Bb", "a?b"},
-      {"ISO-8859-1", "\uFEFFx", "?x"},
-      {"SHIFT_JIS", std::string("\0\xF3\xA0\x86\xB7", 5), std::string("\0?", 2)},  // U+E01B7
-      {"UTF-8", kJapanese + "\xff", kJapanese + "\xff"},
-      {"utf8", kJapanese, kJapanese},
-      {"EUC-JP", "", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.codePage) + " " + c.utf8);
-    CodePageEncoder encoder(c.codePage);
-    ASSERT_TRUE(encoder.IsOpen()) << encoder.Error();
-    std::string out = "kept:";
-    encoder.Append(c.utf8, out);
-    EXPECT_EQ(out, "kept:" + c.expected);
-  }
+      {"EUC-JP", "a\u200Bb", "a?b", 1},
+      {"ISO-8859-1", "\uFEFFx", "?x", 1},
+      {"SHIFT_JIS", std::string("\0\xF3\xA0\x86\xB7", 5), std::string("\0?", 2), 1},  // U+E01B7
+      {"UTF-8", kJapanese + "\xff", kJapanese + "\xff", 0},
+      {"utf8", kJapanese, kJapanese, 0},
+      {"EUC-JP", "", "", 0},
+  });
 }
 
 TEST(CodePageTest, EncoderReusedForManyPiecesConvertsEachWhole) {
@@ -81,14 +70,7 @@ TEST(CodePageTest, EncoderReusedForManyPiecesConvertsEachWhole) {
   EXPECT_EQ(out, expected);
 }
 
-TEST(CodePageTest, UnknownCodePageIsReportedNotGuessed) {
-  CodePageEncoder encoder("NO-SUCH-CODE-PAGE-42");
-  EXPECT_FALSE(encoder.IsOpen());
-  EXPECT_NE(encoder.Error().find("NO-SUCH-CODE-PAGE-42"), std::string::npos) << encoder.Error();
-  std::string out = "x";
-  encoder.Append("text", out);
-  EXPECT_EQ(out, "x");
-}
+TEST(CodePageTest, UnknownCodePageIsReportedNotGuessed) { CheckNoEncoderFor("NO-SUCH-CODE-PAGE-42"); }
 
 std::u32string Split(const NameCharacters& reader, std::string_view text) {
   std::u32string out(text.size(), U'\0');

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "encoder_table.h"
+
 namespace trevik::platform {
 namespace {
 
@@ -23,12 +25,7 @@ TEST(CodePageWin32, SystemCodePageIsTheAnsiCodePage) {
 }
 
 TEST(CodePageWin32, EncoderWritesQuestionMarksAndNeverALookAlike) {
-  const struct Case {
-    const char* codePage;
-    std::string utf8;
-    std::string expected;
-    std::size_t replaced;
-  } cases[] = {
+  CheckEncoder({
       {"CP1252", "café", "caf\xE9", 0},
       {"CP1252", "日本語.txt", "???.txt", 3},
       // Best fit would make these a separator, a quote and a plain letter.
@@ -45,16 +42,7 @@ TEST(CodePageWin32, EncoderWritesQuestionMarksAndNeverALookAlike) {
       {"windows-1252", "ü", "\xFC", 0},
       {"UTF-8", "日本\xff", "日本\xff", 0},
       {"CP932", "", "", 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.codePage) + " " + c.utf8);
-    CodePageEncoder encoder(c.codePage);
-    ASSERT_TRUE(encoder.IsOpen()) << encoder.Error();
-    std::string out = "kept:";
-    encoder.Append(c.utf8, out);
-    EXPECT_EQ(out, "kept:" + c.expected);
-    EXPECT_EQ(encoder.ReplacedCount(), c.replaced);
-  }
+  });
 }
 
 TEST(CodePageWin32, EncoderCountsOverManyPieces) {
@@ -67,15 +55,7 @@ TEST(CodePageWin32, EncoderCountsOverManyPieces) {
 }
 
 TEST(CodePageWin32, UnknownCodePageIsReportedNotGuessed) {
-  for (const char* name : {"NO-SUCH-CODE-PAGE", "CP99999", "EUC-JP"}) {
-    SCOPED_TRACE(name);
-    CodePageEncoder encoder(name);
-    EXPECT_FALSE(encoder.IsOpen());
-    EXPECT_NE(encoder.Error().find(name), std::string::npos) << encoder.Error();
-    std::string out = "x";
-    encoder.Append("text", out);
-    EXPECT_EQ(out, "x");
-  }
+  for (const char* name : {"NO-SUCH-CODE-PAGE", "CP99999", "EUC-JP"}) CheckNoEncoderFor(name);
 }
 
 TEST(CodePageWin32, TextTheCodePageHoldsGoesThereAndBack) {

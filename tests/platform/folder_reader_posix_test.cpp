@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/false_warnings.h"
+#include "read_all.h"
 #include "support/temp_tree.h"
 #include "support/unprivileged.h"
 
@@ -20,19 +21,6 @@ namespace trevik::platform {
 namespace {
 
 using test::TempTree;
-
-// Every entry of a folder with its attribute word; a name seen twice fails.
-std::map<std::string, std::uint32_t> ReadAll(const std::string& folder) {
-  std::map<std::string, std::uint32_t> entries;
-  FolderReader reader(folder);
-  EXPECT_TRUE(reader.IsOpen()) << folder << ": " << reader.Error();
-  while (reader.Next()) {
-    const bool fresh = entries.emplace(std::string(reader.Name()), reader.Attributes()).second;
-    EXPECT_TRUE(fresh) << "entry seen twice: " << reader.Name();
-  }
-  EXPECT_EQ(reader.Error(), "");
-  return entries;
-}
 
 // True when readdir reports entry types in `folder` (it names at least one entry).
 bool ReportsEntryTypes(const std::string& folder) {
@@ -46,22 +34,7 @@ bool ReportsEntryTypes(const std::string& folder) {
 }
 
 TEST(FolderReaderTest, GivesEveryEntryOnceWithItsNameAsRawBytes) {
-  TempTree tree;
-  const std::vector<std::string> names = {"plain.txt", "with blank.txt", "日本語のファイル.txt",
-                                          "bad\xff\xfe name", ".leading-dot", "sub"};
-  for (const std::string& name : names) {
-    if (name == "sub")
-      tree.Folder(name);
-    else
-      tree.File(name, "x");
-  }
-  const auto entries = ReadAll(tree.Root());
-  std::map<std::string, std::uint32_t> expectedNames;
-  for (const std::string& name : names) expectedNames[name] = 0;
-  expectedNames["."] = 0;
-  expectedNames[".."] = 0;
-  ASSERT_EQ(entries.size(), expectedNames.size());
-  for (const auto& [name, ignored] : expectedNames) EXPECT_EQ(entries.count(name), 1u) << name;
+  ExpectEveryNameOnce({"plain.txt", "with blank.txt", "日本語のファイル.txt", "bad\xff\xfe name", ".leading-dot", "sub"});
 }
 
 TEST(FolderReaderTest, ReadsLargeFoldersCompletely) {

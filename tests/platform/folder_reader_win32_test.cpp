@@ -7,7 +7,6 @@
 
 #include <map>
 #include <string>
-#include <vector>
 
 #include "read_all.h"
 #include "support/temp_tree.h"
@@ -29,20 +28,8 @@ TEST(FolderReaderWin32, ReadsLargeFoldersCompletely) {
 }
 
 TEST(FolderReaderWin32, GivesEveryNameOnceAsTheUtf8OfItsWideName) {
-  TempTree tree;
-  const std::vector<std::string> names = {"plain.txt", "with blank.txt", "日本語のファイル.txt", "Ελληνικά.txt",
-                                          "𠮷野家.txt", ".leading-dot", "sub"};
-  for (const std::string& name : names) {
-    if (name == "sub")
-      tree.Folder(name);
-    else
-      tree.File(name, "x");
-  }
-  const auto entries = ReadAll(tree.Root());
-  ASSERT_EQ(entries.size(), names.size() + 2);
-  for (const std::string& name : names) EXPECT_EQ(entries.count(name), 1u) << name;
-  EXPECT_EQ(entries.count("."), 1u);
-  EXPECT_EQ(entries.count(".."), 1u);
+  ExpectEveryNameOnce({"plain.txt", "with blank.txt", "日本語のファイル.txt", "Ελληνικά.txt", "𠮷野家.txt", ".leading-dot",
+                       "sub"});
 }
 
 TEST(FolderReaderWin32, AttributeWordsAreTheSystemsOwn) {

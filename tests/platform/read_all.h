@@ -1,13 +1,15 @@
-// Reading a whole folder for the folder reader's tests.
+// Reading a whole folder for the folder reader's tests, on every platform.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/folder_reader.h"
+#include "support/temp_tree.h"
 
 namespace trevik::platform {
 
@@ -23,6 +25,24 @@ inline std::map<std::string, std::uint32_t> ReadAll(const std::string& folder) {
   }
   EXPECT_EQ(reader.Error(), "");
   return entries;
+}
+
+/// Makes each of `names` in a fresh folder, "sub" as a folder and the others
+/// as files, and expects a read of it to give every one of them once, with
+/// "." and "..", and nothing else.
+inline void ExpectEveryNameOnce(const std::vector<std::string>& names) {
+  test::TempTree tree;
+  for (const std::string& name : names) {
+    if (name == "sub")
+      tree.Folder(name);
+    else
+      tree.File(name, "x");
+  }
+  const auto entries = ReadAll(tree.Root());
+  ASSERT_EQ(entries.size(), names.size() + 2);
+  for (const std::string& name : names) EXPECT_EQ(entries.count(name), 1u) << name;
+  EXPECT_EQ(entries.count("."), 1u);
+  EXPECT_EQ(entries.count(".."), 1u);
 }
 
 } // namespace trevik::platform

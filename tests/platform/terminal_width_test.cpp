@@ -55,18 +55,5 @@ TEST(TerminalWidthTest, TailThatFitsKeepsWholeCharactersFromTheEnd) {
   }
 }
 
-// Points standard error somewhere else for one test and puts it back.
-class StderrRedirect {
-public:
-  explicit StderrRedirect(int fd) : saved_(::dup(STDERR_FILENO)) { ::dup2(fd, STDERR_FILENO); }
-  ~StderrRedirect() {
-    ::dup2(saved_, STDERR_FILENO);
-    ::close(saved_);
-  }
-
-private:
-  int saved_;
-};
-
 } // namespace
 } // namespace trevik::platform

@@ -1,9 +1,6 @@
 // Tests of the wildcard matcher: both rule sets' tables, folding, anchoring, and a reference check.
 #include "platform/wildcard.h"
 
-#include "platform/path_syntax.h"
-#include "support/under_wine.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
@@ -17,6 +14,7 @@
 #include "platform/path_syntax.h"
 #include "support/locale_guard.h"
 #include "support/reference_wildcard.h"
+#include "support/under_wine.h"
 
 namespace trevik::platform {
 namespace {

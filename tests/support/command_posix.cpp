@@ -119,7 +119,12 @@ CommandResult RunWithStderrGone(const std::vector<std::string>& argv, StderrGone
     execvp(args[0], args.data());
     _exit(127);
   }
+  const int forkError = errno;
   close(fds[1]);
+  if (pid < 0) {
+    r.err = std::string("fork: ") + std::strerror(forkError);
+    return r;
+  }
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }

@@ -10,7 +10,8 @@ namespace trevik::test {
 
 /// Runs `argv` with stderr on a pseudo terminal `columns` wide (stdout to
 /// /dev/null) and gives back every byte the terminal received in `err`.
-/// Status -1 when no pseudo terminal can be opened here.
+/// Status -1 when no pseudo terminal can be opened here, or when no child
+/// process could be started (the reason then in `err`).
 CommandResult RunOnTerminal(const std::vector<std::string>& argv, int columns);
 
 /// What a terminal would act on in `shown` once the progress line's own

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -15,9 +16,12 @@ namespace trevik::test {
 CommandResult RunOnTerminal(const std::vector<std::string>& argv, int columns) {
   CommandResult r;
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return r;
-  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-  if (slave < 0) return r;
+  if (master < 0) return r;
+  const int slave = grantpt(master) == 0 && unlockpt(master) == 0 ? open(ptsname(master), O_RDWR | O_NOCTTY) : -1;
+  if (slave < 0) {
+    close(master);
+    return r;
+  }
   winsize size{};
   size.ws_col = static_cast<unsigned short>(columns);
   size.ws_row = 24;
@@ -34,7 +38,13 @@ CommandResult RunOnTerminal(const std::vector<std::string>& argv, int columns) {
     execvp(args[0], args.data());
     _exit(127);
   }
+  const int forkError = errno;
   close(slave);
+  if (pid < 0) {
+    r.err = std::string("fork: ") + std::strerror(forkError);
+    close(master);
+    return r;
+  }
   char buffer[4096];
   // Ends with EIO once the last holder of the terminal's other side is gone.
   for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR);)
