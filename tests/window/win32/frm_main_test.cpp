@@ -124,7 +124,7 @@ TEST_F(FrmMainTest, ControlsStartAsTheFormHasThem) {
   EXPECT_EQ(window->Controller().AddText(), "");
 }
 
-TEST_F(FrmMainTest, ControlsAreDrawnInAFontThatHoldsEveryCaption) {
+TEST_F(FrmMainTest, ControlsAreDrawnInAFontThatHoldsEveryCaptionAndEveryWordOfARun) {
   Open();
   EXPECT_TRUE(window->FaceCoversCaptions()) << Utf8Of(window->FaceName());
   for (const window::FormControl& row : window::kForm) {
@@ -133,6 +133,17 @@ TEST_F(FrmMainTest, ControlsAreDrawnInAFontThatHoldsEveryCaption) {
     auto* font = reinterpret_cast<HFONT>(::SendMessageW(Find(std::string(row.name).c_str()), WM_GETFONT, 0, 0));
     ASSERT_NE(font, nullptr);
     EXPECT_TRUE(window::win32::FontCovers(font, row.caption));
+  }
+  // And the words a run shows on the status line and on comEnd.
+  for (const char* name : {"lblStatus", "comEnd"}) {
+    auto* font = reinterpret_cast<HFONT>(::SendMessageW(Find(name), WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr) << name;
+    for (std::string_view words : {listing::kSearchingSuffix, listing::kSortingStatus, window::kStatusConverting,
+                                   window::kStatusWritingLst, window::kStatusWritingHtm, window::kStatusWritingTxt,
+                                   window::kCaptionCancel}) {
+      SCOPED_TRACE(std::string(name) + ": " + std::string(words));
+      EXPECT_TRUE(window::win32::FontCovers(font, words));
+    }
   }
   // The test's own measure can fail: no face has a glyph for a noncharacter.
   auto* font = reinterpret_cast<HFONT>(::SendMessageW(Find("comStart"), WM_GETFONT, 0, 0));
