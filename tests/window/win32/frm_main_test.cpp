@@ -7,6 +7,7 @@
 #include "support/temp_tree.h"
 #include "window/form.h"
 #include "window/win32/form_font.h"
+#include "../window_scenarios.h"
 #include "window_fixture.h"
 
 namespace trevik::test {
@@ -250,16 +251,7 @@ TEST_F(FrmMainTest, WindowIsCentredWhenFirstShown) {
 }
 
 TEST_F(FrmMainTest, PickerOpenedNearTheRightEdgeMovesTheWindowLeftJustEnough) {
-  const struct Case {
-    const char* what;
-    int gapToTheRight;  // between the collapsed window's frame and the area's right edge
-    bool moves;
-  } cases[] = {
-      {"room enough", 400, false},
-      {"near the right edge", 20, true},
-      {"at the right edge", 0, true},
-  };
-  for (const Case& c : cases) {
+  for (const RightEdgeCase& c : kRightEdgeCases) {
     SCOPED_TRACE(c.what);
     Open();
     const RECT area = WorkAreaOf(window->Handle());
