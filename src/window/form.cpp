@@ -15,7 +15,7 @@ constexpr bool InTabOrder() {
 // Control() indexes the table by id: a row out of place would hand one
 // control another's place and caption.
 static_assert(InTabOrder(), "kForm must list the controls in the order of ControlId");
-// The run controller decides by this caption whether a run is going on.
+// The window starts with the caption that every run goes back to.
 static_assert(Control(ControlId::comEnd).caption == kCaptionExit);
 
 } // namespace

@@ -24,9 +24,9 @@ struct OutputKind {
 
 // Written in this order whatever order the boxes stand in on the screen.
 constexpr std::array<OutputKind, 3> kOutputs = {{
-    {CheckBox::chkCreateFile0, ".lst", output::WriteList, "（リストファイル）　を作成中です・・・・。"},
-    {CheckBox::chkCreateFile1, ".htm", output::WriteHtml, "（ＨＴＭＬファイル）　を作成中です・・・・。"},
-    {CheckBox::chkCreateFile2, ".txt", output::WriteList, "（テキストファイル）　を作成中です・・・・。"},
+    {CheckBox::chkCreateFile0, ".lst", output::WriteList, kStatusWritingLst},
+    {CheckBox::chkCreateFile1, ".htm", output::WriteHtml, kStatusWritingHtm},
+    {CheckBox::chkCreateFile2, ".txt", output::WriteList, kStatusWritingTxt},
 }};
 
 bool On(WindowOps& window, CheckBox box) { return window.Value(box) == CheckState::Checked; }

@@ -22,6 +22,10 @@ inline constexpr std::string_view kMsgCompleted = "完了しました。";
 inline constexpr std::string_view kCaptionExit = "終了";
 inline constexpr std::string_view kCaptionCancel = "中止";
 inline constexpr std::string_view kStatusConverting = "フォルダの区切り文字を変換中です・・・・。";
+/// The status words while an output is written, after the file's name.
+inline constexpr std::string_view kStatusWritingLst = "（リストファイル）　を作成中です・・・・。";
+inline constexpr std::string_view kStatusWritingHtm = "（ＨＴＭＬファイル）　を作成中です・・・・。";
+inline constexpr std::string_view kStatusWritingTxt = "（テキストファイル）　を作成中です・・・・。";
 
 /// Where a run stands.
 enum class RunState { Idle, Running, Cancelling };

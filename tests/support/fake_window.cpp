@@ -1,8 +1,7 @@
 // The tests' double of the window.
 #include "support/fake_window.h"
 
-#include "platform/false_warnings.h"
-#include "window/run_controller.h"
+#include "window/form.h"
 
 namespace trevik::test {
 
@@ -10,18 +9,15 @@ using window::CheckBox;
 using window::TextBox;
 
 FakeWindow::FakeWindow() {
-  texts[TextBox::txtTarget] = "";
-  texts[TextBox::txtSavePath] = "";
-  texts[TextBox::txtType] = "*.*";
-  texts[TextBox::txtAddText] = "";
-  TREVIK_FALSE_RESTRICT_BEGIN
-  texts[TextBox::txtChangeMark] = "/";
-  TREVIK_FALSE_RESTRICT_END
+  // As the real windows build theirs: from the form.
+  for (TextBox box : {TextBox::txtTarget, TextBox::txtSavePath, TextBox::txtType, TextBox::txtAddText,
+                      TextBox::txtChangeMark})
+    texts[box] = std::string(window::Control(window::ControlOf(box)).text);
   for (CheckBox box : {CheckBox::chkSubFolda, CheckBox::chkFile, CheckBox::chkSoat, CheckBox::chkFoldaList,
-                       CheckBox::chkChangeMark, CheckBox::chkCreateFile0, CheckBox::chkCreateFile1})
-    values[box] = window::CheckState::Unchecked;
-  values[CheckBox::chkCreateFile2] = window::CheckState::Checked;
-  endCaption = std::string(window::kCaptionExit);
+                       CheckBox::chkChangeMark, CheckBox::chkCreateFile0, CheckBox::chkCreateFile1,
+                       CheckBox::chkCreateFile2})
+    values[box] = window::Control(window::ControlOf(box)).value;
+  endCaption = std::string(window::Control(window::ControlId::comEnd).caption);
 }
 
 void FakeWindow::SetValue(CheckBox box, window::CheckState value) {

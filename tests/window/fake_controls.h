@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/separator.h"
+#include "window/form.h"
 #include "window/window_controls.h"
 
 namespace trevik::test {
@@ -18,11 +19,12 @@ namespace trevik::test {
 class FakeControls : public window::WindowControls {
 public:
   FakeControls() {
+    // As the real windows build theirs: from the form.
     for (window::CheckBox box : {window::CheckBox::chkSubFolda, window::CheckBox::chkFile, window::CheckBox::chkSoat,
                                  window::CheckBox::chkFoldaList, window::CheckBox::chkChangeMark,
-                                 window::CheckBox::chkCreateFile0, window::CheckBox::chkCreateFile1})
-      values[box] = window::CheckState::Unchecked;
-    values[window::CheckBox::chkCreateFile2] = window::CheckState::Checked;
+                                 window::CheckBox::chkCreateFile0, window::CheckBox::chkCreateFile1,
+                                 window::CheckBox::chkCreateFile2})
+      values[box] = window::Control(window::ControlOf(box)).value;
   }
 
   window::CheckState Value(window::CheckBox box) override { return values.at(box); }

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "listing/listing_engine.h"
 #include "window/folder_picker.h"
 #include "window/form.h"
 #include "window/run_controller.h"
@@ -22,7 +23,9 @@ std::string AllWords() {
   for (const FormControl& row : kForm) words.append(row.caption).append(row.text);
   for (std::string_view item : kComboItems) words.append(item);
   for (std::string_view text : {kMsgBadTarget, kMsgBadSavePath, kMsgTargetUnopenable, kMsgCannotSave,
-                                kMsgCompleted, kCaptionCancel, kStatusConverting})
+                                kMsgOutOfMemory, kMsgCompleted, kCaptionCancel, kStatusConverting,
+                                listing::kSearchingSuffix, listing::kSortingStatus, kStatusWritingLst,
+                                kStatusWritingHtm, kStatusWritingTxt})
     words.append(text);
   return words;
 }

@@ -20,6 +20,7 @@
 #include "window/qt/folder_list.h"
 #include "window/qt/status_label.h"
 #include "window/qt/tri_check_box.h"
+#include "../window_scenarios.h"
 #include "window_fixture.h"
 
 namespace trevik::test {
@@ -165,16 +166,7 @@ TEST_F(FrmMainTest, WindowIsCentredWhenFirstShown) {
 }
 
 TEST_F(FrmMainTest, PickerOpenedNearTheRightEdgeMovesTheWindowLeftJustEnough) {
-  const struct Case {
-    const char* what;
-    int gapToTheRight;  // between the collapsed window's frame and the area's right edge
-    bool moves;
-  } cases[] = {
-      {"room enough", 400, false},
-      {"near the right edge", 20, true},
-      {"at the right edge", 0, true},
-  };
-  for (const Case& c : cases) {
+  for (const RightEdgeCase& c : kRightEdgeCases) {
     SCOPED_TRACE(c.what);
     Open();
     const QRect available = window->screen()->availableGeometry();

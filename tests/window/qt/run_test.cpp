@@ -5,6 +5,7 @@
 
 #include "support/temp_tree.h"
 #include "window/qt/tri_check_box.h"
+#include "../window_scenarios.h"
 #include "window_fixture.h"
 
 namespace trevik::test {
@@ -15,10 +16,7 @@ using window::RunState;
 
 class RunTest : public WindowTest {
 protected:
-  void LayOut(int files) {
-    for (int i = 0; i < files; ++i) tree.File("in/f" + std::to_string(100 + i) + ".txt", "x");
-    tree.Folder("out");
-  }
+  void LayOut(int files) { LayOutRunFiles(tree, files); }
   void FillFields() {
     auto* target = Find<QLineEdit>("txtTarget");
     target->clear();
@@ -30,11 +28,7 @@ protected:
   void Click(const char* name) { QTest::mouseClick(Find(name), Qt::LeftButton); }
   QString Status() { return Find<QLabel>("lblStatus")->text(); }
   QString EndCaption() { return Find<QPushButton>("comEnd")->text(); }
-  std::string Expected(int files) {
-    std::string bytes;
-    for (int i = 0; i < files; ++i) bytes += tree.Path("in/f" + std::to_string(100 + i) + ".txt") + "\r\n";
-    return bytes;
-  }
+  std::string Expected(int files) { return RunFilesList(tree, files); }
 
   TempTree tree;
 };

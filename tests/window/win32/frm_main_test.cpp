@@ -7,6 +7,7 @@
 #include "support/temp_tree.h"
 #include "window/form.h"
 #include "window/win32/form_font.h"
+#include "../window_scenarios.h"
 #include "window_fixture.h"
 
 namespace trevik::test {
@@ -124,7 +125,7 @@ TEST_F(FrmMainTest, ControlsStartAsTheFormHasThem) {
   EXPECT_EQ(window->Controller().AddText(), "");
 }
 
-TEST_F(FrmMainTest, ControlsAreDrawnInAFontThatHoldsEveryCaption) {
+TEST_F(FrmMainTest, ControlsAreDrawnInAFontThatHoldsEveryCaptionAndEveryWordOfARun) {
   Open();
   EXPECT_TRUE(window->FaceCoversCaptions()) << Utf8Of(window->FaceName());
   for (const window::FormControl& row : window::kForm) {
@@ -133,6 +134,17 @@ TEST_F(FrmMainTest, ControlsAreDrawnInAFontThatHoldsEveryCaption) {
     auto* font = reinterpret_cast<HFONT>(::SendMessageW(Find(std::string(row.name).c_str()), WM_GETFONT, 0, 0));
     ASSERT_NE(font, nullptr);
     EXPECT_TRUE(window::win32::FontCovers(font, row.caption));
+  }
+  // And the words a run shows on the status line and on comEnd.
+  for (const char* name : {"lblStatus", "comEnd"}) {
+    auto* font = reinterpret_cast<HFONT>(::SendMessageW(Find(name), WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr) << name;
+    for (std::string_view words : {listing::kSearchingSuffix, listing::kSortingStatus, window::kStatusConverting,
+                                   window::kStatusWritingLst, window::kStatusWritingHtm, window::kStatusWritingTxt,
+                                   window::kCaptionCancel}) {
+      SCOPED_TRACE(std::string(name) + ": " + std::string(words));
+      EXPECT_TRUE(window::win32::FontCovers(font, words));
+    }
   }
   // The test's own measure can fail: no face has a glyph for a noncharacter.
   auto* font = reinterpret_cast<HFONT>(::SendMessageW(Find("comStart"), WM_GETFONT, 0, 0));
@@ -239,16 +251,7 @@ TEST_F(FrmMainTest, WindowIsCentredWhenFirstShown) {
 }
 
 TEST_F(FrmMainTest, PickerOpenedNearTheRightEdgeMovesTheWindowLeftJustEnough) {
-  const struct Case {
-    const char* what;
-    int gapToTheRight;  // between the collapsed window's frame and the area's right edge
-    bool moves;
-  } cases[] = {
-      {"room enough", 400, false},
-      {"near the right edge", 20, true},
-      {"at the right edge", 0, true},
-  };
-  for (const Case& c : cases) {
+  for (const RightEdgeCase& c : kRightEdgeCases) {
     SCOPED_TRACE(c.what);
     Open();
     const RECT area = WorkAreaOf(window->Handle());

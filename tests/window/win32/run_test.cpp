@@ -1,6 +1,7 @@
 // Tests of whole runs on Win32 through the "開始" and "中止" buttons, and of closing the window mid-run.
 #include "support/temp_tree.h"
 #include "support/under_wine.h"
+#include "../window_scenarios.h"
 #include "window_fixture.h"
 
 namespace trevik::test {
@@ -10,21 +11,14 @@ using window::RunState;
 
 class RunTest : public WindowTest {
 protected:
-  void LayOut(int files) {
-    for (int i = 0; i < files; ++i) tree.File("in/f" + std::to_string(100 + i) + ".txt", "x");
-    tree.Folder("out");
-  }
+  void LayOut(int files) { LayOutRunFiles(tree, files); }
   void FillFields() {
     Type("txtTarget", tree.Path("in/"));
     Type("txtSavePath", tree.Path("out/list"));
   }
   std::string Status() { return Text("lblStatus"); }
   std::string EndCaption() { return Text("comEnd"); }
-  std::string Expected(int files) {
-    std::string bytes;
-    for (int i = 0; i < files; ++i) bytes += tree.Path("in/f" + std::to_string(100 + i) + ".txt") + "\r\n";
-    return bytes;
-  }
+  std::string Expected(int files) { return RunFilesList(tree, files); }
   static bool Has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
   TempTree tree;
