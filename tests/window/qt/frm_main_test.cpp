@@ -191,13 +191,21 @@ TEST_F(FrmMainTest, PickerOpenedNearTheRightEdgeMovesTheWindowLeftJustEnough) {
     window->move(left, top);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry().left() == left; }, 5000));
 
+    const QSize margins = window->frameGeometry().size() - window->geometry().size();
     window->Picker().FoldaSelectClicked(0);
     ASSERT_EQ(window->width(), 556);
     if (c.moves) {
       EXPECT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry().right() == available.right(); }, 5000))
           << "right edge " << window->frameGeometry().right() << ", area's " << available.right();
     } else {
-      QCoreApplication::processEvents();
+      // Looked at once the window manager has confirmed the new width in a
+      // frame of the same margins: while it does, the frame may be reported
+      // in passing states, though the window stays where it was.
+      EXPECT_TRUE(QTest::qWaitFor(
+          [&] { return window->frameGeometry().size() == window->geometry().size() + margins &&
+                       window->frameGeometry().width() == 556 + margins.width(); },
+          5000))
+          << "frame " << window->frameGeometry().width() << "x" << window->frameGeometry().height();
       EXPECT_EQ(window->frameGeometry().left(), left);
     }
     EXPECT_EQ(window->frameGeometry().top(), top);
