@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "platform/utf8.h"
+
 namespace trevik::platform::win32 {
 
 namespace {
@@ -80,16 +82,17 @@ std::optional<std::wstring> WideFromUtf8(std::string_view utf8) {
     // Overlong forms and values past U+10FFFF name nothing; surrogates are
     // let through, as Utf8FromWide() writes a lone one that way.
     if ((length == 3 && c < 0x800) || (length == 4 && (c < 0x10000 || c > 0x10FFFF))) return std::nullopt;
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out += static_cast<wchar_t>(0xD800 + (c >> 10));
-      out += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
-    } else {
-      out += static_cast<wchar_t>(c);
-    }
+    AppendUtf16(c, out);
     i += length;
   }
   return out;
+}
+
+void AppendWideReplacingInvalid(std::string_view utf8, std::wstring& out) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    const char32_t c = DecodeUtf8(utf8, i);
+    AppendUtf16(c == kInvalidUtf8 ? 0xFFFD : c, out);
+  }
 }
 
 std::wstring ExtendedPath(std::wstring path) {
