@@ -51,39 +51,11 @@ std::string Utf8FromWide(std::wstring_view wide) {
 std::optional<std::wstring> WideFromUtf8(std::string_view utf8) {
   std::wstring out;
   out.reserve(utf8.size());
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(utf8[k]); };
   for (std::size_t i = 0; i < utf8.size();) {
-    const unsigned char lead = byte(i);
-    if (lead == 0) return std::nullopt;
-    if (lead < 0x80) {
-      out += static_cast<wchar_t>(lead);
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    char32_t c = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      c = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      c = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      c = lead & 0x07;
-    } else {
-      return std::nullopt;
-    }
-    if (utf8.size() - i < length) return std::nullopt;
-    for (std::size_t k = 1; k < length; ++k) {
-      if ((byte(i + k) & 0xC0) != 0x80) return std::nullopt;
-      c = (c << 6) | (byte(i + k) & 0x3F);
-    }
-    // Overlong forms and values past U+10FFFF name nothing; surrogates are
-    // let through, as Utf8FromWide() writes a lone one that way.
-    if ((length == 3 && c < 0x800) || (length == 4 && (c < 0x10000 || c > 0x10FFFF))) return std::nullopt;
+    // Surrogates pass, as Utf8FromWide() writes a lone one that way.
+    const char32_t c = DecodeGeneralizedUtf8(utf8, i);
+    if (c == 0 || c == kInvalidUtf8) return std::nullopt;
     AppendUtf16(c, out);
-    i += length;
   }
   return out;
 }
