@@ -12,6 +12,9 @@ namespace trevik::platform::win32 {
 /// file name may hold, is kept as its own three-byte sequence (the
 /// generalized UTF-8 that WideFromUtf8() reads back), so no name is lost.
 std::string Utf8FromWide(std::wstring_view wide);
+/// The same, appended to `out`: a caller that converts one name after
+/// another keeps the room of its string instead of a new one per name.
+void AppendUtf8FromWide(std::wstring_view wide, std::string& out);
 
 /// UTF-16 of UTF-8 text, lone surrogates read back as Utf8FromWide() wrote
 /// them. Nothing when `utf8` holds a byte that is no part of such a sequence

@@ -37,6 +37,11 @@ bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 std::string Utf8FromWide(std::wstring_view wide) {
   std::string out;
   out.reserve(wide.size() * 3);
+  AppendUtf8FromWide(wide, out);
+  return out;
+}
+
+void AppendUtf8FromWide(std::wstring_view wide, std::string& out) {
   for (std::size_t i = 0; i < wide.size(); ++i) {
     char32_t c = static_cast<char16_t>(wide[i]);
     if (IsHighSurrogate(c) && i + 1 < wide.size() && IsLowSurrogate(static_cast<char16_t>(wide[i + 1]))) {
@@ -45,7 +50,6 @@ std::string Utf8FromWide(std::wstring_view wide) {
     }
     AppendUtf8(c, out);
   }
-  return out;
 }
 
 std::optional<std::wstring> WideFromUtf8(std::string_view utf8) {
