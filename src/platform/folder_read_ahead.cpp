@@ -27,7 +27,7 @@ constexpr std::uint32_t kNoId = UINT32_MAX;
 struct Entry {
   std::uint32_t nameOffset;
   std::uint32_t nameLength;
-  std::uint32_t attributes;  // meaningful when mayBeFolder
+  std::uint32_t attributes;  // 0 unless mayBeFolder
   std::uint32_t idIndex;     // into Chunk::ids, or kNoId
   bool mayBeFolder;
 };
@@ -239,7 +239,6 @@ std::size_t OwnBytes(const Node& node) {
   return sizeof(Node) + node.path.capacity() + node.chain.capacity() * sizeof(FolderId) +
          node.key.capacity() * sizeof(std::uint32_t);
 }
-
 
 // True when `path` names a sub-folder of `folder` (both ending with the separator).
 bool IsChildPath(std::string_view folder, std::string_view path) {
@@ -521,7 +520,7 @@ WalkedFolder::WalkedFolder(FolderReadAhead& readAhead, const std::string& folder
       bool here = node->holder.compare_exchange_strong(expected, Holder::Walk);
       if (!here && !node->openKnown.load()) {
         std::unique_lock<std::mutex> lock(s.mutex);
-          node->walkWaits.store(true);
+        node->walkWaits.store(true);
         s.entriesAvailable.wait(lock, [&] {
           return node->openKnown.load() || node->holder.load() == Holder::Parked || s.outOfMemory.load();
         });
@@ -639,7 +638,7 @@ bool WalkedFolder::MayBeFolder() const {
 std::uint32_t WalkedFolder::Attributes() const {
   const Impl& d = *impl_;
   if (d.direct) return d.direct->Attributes();
-  return d.chunk != nullptr && d.Current().mayBeFolder ? d.Current().attributes : 0;
+  return d.chunk != nullptr ? d.Current().attributes : 0;
 }
 
 std::optional<FolderId> WalkedFolder::EntryFolderId() const {

@@ -166,11 +166,10 @@ void SortBoxStore::Impl::Sort(const AppendSortKey* appendKey, const MakeSortKeyA
     sorted = true;
     return;
   }
-  const unsigned keyParts = makeAppender == nullptr ? 1u
-                                                    : static_cast<unsigned>(std::clamp<std::size_t>(
-                                                          count / kStringsPerThread, 1, MachineThreads()));
   const unsigned sortParts =
       static_cast<unsigned>(std::clamp<std::size_t>(count / kStringsPerThread, 1, MachineThreads()));
+  // One appender serves this thread alone.
+  const unsigned keyParts = makeAppender == nullptr ? 1u : sortParts;
 
   Keys keys(count);
   {

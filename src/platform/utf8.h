@@ -19,12 +19,12 @@ constexpr char32_t StrayByte(unsigned char byte) { return 0x110000u + byte; }
 /// True when `c` is a value of StrayByte().
 constexpr bool IsStrayByte(char32_t c) { return c >= 0x110000u && c <= 0x1100FFu; }
 
-/// Decodes the code point that begins at `text[at]` and moves `at` past it.
-/// A byte that does not begin a well-formed sequence (a stray continuation
-/// byte, an overlong form, a surrogate, a value above U+10FFFF, or a sequence
-/// cut short) gives kInvalidUtf8 and moves `at` by that one byte only, so a
-/// caller can keep the byte as it is. Precondition: at < text.size().
-constexpr char32_t DecodeUtf8(std::string_view text, std::size_t& at) {
+namespace utf8_detail {
+
+// The one decoder of both forms below; `kSurrogates` lets the three-byte
+// forms of U+D800-U+DFFF through.
+template <bool kSurrogates>
+constexpr char32_t Decode(std::string_view text, std::size_t& at) {
   const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(text[k]); };
   const std::uint8_t lead = byte(at);
   if (lead < 0x80) {
@@ -43,7 +43,7 @@ constexpr char32_t DecodeUtf8(std::string_view text, std::size_t& at) {
     length = 3;
     c = lead & 0x0F;
     if (lead == 0xE0) secondLow = 0xA0;
-    if (lead == 0xED) secondHigh = 0x9F;
+    if (lead == 0xED && !kSurrogates) secondHigh = 0x9F;
   } else if (lead >= 0xF0 && lead <= 0xF4) {
     length = 4;
     c = lead & 0x07;
@@ -69,6 +69,23 @@ constexpr char32_t DecodeUtf8(std::string_view text, std::size_t& at) {
   }
   at += length;
   return c;
+}
+
+} // namespace utf8_detail
+
+/// Decodes the code point that begins at `text[at]` and moves `at` past it.
+/// A byte that does not begin a well-formed sequence (a stray continuation
+/// byte, an overlong form, a surrogate, a value above U+10FFFF, or a sequence
+/// cut short) gives kInvalidUtf8 and moves `at` by that one byte only, so a
+/// caller can keep the byte as it is. Precondition: at < text.size().
+constexpr char32_t DecodeUtf8(std::string_view text, std::size_t& at) { return utf8_detail::Decode<false>(text, at); }
+
+/// As DecodeUtf8(), but a surrogate (U+D800-U+DFFF, "\xED\xA0\x80" to
+/// "\xED\xBF\xBF") is a code point of its own: the generalized UTF-8 that
+/// keeps a lone surrogate of a Windows name. Everything else it refuses as
+/// DecodeUtf8() does.
+constexpr char32_t DecodeGeneralizedUtf8(std::string_view text, std::size_t& at) {
+  return utf8_detail::Decode<true>(text, at);
 }
 
 /// Writes the characters of UTF-8 `text` into `out`, which has room for at

@@ -9,7 +9,6 @@
 #include <unicode/ucnv_cb.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
-#include <unicode/utf8.h>
 
 #include "platform/posix/icu_replacement.h"
 
@@ -150,17 +149,16 @@ void CodePageEncoder::Append(std::string_view utf8, std::string& out) {
     return;
   }
   if (d.converter == nullptr) return;
-  const auto* s = reinterpret_cast<const std::uint8_t*>(utf8.data());
   for (std::size_t i = 0; i < utf8.size();) {
     const std::size_t start = i;
-    UChar32 c = 0;
-    U8_NEXT(s, i, utf8.size(), c);
-    if (c < 0) {
+    // The layer's own decoder, as on every backend: the same bytes count as
+    // UTF-8 here as in the names' matching and quoting.
+    const char32_t c = DecodeUtf8(utf8, i);
+    if (c == kInvalidUtf8) {
       // A file name that is not UTF-8 must reach the file byte for byte, so
       // that the list still names that very file.
       d.FlushPending(out);
-      out.push_back(static_cast<char>(s[start]));
-      i = start + 1;
+      out.push_back(utf8[start]);
       continue;
     }
     if (U16_LENGTH(c) == 1) {

@@ -167,10 +167,11 @@ std::string_view SortBox::Item(std::size_t index) {
   // Names are bytes of the code page: read as UTF-8 in an EUC-JP locale,
   // most Japanese names would compare as strings of replacement characters.
   // Each thread of the sort gets a key maker of its own, and none is made
-  // when no sort is due.
-  const std::string codePage = d.codePage.empty() ? SystemCodePageName() : d.codePage;
-  return d.store.Item(index, MakeSortKeyAppender([&]() -> AppendSortKey {
-    auto maker = std::make_shared<KeyMaker>(d.collator, codePage);
+  // when no sort is due: the list is read back one Item() per entry, and
+  // only the first of them after an Add() sorts, so the system code page is
+  // asked for there too.
+  return d.store.Item(index, MakeSortKeyAppender([&d]() -> AppendSortKey {
+    auto maker = std::make_shared<KeyMaker>(d.collator, d.codePage.empty() ? SystemCodePageName() : d.codePage);
     return [maker](std::string_view text, std::vector<std::uint8_t>& keys) { maker->Append(text, keys); };
   }));
 }

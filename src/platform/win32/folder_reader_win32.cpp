@@ -7,9 +7,9 @@
 
 namespace trevik::platform {
 
+using win32::AppendUtf8FromWide;
 using win32::ErrorText;
 using win32::ExtendedPath;
-using win32::Utf8FromWide;
 using win32::WideFromUtf8;
 
 namespace {
@@ -137,7 +137,8 @@ bool FolderReader::Next() {
     return false;
   }
   d.atEntry = true;
-  d.name = Utf8FromWide(d.data.cFileName);
+  // Into the name's own string, cleared above: no allocation per entry.
+  AppendUtf8FromWide(d.data.cFileName, d.name);
   return true;
 }
 

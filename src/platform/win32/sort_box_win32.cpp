@@ -9,7 +9,7 @@
 #include <new>
 #include <vector>
 
-#include "platform/utf8.h"
+#include "platform/win32/wide_text.h"
 
 namespace trevik::platform {
 
@@ -25,23 +25,6 @@ std::wstring WindowsLocaleName(const std::string& name, bool* userDefault) {
   std::wstring wide;
   for (const char c : base) wide += static_cast<wchar_t>(c == '_' ? '-' : static_cast<unsigned char>(c));
   return wide;
-}
-
-// UTF-16 of the text for comparison only: a stray byte becomes U+FFFD, the
-// string itself is kept as it was added.
-void ComparisonText(std::string_view text, std::wstring& wide) {
-  wide.clear();
-  for (std::size_t i = 0; i < text.size();) {
-    char32_t c = DecodeUtf8(text, i);
-    if (c == kInvalidUtf8) c = 0xFFFD;
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      wide += static_cast<wchar_t>(0xD800 + (c >> 10));
-      wide += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
-    } else {
-      wide += static_cast<wchar_t>(c);
-    }
-  }
 }
 
 } // namespace
@@ -64,7 +47,10 @@ int SortBox::Impl::MapKey(int room) {
 }
 
 void SortBox::Impl::AppendKey(std::string_view text, std::vector<std::uint8_t>& keys) {
-  ComparisonText(text, wide);
+  // For the comparison only: a stray byte becomes U+FFFD, the string itself
+  // is kept as it was added.
+  wide.clear();
+  win32::AppendWideReplacingInvalid(text, wide);
   if (wide.empty()) return;
   int length = MapKey(static_cast<int>(key.size()));
   if (length == 0 && ::GetLastError() == ERROR_INSUFFICIENT_BUFFER) {

@@ -8,7 +8,6 @@
 
 #include "platform/code_page.h"
 #include "platform/interrupt_counts.h"
-#include "platform/utf8.h"
 #include "platform/win32/wide_text.h"
 
 namespace trevik::platform {
@@ -128,16 +127,7 @@ void WriteStderr(std::string_view utf8) {
   }
   // A byte that is not UTF-8 shows as one replacement mark.
   std::wstring text;
-  for (std::size_t i = 0; i < utf8.size();) {
-    char32_t c = DecodeUtf8(utf8, i);
-    if (c == kInvalidUtf8) c = 0xFFFD;
-    if (c >= 0x10000) {
-      text += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
-      text += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      text += static_cast<wchar_t>(c);
-    }
-  }
+  win32::AppendWideReplacingInvalid(utf8, text);
   std::size_t done = 0;
   while (done < text.size()) {
     DWORD written = 0;

@@ -12,11 +12,31 @@ namespace trevik::platform::win32 {
 /// file name may hold, is kept as its own three-byte sequence (the
 /// generalized UTF-8 that WideFromUtf8() reads back), so no name is lost.
 std::string Utf8FromWide(std::wstring_view wide);
+/// The same, appended to `out`: a caller that converts one name after
+/// another keeps the room of its string instead of a new one per name.
+void AppendUtf8FromWide(std::wstring_view wide, std::string& out);
 
 /// UTF-16 of UTF-8 text, lone surrogates read back as Utf8FromWide() wrote
 /// them. Nothing when `utf8` holds a byte that is no part of such a sequence
 /// or a NUL, which no Windows path can hold.
 std::optional<std::wstring> WideFromUtf8(std::string_view utf8);
+
+/// Appends the UTF-16 of UTF-8 text to `out` for showing or comparing it,
+/// never for a path: each byte that begins no well-formed sequence (see
+/// DecodeUtf8()) becomes one U+FFFD. Never fails.
+void AppendWideReplacingInvalid(std::string_view utf8, std::wstring& out);
+
+/// Appends the code point `c` (at most U+10FFFF) to `out` in UTF-16: one
+/// unit, or a surrogate pair beyond the first plane.
+inline void AppendUtf16(char32_t c, std::wstring& out) {
+  if (c >= 0x10000) {
+    c -= 0x10000;
+    out += static_cast<wchar_t>(0xD800 + (c >> 10));
+    out += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
+  } else {
+    out += static_cast<wchar_t>(c);
+  }
+}
 
 /// A path for the wide file calls: `path` as it is when short, else its full
 /// form with the "\\?\" prefix, so that a deep folder stays within reach.

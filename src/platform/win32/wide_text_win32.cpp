@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "platform/utf8.h"
+
 namespace trevik::platform::win32 {
 
 namespace {
@@ -35,6 +37,11 @@ bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 std::string Utf8FromWide(std::wstring_view wide) {
   std::string out;
   out.reserve(wide.size() * 3);
+  AppendUtf8FromWide(wide, out);
+  return out;
+}
+
+void AppendUtf8FromWide(std::wstring_view wide, std::string& out) {
   for (std::size_t i = 0; i < wide.size(); ++i) {
     char32_t c = static_cast<char16_t>(wide[i]);
     if (IsHighSurrogate(c) && i + 1 < wide.size() && IsLowSurrogate(static_cast<char16_t>(wide[i + 1]))) {
@@ -43,53 +50,25 @@ std::string Utf8FromWide(std::wstring_view wide) {
     }
     AppendUtf8(c, out);
   }
-  return out;
 }
 
 std::optional<std::wstring> WideFromUtf8(std::string_view utf8) {
   std::wstring out;
   out.reserve(utf8.size());
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(utf8[k]); };
   for (std::size_t i = 0; i < utf8.size();) {
-    const unsigned char lead = byte(i);
-    if (lead == 0) return std::nullopt;
-    if (lead < 0x80) {
-      out += static_cast<wchar_t>(lead);
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    char32_t c = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      c = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      c = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      c = lead & 0x07;
-    } else {
-      return std::nullopt;
-    }
-    if (utf8.size() - i < length) return std::nullopt;
-    for (std::size_t k = 1; k < length; ++k) {
-      if ((byte(i + k) & 0xC0) != 0x80) return std::nullopt;
-      c = (c << 6) | (byte(i + k) & 0x3F);
-    }
-    // Overlong forms and values past U+10FFFF name nothing; surrogates are
-    // let through, as Utf8FromWide() writes a lone one that way.
-    if ((length == 3 && c < 0x800) || (length == 4 && (c < 0x10000 || c > 0x10FFFF))) return std::nullopt;
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out += static_cast<wchar_t>(0xD800 + (c >> 10));
-      out += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
-    } else {
-      out += static_cast<wchar_t>(c);
-    }
-    i += length;
+    // Surrogates pass, as Utf8FromWide() writes a lone one that way.
+    const char32_t c = DecodeGeneralizedUtf8(utf8, i);
+    if (c == 0 || c == kInvalidUtf8) return std::nullopt;
+    AppendUtf16(c, out);
   }
   return out;
+}
+
+void AppendWideReplacingInvalid(std::string_view utf8, std::wstring& out) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    const char32_t c = DecodeUtf8(utf8, i);
+    AppendUtf16(c == kInvalidUtf8 ? 0xFFFD : c, out);
+  }
 }
 
 std::wstring ExtendedPath(std::wstring path) {
