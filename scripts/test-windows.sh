@@ -17,10 +17,14 @@ make_japanese_locale
 build_windows "$here" "$build" "$jobs" "$@"
 
 start_display
-start_wine "$build/wineprefix"
 status=0
 for run in "1252 C.UTF-8" "932 ja_JP.UTF-8"; do
   set -- $run
+  # A prefix of its own for each code page, its services started in that
+  # locale, as a Japanese Windows is booted in Japanese: in the prefix the
+  # other pass had booted, every window test under 932 took some 20 s
+  # instead of under one.
+  LC_ALL="$2" start_wine "$build/wineprefix-$1"
   echo "== the tests under Wine, code page $1 (LC_ALL=$2)"
   if ! LC_ALL="$2" TREVIK_EXPECTED_CODE_PAGE="$1" ctest --test-dir "$build" --output-on-failure -j "$jobs"; then
     # Now and then Wine fails to start a test program at all (it fails in a
