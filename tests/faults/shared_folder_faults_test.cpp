@@ -235,13 +235,14 @@ TEST(SharedFolderFaults, SigintBeforeTheCopyIntoAFileKeepsTheOlderList) {
   FaultCase row("SIGINT while writing a list that is copied in",
                 "out/ 0555, out/list.txt 0666; as 65534, SIGINT while the list is made in the temporary folder",
                 tree.Root());
-  const std::string list = LongListOf(tree, "in", "entry-", 10000, kLongPrefix);
+  const std::string list = LongListOf(tree, "in", "entry-", 30000, kLongPrefix);
   tree.File("out/list.txt", kOlderList);
   tree.OpenToEveryone();
   tree.Mode("out/list.txt", 0666);
   tree.Mode("out", 0555);
   // The list's file of no name in the temporary folder has bytes, and more
-  // than a buffer is still to come.
+  // than a buffer is still to come; a list of 3.6 MB, so that even a loaded
+  // machine's look catches it.
   const Point making = [&](const ProcessView& view) {
     for (const OpenFile& file : view.openFiles)
       if (file.target.find(" (deleted)") != std::string::npos && file.size > 0 &&
