@@ -18,8 +18,11 @@ mkdir -p "$out"
 if [ ! -x "$root/usr/bin/apt-get" ]; then
   debootstrap --variant=minbase bookworm "$root" "$mirror"
 fi
+# /proc and a pseudo-terminal file system, as a build machine's chroot has them (the terminal tests use one).
 mount -t proc proc "$root/proc"
-trap 'umount "$root/proc"' EXIT
+mkdir -p "$root/dev/pts"
+mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts"
+trap 'umount "$root/dev/pts"; umount "$root/proc"' EXIT
 
 # The source as the repository holds it, nothing of a build.
 rm -rf "$root/src" && mkdir -p "$root/src/trevik"
