@@ -18,10 +18,10 @@ mkdir -p "$out"
 if [ ! -x "$root/usr/bin/apt-get" ]; then
   debootstrap --variant=minbase bookworm "$root" "$mirror"
 fi
-# /proc and a pseudo-terminal file system, as a build machine's chroot has them (the terminal tests use one).
+# /proc and the pseudo terminals, as a build machine's chroot has them (the terminal tests open one).
 mount -t proc proc "$root/proc"
 mkdir -p "$root/dev/pts"
-mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts"
+mount --bind /dev/pts "$root/dev/pts"
 trap 'umount "$root/dev/pts"; umount "$root/proc"' EXIT
 
 # The source as the repository holds it, nothing of a build.
