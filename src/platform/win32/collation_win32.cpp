@@ -28,6 +28,8 @@ std::wstring WindowsLocaleName(const std::string& name, bool* userDefault) {
 
 // What one appender needs: the locale and scratch of its own.
 struct KeyMaker {
+  explicit KeyMaker(const wchar_t* locale) : localeName(locale) {}
+
   const wchar_t* localeName;
   std::wstring wide;                                               // scratch for one string in UTF-16
   std::vector<std::uint8_t> key = std::vector<std::uint8_t>(512);  // scratch for one key
@@ -84,7 +86,7 @@ Collation::~Collation() = default;
 bool Collation::KeysOnManyThreads() const { return false; }
 
 AppendSortKey Collation::NewAppender() const {
-  auto maker = std::make_shared<KeyMaker>(KeyMaker{impl_->LocaleName()});
+  auto maker = std::make_shared<KeyMaker>(impl_->LocaleName());
   return [maker](std::string_view text, std::vector<std::uint8_t>& keys) { maker->AppendKey(text, keys); };
 }
 
