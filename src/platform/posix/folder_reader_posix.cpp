@@ -2,6 +2,7 @@
 #include "platform/folder_reader.h"
 
 #include <cerrno>
+#include <new>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -100,6 +101,7 @@ FolderReader::FolderReader(const std::string& folderPath, std::optional<std::uin
   }
   const int fd = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
+    if (errno == ENOMEM) throw std::bad_alloc();
     impl_->error = std::strerror(errno);
     return;
   }
@@ -113,8 +115,12 @@ FolderReader::FolderReader(const std::string& folderPath, std::optional<std::uin
   impl_->own = st;
   impl_->dir = ::fdopendir(fd);
   if (impl_->dir == nullptr) {
-    impl_->error = std::strerror(errno);
+    const int why = errno;
     ::close(fd);
+    // fdopendir allocates the stream's buffer: memory that ran out there is
+    // the run's out-of-memory, not a folder that cannot be read.
+    if (why == ENOMEM) throw std::bad_alloc();
+    impl_->error = std::strerror(why);
   }
 }
 
@@ -142,6 +148,7 @@ bool FolderReader::Next() {
   errno = 0;
   d.entry = ::readdir(d.dir);
   if (d.entry == nullptr) {
+    if (errno == ENOMEM) throw std::bad_alloc();
     if (errno != 0) d.error = std::strerror(errno);
     return false;
   }
