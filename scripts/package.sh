@@ -23,7 +23,9 @@ else
   tar -C "$here" --exclude='./build*' -cf - . | tar -C "$source_dir" -xf -
 fi
 rm -f "$build"/trevik_* "$build"/trevik-dbgsym_*
-(cd "$source_dir" && DEB_BUILD_OPTIONS="parallel=${TREVIK_JOBS:-$(nproc)}" dpkg-buildpackage -us -uc)
+# DEB_BUILD_OPTIONS of the caller (nocheck, say) are kept.
+(cd "$source_dir" && DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }parallel=${TREVIK_JOBS:-$(nproc)}" \
+  dpkg-buildpackage -us -uc)
 mv "$build"/source/trevik_* "$build"/source/trevik-dbgsym_* "$build/"
 debs=("$build"/trevik_*.deb)
 if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ] || ! ls "$build"/trevik-dbgsym_*.deb >/dev/null 2>&1; then
@@ -42,11 +44,18 @@ apt-get install --simulate -q "$deb" >/dev/null
 fresh="$(mktemp -d)"
 trap 'rm -rf "$fresh"' EXIT
 dpkg -x "$deb" "$fresh/root"
-for program in trevik trevik-list; do
-  # PIE, stack protector, FORTIFY, RELRO and BIND_NOW; control flow protection is not among
-  # Debian 12's build flags.
-  hardening-check --nocfprotection "$fresh/root/usr/bin/$program"
-done
+# PIE, stack protector, FORTIFY, RELRO and BIND_NOW; control flow protection is not among Debian 12's
+# build flags. hardening-check knows FORTIFY only by a checked call in the binary: trevik-list has none
+# to make, as each of its fortifiable calls either writes where no size is known (the heap) or is
+# proven in bounds when compiled. For it, every compilation is checked to have asked for FORTIFY.
+hardening-check --nocfprotection "$fresh/root/usr/bin/trevik"
+hardening-check --nocfprotection --nofortify "$fresh/root/usr/bin/trevik-list"
+commands="$source_dir/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)/compile_commands.json"
+if grep '"command":' "$commands" | grep -v -- '-D_FORTIFY_SOURCE=3' | grep -q .; then
+  echo "some compilations of the package build did not ask for _FORTIFY_SOURCE=3 ($commands)" >&2
+  exit 1
+fi
+echo "Every compilation of the package build asked for _FORTIFY_SOURCE=3."
 "$fresh/root/usr/bin/trevik-list" --version
 "$fresh/root/usr/bin/trevik-list" -s -r -q -b "$fresh/listing" "$here/packaging/"
 if ! grep -q 'trevik.desktop' "$fresh/listing.txt"; then
