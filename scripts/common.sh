@@ -1,7 +1,7 @@
 # Sourced by the scripts: the one rule for commands that need root, and the Build-Depends of debian/control.
 
 # as_root COMMAND...: runs COMMAND as root: directly when this is root, through sudo otherwise; fails with a
-# message that names COMMAND when there is no sudo to ask.
+# message that names COMMAND, and status 126 (as a command that cannot run), when there is no sudo to ask.
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then
     "$@"
@@ -10,7 +10,7 @@ as_root() {
   else
     echo "This needs root: $*" >&2
     echo "Run the script as root, or install sudo first." >&2
-    return 1
+    return 126
   fi
 }
 
