@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/folder_read_ahead.h"
+#include "listing/folder_read_ahead.h"
 #include "platform/parallel.h"
 #include "platform/separator.h"
 #include "platform/sort_box.h"
@@ -29,13 +29,13 @@ bool EntersRealSubFolder(std::string_view name, std::uint32_t attributes) {
 // Clears a pointer when the scope is left, whichever way.
 class ClearOnExit {
 public:
-  explicit ClearOnExit(platform::FolderReadAhead*& pointer) : pointer_(pointer) {}
+  explicit ClearOnExit(listing::FolderReadAhead*& pointer) : pointer_(pointer) {}
   ~ClearOnExit() { pointer_ = nullptr; }
   ClearOnExit(const ClearOnExit&) = delete;
   ClearOnExit& operator=(const ClearOnExit&) = delete;
 
 private:
-  platform::FolderReadAhead*& pointer_;
+  listing::FolderReadAhead*& pointer_;
 };
 
 } // namespace
@@ -83,7 +83,7 @@ void ListingEngine::MakeList(std::span<const std::string> roots, std::string_vie
     // A walk of one folder has nothing to read ahead.
     const unsigned threads = options_.readThreads == 0 ? platform::MachineThreads() : options_.readThreads;
     const unsigned workers = descends && threads > 1 ? threads - 1 : 0;
-    platform::FolderReadAhead readAhead(
+    listing::FolderReadAhead readAhead(
         workers, [this](std::string_view name, std::uint32_t attributes, std::size_t depth) {
           return EntersFolder(name, attributes, depth);
         });
@@ -192,7 +192,7 @@ void ListingEngine::SearchFolder(const std::string& path, std::size_t depth,
   std::uint32_t ownAttributes = 0;
   {
     // Scoped so that no descriptor stays open per level of the descent.
-    platform::WalkedFolder reader(*readAhead_, path, parentAttributes);
+    listing::WalkedFolder reader(*readAhead_, path, parentAttributes);
     if (!reader.IsOpen()) {
       unreadable_.push_back(UnreadableFolder{path, reader.Error()});
       return;
@@ -231,7 +231,7 @@ void ListingEngine::SearchFolder(const std::string& path, std::size_t depth,
   descent_.pop_back();
 }
 
-void ListingEngine::GatherSubFolder(const platform::WalkedFolder& reader, std::size_t depth,
+void ListingEngine::GatherSubFolder(const listing::WalkedFolder& reader, std::size_t depth,
                                     SubFolders& subFolders) const {
   // A plain file, and a dot name, are ruled out before the stat that the
   // attribute word may cost.
@@ -248,7 +248,7 @@ void ListingEngine::GatherSubFolder(const platform::WalkedFolder& reader, std::s
   subFolders.throughLink.push_back(throughLink);
 }
 
-void ListingEngine::ListFolderEntries(platform::WalkedFolder& reader, const std::string& path, std::size_t depth,
+void ListingEngine::ListFolderEntries(listing::WalkedFolder& reader, const std::string& path, std::size_t depth,
                                       SubFolders& subFolders) {
   const NameFilter& filter = *filter_;
   const bool listsEverything = filter.ListsEverything();

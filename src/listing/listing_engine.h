@@ -14,12 +14,13 @@
 #include "platform/folder_reader.h"
 
 namespace trevik::platform {
-class FolderReadAhead;
 class SortBox;
-class WalkedFolder;
 }
 
 namespace trevik::listing {
+
+class FolderReadAhead;
+class WalkedFolder;
 
 /// What the engine needs of the window that runs it.
 class EngineHost {
@@ -176,11 +177,11 @@ private:
   /// Handles every entry of one open folder `path`: gathers into `subFolders`
   /// the sub-folders to enter and collects the entries that match `pattern`.
   /// Returns early, cancelled, when a cancel arrives.
-  void ListFolderEntries(platform::WalkedFolder& reader, const std::string& path, std::size_t depth,
+  void ListFolderEntries(listing::WalkedFolder& reader, const std::string& path, std::size_t depth,
                          SubFolders& subFolders);
   /// Gathers the one entry under the reader into `subFolders` when it is a
   /// folder the walk will enter; `depth` is that of the folder read.
-  void GatherSubFolder(const platform::WalkedFolder& reader, std::size_t depth, SubFolders& subFolders) const;
+  void GatherSubFolder(const listing::WalkedFolder& reader, std::size_t depth, SubFolders& subFolders) const;
   /// The walk's rule for entering a sub-folder `name` of a folder `depth`
   /// levels below the root; the read-ahead plans by it too, from its threads.
   bool EntersFolder(std::string_view name, std::uint32_t attributes, std::size_t depth) const;
@@ -199,7 +200,7 @@ private:
   std::size_t rootLength_ = 0;            // bytes of the root text, cut off for relative names
   std::vector<UnreadableFolder> unreadable_;
   std::vector<platform::FolderId> descent_;  // folders being walked, root first
-  platform::FolderReadAhead* readAhead_ = nullptr;  // the running walk's, while it runs
+  listing::FolderReadAhead* readAhead_ = nullptr;  // the running walk's, while it runs
   bool (*enters_)(std::string_view, std::uint32_t) = nullptr;  // which sub-folders this run enters, by kind
   std::optional<NameFilter> filter_;         // the run's patterns and excludes
   std::vector<std::size_t> rootEnds_;        // recordedFolders_.size() at the end of each root's walk

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/wildcard.h"
+#include "text/wildcard.h"
 
 namespace trevik::listing {
 
@@ -27,8 +27,8 @@ public:
   bool ListsEverything() const { return listsEverything_; }
 
 private:
-  std::vector<platform::WildcardPattern> patterns_;
-  std::vector<platform::WildcardPattern> excludes_;
+  std::vector<text::WildcardPattern> patterns_;
+  std::vector<text::WildcardPattern> excludes_;
   bool listsEverything_ = false;
 };
 
