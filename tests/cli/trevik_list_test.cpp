@@ -29,24 +29,19 @@ Result TrevikList(std::vector<std::string> args) {
   return test::RunProgram(args);
 }
 
-// What the program writes to stderr for `utf8`: its messages reach a pipe in
-// the system code page (UTF-8 in the tests' own C locale on POSIX), which
-// the child shares with this process.
-std::string OnStderr(std::string_view utf8) { return platform::ToSystemCodePage(utf8); }
-
-// A message of trevik-list as stderr shows it: its name, the window's text,
-// then the plain words (which hold names quoted as the terminal needs them).
-std::string Message(std::string_view windowText, const std::string& words) {
-  return OnStderr("trevik-list: " + std::string(windowText) + " ") + words + "\n";
-}
+// A message of trevik-list as stderr shows it in the tests' own locale: its
+// name, then the plain words (which hold names quoted as the terminal needs
+// them).
+std::string Said(const std::string& words) { return "trevik-list: " + words + "\n"; }
 
 const std::string kSeparator(platform::kFolderSeparatorText);
 
-TEST_F(TrevikListTest, WritesTheChosenListsAndSaysSo) {
+TEST_F(TrevikListTest, WritesTheChosenListsAndSaysNothingOnAPipe) {
   const Result r = TrevikList({"-s", "-r", "-R", "/", "-P", "docs/", "--lst", "--htm", "-b",
                                tree.Path("out/list"), tree.Path("in/")});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, OnStderr("trevik-list: 完了しました。\n"));
+  // Nobody watches a pipe: no completion message.
+  EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(ReadFileBytes(tree.Path("out/list.lst")), "docs/a.txt\r\ndocs/sub/b.txt\r\n");
   EXPECT_EQ(ReadFileBytes(tree.Path("out/list.htm")),
@@ -78,7 +73,7 @@ TEST_F(TrevikListTest, QuietSilencesTheCompletionButNotErrors) {
 
   r = TrevikList({"-q", "-b", tree.Path("out/"), tree.Path("in/")});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, Message(window::kMsgBadSavePath, "the base path must not end with " + kSeparator +
+  EXPECT_EQ(r.err, Said("the base path must not end with " + kSeparator +
                                                          ", it needs a file name: " +
                                                          text::QuoteForTerminal(tree.Path("out/"))));
 }
@@ -100,7 +95,7 @@ TEST_F(TrevikListTest, TargetsThatCannotBeOpenedAreNamedWithTheReason) {
     const Result r = TrevikList({"-b", tree.Path("out/list"), c.target});
     EXPECT_EQ(r.status, 1);
     const std::string begins =
-        Message(window::kMsgTargetUnopenable, "cannot open " + text::QuoteForTerminal(c.named) + ": ");
+        Said("cannot open " + text::QuoteForTerminal(c.named) + ": ");
     // Up to the reason, which is the system's own words.
     const std::string head = begins.substr(0, begins.size() - 1);
     EXPECT_EQ(r.err.rfind(head, 0), 0u) << r.err;
@@ -112,7 +107,7 @@ TEST_F(TrevikListTest, TargetsThatCannotBeOpenedAreNamedWithTheReason) {
   EXPECT_EQ(folder.status, 0) << folder.err;
   const Result empty = TrevikList({"-b", tree.Path("out/list"), ""});
   EXPECT_EQ(empty.status, 2);
-  EXPECT_EQ(empty.err, Message(window::kMsgBadTarget, "the folder to list is empty"));
+  EXPECT_EQ(empty.err, Said("the folder to list is empty"));
 }
 
 // A base path must name a file: with "." or ".." an extension would make a
@@ -135,7 +130,7 @@ TEST_F(TrevikListTest, BasePathsThatNameNoFileAreRefused) {
     SCOPED_TRACE(c.base);
     const Result r = TrevikList({"-b", c.base, tree.Path("in/")});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, Message(window::kMsgBadSavePath, c.words));
+    EXPECT_EQ(r.err, Said(c.words));
     EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{});
     EXPECT_EQ(FolderNames(tree.Root()), (std::vector<std::string>{"in", "out"}));
   }
@@ -154,7 +149,7 @@ TEST_F(TrevikListTest, AnEmptyPatternIsAUsageErrorAndKeepsTheOlderList) {
     for (const std::string& rest : {std::string("-b"), tree.Path("out/list"), tree.Path("in/")}) args.push_back(rest);
     const Result r = TrevikList(args);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "trevik-list: the pattern is empty; '*' matches every name (see trevik-list --help)\n");
+    EXPECT_EQ(r.err, "trevik-list: a pattern is empty; '*' matches every name (see trevik-list --help)\n");
     EXPECT_EQ(ReadFileBytes(tree.Path("out/list.txt")), "older");
     EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"list.txt"});
   }
@@ -172,7 +167,7 @@ TEST_F(TrevikListTest, HelpAndVersionGoToStandardOutput) {
 }
 
 TEST_F(TrevikListTest, UsageErrorsExitWithTwo) {
-  for (const auto& args : std::vector<std::vector<std::string>>{{}, {"--bogus", "x/"}, {"a/", "b/"}}) {
+  for (const auto& args : std::vector<std::vector<std::string>>{{}, {"--bogus", "x/"}, {"-o", "list", "x/"}, {"-0", "x/"}}) {
     SCOPED_TRACE(::testing::PrintToString(args));
     const Result r = TrevikList(args);
     EXPECT_EQ(r.status, 2);
@@ -186,7 +181,7 @@ TEST_F(TrevikListTest, OutputFailureExitsWithOneAndNamesTheFile) {
   const Result r = TrevikList({"-b", tree.Path("nowhere/list"), tree.Path("in/")});
   EXPECT_EQ(r.status, 1);
   const std::string head =
-      Message(window::kMsgCannotSave, "cannot write " + text::QuoteForTerminal(tree.Path("nowhere/list.txt")) + ":");
+      Said("cannot write " + text::QuoteForTerminal(tree.Path("nowhere/list.txt")) + ":");
   EXPECT_EQ(r.err.rfind(head.substr(0, head.size() - 1), 0), 0u) << r.err;
   EXPECT_GT(r.err.size(), head.size() + 1) << "no reason: " << r.err;
 }
