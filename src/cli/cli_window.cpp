@@ -128,6 +128,7 @@ CliWindow::CliWindow(const CliOptions& o, Progress progress, bool completion, co
   values_[CheckBox::chkCreateFile0] = Box(o.lst);
   values_[CheckBox::chkCreateFile1] = Box(o.htm);
   values_[CheckBox::chkCreateFile2] = Box(o.txt);
+  linesOnStdout_ = o.toStdout && o.stdoutEnd != CliOptions::StdoutEnd::Nul;
 }
 
 void CliWindow::SetStatus(std::string_view names, std::string_view words) {
@@ -162,10 +163,11 @@ void CliWindow::ReportUnreadableFolders() {
 }
 
 void CliWindow::ReportLineBreaks(const listing::StringList& entries) {
-  // The page frames such a name (&#10; in the text, %0A in the target); only
-  // the plain lists cannot.
+  // The page frames such a name (&#10; in the text, %0A in the target), and
+  // so does a list on standard output whose entries end with NUL; only the
+  // plain lists of lines cannot.
   if (values_[CheckBox::chkCreateFile0] != window::CheckState::Checked &&
-      values_[CheckBox::chkCreateFile2] != window::CheckState::Checked)
+      values_[CheckBox::chkCreateFile2] != window::CheckState::Checked && !linesOnStdout_)
     return;
   // One search per byte value scans at memory speed, where a search for
   // either of two would test each byte against both.

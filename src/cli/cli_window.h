@@ -80,6 +80,7 @@ private:
   std::string statusWords_;
   bool quiet_;
   bool completion_;
+  bool linesOnStdout_ = false;  // the list on standard output, in lines
   const Messages& messages_;
   const output::StdoutList* stdoutList_ = nullptr;
   Progress progress_;

@@ -160,6 +160,10 @@ TEST(TrevikListLineBreakTest, NamesWithLineBreaksKeepTheirBytesAndAreNamed) {
        "2 names hold a line break and read as several lines of the lists"},
       // The page frames such a name itself (&#10;, %0A): nothing to say.
       {"page only", {"--htm"}, {"a\nb"}, {}, ""},
+      // Lines on standard output split as the files' do; NUL-ended entries do not.
+      {"standard output", {"-o", "-"}, {"a\nb"}, {"@a\\nb"},
+       "1 name holds a line break and reads as several lines of the lists"},
+      {"NUL-ended standard output", {"-0", "-o", "-"}, {"a\nb"}, {}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
