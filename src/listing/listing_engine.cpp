@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "listing/folder_read_ahead.h"
-#include "platform/parallel.h"
+#include "listing/parallel.h"
 #include "platform/separator.h"
-#include "platform/sort_box.h"
+#include "listing/sort_box.h"
 
 namespace trevik::listing {
 
@@ -81,7 +81,7 @@ void ListingEngine::MakeList(std::span<const std::string> roots, std::string_vie
     rootLength_ = roots[index].size();
     descent_.clear();
     // A walk of one folder has nothing to read ahead.
-    const unsigned threads = options_.readThreads == 0 ? platform::MachineThreads() : options_.readThreads;
+    const unsigned threads = options_.readThreads == 0 ? MachineThreads() : options_.readThreads;
     const unsigned workers = descends && threads > 1 ? threads - 1 : 0;
     listing::FolderReadAhead readAhead(
         workers, [this](std::string_view name, std::uint32_t attributes, std::size_t depth) {
@@ -126,7 +126,7 @@ void ListingEngine::AssembleFolderList() {
     // root's folders at a time.
     step_ = EngineStep::Sorting;
     host_.SetStatus("", kSortingStatus);
-    platform::SortBox& box = host_.SortBox();
+    listing::SortBox& box = host_.SortBox();
     box.Clear();
     std::size_t from = 0;
     for (const std::size_t end : rootEnds_) {
@@ -142,7 +142,7 @@ void ListingEngine::AssembleFolderList() {
 }
 
 void ListingEngine::ReadBackSortBox() {
-  platform::SortBox& box = host_.SortBox();
+  listing::SortBox& box = host_.SortBox();
   const std::size_t count = box.Count();
   for (std::size_t index = 0; index < count; ++index) {
     // Split again at the last separator: sorted entries of one folder mostly

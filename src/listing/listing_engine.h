@@ -13,13 +13,10 @@
 #include "listing/string_list.h"
 #include "platform/folder_reader.h"
 
-namespace trevik::platform {
-class SortBox;
-}
-
 namespace trevik::listing {
 
 class FolderReadAhead;
+class SortBox;
 class WalkedFolder;
 
 /// What the engine needs of the window that runs it.
@@ -37,7 +34,7 @@ public:
   /// Asked once per run, after the walk.
   virtual bool FolderOnlyChosen() = 0;
   /// The sort box that the window holds.
-  virtual platform::SortBox& SortBox() = 0;
+  virtual listing::SortBox& SortBox() = 0;
 };
 
 /// Whether a walk goes into the sub-folders.

@@ -349,7 +349,7 @@ void RunController::ProcessEvents() {
   if (liveStream_) FeedStream();
 }
 bool RunController::FolderOnlyChosen() { return On(window_, CheckBox::chkFoldaList); }
-platform::SortBox& RunController::SortBox() { return window_.SortBox(); }
+listing::SortBox& RunController::SortBox() { return window_.SortBox(); }
 
 bool RunController::StopAfterLine() {
   window_.ProcessEvents();
