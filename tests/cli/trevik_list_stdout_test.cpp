@@ -20,10 +20,7 @@ using test::ReadFileBytes;
 using Result = test::ProgramResult;
 using TrevikListTest = test::TrevikListFixture;
 
-Result TrevikList(std::vector<std::string> args) {
-  args.insert(args.begin(), test::TrevikListProgram(TREVIK_LIST_BINARY));
-  return test::RunProgram(args);
-}
+Result TrevikList(std::vector<std::string> args) { return test::RunTrevikList(std::move(args)); }
 
 TEST_F(TrevikListTest, ListOnStandardOutputEndsItsLinesAsAskedAndWritesNoFile) {
   struct Case {

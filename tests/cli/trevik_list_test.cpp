@@ -26,10 +26,7 @@ using test::ReadFileBytes;
 using Result = test::ProgramResult;
 using TrevikListTest = test::TrevikListFixture;
 
-Result TrevikList(std::vector<std::string> args) {
-  args.insert(args.begin(), test::TrevikListProgram(TREVIK_LIST_BINARY));
-  return test::RunProgram(args);
-}
+Result TrevikList(std::vector<std::string> args) { return test::RunTrevikList(std::move(args)); }
 
 // The messages in the user's language: English in the tests' own C locale,
 // Japanese in a Wine prefix whose language is Japanese.
