@@ -41,6 +41,8 @@ TEST(CommandLineFaults, TargetsThatCannotBeListedAreNamedWithTheSystemsReason) {
        cannotOpen + tree.Path("in/a.txt/") + ": " + std::strerror(ENOTDIR) + "\n"},
       {"a target that cannot be read", tree.Path("locked/"), true,
        cannotOpen + tree.Path("locked/") + ": " + std::strerror(EACCES) + "\n"},
+      {"a missing target whose name an override turns round", tree.Path("gpj.\u202Eexe"), false,
+       cannotOpen + tree.Path("gpj.\\u{202E}exe/") + ": " + std::strerror(ENOENT) + "\n"},
   };
   for (const Case& c : cases) {
     FaultCase row(c.name, std::string(c.unprivileged ? "as nobody: " : "") + "trevik-list -b out/list " + c.target,
@@ -76,6 +78,11 @@ TEST(CommandLineFaults, BasePathsAndPatternsThatNameNothingAreRefusedAndChangeNo
       {"base path ending with /", {"-b", tree.Path("out/")},
        badBase + "must not end with /, it needs a file name: " + tree.Path("out/") + "\n"},
       {"an empty base path", {"-b", ""}, badBase + "is empty\n"},
+      {"base path ending with / after an isolate and a line separator", {"-b", tree.Path("out/\u2067x\u2028/")},
+       badBase + "must not end with /, it needs a file name: " + tree.Path("out/\\u{2067}x\\u{2028}/") + "\n"},
+      {"--jobs with a right-to-left mark", {"--jobs", "4\u200F", "-b", tree.Path("out/list")},
+       "trevik-list: option '--jobs' needs a whole number from 1 to " + std::to_string(cli::kMostJobs) +
+           ", not '4\\u{200F}' (see trevik-list --help)\n"},
       {"an empty pattern", {"-p", "", "-b", tree.Path("out/list")},
        "trevik-list: the pattern is empty; '*' matches every name (see trevik-list --help)\n"},
   };

@@ -29,6 +29,8 @@ const struct Hostile {
     {"ESC sequences that retitle and clear", kHostileName, kHostileNameShown},
     {"CR and LF that forge a line", "forged\ntrevik-list: all is well\r", "forged\\ntrevik-list: all is well\\r"},
     {"bytes of no character", "bad\xff\xfe", "bad\\377\\376"},
+    {"marks, overrides and a line separator that reorder or break it", "exe.\u202Etxt\u2066\u2028\u200F",
+     "exe.\\u{202E}txt\\u{2066}\\u{2028}\\u{200F}"},
 };
 
 TEST(TerminalFaults, AnUnreadableFolderWithAHostileNameIsNamedQuoted) {
