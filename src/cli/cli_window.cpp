@@ -174,10 +174,13 @@ void CliWindow::ReportLineBreaks(const listing::StringList& entries) {
       lastHeadBreaks = hasBreak(parts.head);
     }
     if (!lastHeadBreaks && !hasBreak(parts.tail)) continue;
-    ++count;
+    // A folder whose name breaks would otherwise name every entry under it,
+    // and a big tree would flood stderr; the count below still says them all.
+    if (++count > kLineBreaksNamed) continue;
     Report("a line break in this name splits its line in the lists: " + platform::QuoteForTerminal(parts.Joined(scratch)));
   }
   if (count == 0) return;
+  if (count > kLineBreaksNamed) Report("and " + std::to_string(count - kLineBreaksNamed) + " more");
   Report(count == 1 ? std::string("1 name holds a line break and reads as several lines of the lists")
                      : std::to_string(count) + " names hold a line break and read as several lines of the lists");
 }

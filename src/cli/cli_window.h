@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@
 #include "window/window_ops.h"
 
 namespace trevik::cli {
+
+/// How many names with a line break trevik-list names one by one.
+inline constexpr std::size_t kLineBreaksNamed = 100;
 
 /// Whether the progress line is drawn.
 enum class Progress { Hidden, Shown };
@@ -57,8 +61,10 @@ public:
   /// Names on stderr each folder the run could not read that is not named yet.
   void ReportUnreadableFolders();
   /// Names on stderr, quoted, each entry of `entries` that holds a CR or LF
-  /// and so reads as several lines of a plain list, then how many there
-  /// were; says nothing when there were none or no plain list was written.
+  /// and so reads as several lines of a plain list, the first
+  /// kLineBreaksNamed of them and then "and N more" for the rest, then how
+  /// many there were; says nothing when there were none or no plain list was
+  /// written.
   void ReportLineBreaks(const listing::StringList& entries);
 
 private:
