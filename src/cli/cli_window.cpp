@@ -58,7 +58,7 @@ std::string OutOfMemoryWords(const window::Message& message, const std::string& 
   case window::RunStep::None:
     break;
   }
-  return "out of memory while starting the run";
+  return "out of memory while starting";
 }
 
 // A message as one line of stderr: the program's name, the window's own
@@ -296,7 +296,7 @@ int RunTrevikList(const std::vector<std::string>& args) {
   } catch (const std::bad_alloc&) {
     // A run catches its own; this is memory that ran out before one began
     // (the collator, the arguments). A literal needs no memory to be written.
-    platform::WriteStderr("trevik-list: out of memory while starting the run\n");
+    platform::WriteStderr(kOutOfMemoryWhileStarting);
     return kExitFailed;
   }
 }

@@ -16,6 +16,9 @@
 
 namespace trevik::cli {
 
+/// What trevik-list says when memory runs out before a run begins.
+inline constexpr const char* kOutOfMemoryWhileStarting = "trevik-list: out of memory while starting\n";
+
 /// How many names with a line break trevik-list names one by one.
 inline constexpr std::size_t kLineBreaksNamed = 100;
 

@@ -98,7 +98,7 @@ bool IsScalarOrStray(char32_t c) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   for (const char* name : {"ja_JP.EUC-JP", "ja_JP.eucJP", "ja_JP.eucjp"}) {
     ::setenv("LC_ALL", name, 1);
-    trevik::platform::UseUserLocale();
+    if (!trevik::platform::UseUserLocale()) continue;
     if (trevik::platform::SystemCodePageName() == "EUC-JP") {
       systemIsEucJp = true;
       break;
