@@ -1,5 +1,5 @@
 // Tests of the quoting of names for the terminal: the escapes, their read-back, tails, and non-UTF-8 locales.
-#include "platform/terminal.h"
+#include "text/terminal_text.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,15 @@
 #include <vector>
 
 #include "platform/code_page.h"
-#include "platform/false_warnings.h"
+#include "base/false_warnings.h"
 #include "support/locale_guard.h"
 #include "support/temp_tree.h"
 #include "support/terminal_run.h"
 
-namespace trevik::platform {
+namespace trevik::text {
 namespace {
+
+using namespace trevik::platform;
 
 // The UTF-8 of one code point.
 std::string Utf8(char32_t c) {
@@ -273,4 +275,4 @@ TEST(TerminalQuoteTest, ANonUtf8CodePageKeepsItsCharactersAndEscapesTheRest) {
 }
 
 } // namespace
-} // namespace trevik::platform
+} // namespace trevik::text
