@@ -98,6 +98,35 @@ TEST(CommandLineFaults, BasePathsAndPatternsThatNameNothingAreRefusedAndChangeNo
   }
 }
 
+// A pattern whose run between stars is longer than two 64-bit words: the
+// names that differ from it in one character only, at the end of a word or
+// beyond the first, or lack its first character, are left out; the ones
+// that match, in either case, are listed.
+TEST(CommandLineFaults, APatternWithARunOfMoreThan128CharactersMatchesOnlyWhatItSays) {
+  TempTree tree;
+  std::string run;
+  for (int k = 0; k < 65; ++k) run += k == 35 || k == 64 ? "x?" : "xy";
+  std::string filled = run;
+  for (char& c : filled)
+    if (c == '?') c = 'q';
+  const auto changedAt = [&](std::size_t at) {
+    std::string name = filled;
+    name[at] = 'z';
+    return "b-" + name + ".txt";
+  };
+  std::string upper = filled;
+  for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
+  for (const std::string& name : {"a-" + filled + ".txt", "c-" + upper + ".txt", changedAt(63), changedAt(100),
+                                  changedAt(127), changedAt(128), "d-" + filled.substr(1) + ".txt"})
+    tree.File("in/" + name);
+  tree.File("out/list.txt", kOlderList);
+  FaultCase row("a pattern with a run of 130 characters", "trevik-list -r -S -p '*<130 characters>*' in/", tree.Root());
+  const Scene scene = RunAndCompare(tree.Path("out"), {{"list.txt", "a-" + filled + ".txt\r\nc-" + upper + ".txt\r\n"}}, [&] {
+    return RunTool({"-r", "-S", "-q", "-p", "*" + run + "*", "-b", tree.Path("out/list"), tree.Path("in/")});
+  });
+  Judge(row, scene, 0, "");
+}
+
 TEST(CommandLineFaults, HelpAndVersionAreTheOutputAndAFullOutputIsAFailure) {
   TempTree tree;
   const struct Case {
