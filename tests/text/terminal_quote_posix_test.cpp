@@ -11,6 +11,7 @@
 
 #include "platform/code_page.h"
 #include "base/false_warnings.h"
+#include "base/utf8.h"
 #include "support/locale_guard.h"
 #include "support/temp_tree.h"
 #include "support/terminal_run.h"
@@ -23,21 +24,7 @@ using namespace trevik::platform;
 // The UTF-8 of one code point.
 std::string Utf8(char32_t c) {
   std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  base::AppendUtf8(c, out);
   return out;
 }
 
