@@ -14,8 +14,11 @@ namespace {
 // Memory that runs out this early cannot be relied on to be thrown: the C++
 // runtime's emergency store for exceptions is taken at its own start, and
 // under a tight limit it may be missing, so a throw would end the process
-// with no word. The message is a literal and writing it allocates nothing.
+// with no word. The message is a literal, and writing it allocates nothing on
+// POSIX; should it need memory elsewhere, a second failure is thrown rather
+// than coming back here.
 [[noreturn]] void OutOfMemoryWhileStarting() {
+  std::set_new_handler(nullptr);
   trevik::platform::WriteStderr(trevik::cli::kOutOfMemoryWhileStarting);
   std::_Exit(1);
 }

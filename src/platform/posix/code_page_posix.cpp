@@ -82,6 +82,7 @@ bool UseUserLocale() {
     needed = std::max(needed, static_cast<std::size_t>(archive.st_size));
   void* probe = ::mmap(nullptr, needed, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (probe == MAP_FAILED) return false;
+  // swallowed: unmapping what was mapped just now cannot fail.
   ::munmap(probe, needed);
   return true;
 }
