@@ -77,7 +77,7 @@ Built BuildLongSegments(std::size_t runLength, const std::vector<std::string_vie
   if (filler.empty()) filler = "f";
   Built built;
   std::size_t runs = 0;
-  for (std::size_t from = 0; from <= seed.size() && runs <= kMostRuns;) {
+  for (std::size_t from = 0; from <= seed.size() && runs < kMostRuns;) {
     std::size_t star = seed.find('*', from);
     if (star == std::string_view::npos) star = seed.size();
     std::string run;
