@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_messages.h"
 #include "cli/cli_options.h"
+#include "output/stdout_list.h"
 #include "platform/coarse_clock.h"
 #include "listing/sort_box.h"
 #include "platform/terminal.h"
@@ -39,7 +41,8 @@ enum class Progress { Hidden, Shown };
 /// are then one code path, and the two front ends cannot drift apart.
 class CliWindow : public window::WindowOps {
 public:
-  CliWindow(const CliOptions& options, Progress progress);
+  /// `completion`: whether the completion message is shown.
+  CliWindow(const CliOptions& options, Progress progress, bool completion, const Messages& messages);
 
   /// The controller whose Cancel command the interrupt key gives.
   void Attach(window::RunController& controller) { controller_ = &controller; }
@@ -65,10 +68,16 @@ public:
   void ReportUnreadableFolders();
   /// Names on stderr, quoted, each entry of `entries` that holds a CR or LF
   /// and so reads as several lines of a plain list, the first
-  /// kLineBreaksNamed of them and then "and N more" for the rest, then how
+  /// kLineBreaksNamed of them and then "... and N more" for the rest, then how
   /// many there were; says nothing when there were none or no plain list was
   /// written.
   void ReportLineBreaks(const listing::StringList& entries);
+  /// Names on stderr, quoted, the first of the names that the lists hold
+  /// with "?", then how many there were in all; nothing when there were none.
+  void ReportReplacedNames(const window::ReplacedNames& names);
+  /// Set when the run gives its list out on standard output through `list`,
+  /// so that a failure of it is said in the command line's words.
+  void SetStdoutList(const output::StdoutList* list) { stdoutList_ = list; }
 
 private:
   void DrawProgress();
@@ -79,6 +88,10 @@ private:
   std::string statusNames_;
   std::string statusWords_;
   bool quiet_;
+  bool completion_;
+  bool linesOnStdout_ = false;  // the list on standard output, in lines
+  const Messages& messages_;
+  const output::StdoutList* stdoutList_ = nullptr;
   Progress progress_;
   bool lineShown_ = false;
   bool statusDirty_ = false;

@@ -122,7 +122,7 @@ TEST(MemoryFaults, ALongReplacementIsMadeLineByLineWithinLittleMemory) {
   const Scene scene = RunAndCompare(tree.Path("out"), {{"list.txt", list}}, [&] {
     return RunToolWithin(*limit, {"-s", "-r", "-R", replacement, "-b", tree.Path("out/list"), tree.Path("in/many/")});
   });
-  Judge(row, scene, 0, "trevik-list: 完了しました。\n");
+  Judge(row, scene, 0, "");
 }
 
 // Memory that runs out before a run begins, while the locale is taken or the

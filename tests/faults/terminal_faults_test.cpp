@@ -53,7 +53,7 @@ TEST(TerminalFaults, AnUnreadableFolderWithAHostileNameIsNamedQuoted) {
     }
     Judge(row, scene, 1,
           "trevik-list: cannot read " + tree.Path("in/" + h.shown + "/") + ": " + std::strerror(EACCES) +
-              "\ntrevik-list: 完了しました。\n");
+              "\n");
   }
 }
 
@@ -97,7 +97,7 @@ TEST(TerminalFaults, AHostileBasePathInTheCannotSaveMessageIsQuotedOnOneLine) {
   FaultCase row("a hostile base path that cannot be written", "trevik-list -b 'no\\nwhere\\033[2J/list' in/", tree.Root());
   const Scene scene = RunAndCompare(tree.Path("out"), {}, [&] { return RunTool({"-b", tree.Path(base), tree.Path("in/")}); });
   Judge(row, scene, 1,
-        "trevik-list: " + std::string(window::kMsgCannotSave) + " cannot write " +
+        "trevik-list: cannot write " +
             tree.Path("no\\nwhere\\033[2J/list.txt") + ": " + std::strerror(ENOENT) + "\n");
 }
 
@@ -137,7 +137,7 @@ TEST(TerminalFaults, AFolderWithACrOverABigTreeNamesAFewAndCountsTheRest) {
   const Scene scene = RunAndCompare(tree.Path("out"), {{"list.txt", list}}, [&] {
     return RunTool({"-s", "-r", "-S", "-q", "-b", tree.Path("out/list"), tree.Path("in/")});
   });
-  const std::string more = "trevik-list: and " + std::to_string(kFiles - cli::kLineBreaksNamed) + " more\n";
+  const std::string more = "trevik-list: ... and " + std::to_string(kFiles - cli::kLineBreaksNamed) + " more\n";
   const std::string count =
       "trevik-list: " + std::to_string(kFiles) + " names hold a line break and read as several lines of the lists\n";
   JudgeHolding(row, scene, 0, {more + count});
