@@ -144,8 +144,9 @@ TEST(MemoryFaults, MemoryThatRunsOutAtStartUpEndsWithItsMessage) {
     std::vector<std::string> args;
     bool available;
   } cases[] = {
-      {"memory runs out as the locale is taken", "LC_ALL=ja_JP.eucJP trevik-list -q in/", {"LC_ALL=ja_JP.eucJP"}, {},
-       japanese != nullptr},
+      // The messages stay English, so that each can be told by its words.
+      {"memory runs out as the locale is taken", "LANG=ja_JP.eucJP LC_MESSAGES=C trevik-list -q in/",
+       {"-u", "LC_ALL", "LANG=ja_JP.eucJP", "LC_MESSAGES=C"}, {}, japanese != nullptr},
       {"memory runs out as the arguments are read", "trevik-list -q -P <100 kB> -P <100 kB> in/", {}, {"-P", prefix, "-P", prefix},
        true},
   };
