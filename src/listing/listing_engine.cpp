@@ -57,10 +57,13 @@ void ListingEngine::MakeList(std::string_view root, std::string_view pattern, co
   const platform::WildcardPattern compiled(pattern);
   enters_ = options_.folderLinks == FolderLinks::ListOnly ? EntersRealSubFolder : EntersSubFolder;
   {
-    // A walk of one folder has nothing to read ahead.
-    const unsigned threads = options_.readThreads == 0 ? platform::MachineThreads() : options_.readThreads;
-    const unsigned workers = options_.recurse == Recurse::Yes && threads > 1 ? threads - 1 : 0;
-    platform::FolderReadAhead readAhead(workers, enters_);
+    // At most that many folders read at once, the walk's own included: as
+    // many as there are cores to begin with, more while the reads wait on
+    // the file system. A walk of one folder has nothing to read ahead.
+    const unsigned most = options_.readThreads == 0 ? kMostReadsAtOnce : options_.readThreads;
+    const unsigned mostWorkers = options_.recurse == Recurse::Yes && most > 1 ? most - 1 : 0;
+    const unsigned workers = std::min(mostWorkers, std::max(2u, platform::MachineThreads()) - 1);
+    platform::FolderReadAhead readAhead(workers, enters_, {}, mostWorkers);
     readAhead_ = &readAhead;
     const ClearOnExit clear(readAhead_);
     SearchFolder(std::string(root), compiled, std::nullopt);

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <queue>
@@ -12,8 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/path_kind.h"
+#include "platform/descriptor_limit.h"
 #include "platform/separator.h"
+#include "platform/thread_clock.h"
 
 namespace trevik::platform {
 
@@ -23,6 +27,18 @@ namespace {
 // before it is read whole.
 constexpr std::size_t kEntriesPerChunk = 512;
 constexpr std::uint32_t kNoId = UINT32_MAX;
+
+// Descriptors left to the walk's own reads, the outputs and their folders,
+// the terminal and the libraries, whatever the workers do.
+constexpr std::size_t kDescriptorsKept = 16;
+// How long a read that found no descriptor free waits before it tries
+// again, and how often: a worker then leaves the folder to the walk, and the
+// walk, after about two seconds, names it unreadable.
+constexpr auto kDescriptorWait = std::chrono::milliseconds(5);
+constexpr int kWorkerDescriptorTries = 20;
+constexpr int kWalkDescriptorTries = 400;
+// The reads measured between two looks at how much they wait.
+constexpr unsigned kReadsPerMeasure = 32;
 
 struct Entry {
   std::uint32_t nameOffset;
@@ -112,10 +128,24 @@ struct Release {
   }
 };
 
+// A folder kept open for its planned sub-folders, counted among the
+// read-ahead's descriptors until the last of them has opened or gone.
+struct Held {
+  std::unique_ptr<HeldFolder> folder;
+  FolderReadAhead::State* store = nullptr;
+  ~Held();
+};
+
 struct Node {
   FolderReadAhead::State* store = nullptr;
   // Fixed when planned.
   std::string path;
+  std::size_t nameOffset = 0;  // where its own name begins in `path`
+  // The parent's folder, while it is held and this one is not yet open.
+  std::shared_ptr<Held> parentHandle;
+  // The identity its parent's read gave the entry: the folder read ahead is
+  // the one the walk reaches only if its opening shows the same.
+  std::optional<FolderId> expectedId;
   std::optional<std::uint32_t> parentAttributes;
   std::shared_ptr<Release> release;
   // Its place in the walk's pre-order: the indices of the sub-folders that
@@ -159,7 +189,35 @@ struct LaterInWalk {
 struct FolderReadAhead::State {
   SubFolderRule rule = nullptr;
   ReadAheadBounds bounds;
-  unsigned workers = 0;
+  unsigned workers = 0;      // started with the read-ahead
+  std::atomic<unsigned> mostWorkers{0};  // as many as the reads' waiting may call for
+
+  // The read-ahead's own descriptors (folders being read, and those held for
+  // their sub-folders), and how many it may take.
+  std::atomic<std::size_t> descriptors{0};
+  std::size_t descriptorBudget = std::numeric_limits<std::size_t>::max();
+  std::mutex descriptorMutex;
+  std::condition_variable descriptorFreed;
+  void DescriptorFreed() {
+    --descriptors;
+    descriptorFreed.notify_all();
+  }
+  void WaitForDescriptor() {
+    std::unique_lock<std::mutex> lock(descriptorMutex);
+    descriptorFreed.wait_for(lock, kDescriptorWait);
+  }
+  // Held only while the workers are sure of a descriptor each for the
+  // folders they read.
+  bool MayHold() const { return descriptors.load() + mostWorkers + 1 < descriptorBudget; }
+
+  // The time the workers' reads took, and the processor time they used,
+  // since the last look.
+  std::atomic<std::uint64_t> wallNanoseconds{0};
+  std::atomic<std::uint64_t> cpuNanoseconds{0};
+  std::atomic<unsigned> reads{0};
+  std::atomic<unsigned> threadCount{0};
+  void Measured(std::uint64_t wall, std::uint64_t cpu);
+  void StartWorker();
   std::atomic<bool> stopping{false};
   std::atomic<bool> outOfMemory{false};  // a worker's memory ran out
 
@@ -208,6 +266,10 @@ struct FolderReadAhead::State {
     }
   }
 
+  // Opens the node's folder. False only for a worker that found no
+  // descriptor free; the walk waits for one, then takes the failure.
+  bool Open(Node& node, bool worker);
+  void CloseReader(Node& node);
   // Fills `draft` with the folder's next entries; a worker's read also stops
   // when the workers are told to.
   void ReadChunk(Node& node, ChunkDraft& draft, bool worker);
@@ -224,7 +286,13 @@ struct FolderReadAhead::State {
 
 namespace {
 
+Held::~Held() {
+  folder.reset();
+  store->DescriptorFreed();
+}
+
 Node::~Node() {
+  if (reader && reader->IsOpen()) store->DescriptorFreed();
   std::size_t bytes = counted ? ownBytes : 0;
   for (Chunk* c = first.load(); c != nullptr;) {
     Chunk* next = c->next.load();
@@ -257,18 +325,45 @@ void FolderReadAhead::State::WakeWalk(Node& node) {
   }
 }
 
+bool FolderReadAhead::State::Open(Node& node, bool worker) {
+  const std::string_view name = std::string_view(node.path).substr(node.nameOffset, node.path.size() - node.nameOffset - 1);
+  const HeldFolder* parent = node.parentHandle ? node.parentHandle->folder.get() : nullptr;
+  auto reader = std::make_unique<FolderReader>(node.path, node.parentAttributes, parent, name);
+  // Out of descriptors, a folder is not unreadable: one is free again as soon
+  // as a worker has read its folder, or an output is done with its own.
+  for (int tries = 0; !reader->IsOpen() && reader->OutOfDescriptors(); ++tries) {
+    if (worker) return false;
+    if (tries == kWalkDescriptorTries) break;
+    WaitForDescriptor();
+    reader = std::make_unique<FolderReader>(node.path, node.parentAttributes, parent, name);
+  }
+  node.parentHandle.reset();
+  node.opened = reader->IsOpen();
+  if (node.opened) {
+    ++descriptors;
+    node.id = reader->Id();
+    node.ownAttributes = reader->OwnAttributes();
+    node.chain.push_back(node.id);
+  } else {
+    node.openError = reader->Error();
+  }
+  node.reader = std::move(reader);
+  node.openKnown.store(true);
+  return true;
+}
+
+void FolderReadAhead::State::CloseReader(Node& node) {
+  if (!node.reader) return;
+  const bool open = node.reader->IsOpen();
+  node.reader.reset();
+  if (open) DescriptorFreed();
+}
+
 void FolderReadAhead::State::ReadChunk(Node& node, ChunkDraft& draft, bool worker) {
-  if (!node.reader) {
-    node.reader = std::make_unique<FolderReader>(node.path, node.parentAttributes);
-    node.opened = node.reader->IsOpen();
-    if (node.opened) {
-      node.id = node.reader->Id();
-      node.ownAttributes = node.reader->OwnAttributes();
-      node.chain.push_back(node.id);
-    } else {
-      node.openError = node.reader->Error();
-    }
-    node.openKnown.store(true);
+  if (!node.openKnown.load()) {
+    // Only a worker's opening can fail for want of a descriptor, and a
+    // worker opens before it reads.
+    if (!Open(node, worker)) return;
   }
   FolderReader& reader = *node.reader;
   bool ended = !node.opened;
@@ -298,6 +393,8 @@ void FolderReadAhead::State::ReadChunk(Node& node, ChunkDraft& draft, bool worke
           auto child = std::make_shared<Node>();
           child->store = this;
           child->path = node.path;
+          child->nameOffset = node.path.size();
+          child->expectedId = id;
           child->path.append(name);
           child->path.append(kFolderSeparatorText);
           // The ".." of a real sub-folder is this folder; that of a folder
@@ -328,7 +425,23 @@ void FolderReadAhead::State::ReadChunk(Node& node, ChunkDraft& draft, bool worke
   if (!ended) return WakeWalk(node);
 
   if (node.opened) node.readError = reader.Error();
-  node.reader.reset();
+  // Kept open for the sub-folders, which then cost one lookup each.
+  std::shared_ptr<Held> held;
+  if (!node.children.empty() && node.opened && node.readError.empty() && MayHold()) {
+    std::unique_ptr<HeldFolder> folder = reader.Hold();
+    node.reader.reset();
+    if (folder) {
+      // The reader's descriptor is the held folder's now.
+      held = std::make_shared<Held>();
+      held->folder = std::move(folder);
+      held->store = this;
+    } else {
+      DescriptorFreed();
+    }
+  }
+  CloseReader(node);
+  if (held)
+    for (const std::shared_ptr<Node>& child : node.children) child->parentHandle = held;
   // The sub-folders go to the workers once the folder is read whole: then
   // they are planned in order, and the walk, which wants them only after the
   // folder's last entry, finds the list complete.
@@ -384,7 +497,9 @@ void FolderReadAhead::State::WorkOn() {
     node->ownBytes = OwnBytes(*node);
     storedBytes += node->ownBytes;
     ++storedFolders;
-    ++foldersReadAhead;
+    const auto wallStart = std::chrono::steady_clock::now();
+    const std::uint64_t cpuStart = ThreadCpuNanoseconds();
+    int descriptorTries = 0;
     while (!node->done.load(std::memory_order_relaxed)) {
       if (stopping.load(std::memory_order_relaxed)) {
         // A read put down half way is the walk's to go on with, should it
@@ -394,33 +509,89 @@ void FolderReadAhead::State::WorkOn() {
         break;
       }
       if (node->release->Released()) {
-        // The walk has gone past it: nobody wants the rest.
+        // The walk has gone past it: nobody wants the rest, nor its descriptor.
+        CloseReader(*node);
         node->holder.store(Holder::Parked);
         break;
       }
       ReadChunk(*node, draft, true);
+      if (!node->openKnown.load()) {
+        // No descriptor was free: others are, soon, unless they are the
+        // walk's or the outputs'; then the walk opens it when it comes to it.
+        if (++descriptorTries == kWorkerDescriptorTries) {
+          node->holder.store(Holder::Parked);
+          WakeWalk(*node);
+          break;
+        }
+        WaitForDescriptor();
+      }
+    }
+    if (node->done.load(std::memory_order_relaxed) && node->holder.load() == Holder::Done) {
+      ++foldersReadAhead;
+      const auto wall = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - wallStart);
+      Measured(static_cast<std::uint64_t>(wall.count()), ThreadCpuNanoseconds() - cpuStart);
     }
   }
 }
 
-FolderReadAhead::FolderReadAhead(unsigned workers, SubFolderRule rule, ReadAheadBounds bounds)
+void FolderReadAhead::State::Measured(std::uint64_t wall, std::uint64_t cpu) {
+  wallNanoseconds += wall;
+  cpuNanoseconds += cpu;
+  if (++reads % kReadsPerMeasure != 0 || threadCount.load() >= mostWorkers) return;
+  const double waited = static_cast<double>(wallNanoseconds.exchange(0));
+  const double worked = std::max(1.0, static_cast<double>(cpuNanoseconds.exchange(0)));
+  // A read that keeps its core busy the whole time gains nothing from more
+  // threads than cores; one that mostly waits on the file system (a share, a
+  // cold disk) leaves its core to others, and as many more reads can be in
+  // flight as the waiting is longer than the work. Below half the time
+  // waiting, the machine's load explains it as well as the file system.
+  const double ratio = waited / worked;
+  if (ratio < 2.0) return;
+  const double wanted = std::ceil(static_cast<double>(std::max(1u, workers)) * ratio);
+  const unsigned target = static_cast<unsigned>(std::min<double>(mostWorkers.load(), wanted));
+  const std::lock_guard<std::mutex> lock(mutex);
+  while (!stopping.load() && threadCount.load() < target) StartWorker();
+}
+
+// Called with the lock held, or before any worker runs.
+void FolderReadAhead::State::StartWorker() {
+  try {
+    threads.emplace_back([this] { Work(); });
+    ++threadCount;
+  } catch (const std::system_error&) {
+    // swallowed: the machine would not give another thread; the walk goes
+    // on with the workers it has, or reads every folder itself.
+    mostWorkers = static_cast<unsigned>(threads.size());
+  }
+}
+
+FolderReadAhead::FolderReadAhead(unsigned workers, SubFolderRule rule, ReadAheadBounds bounds, unsigned mostWorkers)
     : state_(std::make_unique<State>()) {
-  state_->rule = rule;
-  state_->bounds = bounds;
-  for (unsigned k = 0; k < workers; ++k) {
-    try {
-      state_->threads.emplace_back([state = state_.get()] { state->Work(); });
-    } catch (const std::system_error&) {
-      // swallowed: the machine would not give another thread; the walk goes
-      // on with the workers it has, or reads every folder itself.
-      break;
+  State& s = *state_;
+  s.rule = rule;
+  s.bounds = bounds;
+  s.mostWorkers = std::max(workers, mostWorkers);
+  // Each worker reads one folder at a time, and holds folders open for their
+  // sub-folders only while every worker still has a descriptor to read with:
+  // the rest of the process's descriptors stay the walk's and the outputs'.
+  if (s.mostWorkers > 0) {
+    if (const std::optional<std::size_t> spare = SpareDescriptors()) {
+      s.descriptorBudget = *spare > kDescriptorsKept ? *spare - kDescriptorsKept : 0;
+      const auto most = static_cast<unsigned>(std::min<std::size_t>(s.mostWorkers.load(), s.descriptorBudget / 2));
+      s.mostWorkers = most;
+      workers = std::min(workers, most);
     }
   }
-  state_->workers = static_cast<unsigned>(state_->threads.size());
+  {
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    for (unsigned k = 0; k < workers && s.threads.size() < s.mostWorkers.load(); ++k) s.StartWorker();
+  }
+  s.workers = static_cast<unsigned>(s.threads.size());
 }
 
 FolderReadAhead::~FolderReadAhead() {
   Stop();
+  // No worker starts another once the workers are stopped.
   for (std::thread& thread : state_->threads) thread.join();
   // The nodes go before the rest of the state, which their accounting uses.
   state_->walkStack.clear();
@@ -534,11 +705,13 @@ WalkedFolder::WalkedFolder(FolderReadAhead& readAhead, const std::string& folder
       // sub-folders are still planned for the workers.
       if (here) {
         s.ReadChunk(*node, s.walkDraft, false);
-      } else if (!node->opened || !IsFolder(folderPath)) {
-        // Read ahead of the walk, the folder may have gone since: the walk
-        // must then miss it as it would have without workers. One that could
+      } else if (!node->opened || (node->expectedId && *node->expectedId != node->id)) {
+        // The worker's opening shows whether it read the folder that the
+        // parent's read named, at no cost of a request here: one that the
+        // name no longer led to is read again by the walk, and one that could
         // not be read is tried again, for the reason of the moment the walk
-        // comes to it.
+        // comes to it. A folder deleted after a worker read it is listed as
+        // it was read.
         node->release->released.store(true);
         node.reset();
         s.walkStack.back().node.reset();
@@ -552,6 +725,13 @@ WalkedFolder::WalkedFolder(FolderReadAhead& readAhead, const std::string& folder
     }
   }
   d.direct.emplace(folderPath, parentAttributes);
+  // The workers' descriptors come free as they finish their folders: the
+  // walk waits for one rather than name the folder unreadable.
+  for (int tries = 0; s.workers > 0 && !d.direct->IsOpen() && d.direct->OutOfDescriptors() && tries < kWalkDescriptorTries;
+       ++tries) {
+    s.WaitForDescriptor();
+    d.direct.emplace(folderPath, parentAttributes);
+  }
 }
 
 WalkedFolder::~WalkedFolder() = default;

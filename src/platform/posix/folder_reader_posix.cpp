@@ -26,11 +26,28 @@ std::uint32_t TypeBits(mode_t mode) {
 
 std::uint32_t ReadOnlyBit(mode_t mode) { return (mode & S_IWUSR) ? 0u : std::uint32_t{kAttrReadOnly}; }
 
+// The open folder whose sub-folders are opened relative to it.
+class HeldDirectory final : public HeldFolder {
+public:
+  explicit HeldDirectory(DIR* dir) : dir_(dir) {}
+  ~HeldDirectory() override {
+    // swallowed: closing a folder that was only read loses nothing.
+    ::closedir(dir_);
+  }
+  HeldDirectory(const HeldDirectory&) = delete;
+  HeldDirectory& operator=(const HeldDirectory&) = delete;
+  int Descriptor() const { return ::dirfd(dir_); }
+
+private:
+  DIR* dir_;
+};
+
 } // namespace
 
 struct FolderReader::Impl {
   DIR* dir = nullptr;
   std::string error;
+  bool outOfDescriptors = false;
   FolderId id;
   struct stat own {};  // the opened folder's own status, which is also that of its "." entry
   std::optional<std::uint32_t> parentAttributes;  // of "..", when the caller knew them
@@ -44,6 +61,7 @@ struct FolderReader::Impl {
   mutable std::uint32_t attributes = 0;
   mutable std::optional<FolderId> folderId;
 
+  void Open(int at, const char* path);
   enum class Hint { Use, Ignore };
   void Examine(Hint hint = Hint::Use) const;
   std::uint32_t FromDirentType() const;
@@ -91,31 +109,61 @@ void FolderReader::Impl::Examine(Hint hint) const {
   if (S_ISDIR(target.st_mode)) folderId = IdOf(target);
 }
 
+void FolderReader::Impl::Open(int at, const char* path) {
+  const int fd = ::openat(at, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    outOfDescriptors = errno == EMFILE || errno == ENFILE;
+    error = std::strerror(errno);
+    return;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    error = std::strerror(errno);
+    ::close(fd);
+    return;
+  }
+  id = IdOf(st);
+  this->own = st;
+  dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    outOfDescriptors = errno == EMFILE || errno == ENFILE;
+    error = std::strerror(errno);
+    ::close(fd);
+  }
+}
+
 FolderReader::FolderReader(const std::string& folderPath, std::optional<std::uint32_t> parentAttributes)
+    : FolderReader(folderPath, parentAttributes, nullptr, {}) {}
+
+FolderReader::FolderReader(const std::string& folderPath, std::optional<std::uint32_t> parentAttributes,
+                           const HeldFolder* parent, std::string_view name)
     : impl_(std::make_unique<Impl>()) {
   impl_->parentAttributes = parentAttributes;
   if (folderPath.find('\0') != std::string::npos) {
     impl_->error = std::strerror(EINVAL);
     return;
   }
-  const int fd = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    impl_->error = std::strerror(errno);
-    return;
+  // Relative to the parent, a name of one component costs one lookup; the
+  // whole path costs one per component where the file system keeps nothing.
+  // Every held folder of this backend is a HeldDirectory.
+  const auto* held = static_cast<const HeldDirectory*>(parent);
+  if (held != nullptr && !name.empty() && name.find('/') == std::string_view::npos) {
+    impl_->Open(held->Descriptor(), std::string(name).c_str());
+  } else {
+    impl_->Open(AT_FDCWD, folderPath.c_str());
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    impl_->error = std::strerror(errno);
-    ::close(fd);
-    return;
-  }
-  impl_->id = IdOf(st);
-  impl_->own = st;
-  impl_->dir = ::fdopendir(fd);
-  if (impl_->dir == nullptr) {
-    impl_->error = std::strerror(errno);
-    ::close(fd);
-  }
+}
+
+bool FolderReader::OutOfDescriptors() const { return impl_->outOfDescriptors; }
+
+std::unique_ptr<HeldFolder> FolderReader::Hold() {
+  Impl& d = *impl_;
+  d.entry = nullptr;
+  d.name = {};
+  if (d.dir == nullptr) return nullptr;
+  auto held = std::make_unique<HeldDirectory>(d.dir);
+  d.dir = nullptr;
+  return held;
 }
 
 FolderReader::~FolderReader() {
