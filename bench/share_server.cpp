@@ -1,15 +1,17 @@
 // A stand-in for a file server's share: a read-only FUSE view of a folder that answers every request after a set delay.
 //
-// Usage: trevik-bench-share [--delay-us N] [--keep SECONDS] [--threads N] [--foreground] SOURCE MOUNTPOINT
+// Usage: trevik-bench-share [--delay-us N] [--keep SECONDS] [--threads N] [--foreground] [--counts FILE] SOURCE MOUNTPOINT
 //   --delay-us N    every request waits N microseconds before it is answered (default 1000)
 //   --keep SECONDS  how long the kernel may keep names and attributes (default 0: every lookup is a round trip;
 //                   30 is what NFS and SMB attribute caches keep)
 //   --threads N     requests served at once at most (default 64)
 //   --foreground    stay in the foreground; otherwise it returns once the share is mounted
+//   --counts FILE   at the unmount, write how many requests of each kind were served
 // Unmount with `fusermount3 -u MOUNTPOINT`, which also ends the server.
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -25,12 +27,19 @@
 
 namespace {
 
+enum Kind { kGetAttr, kReadLink, kOpenDir, kReadDir, kReleaseDir, kOpen, kRead, kRelease, kStatFs, kKinds };
+const char* const kKindNames[kKinds] = {"getattr", "readlink", "opendir", "readdir", "releasedir",
+                                        "open", "read", "release", "statfs"};
+std::atomic<long> counts[kKinds];
+std::string countsFile;
+
 long delayMicroseconds = 1000;
 double keepSeconds = 0;
 std::string source;
 
 // Every request pays the network's round trip before it is served.
-void Wait() {
+void Wait(Kind kind) {
+  ++counts[kind];
   if (delayMicroseconds <= 0) return;
   timespec t{delayMicroseconds / 1000000, (delayMicroseconds % 1000000) * 1000};
   while (nanosleep(&t, &t) != 0 && errno == EINTR) {
@@ -48,12 +57,12 @@ void* Init(fuse_conn_info*, fuse_config* cfg) {
 }
 
 int GetAttr(const char* path, struct stat* st, fuse_file_info*) {
-  Wait();
+  Wait(kGetAttr);
   return ::lstat(Real(path).c_str(), st) == 0 ? 0 : -errno;
 }
 
 int ReadLink(const char* path, char* buffer, size_t size) {
-  Wait();
+  Wait(kReadLink);
   if (size == 0) return -EINVAL;
   const ssize_t n = ::readlink(Real(path).c_str(), buffer, size - 1);
   if (n < 0) return -errno;
@@ -62,7 +71,7 @@ int ReadLink(const char* path, char* buffer, size_t size) {
 }
 
 int OpenDir(const char* path, fuse_file_info* fi) {
-  Wait();
+  Wait(kOpenDir);
   DIR* dir = ::opendir(Real(path).c_str());
   if (dir == nullptr) return -errno;
   fi->fh = reinterpret_cast<std::uint64_t>(dir);
@@ -70,7 +79,7 @@ int OpenDir(const char* path, fuse_file_info* fi) {
 }
 
 int ReadDir(const char*, void* buffer, fuse_fill_dir_t fill, off_t offset, fuse_file_info* fi, fuse_readdir_flags) {
-  Wait();
+  Wait(kReadDir);
   DIR* dir = reinterpret_cast<DIR*>(fi->fh);
   // Offsets are the source's own telldir positions, so that a read in
   // several requests goes on where the last one stopped.
@@ -88,13 +97,13 @@ int ReadDir(const char*, void* buffer, fuse_fill_dir_t fill, off_t offset, fuse_
 }
 
 int ReleaseDir(const char*, fuse_file_info* fi) {
-  Wait();
+  Wait(kReleaseDir);
   ::closedir(reinterpret_cast<DIR*>(fi->fh));
   return 0;
 }
 
 int Open(const char* path, fuse_file_info* fi) {
-  Wait();
+  Wait(kOpen);
   if ((fi->flags & O_ACCMODE) != O_RDONLY) return -EROFS;
   const int fd = ::open(Real(path).c_str(), O_RDONLY);
   if (fd < 0) return -errno;
@@ -103,26 +112,34 @@ int Open(const char* path, fuse_file_info* fi) {
 }
 
 int Read(const char*, char* buffer, size_t size, off_t offset, fuse_file_info* fi) {
-  Wait();
+  Wait(kRead);
   const ssize_t n = ::pread(static_cast<int>(fi->fh), buffer, size, offset);
   return n < 0 ? -errno : static_cast<int>(n);
 }
 
 int Release(const char*, fuse_file_info* fi) {
-  Wait();
+  Wait(kRelease);
   ::close(static_cast<int>(fi->fh));
   return 0;
 }
 
 int StatFs(const char* path, struct statvfs* st) {
-  Wait();
+  Wait(kStatFs);
   return ::statvfs(Real(path).c_str(), st) == 0 ? 0 : -errno;
+}
+
+void Destroy(void*) {
+  if (countsFile.empty()) return;
+  if (FILE* f = std::fopen(countsFile.c_str(), "w")) {
+    for (int k = 0; k < kKinds; ++k) std::fprintf(f, "%s %ld\n", kKindNames[k], counts[k].load());
+    std::fclose(f);
+  }
 }
 
 int Usage(const char* why) {
   std::fprintf(stderr,
                "trevik-bench-share: %s\n"
-               "usage: trevik-bench-share [--delay-us N] [--keep SECONDS] [--threads N] [--foreground] SOURCE MOUNTPOINT\n",
+               "usage: trevik-bench-share [--delay-us N] [--keep SECONDS] [--threads N] [--foreground] [--counts FILE] SOURCE MOUNTPOINT\n",
                why);
   return 2;
 }
@@ -140,6 +157,7 @@ int main(int argc, char** argv) {
     else if (a == "--keep" && hasValue) keepSeconds = std::atof(argv[++k]);
     else if (a == "--threads" && hasValue) threads = std::atol(argv[++k]);
     else if (a == "--foreground") foreground = true;
+    else if (a == "--counts" && hasValue) countsFile = argv[++k];
     else if (!a.empty() && a[0] == '-') return Usage(("unknown option or missing value: " + a).c_str());
     else places.push_back(a);
   }
@@ -162,6 +180,7 @@ int main(int argc, char** argv) {
   ops.read = Read;
   ops.release = Release;
   ops.statfs = StatFs;
+  ops.destroy = Destroy;
 
   // A multi-threaded loop with up to `threads` requests served at once, as a
   // server answers many clients' requests.

@@ -1,11 +1,13 @@
-// One read of a folder through openat/fdopendir/readdir, attributes from d_type and fstatat.
+// One read of a folder through openat/fdopendir/readdir, attributes from d_type and statx.
 #include "platform/folder_reader.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace trevik::platform {
@@ -14,6 +16,31 @@ namespace {
 
 FolderId IdOf(const struct stat& st) {
   return FolderId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+// The status of `name` in the folder `at` (or of `at` itself, for an empty
+// name), as the file system last knew it: where it keeps attributes for a
+// while (a share, FUSE) the lookup that just found the name brought them, and
+// asking again would cost a round trip for the same answer. The type, mode
+// and identity are all that is read of it.
+int StatusOf(int at, const char* name, int flags, struct stat* st) {
+#ifdef STATX_TYPE
+  static std::atomic<bool> noStatx{false};
+  if (!noStatx.load(std::memory_order_relaxed)) {
+    struct statx sx {};
+    const int extra = name[0] == '\0' ? AT_EMPTY_PATH : 0;
+    if (::statx(at, name, flags | extra | AT_STATX_DONT_SYNC, STATX_TYPE | STATX_MODE | STATX_INO, &sx) == 0) {
+      *st = {};
+      st->st_mode = sx.stx_mode;
+      st->st_ino = sx.stx_ino;
+      st->st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+      return 0;
+    }
+    if (errno != ENOSYS) return -1;
+    noStatx.store(true, std::memory_order_relaxed);  // a kernel or a sandbox without it
+  }
+#endif
+  return name[0] == '\0' ? ::fstat(at, st) : ::fstatat(at, name, st, flags);
 }
 
 bool IsDotOrDotDot(std::string_view name) { return name == "." || name == ".."; }
@@ -88,7 +115,7 @@ void FolderReader::Impl::Examine(Hint hint) const {
     return;
   }
   struct stat own = this->own;
-  if (name != "." && ::fstatat(fd, nameText, &own, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (name != "." && StatusOf(fd, nameText, AT_SYMLINK_NOFOLLOW, &own) != 0) {
     // swallowed: the entry vanished (ENOENT) or cannot be examined (a folder
     // without search permission) between readdir and here; the type that
     // readdir gave is the best word left, and the walk goes on.
@@ -104,7 +131,7 @@ void FolderReader::Impl::Examine(Hint hint) const {
   struct stat target {};
   // swallowed: a dangling link or one whose target cannot be reached keeps
   // the link bit alone, as it names neither a folder nor a file.
-  if (::fstatat(fd, nameText, &target, 0) != 0) return;
+  if (StatusOf(fd, nameText, 0, &target) != 0) return;
   attributes |= TypeBits(target.st_mode) | ReadOnlyBit(target.st_mode);
   if (S_ISDIR(target.st_mode)) folderId = IdOf(target);
 }
@@ -117,7 +144,7 @@ void FolderReader::Impl::Open(int at, const char* path) {
     return;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
+  if (StatusOf(fd, "", 0, &st) != 0) {
     error = std::strerror(errno);
     ::close(fd);
     return;
