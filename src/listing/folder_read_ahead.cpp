@@ -1,5 +1,5 @@
 // Folder reads ahead of a walk: a tree of planned folders read by worker threads, taken by the walk in its own order.
-#include "platform/folder_read_ahead.h"
+#include "listing/folder_read_ahead.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,7 +19,15 @@
 #include "platform/separator.h"
 #include "platform/thread_clock.h"
 
-namespace trevik::platform {
+namespace trevik::listing {
+
+using platform::FolderId;
+using platform::FolderReader;
+using platform::HeldFolder;
+using platform::kAttrDirectory;
+using platform::kAttrSymbolicLink;
+using platform::kFolderSeparator;
+using platform::kFolderSeparatorText;
 
 namespace {
 
@@ -498,7 +506,7 @@ void FolderReadAhead::State::WorkOn() {
     storedBytes += node->ownBytes;
     ++storedFolders;
     const auto wallStart = std::chrono::steady_clock::now();
-    const std::uint64_t cpuStart = ThreadCpuNanoseconds();
+    const std::uint64_t cpuStart = platform::ThreadCpuNanoseconds();
     int descriptorTries = 0;
     while (!node->done.load(std::memory_order_relaxed)) {
       if (stopping.load(std::memory_order_relaxed)) {
@@ -529,7 +537,7 @@ void FolderReadAhead::State::WorkOn() {
     if (node->done.load(std::memory_order_relaxed) && node->holder.load() == Holder::Done) {
       ++foldersReadAhead;
       const auto wall = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - wallStart);
-      Measured(static_cast<std::uint64_t>(wall.count()), ThreadCpuNanoseconds() - cpuStart);
+      Measured(static_cast<std::uint64_t>(wall.count()), platform::ThreadCpuNanoseconds() - cpuStart);
     }
   }
 }
@@ -575,7 +583,7 @@ FolderReadAhead::FolderReadAhead(unsigned workers, SubFolderRule rule, ReadAhead
   // sub-folders only while every worker still has a descriptor to read with:
   // the rest of the process's descriptors stay the walk's and the outputs'.
   if (s.mostWorkers > 0) {
-    if (const std::optional<std::size_t> spare = SpareDescriptors()) {
+    if (const std::optional<std::size_t> spare = platform::SpareDescriptors()) {
       s.descriptorBudget = *spare > kDescriptorsKept ? *spare - kDescriptorsKept : 0;
       const auto most = static_cast<unsigned>(std::min<std::size_t>(s.mostWorkers.load(), s.descriptorBudget / 2));
       s.mostWorkers = most;
@@ -828,4 +836,4 @@ std::optional<FolderId> WalkedFolder::EntryFolderId() const {
   return d.chunk->Id(d.Current().idIndex);
 }
 
-} // namespace trevik::platform
+} // namespace trevik::listing
