@@ -45,8 +45,10 @@ constexpr std::size_t kDescriptorsKept = 16;
 constexpr auto kDescriptorWait = std::chrono::milliseconds(5);
 constexpr int kWorkerDescriptorTries = 20;
 constexpr int kWalkDescriptorTries = 400;
-// The reads measured between two looks at how much they wait.
-constexpr unsigned kReadsPerMeasure = 32;
+// One read in so many is measured (a measure costs a few system calls), and
+// so many measures are taken between two looks at how much the reads wait.
+constexpr unsigned kReadsPerSample = 4;
+constexpr unsigned kSamplesPerLook = 8;
 
 struct Entry {
   std::uint32_t nameOffset;
@@ -194,7 +196,7 @@ struct LaterInWalk {
 
 } // namespace
 
-struct FolderReadAhead::State {
+struct FolderReadAhead::State : std::enable_shared_from_this<FolderReadAhead::State> {
   SubFolderRule rule = nullptr;
   ReadAheadBounds bounds;
   unsigned workers = 0;      // started with the read-ahead
@@ -218,14 +220,15 @@ struct FolderReadAhead::State {
   // folders they read.
   bool MayHold() const { return descriptors.load() + mostWorkers + 1 < descriptorBudget; }
 
-  // The time the workers' reads took, and the processor time they used,
-  // since the last look.
-  std::atomic<std::uint64_t> wallNanoseconds{0};
-  std::atomic<std::uint64_t> cpuNanoseconds{0};
+  // The time the measured reads took less the time they waited for a core,
+  // and the time they ran, since the last look.
+  std::atomic<std::uint64_t> ownNanoseconds{0};
+  std::atomic<std::uint64_t> runNanoseconds{0};
   std::atomic<unsigned> reads{0};
+  std::atomic<unsigned> samples{0};
   std::atomic<unsigned> threadCount{0};
-  void Measured(std::uint64_t wall, std::uint64_t cpu);
-  void StartWorker();
+  void Measured(std::uint64_t own, std::uint64_t ran);
+  bool StartWorker();
   std::atomic<bool> stopping{false};
   std::atomic<bool> outOfMemory{false};  // a worker's memory ran out
 
@@ -419,6 +422,10 @@ void FolderReadAhead::State::ReadChunk(Node& node, ChunkDraft& draft, bool worke
       }
     }
     chunk->entries.push_back(entry);
+    // The walk's own read hands over each entry that cost an examination
+    // at once: on a share each is a round trip, and between two the walk
+    // gives its turn to events, so that a cancel is not kept waiting.
+    if (!worker && entry.mayBeFolder) break;
   }
 
   if (!chunk->entries.empty()) {
@@ -505,8 +512,9 @@ void FolderReadAhead::State::WorkOn() {
     node->ownBytes = OwnBytes(*node);
     storedBytes += node->ownBytes;
     ++storedFolders;
-    const auto wallStart = std::chrono::steady_clock::now();
-    const std::uint64_t cpuStart = platform::ThreadCpuNanoseconds();
+    const bool sampled = ++reads % kReadsPerSample == 0 && threadCount.load() < mostWorkers.load();
+    const auto wallStart = sampled ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+    const platform::ThreadTimes timesStart = sampled ? platform::CurrentThreadTimes() : platform::ThreadTimes{};
     int descriptorTries = 0;
     while (!node->done.load(std::memory_order_relaxed)) {
       if (stopping.load(std::memory_order_relaxed)) {
@@ -536,45 +544,57 @@ void FolderReadAhead::State::WorkOn() {
     }
     if (node->done.load(std::memory_order_relaxed) && node->holder.load() == Holder::Done) {
       ++foldersReadAhead;
-      const auto wall = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - wallStart);
-      Measured(static_cast<std::uint64_t>(wall.count()), platform::ThreadCpuNanoseconds() - cpuStart);
+      if (sampled) {
+        const platform::ThreadTimes times = platform::CurrentThreadTimes();
+        const auto wall = static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - wallStart).count());
+        const std::uint64_t queued = times.waitingForCore - timesStart.waitingForCore;
+        Measured(wall > queued ? wall - queued : 0, times.running - timesStart.running);
+      }
     }
   }
 }
 
-void FolderReadAhead::State::Measured(std::uint64_t wall, std::uint64_t cpu) {
-  wallNanoseconds += wall;
-  cpuNanoseconds += cpu;
-  if (++reads % kReadsPerMeasure != 0 || threadCount.load() >= mostWorkers) return;
-  const double waited = static_cast<double>(wallNanoseconds.exchange(0));
-  const double worked = std::max(1.0, static_cast<double>(cpuNanoseconds.exchange(0)));
+void FolderReadAhead::State::Measured(std::uint64_t own, std::uint64_t ran) {
+  ownNanoseconds += own;
+  runNanoseconds += ran;
+  if (++samples % kSamplesPerLook != 0 || threadCount.load() >= mostWorkers.load()) return;
+  const double took = static_cast<double>(ownNanoseconds.exchange(0));
+  const double worked = std::max(1.0, static_cast<double>(runNanoseconds.exchange(0)));
   // A read that keeps its core busy the whole time gains nothing from more
   // threads than cores; one that mostly waits on the file system (a share, a
   // cold disk) leaves its core to others, and as many more reads can be in
-  // flight as the waiting is longer than the work. Below half the time
-  // waiting, the machine's load explains it as well as the file system.
-  const double ratio = waited / worked;
+  // flight as the waiting is longer than the work. The time spent waiting
+  // for a core, on a loaded machine, is no waiting on the file system, and
+  // is left out. Below half the time waiting, more threads would not help.
+  const double ratio = took / worked;
   if (ratio < 2.0) return;
   const double wanted = std::ceil(static_cast<double>(std::max(1u, workers)) * ratio);
   const unsigned target = static_cast<unsigned>(std::min<double>(mostWorkers.load(), wanted));
   const std::lock_guard<std::mutex> lock(mutex);
-  while (!stopping.load() && threadCount.load() < target) StartWorker();
+  while (!stopping.load() && threadCount.load() < target && StartWorker()) {
+  }
 }
 
-// Called with the lock held, or before any worker runs.
-void FolderReadAhead::State::StartWorker() {
+// Called with the lock held. False when the system gives no more threads,
+// and then never asked again.
+bool FolderReadAhead::State::StartWorker() {
   try {
-    threads.emplace_back([this] { Work(); });
+    // Each worker keeps the state alive, so that one let go at a cancel
+    // can end in its own time.
+    threads.emplace_back([self = shared_from_this()] { self->Work(); });
     ++threadCount;
+    return true;
   } catch (const std::system_error&) {
     // swallowed: the machine would not give another thread; the walk goes
     // on with the workers it has, or reads every folder itself.
     mostWorkers = static_cast<unsigned>(threads.size());
+    return false;
   }
 }
 
 FolderReadAhead::FolderReadAhead(unsigned workers, SubFolderRule rule, ReadAheadBounds bounds, unsigned mostWorkers)
-    : state_(std::make_unique<State>()) {
+    : state_(std::make_shared<State>()) {
   State& s = *state_;
   s.rule = rule;
   s.bounds = bounds;
@@ -592,18 +612,36 @@ FolderReadAhead::FolderReadAhead(unsigned workers, SubFolderRule rule, ReadAhead
   }
   {
     const std::lock_guard<std::mutex> lock(s.mutex);
-    for (unsigned k = 0; k < workers && s.threads.size() < s.mostWorkers.load(); ++k) s.StartWorker();
+    for (unsigned k = 0; k < workers && s.threads.size() < s.mostWorkers.load() && s.StartWorker(); ++k) {
+    }
   }
   s.workers = static_cast<unsigned>(s.threads.size());
 }
 
 FolderReadAhead::~FolderReadAhead() {
-  Stop();
-  // No worker starts another once the workers are stopped.
-  for (std::thread& thread : state_->threads) thread.join();
+  const bool cancelled = state_->stopping.load();
+  {
+    const std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->stopping.store(true);
+    // After a cancel the workers are not waited for: each ends after the
+    // request it is in (on a share, one network round trip or two), and the
+    // run, or the process, goes on at once. No worker starts another once
+    // the workers are stopped.
+    if (cancelled)
+      for (std::thread& thread : state_->threads) thread.detach();
+  }
+  state_->workAvailable.notify_all();
+  if (!cancelled)
+    for (std::thread& thread : state_->threads) thread.join();
   // The nodes go before the rest of the state, which their accounting uses.
   state_->walkStack.clear();
-  state_->plan = {};
+  // Taken under the lock that the workers take it by, and let go outside it,
+  // which the nodes' accounting may take.
+  decltype(state_->plan) plan;
+  {
+    const std::lock_guard<std::mutex> lock(state_->mutex);
+    std::swap(plan, state_->plan);
+  }
 }
 
 void FolderReadAhead::Stop() {

@@ -95,7 +95,8 @@ public:
   /// workers. A read that finds no descriptor free waits for one and tries
   /// again; only the walk's, after about two seconds, takes the failure.
   FolderReadAhead(unsigned workers, SubFolderRule rule, ReadAheadBounds bounds = {}, unsigned mostWorkers = 0);
-  /// Stops the workers and waits for them.
+  /// Stops the workers and waits for them; after Stop(), it does not wait:
+  /// each worker ends on its own after the request it is in.
   ~FolderReadAhead();
   FolderReadAhead(const FolderReadAhead&) = delete;
   FolderReadAhead& operator=(const FolderReadAhead&) = delete;
@@ -113,7 +114,7 @@ public:
 
 private:
   friend class WalkedFolder;
-  std::unique_ptr<State> state_;
+  std::shared_ptr<State> state_;
 };
 
 } // namespace trevik::listing
