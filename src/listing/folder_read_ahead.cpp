@@ -141,7 +141,7 @@ struct Release {
 // A folder kept open for its planned sub-folders, counted among the
 // read-ahead's descriptors until the last of them has opened or gone.
 struct Held {
-  std::unique_ptr<HeldFolder> folder;
+  platform::HeldFolderHandle folder;
   FolderReadAhead::State* store = nullptr;
   ~Held();
 };
@@ -443,7 +443,7 @@ void FolderReadAhead::State::ReadChunk(Node& node, ChunkDraft& draft, bool worke
   // Kept open for the sub-folders, which then cost one lookup each.
   std::shared_ptr<Held> held;
   if (!node.children.empty() && node.opened && node.readError.empty() && MayHold()) {
-    std::unique_ptr<HeldFolder> folder = reader.Hold();
+    platform::HeldFolderHandle folder = reader.Hold();
     node.reader.reset();
     if (folder) {
       // The reader's descriptor is the held folder's now.

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "listing/folder_read_ahead.h"
-#include "platform/parallel.h"
+#include "listing/parallel.h"
 #include "platform/separator.h"
-#include "platform/sort_box.h"
+#include "listing/sort_box.h"
 #include "text/wildcard.h"
 
 namespace trevik::listing {
@@ -62,7 +62,7 @@ void ListingEngine::MakeList(std::string_view root, std::string_view pattern, co
     // the file system. A walk of one folder has nothing to read ahead.
     const unsigned most = options_.readThreads == 0 ? kMostReadsAtOnce : options_.readThreads;
     const unsigned mostWorkers = options_.recurse == Recurse::Yes && most > 1 ? most - 1 : 0;
-    const unsigned workers = std::min(mostWorkers, std::max(2u, platform::MachineThreads()) - 1);
+    const unsigned workers = std::min(mostWorkers, std::max(2u, MachineThreads()) - 1);
     listing::FolderReadAhead readAhead(workers, enters_, {}, mostWorkers);
     readAhead_ = &readAhead;
     const ClearOnExit clear(readAhead_);
@@ -101,7 +101,7 @@ void ListingEngine::AssembleFolderList() {
     // The collected entries go too: the box is the folders' sorter now.
     step_ = EngineStep::Sorting;
     host_.SetStatus("", kSortingStatus);
-    platform::SortBox& box = host_.SortBox();
+    listing::SortBox& box = host_.SortBox();
     box.Clear();
     for (std::size_t i = 0; i < recordedFolders_.size(); ++i) box.Add(recordedFolders_[i].Joined(sortText_));
     recordedFolders_.clear();
@@ -113,7 +113,7 @@ void ListingEngine::AssembleFolderList() {
 }
 
 void ListingEngine::ReadBackSortBox() {
-  platform::SortBox& box = host_.SortBox();
+  listing::SortBox& box = host_.SortBox();
   entries_.clear();
   const std::size_t count = box.Count();
   for (std::size_t index = 0; index < count; ++index) {

@@ -32,11 +32,13 @@ struct FolderId {
 
 /// A folder kept open after its read, so that its sub-folders are opened
 /// relative to it: one lookup each, not one per component of their path. It
-/// holds one of the process's descriptors until it is destroyed.
-class HeldFolder {
-public:
-  virtual ~HeldFolder() = default;
+/// holds one of the process's descriptors until it is closed.
+struct HeldFolder;
+/// Closes a held folder.
+struct HeldFolderClose {
+  void operator()(HeldFolder* folder) const;
 };
+using HeldFolderHandle = std::unique_ptr<HeldFolder, HeldFolderClose>;
 
 /// Reads the entries of one folder, one at a time, "." and ".." included.
 ///
@@ -73,7 +75,7 @@ public:
   /// Ends the read and keeps the folder open for its sub-folders' openings.
   /// Null where the folder is not open or the system has no relative
   /// opening; the reader is closed either way.
-  std::unique_ptr<HeldFolder> Hold();
+  HeldFolderHandle Hold();
   /// Identity of the opened folder. Only valid when IsOpen().
   FolderId Id() const;
   /// The attribute word of the opened folder itself, as its "." entry has it.

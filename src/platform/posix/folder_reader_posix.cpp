@@ -53,23 +53,18 @@ std::uint32_t TypeBits(mode_t mode) {
 
 std::uint32_t ReadOnlyBit(mode_t mode) { return (mode & S_IWUSR) ? 0u : std::uint32_t{kAttrReadOnly}; }
 
-// The open folder whose sub-folders are opened relative to it.
-class HeldDirectory final : public HeldFolder {
-public:
-  explicit HeldDirectory(DIR* dir) : dir_(dir) {}
-  ~HeldDirectory() override {
-    // swallowed: closing a folder that was only read loses nothing.
-    ::closedir(dir_);
-  }
-  HeldDirectory(const HeldDirectory&) = delete;
-  HeldDirectory& operator=(const HeldDirectory&) = delete;
-  int Descriptor() const { return ::dirfd(dir_); }
+} // namespace
 
-private:
-  DIR* dir_;
+// The open folder whose sub-folders are opened relative to it.
+struct HeldFolder {
+  DIR* dir;
 };
 
-} // namespace
+void HeldFolderClose::operator()(HeldFolder* folder) const {
+  // swallowed: closing a folder that was only read loses nothing.
+  ::closedir(folder->dir);
+  delete folder;
+}
 
 struct FolderReader::Impl {
   DIR* dir = nullptr;
@@ -172,10 +167,8 @@ FolderReader::FolderReader(const std::string& folderPath, std::optional<std::uin
   }
   // Relative to the parent, a name of one component costs one lookup; the
   // whole path costs one per component where the file system keeps nothing.
-  // Every held folder of this backend is a HeldDirectory.
-  const auto* held = static_cast<const HeldDirectory*>(parent);
-  if (held != nullptr && !name.empty() && name.find('/') == std::string_view::npos) {
-    impl_->Open(held->Descriptor(), std::string(name).c_str());
+  if (parent != nullptr && !name.empty() && name.find('/') == std::string_view::npos) {
+    impl_->Open(::dirfd(parent->dir), std::string(name).c_str());
   } else {
     impl_->Open(AT_FDCWD, folderPath.c_str());
   }
@@ -183,12 +176,12 @@ FolderReader::FolderReader(const std::string& folderPath, std::optional<std::uin
 
 bool FolderReader::OutOfDescriptors() const { return impl_->outOfDescriptors; }
 
-std::unique_ptr<HeldFolder> FolderReader::Hold() {
+HeldFolderHandle FolderReader::Hold() {
   Impl& d = *impl_;
   d.entry = nullptr;
   d.name = {};
   if (d.dir == nullptr) return nullptr;
-  auto held = std::make_unique<HeldDirectory>(d.dir);
+  HeldFolderHandle held(new HeldFolder{d.dir});
   d.dir = nullptr;
   return held;
 }

@@ -116,7 +116,12 @@ FolderReader::FolderReader(const std::string& folderPath, std::optional<std::uin
 
 bool FolderReader::OutOfDescriptors() const { return false; }
 
-std::unique_ptr<HeldFolder> FolderReader::Hold() {
+// Never made here: Hold() gives none.
+struct HeldFolder {};
+
+void HeldFolderClose::operator()(HeldFolder* folder) const { delete folder; }
+
+HeldFolderHandle FolderReader::Hold() {
   Impl& d = *impl_;
   // swallowed: closing a search that was only read loses nothing.
   if (d.find != INVALID_HANDLE_VALUE) ::FindClose(d.find);
