@@ -197,7 +197,7 @@ struct LaterInWalk {
 } // namespace
 
 struct FolderReadAhead::State : std::enable_shared_from_this<FolderReadAhead::State> {
-  SubFolderRule rule = nullptr;
+  SubFolderRule rule;
   ReadAheadBounds bounds;
   unsigned workers = 0;      // started with the read-ahead
   std::atomic<unsigned> mostWorkers{0};  // as many as the reads' waiting may call for
@@ -392,7 +392,7 @@ void FolderReadAhead::State::ReadChunk(Node& node, ChunkDraft& draft, bool worke
     chunk->names.append(name);
     if (entry.mayBeFolder) {
       entry.attributes = reader.Attributes();
-      if (rule != nullptr && rule(name, entry.attributes)) {
+      if (rule && rule(name, entry.attributes, node.key.size())) {
         const std::optional<FolderId> id = reader.EntryFolderId();
         if (id) {
           entry.idIndex = static_cast<std::uint32_t>(chunk->ids.size());
@@ -596,7 +596,7 @@ bool FolderReadAhead::State::StartWorker() {
 FolderReadAhead::FolderReadAhead(unsigned workers, SubFolderRule rule, ReadAheadBounds bounds, unsigned mostWorkers)
     : state_(std::make_shared<State>()) {
   State& s = *state_;
-  s.rule = rule;
+  s.rule = std::move(rule);
   s.bounds = bounds;
   s.mostWorkers = std::max(workers, mostWorkers);
   // Each worker reads one folder at a time, and holds folders open for their
