@@ -8,16 +8,18 @@ shift || true
 
 source "$here/scripts/common.sh"
 # What debian/control's build needs (debhelper aside: only the package's build runs it), and what a
-# developer's builds and tests need besides: the compiler and the window manager tests' X server.
+# developer's builds and tests need besides: the compiler, the window manager tests' X server, and
+# the benchmark's share stand-in, which the fault suite mounts too.
 mapfile -t packages < <(build_depends "$here" | grep -vx debhelper)
-packages+=(g++ util-linux xvfb openbox x11-utils)
+packages+=(g++ util-linux xvfb openbox x11-utils libfuse3-dev fuse3)
 "$here/scripts/install-packages.sh" "${packages[@]}"
 
 # The tests list names under locales whose code page is not UTF-8; Debian
 # makes none of them until asked. (A test can make one in a scratch folder
 # too, but a locale made once here is shared by every run.)
 locales_made=$(locale -a 2>/dev/null | tr '[:upper:]' '[:lower:]')
-for wanted in ja_JP:EUC-JP:ja_jp.eucjp ja_JP:SHIFT_JIS:ja_jp.shiftjis en_US:ISO-8859-1:en_us.iso88591; do
+for wanted in ja_JP:EUC-JP:ja_jp.eucjp ja_JP:SHIFT_JIS:ja_jp.shiftjis en_US:ISO-8859-1:en_us.iso88591 \
+              zh_CN:GB18030:zh_cn.gb18030; do
   IFS=: read -r input charmap listed <<<"$wanted"
   grep -qx "$listed" <<<"$locales_made" && continue
   # Exit status 1 is a warning (Shift_JIS is not ASCII to glibc); the locale is made.
