@@ -89,7 +89,8 @@ std::string ForTerminal(const Messages& m, const window::Message& message, const
   case window::MessageKind::CannotSave:
     if (message.stream) {
       // `| head` closing the pipe is how such a reader says it has enough.
-      if (stdoutList != nullptr && stdoutList->ReaderGone()) return {};
+      // A cancel that came while the reader took nothing says nothing either.
+      if (stdoutList != nullptr && (stdoutList->ReaderGone() || stdoutList->Interrupted())) return {};
       words = m.Text(Say::CannotWriteStdout, {reason});
     } else {
       words = m.Text(Say::CannotWrite, {shown, reason});
@@ -322,8 +323,15 @@ int Run(const Messages& m, CliOptions& options) {
   case window::RunOutcome::Ignored:
   case window::RunOutcome::BadField:
     return kExitUsage;
-  case window::RunOutcome::TargetUnopenable:
   case window::RunOutcome::OutputFailed:
+    if (stdoutList.Interrupted()) {
+      // The interrupt ended the list on a reader that took nothing: a cancel.
+      const platform::Interrupt taken = platform::TakeInterrupt();
+      const platform::Interrupt by = cli.CancelledBy() != platform::Interrupt::None ? cli.CancelledBy() : taken;
+      return platform::ExitStatusFor(by != platform::Interrupt::None ? by : platform::Interrupt::Key);
+    }
+    return kExitFailed;
+  case window::RunOutcome::TargetUnopenable:
   case window::RunOutcome::OutOfMemory:
     return kExitFailed;
   case window::RunOutcome::Cancelled:
