@@ -16,11 +16,12 @@ declare -A may_include=(
   [listing]="platform listing"
   [pathutil]="platform pathutil"
   [output]="platform listing output"
-  [window]="platform listing output pathutil window"
-  [window/qt]="platform listing output pathutil window window/qt"
-  [window/win32]="platform platform/win32 listing output pathutil window window/win32"
-  [cli]="platform listing output pathutil window cli"
-  [app]="platform listing output pathutil window window/qt window/win32 app"
+  [run]="platform listing output run"
+  [window]="platform listing output pathutil run window"
+  [window/qt]="platform listing output pathutil run window window/qt"
+  [window/win32]="platform platform/win32 listing output pathutil run window window/win32"
+  [cli]="platform listing output run cli"
+  [app]="platform listing output pathutil run window window/qt window/win32 app"
 )
 
 # Which layers own which headers from outside the project. The standard C++

@@ -5,17 +5,23 @@
 #include <string>
 #include <vector>
 
+#include "run/defaults.h"
+
 namespace trevik::cli {
 
 /// The most threads --jobs may ask for: more than this only wait on one
 /// another.
 inline constexpr unsigned kMostJobs = 1024;
 
+/// The base path when none is given: the window's base name, in the current
+/// folder.
+inline const std::string kDefaultBase = "./" + std::string(run::kDefaultBaseName);
+
 /// What the command line asks for; the defaults are the window's.
 struct CliOptions {
   std::string target;
-  std::string base = "./Tovmark";
-  std::string pattern = "*.*";
+  std::string base = kDefaultBase;
+  std::string pattern = std::string(run::kDefaultPattern);
   bool subfolders = false;
   bool relative = false;
   bool foldersOnly = false;

@@ -1,5 +1,5 @@
 // trevik-list: lists the files under a folder from the command line.
-#include "cli/cli_window.h"
+#include "cli/trevik_list.h"
 #include "platform/code_page.h"
 #include "platform/process_info.h"
 #include "platform/terminal.h"

@@ -41,8 +41,8 @@ private:
 
 } // namespace
 
-void ListingEngine::MakeList(std::string_view root, std::string_view pattern, const ListingOptions& options) {
-  host_.SortBox().Clear();
+void ListingEngine::Walk(std::string_view root, std::string_view pattern, const ListingOptions& options) {
+  sortBox_.Clear();
   options_ = options;
   cancelled_ = false;
   recordedFolders_.clear();
@@ -50,7 +50,7 @@ void ListingEngine::MakeList(std::string_view root, std::string_view pattern, co
   unreadable_.clear();
   descent_.clear();
   entries_.clear();
-  status_.clear();
+  currentFolder_.clear();
   patternText_.assign(pattern);
   step_ = EngineStep::Walking;
 
@@ -65,22 +65,20 @@ void ListingEngine::MakeList(std::string_view root, std::string_view pattern, co
     const ClearOnExit clear(readAhead_);
     SearchFolder(std::string(root), compiled, std::nullopt);
   }
+}
 
-  // Asked only now: a change the user makes during the walk takes effect.
-  if (host_.FolderOnlyChosen()) {
+void ListingEngine::AssembleList(ListKind kind) {
+  if (kind == ListKind::Folders) {
     AssembleFolderList();
   } else if (options_.sortList) {
     step_ = EngineStep::Sorting;
-    host_.SetStatus("", kSortingStatus);
+    host_.Sorting();
     ReadBackSortBox();
   }
   step_ = EngineStep::Idle;
 }
 
-std::string_view ListingEngine::CurrentFolder() const {
-  // The searching text begins with the folder; only the pattern follows it.
-  return std::string_view(status_).substr(0, status_.size() - std::min(status_.size(), patternText_.size()));
-}
+std::string_view ListingEngine::CurrentFolder() const { return currentFolder_; }
 
 void ListingEngine::Release() {
   // Swapped with empty ones: clear() alone keeps the capacity.
@@ -88,7 +86,7 @@ void ListingEngine::Release() {
   recordedFolders_ = StringList();
   std::vector<platform::FolderId>().swap(descent_);
   std::string().swap(sortText_);
-  host_.SortBox().Clear();
+  sortBox_.Clear();
 }
 
 void ListingEngine::AssembleFolderList() {
@@ -97,10 +95,9 @@ void ListingEngine::AssembleFolderList() {
   if (options_.sortList) {
     // The collected entries go too: the box is the folders' sorter now.
     step_ = EngineStep::Sorting;
-    host_.SetStatus("", kSortingStatus);
-    platform::SortBox& box = host_.SortBox();
-    box.Clear();
-    for (std::size_t i = 0; i < recordedFolders_.size(); ++i) box.Add(recordedFolders_[i].Joined(sortText_));
+    host_.Sorting();
+    sortBox_.Clear();
+    for (std::size_t i = 0; i < recordedFolders_.size(); ++i) sortBox_.Add(recordedFolders_[i].Joined(sortText_));
     recordedFolders_.clear();
     ReadBackSortBox();
     return;
@@ -110,7 +107,7 @@ void ListingEngine::AssembleFolderList() {
 }
 
 void ListingEngine::ReadBackSortBox() {
-  platform::SortBox& box = host_.SortBox();
+  platform::SortBox& box = sortBox_;
   entries_.clear();
   const std::size_t count = box.Count();
   for (std::size_t index = 0; index < count; ++index) {
@@ -131,12 +128,6 @@ void ListingEngine::Cancel() {
   if (readAhead_ != nullptr) readAhead_->Stop();
 }
 
-void ListingEngine::CancelListing() {
-  host_.SetStatus("", "");
-  cancelled_ = true;
-  host_.SetDefaultPointer();
-}
-
 bool ListingEngine::OnDescentChain(const platform::FolderId& id) const {
   return std::find(descent_.begin(), descent_.end(), id) != descent_.end();
 }
@@ -145,10 +136,9 @@ void ListingEngine::SearchFolder(const std::string& path, const platform::Wildca
                                  std::optional<std::uint32_t> parentAttributes) {
   // Room first, so that running out of memory here leaves the previous
   // folder's text whole for CurrentFolder().
-  status_.reserve(path.size() + patternText_.size());
-  status_.assign(path);
-  status_.append(patternText_);
-  host_.SetStatus(status_, kSearchingSuffix);
+  currentFolder_.reserve(path.size());
+  currentFolder_.assign(path);
+  host_.Searching(currentFolder_, patternText_);
   host_.ProcessEvents();
   if (cancelled_) return;
 
@@ -237,7 +227,7 @@ void ListingEngine::ListFolderEntries(platform::WalkedFolder& reader, const std:
     if (options_.sortList) {
       sortText_.assign(head);
       sortText_.append(name);
-      host_.SortBox().Add(sortText_);
+      sortBox_.Add(sortText_);
     } else {
       entries_.push_back(head, name);
     }

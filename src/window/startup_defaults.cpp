@@ -3,6 +3,7 @@
 
 #include "platform/path_kind.h"
 #include "platform/separator.h"
+#include "run/defaults.h"
 
 namespace trevik::window {
 
@@ -20,7 +21,7 @@ std::string TargetFromCommandLine(std::string_view commandLine) {
 std::string SavePathFor(std::string_view programFolder) {
   std::string path(programFolder);
   if (!path.empty() && !platform::EndsWithSeparator(path)) path += platform::kFolderSeparatorText;
-  path += kDefaultBaseName;
+  path += run::kDefaultBaseName;
   return path;
 }
 

@@ -14,11 +14,8 @@ namespace trevik::window {
 std::string TargetFromCommandLine(std::string_view commandLine);
 
 /// The start-up text of txtSavePath: `programFolder` (ending with the
-/// separator) followed by "Tovmark". An empty folder gives "Tovmark" alone,
+/// separator) followed by run::kDefaultBaseName, "Tovmark". An empty folder gives "Tovmark" alone,
 /// a base in the current folder.
 std::string SavePathFor(std::string_view programFolder);
-
-/// The base file name that the start-up base path ends with.
-inline constexpr std::string_view kDefaultBaseName = "Tovmark";
 
 } // namespace trevik::window

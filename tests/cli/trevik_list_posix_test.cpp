@@ -15,7 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "cli/cli_window.h"
+#include "cli/trevik_list.h"
 #include "platform/code_page.h"
 #include "platform/terminal.h"
 #include "support/command.h"
@@ -24,7 +24,7 @@
 #include "support/terminal_run.h"
 #include "support/unprivileged.h"
 #include "trevik_list_fixture.h"
-#include "window/run_controller.h"
+#include "run/run_controller.h"
 #include "platform/false_warnings.h"
 
 namespace trevik::cli {
@@ -108,7 +108,7 @@ TEST(TrevikListNamesTest, ListsHoldTheNamesOnDiskByteForByteInEveryLocale) {
       const Result r = TrevikList(args);
       EXPECT_EQ(r.status, 0) << r.err;
       // The terminal shares the locale: the program's words come in its code page.
-      EXPECT_EQ(r.err, "trevik-list: " + platform::ToSystemCodePage(window::kMsgCompleted) + "\n");
+      EXPECT_EQ(r.err, "trevik-list: " + platform::ToSystemCodePage(run::kMsgCompleted) + "\n");
       std::vector<std::string> expected;
       for (const std::string& name : names) expected.push_back(prefix + tree.Path("in/" + folder + "/") + name);
       std::sort(expected.begin(), expected.end());
@@ -291,7 +291,7 @@ TEST_F(TrevikListTest, CannotSaveMessageQuotesAHostileBase) {
   const std::string base = "no\nwhere\033[2J/list";
   const Result r = TrevikList({"-b", tree.Path(base), tree.Path("in/")});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "trevik-list: " + std::string(window::kMsgCannotSave) + " cannot write " +
+  EXPECT_EQ(r.err, "trevik-list: " + std::string(run::kMsgCannotSave) + " cannot write " +
                        tree.Path("no\\nwhere\\033[2J/list.txt") + ": " + std::strerror(ENOENT) + "\n");
 }
 
@@ -404,7 +404,7 @@ TEST_F(TrevikListTest, TargetsThatCannotBeOpenedGiveTheSystemsReason) {
   tree.Folder("locked");
   tree.OpenToEveryone();
   tree.Mode("locked", 0333);
-  const std::string unopenable = "trevik-list: " + std::string(window::kMsgTargetUnopenable) + " cannot open ";
+  const std::string unopenable = "trevik-list: " + std::string(run::kMsgTargetUnopenable) + " cannot open ";
   const struct Case {
     std::string target;
     bool unprivileged;

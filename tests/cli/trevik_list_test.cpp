@@ -12,7 +12,7 @@
 #include "support/run_program.h"
 #include "support/temp_tree.h"
 #include "trevik_list_fixture.h"
-#include "window/run_controller.h"
+#include "run/run_controller.h"
 
 namespace trevik::cli {
 namespace {
@@ -77,7 +77,7 @@ TEST_F(TrevikListTest, QuietSilencesTheCompletionButNotErrors) {
 
   r = TrevikList({"-q", "-b", tree.Path("out/"), tree.Path("in/")});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, Message(window::kMsgBadSavePath, "the base path must not end with " + kSeparator +
+  EXPECT_EQ(r.err, Message(run::kMsgBadSavePath, "the base path must not end with " + kSeparator +
                                                          ", it needs a file name: " +
                                                          platform::QuoteForTerminal(tree.Path("out/"))));
 }
@@ -99,7 +99,7 @@ TEST_F(TrevikListTest, TargetsThatCannotBeOpenedAreNamedWithTheReason) {
     const Result r = TrevikList({"-b", tree.Path("out/list"), c.target});
     EXPECT_EQ(r.status, 1);
     const std::string begins =
-        Message(window::kMsgTargetUnopenable, "cannot open " + platform::QuoteForTerminal(c.named) + ": ");
+        Message(run::kMsgTargetUnopenable, "cannot open " + platform::QuoteForTerminal(c.named) + ": ");
     // Up to the reason, which is the system's own words.
     const std::string head = begins.substr(0, begins.size() - 1);
     EXPECT_EQ(r.err.rfind(head, 0), 0u) << r.err;
@@ -111,7 +111,7 @@ TEST_F(TrevikListTest, TargetsThatCannotBeOpenedAreNamedWithTheReason) {
   EXPECT_EQ(folder.status, 0) << folder.err;
   const Result empty = TrevikList({"-b", tree.Path("out/list"), ""});
   EXPECT_EQ(empty.status, 2);
-  EXPECT_EQ(empty.err, Message(window::kMsgBadTarget, "the folder to list is empty"));
+  EXPECT_EQ(empty.err, Message(run::kMsgBadTarget, "the folder to list is empty"));
 }
 
 // A base path must name a file: with "." or ".." an extension would make a
@@ -134,7 +134,7 @@ TEST_F(TrevikListTest, BasePathsThatNameNoFileAreRefused) {
     SCOPED_TRACE(c.base);
     const Result r = TrevikList({"-b", c.base, tree.Path("in/")});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, Message(window::kMsgBadSavePath, c.words));
+    EXPECT_EQ(r.err, Message(run::kMsgBadSavePath, c.words));
     EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{});
     EXPECT_EQ(FolderNames(tree.Root()), (std::vector<std::string>{"in", "out"}));
   }
@@ -185,7 +185,7 @@ TEST_F(TrevikListTest, OutputFailureExitsWithOneAndNamesTheFile) {
   const Result r = TrevikList({"-b", tree.Path("nowhere/list"), tree.Path("in/")});
   EXPECT_EQ(r.status, 1);
   const std::string head =
-      Message(window::kMsgCannotSave, "cannot write " + platform::QuoteForTerminal(tree.Path("nowhere/list.txt")) + ":");
+      Message(run::kMsgCannotSave, "cannot write " + platform::QuoteForTerminal(tree.Path("nowhere/list.txt")) + ":");
   EXPECT_EQ(r.err.rfind(head.substr(0, head.size() - 1), 0), 0u) << r.err;
   EXPECT_GT(r.err.size(), head.size() + 1) << "no reason: " << r.err;
 }

@@ -10,7 +10,7 @@
 #include "fault_table.h"
 #include "scene.h"
 #include "support/temp_tree.h"
-#include "window/run_controller.h"
+#include "run/run_controller.h"
 
 namespace trevik::faults {
 namespace {
@@ -26,7 +26,7 @@ TEST(CommandLineFaults, TargetsThatCannotBeListedAreNamedWithTheSystemsReason) {
   tree.File("out/list.txt", kOlderList);
   tree.OpenToEveryone();
   tree.Mode("locked", 0333);
-  const std::string cannotOpen = Japanese(window::kMsgTargetUnopenable) + "cannot open ";
+  const std::string cannotOpen = Japanese(run::kMsgTargetUnopenable) + "cannot open ";
   const struct Case {
     const char* name;
     std::string target;
@@ -63,7 +63,7 @@ TEST(CommandLineFaults, BasePathsAndPatternsThatNameNothingAreRefusedAndChangeNo
   TempTree tree;
   tree.File("in/a.txt", "a");
   tree.File("out/list.txt", kOlderList);
-  const std::string badBase = Japanese(window::kMsgBadSavePath) + "the base path ";
+  const std::string badBase = Japanese(run::kMsgBadSavePath) + "the base path ";
   const struct Case {
     const char* name;
     std::vector<std::string> args;

@@ -12,7 +12,7 @@
 #include "scene.h"
 #include "support/temp_tree.h"
 #include "support/unprivileged.h"
-#include "window/run_controller.h"
+#include "run/run_controller.h"
 
 namespace trevik::faults {
 namespace {
@@ -23,7 +23,7 @@ const std::string kDone = "trevik-list: 完了しました。\n";
 const std::string kNewList = "a.txt\r\nsub/b.txt\r\n";
 
 std::string CannotWrite(const std::string& name, int error) {
-  return "trevik-list: " + std::string(window::kMsgCannotSave) + " cannot write " + name + ": " +
+  return "trevik-list: " + std::string(run::kMsgCannotSave) + " cannot write " + name + ": " +
          std::strerror(error) + "\n";
 }
 

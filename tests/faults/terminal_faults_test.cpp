@@ -11,7 +11,7 @@
 #include "scene.h"
 #include "support/temp_tree.h"
 #include "support/terminal_run.h"
-#include "window/run_controller.h"
+#include "run/run_controller.h"
 
 namespace trevik::faults {
 namespace {
@@ -94,7 +94,7 @@ TEST(TerminalFaults, AHostileBasePathInTheCannotSaveMessageIsQuotedOnOneLine) {
   FaultCase row("a hostile base path that cannot be written", "trevik-list -b 'no\\nwhere\\033[2J/list' in/", tree.Root());
   const Scene scene = RunAndCompare(tree.Path("out"), {}, [&] { return RunTool({"-b", tree.Path(base), tree.Path("in/")}); });
   Judge(row, scene, 1,
-        "trevik-list: " + std::string(window::kMsgCannotSave) + " cannot write " +
+        "trevik-list: " + std::string(run::kMsgCannotSave) + " cannot write " +
             tree.Path("no\\nwhere\\033[2J/list.txt") + ": " + std::strerror(ENOENT) + "\n");
 }
 

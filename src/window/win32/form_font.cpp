@@ -4,10 +4,8 @@
 #include <array>
 #include <vector>
 
-#include "listing/listing_engine.h"
-#include "window/folder_picker.h"
+#include "run/words.h"
 #include "window/form.h"
-#include "window/run_controller.h"
 #include "window/win32/win32_text.h"
 
 namespace trevik::window::win32 {
@@ -16,17 +14,13 @@ namespace {
 
 constexpr int kPoints = 9;
 
-// Every character the window itself ever shows; names come from the user
-// and cannot be foreseen.
+// Every character the window itself ever shows: the catalogue of words,
+// and the texts the form's fields start with. Names come from the user and
+// cannot be foreseen.
 std::string AllWords() {
   std::string words;
-  for (const FormControl& row : kForm) words.append(row.caption).append(row.text);
-  for (std::string_view item : kComboItems) words.append(item);
-  for (std::string_view text : {kMsgBadTarget, kMsgBadSavePath, kMsgTargetUnopenable, kMsgCannotSave,
-                                kMsgOutOfMemory, kMsgCompleted, kCaptionCancel, kStatusConverting,
-                                listing::kSearchingSuffix, listing::kSortingStatus, kStatusWritingLst,
-                                kStatusWritingHtm, kStatusWritingTxt})
-    words.append(text);
+  for (const run::Word& word : run::kWords) words.append(word.text);
+  for (const FormControl& row : kForm) words.append(row.text);
   return words;
 }
 

@@ -377,17 +377,17 @@ TEST(WindowPump, EventsArePumpedOnlyOnceTheIntervalHasPassed) {
 
 TEST_F(WindowOpsTest, PointerBecomesBusyAndBackToTheDefault) {
   Open();
-  window->SetPointer(window::Pointer::Busy);
+  window->SetPointer(run::Pointer::Busy);
   EXPECT_TRUE(window->testAttribute(Qt::WA_SetCursor));
   EXPECT_EQ(window->cursor().shape(), Qt::BusyCursor);
-  window->SetPointer(window::Pointer::Default);
+  window->SetPointer(run::Pointer::Default);
   EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_F(WindowOpsTest, MessageIsAModalBoxTitledTrevikWithOneOkButtonAndNoIcon) {
   Open();
   MessageCloser closer;
-  window->ShowMessage(window::Message{.kind = window::MessageKind::CannotSave,
+  window->ShowMessage(run::Message{.kind = run::MessageKind::CannotSave,
                                       .text = "ファイルを保存できませんでした。",
                                       .subject = "/x/list.txt",
                                       .reason = "Permission denied"});

@@ -139,9 +139,9 @@ TEST_F(FrmMainTest, ControlsAreDrawnInAFontThatHoldsEveryCaptionAndEveryWordOfAR
   for (const char* name : {"lblStatus", "comEnd"}) {
     auto* font = reinterpret_cast<HFONT>(::SendMessageW(Find(name), WM_GETFONT, 0, 0));
     ASSERT_NE(font, nullptr) << name;
-    for (std::string_view words : {listing::kSearchingSuffix, listing::kSortingStatus, window::kStatusConverting,
-                                   window::kStatusWritingLst, window::kStatusWritingHtm, window::kStatusWritingTxt,
-                                   window::kCaptionCancel}) {
+    for (std::string_view words : {run::kSearchingSuffix, run::kSortingStatus, run::kStatusConverting,
+                                   run::kStatusWritingLst, run::kStatusWritingHtm, run::kStatusWritingTxt,
+                                   run::kCaptionCancel}) {
       SCOPED_TRACE(std::string(name) + ": " + std::string(words));
       EXPECT_TRUE(window::win32::FontCovers(font, words));
     }
@@ -498,16 +498,16 @@ TEST(WindowPump, AMessageThatPostsItselfAgainCannotHoldThePumpUp) {
 TEST_F(WindowOpsTest, PointerBecomesBusyAndBackToTheDefault) {
   Open();
   EXPECT_FALSE(PointerIsBusy());
-  window->SetPointer(window::Pointer::Busy);
+  window->SetPointer(run::Pointer::Busy);
   EXPECT_TRUE(PointerIsBusy());
-  window->SetPointer(window::Pointer::Default);
+  window->SetPointer(run::Pointer::Default);
   EXPECT_FALSE(PointerIsBusy());
 }
 
 TEST_F(WindowOpsTest, MessageIsAModalBoxTitledTrevikWithOneOkButtonAndNoIcon) {
   Open();
   MessageCloser closer(window->Handle());
-  window->ShowMessage(window::Message{window::MessageKind::CannotSave, "ファイルを保存できませんでした。",
+  window->ShowMessage(run::Message{run::MessageKind::CannotSave, "ファイルを保存できませんでした。",
                                       "C:\\x\\list.txt", "Access is denied."});
   ASSERT_EQ(closer.shown.size(), 1u);
   EXPECT_EQ(closer.shown[0].title, "Trevik");
