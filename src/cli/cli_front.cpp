@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "cli/terminal_words.h"
-#include "platform/false_warnings.h"
+#include "base/false_warnings.h"
 
 namespace trevik::cli {
 

@@ -4,6 +4,7 @@
 #include "platform/name_form.h"
 #include "platform/separator.h"
 #include "platform/terminal.h"
+#include "text/terminal_text.h"
 
 namespace trevik::cli {
 
@@ -46,8 +47,8 @@ std::string OutOfMemoryWords(const run::Message& message, const std::string& sho
 } // namespace
 
 std::string MessageLine(const run::Message& message) {
-  const std::string shown = platform::QuoteForTerminal(message.subject);
-  const std::string reason = platform::QuoteForTerminal(message.reason);
+  const std::string shown = text::QuoteForTerminal(message.subject);
+  const std::string reason = text::QuoteForTerminal(message.reason);
   std::string words;
   switch (message.kind) {
   case run::MessageKind::Completed:
@@ -72,17 +73,17 @@ std::string MessageLine(const run::Message& message) {
 }
 
 std::string ProgressText(const std::string& line, int columns) {
-  std::string whole = platform::QuoteForTerminal(line);
-  if (platform::DisplayWidth(whole) <= columns) return whole;
-  return platform::ToNameForm("…") + platform::QuotedTailThatFits(line, columns - 1);
+  std::string whole = text::QuoteForTerminal(line);
+  if (text::DisplayWidth(whole) <= columns) return whole;
+  return platform::ToNameForm("…") + text::QuotedTailThatFits(line, columns - 1);
 }
 
 std::string UnreadableWords(std::string_view folder, std::string_view reason) {
-  return "cannot read " + platform::QuoteForTerminal(folder) + ": " + platform::QuoteForTerminal(reason);
+  return "cannot read " + text::QuoteForTerminal(folder) + ": " + text::QuoteForTerminal(reason);
 }
 
 std::string LineBreakWords(std::string_view entry) {
-  return "a line break in this name splits its line in the lists: " + platform::QuoteForTerminal(entry);
+  return "a line break in this name splits its line in the lists: " + text::QuoteForTerminal(entry);
 }
 
 std::string LineBreakCountWords(std::size_t count) {

@@ -9,6 +9,7 @@
 #include "platform/code_page.h"
 #include "platform/separator.h"
 #include "platform/terminal.h"
+#include "text/terminal_text.h"
 #include "run/run_controller.h"
 
 namespace trevik::cli {
@@ -20,7 +21,7 @@ namespace {
 int Print(const std::string& text) {
   std::string reason;
   if (platform::WriteStdout(text, &reason)) return kExitDone;
-  platform::WriteStderr("trevik-list: cannot write to standard output: " + platform::QuoteForTerminal(reason) + "\n");
+  platform::WriteStderr("trevik-list: cannot write to standard output: " + text::QuoteForTerminal(reason) + "\n");
   return kExitFailed;
 }
 
@@ -87,7 +88,7 @@ int RunTrevikList(const std::vector<std::string>& args) {
       return Print(VersionText());
     case ParsedCommandLine::Action::UsageError:
       // One line, as every message: the hint follows what is wrong.
-      platform::WriteStderr(platform::QuoteForTerminal("trevik-list: " + parsed.error) +
+      platform::WriteStderr(text::QuoteForTerminal("trevik-list: " + parsed.error) +
                             " (see trevik-list --help)\n");
       return kExitUsage;
     case ParsedCommandLine::Action::Run:
