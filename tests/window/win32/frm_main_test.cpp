@@ -135,15 +135,14 @@ TEST_F(FrmMainTest, ControlsAreDrawnInAFontThatHoldsEveryCaptionAndEveryWordOfAR
     ASSERT_NE(font, nullptr);
     EXPECT_TRUE(window::win32::FontCovers(font, row.caption));
   }
-  // And the words a run shows on the status line and on comEnd.
+  // And every word of the catalogue, which a run may show on the status
+  // line and on comEnd.
   for (const char* name : {"lblStatus", "comEnd"}) {
     auto* font = reinterpret_cast<HFONT>(::SendMessageW(Find(name), WM_GETFONT, 0, 0));
     ASSERT_NE(font, nullptr) << name;
-    for (std::string_view words : {run::kSearchingSuffix, run::kSortingStatus, run::kStatusConverting,
-                                   run::kStatusWritingLst, run::kStatusWritingHtm, run::kStatusWritingTxt,
-                                   run::kCaptionCancel}) {
-      SCOPED_TRACE(std::string(name) + ": " + std::string(words));
-      EXPECT_TRUE(window::win32::FontCovers(font, words));
+    for (const run::Word& word : run::kWords) {
+      SCOPED_TRACE(std::string(name) + ": " + std::string(word.name));
+      EXPECT_TRUE(window::win32::FontCovers(font, word.text));
     }
   }
   // The test's own measure can fail: no face has a glyph for a noncharacter.
