@@ -9,7 +9,7 @@
 
 #include "listing/string_list.h"
 #include "platform/folder_reader.h"
-#include "platform/sort_box.h"
+#include "listing/sort_box.h"
 
 namespace trevik::text {
 class WildcardPattern;
@@ -145,7 +145,7 @@ public:
   const std::vector<UnreadableFolder>& UnreadableFolders() const { return unreadable_; }
 
   /// The sort box, empty again once a sorted list has been read back from it.
-  const platform::SortBox& SortBox() const { return sortBox_; }
+  const listing::SortBox& SortBox() const { return sortBox_; }
 
 private:
   /// The sub-folders of a folder that the walk will enter, in the order the
@@ -174,7 +174,7 @@ private:
   bool OnDescentChain(const platform::FolderId& id) const;
 
   EngineHost& host_;
-  platform::SortBox sortBox_;
+  listing::SortBox sortBox_;
   ListingOptions options_;
   bool cancelled_ = false;
   EngineStep step_ = EngineStep::Idle;

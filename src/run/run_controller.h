@@ -8,7 +8,7 @@
 
 #include "listing/listing_engine.h"
 #include "output/list_writers.h"
-#include "platform/sort_box.h"
+#include "platform/collation.h"
 #include "run/run_inputs.h"
 #include "run/run_view.h"
 #include "run/words.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sort_box.h"
+#include "platform/collation.h"
 #include "run/run_view.h"
 #include "window/form_inputs.h"
 
