@@ -15,8 +15,8 @@ namespace trevik::listing {
 
 using Strings = std::vector<std::string>;
 
-using run::kSearchingSuffix;
-using run::kSortingStatus;
+using test::kSearchingSuffix;
+using test::kSortingStatus;
 
 inline std::string Searching(const std::string& path, std::string_view pattern) {
   return path + std::string(pattern) + std::string(kSearchingSuffix);

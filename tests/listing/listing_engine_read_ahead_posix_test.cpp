@@ -89,7 +89,7 @@ TEST(ParallelWalkTest, FolderThatVanishesMidWalkIsNamedAndSkippedAsOnOneThread) 
       tree.File("in/also/x.txt");
       tree.File("in/stays/kept.txt");
       tree.File("after/z.txt");
-      const std::string searchingIn = tree.Path("in/") + "*.*" + std::string(run::kSearchingSuffix);
+      const std::string searchingIn = tree.Path("in/") + "*.*" + std::string(test::kSearchingSuffix);
       WalkSetup run;
       run.options.recurse = Recurse::Yes;
       run.options.relativeNames = true;

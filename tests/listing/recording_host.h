@@ -9,21 +9,25 @@
 #include <vector>
 
 #include "listing/listing_engine.h"
-#include "run/words.h"
 
 namespace trevik::test {
 
-/// An EngineHost without a run. Its progress becomes the status text the run
-/// would show; every status text and turn to events is written to `journal`
+/// How the host writes the engine's progress as a status text: the folder
+/// and the pattern followed by this, or this alone. A run shows words of its
+/// own there; the engine's tests need only tell the two apart.
+inline constexpr std::string_view kSearchingSuffix = " <searching>";
+inline constexpr std::string_view kSortingStatus = "<sorting>";
+
+/// An EngineHost without a run. Its progress becomes a status text; every status text and turn to events is written to `journal`
 /// in order; a test can run an action inside the N-th ProcessEvents() call
 /// (counted from 1), for example to cancel or to switch the folder-only
 /// choice at an exact point of a walk.
 class RecordingHost : public listing::EngineHost {
 public:
   void Searching(std::string_view folder, std::string_view pattern) override {
-    SetStatus(std::string(folder) + std::string(pattern), run::kSearchingSuffix);
+    SetStatus(std::string(folder) + std::string(pattern), kSearchingSuffix);
   }
-  void Sorting() override { SetStatus("", run::kSortingStatus); }
+  void Sorting() override { SetStatus("", kSortingStatus); }
   void ProcessEvents() override {
     ++eventCalls;
     journal.push_back("events");
