@@ -163,7 +163,7 @@ std::string HelpText() {
          "Lists the files under the folder TARGET and saves the list as BASE.lst, BASE.htm\n"
          "and BASE.txt (plain lists and an HTML page of links).\n"
          "\n"
-         "  -b, --base PATH       output base path: folder and base file name (default " + kDefaultBase + ")\n"
+         "  -b, --base PATH       output base path: folder and base file name (default " + DefaultBase() + ")\n"
          "  -p, --pattern PATTERN list only entries matching PATTERN: * any run, ? one character,\n"
          "                        case ignored (default " + std::string(run::kDefaultPattern) + ", everything)\n"
          "  -s, --subfolders      list the sub-folders too\n"

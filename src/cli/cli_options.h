@@ -15,12 +15,12 @@ inline constexpr unsigned kMostJobs = 1024;
 
 /// The base path when none is given: the window's base name, in the current
 /// folder.
-inline const std::string kDefaultBase = "./" + std::string(run::kDefaultBaseName);
+inline std::string DefaultBase() { return "./" + std::string(run::kDefaultBaseName); }
 
 /// What the command line asks for; the defaults are the window's.
 struct CliOptions {
   std::string target;
-  std::string base = kDefaultBase;
+  std::string base = DefaultBase();
   std::string pattern = std::string(run::kDefaultPattern);
   bool subfolders = false;
   bool relative = false;
