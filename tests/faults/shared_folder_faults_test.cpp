@@ -164,7 +164,7 @@ TEST(SharedFolderFaults, ASetIdFilePlantedDuringRootsRunGivesTheListNeitherOwner
     return true;
   };
   Signalled signalled;
-  for (int attempt = 0; attempt < 5 && !*planted; ++attempt) {
+  for (int attempt = 0; attempt < 10 && !*planted; ++attempt) {
     tree.File("out/list.txt", kOlderList);
     *looks = 0;
     signalled = RunAndSignalAt(WithTool(Args(tree.Path("out/list"), tree.Path("in/"), kLongPrefix)), plant, SIGCONT);
