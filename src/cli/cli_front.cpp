@@ -5,6 +5,8 @@
 
 #include "cli/terminal_words.h"
 #include "base/false_warnings.h"
+#include "platform/code_page.h"
+#include "text/terminal_text.h"
 
 namespace trevik::cli {
 
@@ -14,8 +16,13 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 
 } // namespace
 
-CliFront::CliFront(const CliOptions& options, Progress progress)
-    : options_(options), progress_(progress), redraw_(kRedrawInterval, run::FirstPump::AtOnce) {}
+CliFront::CliFront(const CliOptions& options, Progress progress, bool completion, const Messages& messages)
+    : options_(options),
+      completion_(completion),
+      linesOnStdout_(options.toStdout && options.stdoutEnd != CliOptions::StdoutEnd::Nul),
+      messages_(messages),
+      progress_(progress),
+      redraw_(kRedrawInterval, run::FirstPump::AtOnce) {}
 
 bool CliFront::Writes(run::ListFile file) {
   switch (file) {
@@ -69,14 +76,15 @@ void CliFront::ReportUnreadableFolders() {
   const auto& unreadable = controller_->Engine().UnreadableFolders();
   for (; reportedUnreadable_ < unreadable.size(); ++reportedUnreadable_) {
     const auto& folder = unreadable[reportedUnreadable_];
-    Report(UnreadableWords(folder.path, folder.reason));
+    Report(messages_.Text(Say::CannotRead, {text::QuoteForTerminal(folder.path), text::QuoteForTerminal(folder.reason)}));
   }
 }
 
 void CliFront::ReportLineBreaks(const listing::StringList& entries) {
-  // The page frames such a name (&#10; in the text, %0A in the target); only
-  // the plain lists cannot.
-  if (!options_.lst && !options_.txt) return;
+  // The page frames such a name (&#10; in the text, %0A in the target), and
+  // so does a list on standard output whose entries end with NUL; only the
+  // plain lists of lines cannot.
+  if (!options_.lst && !options_.txt && !linesOnStdout_) return;
   // One search per byte value scans at memory speed, where a search for
   // either of two would test each byte against both.
   const auto hasBreak = [](std::string_view text) {
@@ -96,10 +104,21 @@ void CliFront::ReportLineBreaks(const listing::StringList& entries) {
     }
     if (!lastHeadBreaks && !hasBreak(parts.tail)) continue;
     ++count;
-    Report(LineBreakWords(parts.Joined(scratch)));
+    Report(messages_.Text(Say::LineBreakName, {text::QuoteForTerminal(parts.Joined(scratch))}));
   }
   if (count == 0) return;
-  Report(LineBreakCountWords(count));
+  Report(count == 1 ? messages_.Text(Say::LineBreakOne) : messages_.Text(Say::LineBreakMany, {std::to_string(count)}));
+}
+
+void CliFront::ReportReplacedNames(const run::ReplacedNames& names) {
+  if (names.count == 0) return;
+  const std::string codePage = platform::SystemCodePageName();
+  for (const std::string& name : names.first)
+    Report(messages_.Text(Say::ReplacedName, {codePage, text::QuoteForTerminal(name)}));
+  if (names.count > names.first.size())
+    Report(messages_.Text(Say::ReplacedMore, {std::to_string(names.count - names.first.size())}));
+  Report(names.count == 1 ? messages_.Text(Say::ReplacedOne, {codePage})
+                          : messages_.Text(Say::ReplacedMany, {std::to_string(names.count), codePage}));
 }
 
 void CliFront::DrawProgress(const std::string& line) {
@@ -122,8 +141,9 @@ void CliFront::ClearProgress() {
 
 void CliFront::ShowMessage(const run::Message& message) {
   ClearProgress();
-  if (options_.quiet && message.kind == run::MessageKind::Completed) return;
-  platform::WriteStderr(MessageLine(message));
+  if ((options_.quiet || !completion_) && message.kind == run::MessageKind::Completed) return;
+  const std::string line = MessageLine(messages_, message, stdoutList_);
+  if (!line.empty()) platform::WriteStderr(line);
 }
 
 void CliFront::Report(std::string_view line) {

@@ -4,8 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "cli/cli_messages.h"
 #include "cli/cli_options.h"
 #include "listing/string_list.h"
+#include "output/stdout_list.h"
 #include "platform/terminal.h"
 #include "run/event_pacing.h"
 #include "run/run_controller.h"
@@ -31,7 +33,8 @@ enum class Progress { Hidden, Shown };
 /// and the front ends cannot drift apart.
 class CliFront final : public run::RunInputs, public run::RunView {
 public:
-  CliFront(const CliOptions& options, Progress progress);
+  /// `completion`: whether the completion message is shown.
+  CliFront(const CliOptions& options, Progress progress, bool completion, const Messages& messages);
 
   /// The controller whose Cancel command the interrupt key gives.
   void Attach(run::RunController& controller) { controller_ = &controller; }
@@ -68,12 +71,22 @@ public:
   /// and so reads as several lines of a plain list, then how many there
   /// were; says nothing when there were none or no plain list was written.
   void ReportLineBreaks(const listing::StringList& entries);
+  /// Names on stderr, quoted, the first of the names that the lists hold
+  /// with "?", then how many there were in all; nothing when there were none.
+  void ReportReplacedNames(const run::ReplacedNames& names);
+  /// Set when the run gives its list out on standard output through `list`,
+  /// so that a failure of it is said in the command line's words.
+  void SetStdoutList(const output::StdoutList* list) { stdoutList_ = list; }
 
 private:
   void DrawProgress(const std::string& line);
   void ClearProgress();
 
   CliOptions options_;
+  bool completion_;
+  bool linesOnStdout_;  // the list on standard output, in lines
+  const Messages& messages_;
+  const output::StdoutList* stdoutList_ = nullptr;
   Progress progress_;
   bool lineShown_ = false;
   run::PendingStatus status_;

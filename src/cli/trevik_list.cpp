@@ -2,15 +2,18 @@
 #include "cli/trevik_list.h"
 
 #include <new>
+#include <optional>
 
 #include "cli/cli_front.h"
+#include "cli/cli_messages.h"
 #include "cli/cli_options.h"
-#include "cli/terminal_words.h"
-#include "platform/code_page.h"
+#include "output/stdout_list.h"
+#include "platform/process_info.h"
 #include "platform/separator.h"
 #include "platform/terminal.h"
-#include "text/terminal_text.h"
+#include "platform/user_language.h"
 #include "run/run_controller.h"
+#include "text/terminal_text.h"
 
 namespace trevik::cli {
 
@@ -18,10 +21,10 @@ namespace {
 
 // --help and --version: asked for, so they go to standard output; one that
 // cannot take them is a failure like any other write.
-int Print(const std::string& text) {
+int Print(const Messages& m, const std::string& text) {
   std::string reason;
   if (platform::WriteStdout(text, &reason)) return kExitDone;
-  platform::WriteStderr("trevik-list: cannot write to standard output: " + text::QuoteForTerminal(reason) + "\n");
+  platform::WriteStderr("trevik-list: " + m.Text(Say::CannotWriteStdout, {text::QuoteForTerminal(reason)}) + "\n");
   return kExitFailed;
 }
 
@@ -45,32 +48,80 @@ int ExitStatusOf(run::RunOutcome outcome, const CliFront& front) {
   return kExitDone;
 }
 
-int Run(CliOptions& options) {
-  // TARGET names a folder whether or not it ends with the separator, which a
-  // shell's completion often leaves off. Given one, a name that is missing or
-  // no folder is then "cannot open" with the system's reason.
-  if (!options.target.empty() && !platform::EndsWithSeparator(options.target))
-    options.target += platform::kFolderSeparator;
+output::LineEnd LineEndOf(CliOptions::StdoutEnd end) {
+  switch (end) {
+  case CliOptions::StdoutEnd::Nul:
+    return output::LineEnd::Nul;
+  case CliOptions::StdoutEnd::CrLf:
+    return output::LineEnd::CrLf;
+  case CliOptions::StdoutEnd::Lf:
+    break;
+  }
+  return output::LineEnd::Lf;
+}
 
-  const Progress progress =
-      !options.quiet && platform::StderrIsTerminal() ? Progress::Shown : Progress::Hidden;
-  CliFront front(options, progress);
-  run::RunController controller(front, front);
+// TARGET as the run takes it: a full path, as the window always has (so the
+// list's full names and the page's links hold wherever the page is opened),
+// ending with the separator, which a shell's completion often leaves off.
+// None, with the message said, when the current folder is unknown.
+std::optional<std::string> TargetFolder(const Messages& m, const std::string& typed) {
+  if (typed.empty()) return typed;  // the field check names it
+  std::string reason;
+  std::string full = platform::FullPathName(typed, &reason);
+  if (full.empty()) {
+    platform::WriteStderr("trevik-list: " +
+                          m.Text(Say::NoCurrentFolder, {text::QuoteForTerminal(typed), text::QuoteForTerminal(reason)}) +
+                          "\n");
+    return std::nullopt;
+  }
+  if (!platform::EndsWithSeparator(full)) full += platform::kFolderSeparator;
+  return full;
+}
+
+int Run(const Messages& m, CliOptions& options) {
+  for (std::string* typed : [&] {
+         std::vector<std::string*> all{&options.target};
+         for (std::string& more : options.moreTargets) all.push_back(&more);
+         return all;
+       }()) {
+    std::optional<std::string> full = TargetFolder(m, *typed);
+    if (!full) return kExitFailed;
+    *typed = std::move(*full);
+  }
+
+  // With the list on standard output, a terminal shows the list: the
+  // progress line and the completion message would be mixed into it, or into
+  // what a pipe's reader shows.
+  const bool terminal = platform::StderrIsTerminal();
+  const bool speaks = !options.quiet && terminal && (!options.toStdout || options.progress);
+  const Progress progress = speaks ? Progress::Shown : Progress::Hidden;
+  CliFront cli(options, progress, speaks, m);
+  run::RunController controller(cli, cli);
   controller.SetFolderLinks(options.noFollow ? listing::FolderLinks::ListOnly : listing::FolderLinks::Follow);
   controller.SetReadThreads(options.jobs);
-  front.Attach(controller);
+  output::StdoutList stdoutList(LineEndOf(options.stdoutEnd));
+  run::RunExtras extras;
+  extras.moreTargets = options.moreTargets;
+  extras.morePatterns = options.morePatterns;
+  extras.excludes = options.excludes;
+  extras.maxDepth = options.maxDepth;
+  if (options.toStdout) {
+    extras.stream = &stdoutList;
+    cli.SetStdoutList(&stdoutList);
+  }
+  controller.SetExtras(std::move(extras));
+  cli.Attach(controller);
   platform::CatchInterrupts();
 
   const run::RunOutcome outcome = controller.Start();
-  if (outcome != run::RunOutcome::Completed) return ExitStatusOf(outcome, front);
+  if (outcome != run::RunOutcome::Completed) return ExitStatusOf(outcome, cli);
   try {
-    front.ReportUnreadableFolders();
-    front.ReportLineBreaks(controller.Engine().Entries());
-    if (const std::size_t replaced = controller.ReplacedCharacters(); replaced != 0)
-      front.Report(ReplacedWords(replaced, platform::SystemCodePageName()));
+    cli.ReportUnreadableFolders();
+    cli.ReportLineBreaks(controller.Engine().Entries());
+    cli.ReportReplacedNames(controller.NamesWithReplacement());
   } catch (const std::bad_alloc&) {
     // The lists are written; only what would have been said about them is not.
-    platform::WriteStderr("trevik-list: out of memory while naming what the lists lack or split\n");
+    platform::WriteStderr("trevik-list: " + m.Text(Say::OutOfMemoryNaming) + "\n");
     return kExitFailed;
   }
   return controller.Engine().UnreadableFolders().empty() ? kExitDone : kExitFailed;
@@ -79,22 +130,23 @@ int Run(CliOptions& options) {
 } // namespace
 
 int RunTrevikList(const std::vector<std::string>& args) {
+  const Messages messages(platform::UserMessageLanguage());
   try {
-    ParsedCommandLine parsed = ParseCommandLine(args);
+    ParsedCommandLine parsed = ParseCommandLine(args, messages);
     switch (parsed.action) {
     case ParsedCommandLine::Action::Help:
-      return Print(HelpText());
+      return Print(messages, HelpText());
     case ParsedCommandLine::Action::Version:
-      return Print(VersionText());
+      return Print(messages, VersionText());
     case ParsedCommandLine::Action::UsageError:
       // One line, as every message: the hint follows what is wrong.
-      platform::WriteStderr(text::QuoteForTerminal("trevik-list: " + parsed.error) +
-                            " (see trevik-list --help)\n");
+      platform::WriteStderr(text::QuoteForTerminal("trevik-list: " + parsed.error) + messages.Text(Say::SeeHelp) +
+                            "\n");
       return kExitUsage;
     case ParsedCommandLine::Action::Run:
       break;
     }
-    return Run(parsed.options);
+    return Run(messages, parsed.options);
   } catch (const std::bad_alloc&) {
     // A run catches its own; this is memory that ran out before one began
     // (the collator, the arguments). A literal needs no memory to be written.

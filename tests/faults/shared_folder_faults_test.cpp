@@ -23,7 +23,8 @@ namespace {
 
 using test::TempTree;
 
-const std::string kDone = "trevik-list: 完了しました。\n";
+// No completion message on a pipe.
+const std::string kDone = "";
 const std::string kNewList = "a.txt\r\nsub/b.txt\r\n";
 
 void MakeTarget(TempTree& tree) {
@@ -103,7 +104,7 @@ TEST(SharedFolderFaults, RootRefusesAnotherUsersLinkInAStickyFolderAndWritesNoth
     const Scene scene = RunAndCompare(tree.Root(), {}, [&] { return RunTool(Args(tree.Path("tmp/list"), tree.Path("in/"))); });
     const std::string link = tree.Path("tmp/list.txt");
     Judge(row, scene, 1,
-          "trevik-list: " + std::string(run::kMsgCannotSave) + " cannot write " + link + ": not following " + link +
+          "trevik-list: cannot write " + link + ": not following " + link +
               ", another user's link in a sticky folder that everyone may write\n");
   }
 }
