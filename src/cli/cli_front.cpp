@@ -103,10 +103,13 @@ void CliFront::ReportLineBreaks(const listing::StringList& entries) {
       lastHeadBreaks = hasBreak(parts.head);
     }
     if (!lastHeadBreaks && !hasBreak(parts.tail)) continue;
-    ++count;
+    // A folder whose name breaks would otherwise name every entry under it,
+    // and a big tree would flood stderr; the count below still says them all.
+    if (++count > kLineBreaksNamed) continue;
     Report(messages_.Text(Say::LineBreakName, {text::QuoteForTerminal(parts.Joined(scratch))}));
   }
   if (count == 0) return;
+  if (count > kLineBreaksNamed) Report(messages_.Text(Say::AndMore, {std::to_string(count - kLineBreaksNamed)}));
   Report(count == 1 ? messages_.Text(Say::LineBreakOne) : messages_.Text(Say::LineBreakMany, {std::to_string(count)}));
 }
 
@@ -116,7 +119,7 @@ void CliFront::ReportReplacedNames(const run::ReplacedNames& names) {
   for (const std::string& name : names.first)
     Report(messages_.Text(Say::ReplacedName, {codePage, text::QuoteForTerminal(name)}));
   if (names.count > names.first.size())
-    Report(messages_.Text(Say::ReplacedMore, {std::to_string(names.count - names.first.size())}));
+    Report(messages_.Text(Say::AndMore, {std::to_string(names.count - names.first.size())}));
   Report(names.count == 1 ? messages_.Text(Say::ReplacedOne, {codePage})
                           : messages_.Text(Say::ReplacedMany, {std::to_string(names.count), codePage}));
 }

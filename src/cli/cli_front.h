@@ -1,6 +1,7 @@
 // trevik-list's side of a run: its inputs from the arguments, its view on stderr.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,9 @@
 #include "run/run_view.h"
 
 namespace trevik::cli {
+
+/// How many names with a line break trevik-list names one by one.
+inline constexpr std::size_t kLineBreaksNamed = 100;
 
 /// Whether the progress line is drawn.
 enum class Progress { Hidden, Shown };
@@ -68,8 +72,10 @@ public:
   /// Names on stderr each folder the run could not read that is not named yet.
   void ReportUnreadableFolders();
   /// Names on stderr, quoted, each entry of `entries` that holds a CR or LF
-  /// and so reads as several lines of a plain list, then how many there
-  /// were; says nothing when there were none or no plain list was written.
+  /// and so reads as several lines of a plain list, the first
+  /// kLineBreaksNamed of them and then "... and N more" for the rest, then how
+  /// many there were; says nothing when there were none or no plain list was
+  /// written.
   void ReportLineBreaks(const listing::StringList& entries);
   /// Names on stderr, quoted, the first of the names that the lists hold
   /// with "?", then how many there were in all; nothing when there were none.

@@ -150,7 +150,7 @@ int RunTrevikList(const std::vector<std::string>& args) {
   } catch (const std::bad_alloc&) {
     // A run catches its own; this is memory that ran out before one began
     // (the collator, the arguments). A literal needs no memory to be written.
-    platform::WriteStderr("trevik-list: out of memory while starting the run\n");
+    platform::WriteStderr(kOutOfMemoryWhileStarting);
     return kExitFailed;
   }
 }

@@ -6,6 +6,9 @@
 
 namespace trevik::cli {
 
+/// What trevik-list says when memory runs out before a run begins.
+inline constexpr const char* kOutOfMemoryWhileStarting = "trevik-list: out of memory while starting\n";
+
 /// The exit statuses of trevik-list, besides 128 + the signal's number for a
 /// run that an interrupt cancelled.
 inline constexpr int kExitDone = 0;    ///< every chosen list written, every folder read
