@@ -4,8 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "run/words.h"
-#include "window/form.h"
+#include "window/shown_words.h"
 #include "window/win32/win32_text.h"
 
 namespace trevik::window::win32 {
@@ -13,16 +12,6 @@ namespace trevik::window::win32 {
 namespace {
 
 constexpr int kPoints = 9;
-
-// Every character the window itself ever shows: the catalogue of words,
-// and the texts the form's fields start with. Names come from the user and
-// cannot be foreseen.
-std::string AllWords() {
-  std::string words;
-  for (const run::Word& word : run::kWords) words.append(word.text);
-  for (const FormControl& row : kForm) words.append(row.text);
-  return words;
-}
 
 std::wstring MessageFace() {
   NONCLIENTMETRICSW metrics{};
@@ -72,7 +61,7 @@ bool FontCovers(HFONT font, std::string_view text) {
 }
 
 FaceChoice ChooseFace() {
-  const std::string words = AllWords();
+  const std::string words = AllShownWords();
   const std::wstring message = MessageFace();
   std::vector<std::wstring> candidates;
   if (!message.empty()) candidates.push_back(message);
