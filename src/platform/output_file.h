@@ -117,6 +117,11 @@ public:
   /// because the ANSI code page cannot hold them (Windows); always 0 on POSIX,
   /// where lines are never converted.
   std::size_t ReplacedCharacters() const;
+  /// Writes out all that was given so far into the temporary file, so that
+  /// only the step that puts it in place is left to Commit(): a run can still
+  /// be cancelled between the two, however long the writing out took. False
+  /// on failure (Commit() then fails too). Calling it again does nothing.
+  [[nodiscard]] bool Finish();
   /// Flushes, syncs and renames over the target (copying in: copies under
   /// the lock and syncs). False on failure: the temporary file is removed and
   /// an older file stays as it was (copying in: see above).

@@ -288,12 +288,16 @@ RunController::Ending RunController::WriteOutputs() {
     if (!file.Open(name)) return Ending{RunOutcome::OutputFailed, CannotSave(name, file.Error())};
     view_.SetStatus(name, output.statusText);
     const output::WriteEnd end = output.writer(engine_.Entries(), texts, file, *this);
+    // Writing out what the writer left buffered can take long (a large list,
+    // a slow disk): a cancel that comes meanwhile still keeps the older list.
+    const bool finished = end != output::WriteEnd::Stopped && !engine_.Cancelled() && file.Finish();
+    if (finished) view_.ProcessEvents();
     if (engine_.Cancelled()) {
       // The temporary file goes; an older list of that name stays as it was.
       file.Abandon();
       return Ending{RunOutcome::Cancelled, std::nullopt};
     }
-    if (end == output::WriteEnd::Stopped || !file.Commit())
+    if (!finished || !file.Commit())
       return Ending{RunOutcome::OutputFailed, CannotSave(name, file.Error())};
     replaced_ += file.ReplacedCharacters();
   }

@@ -255,7 +255,7 @@ TEST(SharedFolderFaults, SigintBeforeTheCopyIntoAFileKeepsTheOlderList) {
       test::UnprivilegedCommand(WithTool(Args(tree.Path("out/list"), tree.Path("in/"), kLongPrefix)));
   bool reached = false;
   Scene scene;
-  for (int attempt = 0; attempt < 5 && !reached; ++attempt) {
+  for (int attempt = 0; attempt < 20 && !reached; ++attempt) {
     scene = RunAndCompare(tree.Path("out"), {}, [&] {
       const Signalled signalled = RunAndSignalAt(argv, making, SIGINT);
       reached = signalled.reached;
@@ -284,7 +284,7 @@ TEST(SharedFolderFaults, AKilledRunsPartialFileIsRemovedByTheNextRun) {
       WithoutUnnamedFiles(WithTool(Args(tree.Path("out/list"), tree.Path("in/"), kLongPrefix)));
   const Snapshot before = TakeSnapshot(out);
   Signalled killed;
-  for (int attempt = 0; attempt < 5 && !killed.reached; ++attempt)
+  for (int attempt = 0; attempt < 20 && !killed.reached; ++attempt)
     killed = RunAndSignalAt(argv, OnceAPartialFileHoldsBytes(out, "list.txt", static_cast<long long>(list.size())),
                             SIGKILL);
   std::string partials;

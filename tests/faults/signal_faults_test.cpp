@@ -74,7 +74,9 @@ protected:
     return scene;
   }
 
-  static constexpr int kAttempts = 5;
+  // A loaded machine looks late and often misses a short point; a run that
+  // is not caught costs little.
+  static constexpr int kAttempts = 20;
   static std::vector<std::string> Outputs() { return {kOutputs[0], kOutputs[1], kOutputs[2]}; }
 
   // The size of the `index`-th output once complete.

@@ -829,12 +829,19 @@ const std::string& OutputFile::Error() const { return impl_->error; }
 // Lines go out as the bytes they are: nothing is ever replaced here.
 std::size_t OutputFile::ReplacedCharacters() const { return 0; }
 
-bool OutputFile::Commit() {
+bool OutputFile::Finish() {
   Impl& d = *impl_;
   if (d.fd < 0) d.FailErrno(EBADF);
   if (!d.failed) d.Flush();
   d.Drain();
   d.StopWriter();
+  return !d.failed;
+}
+
+bool OutputFile::Commit() {
+  Impl& d = *impl_;
+  // swallowed: a failure stays in `failed`, which decides below.
+  (void)Finish();
   bool done = false;
   if (!d.failed && d.targetFd >= 0) {
     done = d.CopyIn();

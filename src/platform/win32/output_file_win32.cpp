@@ -346,10 +346,17 @@ bool OutputFile::Impl::PutInPlace() {
   return true;
 }
 
-bool OutputFile::Commit() {
+bool OutputFile::Finish() {
   Impl& d = *impl_;
   if (d.file == INVALID_HANDLE_VALUE) d.FailCode(ERROR_INVALID_HANDLE);
   if (!d.failed) d.Flush();
+  return !d.failed;
+}
+
+bool OutputFile::Commit() {
+  Impl& d = *impl_;
+  // swallowed: a failure stays in `failed`, which decides below.
+  (void)Finish();
   if (!d.failed && !::FlushFileBuffers(d.file)) d.FailCode(::GetLastError());
   if (!d.failed) {
     const HANDLE file = d.file;
