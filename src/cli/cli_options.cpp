@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/separator.h"
+
 namespace trevik::cli {
 
 namespace {
@@ -97,6 +99,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    // Windows programs answer "/?" with their help; no folder of Windows
+    // can be called "?", while on POSIX "/?" is a folder like any other.
+    if (!optionsEnded && platform::kFolderSeparator == '\\' && arg == "/?") {
+      out.action = ParsedCommandLine::Action::Help;
+      return out;
+    }
     if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
       operands.push_back(arg);
       continue;
@@ -179,7 +187,7 @@ std::string HelpText() {
          "      --no-follow       list links to folders as entries without entering them\n"
          "      --jobs N          read folders on N threads (default: one per core; 1 reads them\n"
          "                        one at a time, as the walk comes to them)\n"
-         "  -h, --help            show this help\n"
+         "  -h, --help            show this help (on Windows /? too)\n"
          "      --version         show the version\n"
          "\n"
          "Ctrl-C, SIGTERM and SIGHUP cancel: the list being written is not saved, and an older file\n"
