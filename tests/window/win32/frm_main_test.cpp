@@ -169,7 +169,7 @@ TEST_F(FrmMainTest, WindowIsTrevikFixedCollapsedWithMinimizeAndCloseButNoMaximiz
   }
 }
 
-TEST_F(FrmMainTest, IconIsTheDrawingAt32By32In16Colours) {
+TEST_F(FrmMainTest, IconAt32By32IsTheDrawingPixelForPixel) {
   Open();
   auto* icon = reinterpret_cast<HICON>(::SendMessageW(window->Handle(), WM_GETICON, ICON_BIG, 0));
   ASSERT_NE(icon, nullptr);
@@ -213,6 +213,8 @@ TEST_F(FrmMainTest, IconIsTheDrawingAt32By32In16Colours) {
       const std::optional<std::uint32_t> want = palette.at(trevik_xpm[1 + colours + y][x]);
       const std::size_t at = static_cast<std::size_t>(y * 32 + x);
       EXPECT_EQ((mask[at] & 0xFFFFFF) != 0, !want.has_value());
+      // 32-bit colour: the drawing's transparency is the image's alpha too.
+      EXPECT_EQ(colour[at] >> 24, want ? 0xFFu : 0u);
       if (want) {
         EXPECT_EQ(colour[at] & 0xFFFFFF, *want);
         used.insert(colour[at] & 0xFFFFFF);
