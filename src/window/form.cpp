@@ -59,4 +59,11 @@ std::optional<CheckBox> CheckBoxOf(ControlId id) {
   return std::nullopt;
 }
 
+std::optional<TextBox> TextBoxOf(ControlId id) {
+  for (TextBox box : {TextBox::txtTarget, TextBox::txtSavePath, TextBox::txtType, TextBox::txtAddText,
+                      TextBox::txtChangeMark})
+    if (ControlOf(box) == id) return box;
+  return std::nullopt;
+}
+
 } // namespace trevik::window

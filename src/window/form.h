@@ -228,5 +228,7 @@ ControlId ControlOf(TextBox box);
 
 /// The check box that a control is; nothing for a control of another kind.
 std::optional<CheckBox> CheckBoxOf(ControlId id);
+/// The text box that a control is; nothing for a control of another kind.
+std::optional<TextBox> TextBoxOf(ControlId id);
 
 } // namespace trevik::window

@@ -10,6 +10,7 @@
 
 #include "platform/sort_box.h"
 #include "window/event_pacing.h"
+#include "window/folder_drop.h"
 #include "window/folder_picker.h"
 #include "window/form.h"
 #include "window/option_interlocks.h"
@@ -107,6 +108,9 @@ private:
   /// kept byte for byte for Text() until the user edits the field.
   void PutName(QLineEdit* field, std::string_view name);
   QLineEdit* Field(TextBox box);
+  /// A drag over or a drop onto a path field: what a file manager's items
+  /// do there. True when the event was taken (it carried items).
+  bool FieldDragEvent(TextBox box, QEvent* event);
   TriCheckBox* Box(CheckBox box);
   static constexpr std::size_t Index(ControlId id) { return static_cast<std::size_t>(id); }
   /// The widget made for a control of the form, as the class made for its kind.
@@ -120,6 +124,7 @@ private:
   RunController controller_;
   OptionInterlocks interlocks_;
   FolderPicker picker_;
+  FolderDrop drop_;
 
   /// The widgets of the form, indexed by ControlId.
   std::array<QWidget*, kForm.size()> controls_{};

@@ -2,6 +2,7 @@
 #include "window/win32/frm_main.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -227,6 +228,9 @@ void FrmMain::CreateControls() {
       case ControlKind::TextBox:
         // No length limit of its own: a path can be as long as the system allows.
         ::SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
+        // Explorer's items dropped there come as WM_DROPFILES to the field.
+        if (const std::optional<TextBox> box = TextBoxOf(row.id); box && FolderDrop::TakesDrops(*box))
+          ::DragAcceptFiles(control, TRUE);
         break;
       case ControlKind::CheckBox:
         values_[Index(row.id)] = row.value;
@@ -354,6 +358,12 @@ LRESULT CALLBACK FrmMain::ControlProc(HWND control, UINT message, WPARAM wParam,
       // only beep at them.
       if (wParam == L'\t' || wParam == L'\r' || wParam == L'\n') return 0;
       break;
+    case WM_DROPFILES:
+      if (const std::optional<ControlId> which = IdOfIdentifier(static_cast<int>(id))) {
+        frm->FilesDropped(*which, wParam);
+        return 0;
+      }
+      break;
     case WM_NCDESTROY: ::RemoveWindowSubclass(control, ControlProc, id); break;
     default: break;
   }
@@ -371,6 +381,23 @@ bool FrmMain::ControlKey(HWND control, ControlId id, WPARAM key) {
     case ControlKind::FolderList: dir1_->OpenHighlighted(); return true;
     default: return false;
   }
+}
+
+void FrmMain::FilesDropped(ControlId id, WPARAM wParam) {
+  auto drop = reinterpret_cast<HDROP>(wParam);
+  std::vector<std::string> items;
+  const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    const UINT length = ::DragQueryFileW(drop, i, nullptr, 0);
+    std::wstring path(length + 1, L'\0');
+    path.resize(::DragQueryFileW(drop, i, path.data(), length + 1));
+    items.push_back(FromWide(path));
+  }
+  ::DragFinish(drop);
+  const std::optional<TextBox> box = TextBoxOf(id);
+  if (!box) return;
+  // A refused drop leaves the field as it was; Explorer shows no error either.
+  if (const std::optional<std::string> text = drop_.FieldText(*box, items, Text(*box))) SetText(*box, *text);
 }
 
 void FrmMain::MoveFocus(ControlId from, bool backwards) {

@@ -12,6 +12,7 @@
 
 #include "platform/sort_box.h"
 #include "window/event_pacing.h"
+#include "window/folder_drop.h"
 #include "window/folder_picker.h"
 #include "window/form.h"
 #include "window/option_interlocks.h"
@@ -125,6 +126,9 @@ private:
   /// the key was taken.
   bool ControlKey(HWND control, ControlId id, WPARAM key);
 
+  /// Items dropped from Explorer onto the control `id`: `drop` is the
+  /// HDROP of WM_DROPFILES, which this releases.
+  void FilesDropped(ControlId id, WPARAM drop);
   void CreateControls();
   HWND MakeControl(const FormControl& row);
   void SizeDropDown(HWND combo, int designedHeight);
@@ -145,6 +149,7 @@ private:
   RunController controller_;
   OptionInterlocks interlocks_;
   FolderPicker picker_;
+  FolderDrop drop_;
 
   HWND window_ = nullptr;
   std::array<HWND, kForm.size()> controls_{};
