@@ -10,17 +10,19 @@ cd "$src"
 # The layers, each with the project folders it may include from. A folder not
 # named here belongs to no layer, and any file in it is reported.
 declare -A may_include=(
-  [platform]="platform"
-  [platform/posix]="platform platform/posix"
-  [platform/win32]="platform platform/win32"
-  [listing]="platform listing"
-  [pathutil]="platform pathutil"
-  [output]="platform listing output"
-  [window]="platform listing output pathutil window"
-  [window/qt]="platform listing output pathutil window window/qt"
-  [window/win32]="platform platform/win32 listing output pathutil window window/win32"
-  [cli]="platform listing output pathutil window cli"
-  [app]="platform listing output pathutil window window/qt window/win32 app"
+  [base]="base"
+  [platform]="base platform"
+  [platform/posix]="base platform platform/posix"
+  [platform/win32]="base platform platform/win32"
+  [text]="base platform text"
+  [listing]="base platform text listing"
+  [pathutil]="base platform pathutil"
+  [output]="base platform text listing output"
+  [window]="base platform text listing output pathutil window"
+  [window/qt]="base platform text listing output pathutil window window/qt"
+  [window/win32]="base platform platform/win32 text listing output pathutil window window/win32"
+  [cli]="base platform text listing output pathutil window cli"
+  [app]="base platform text listing output pathutil window window/qt window/win32 app"
 )
 
 # Which layers own which headers from outside the project. The standard C++

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Writes src/platform/char_width_table.inc, the terminal column widths of the code points.
+"""Writes src/text/char_width_table.inc, the terminal column widths of the code points.
 
 Reads the Unicode Character Database as Debian's unicode-data package installs it
 (EastAsianWidth.txt and extracted/DerivedGeneralCategory.txt). Run it by hand after
 that package moves to a new Unicode version, and commit the table it writes:
-    scripts/gen-char-widths.py [UCD_FOLDER] > src/platform/char_width_table.inc
+    scripts/gen-char-widths.py [UCD_FOLDER] > src/text/char_width_table.inc
 """
 import re
 import sys

@@ -6,10 +6,11 @@
 #include "platform/code_page.h"
 
 #include "listing/string_list.h"
-#include "platform/false_warnings.h"
+#include "base/false_warnings.h"
 #include "platform/name_form.h"
 #include "platform/separator.h"
 #include "platform/terminal.h"
+#include "text/terminal_text.h"
 
 namespace trevik::cli {
 
@@ -66,8 +67,8 @@ std::string OutOfMemoryWords(const window::Message& message, const std::string& 
 // in plain words. Every name in it is quoted, so that none can act on the
 // terminal or forge a line.
 std::string ForTerminal(const window::Message& message) {
-  const std::string shown = platform::QuoteForTerminal(message.subject);
-  const std::string reason = platform::QuoteForTerminal(message.reason);
+  const std::string shown = text::QuoteForTerminal(message.subject);
+  const std::string reason = text::QuoteForTerminal(message.reason);
   std::string words;
   switch (message.kind) {
   case window::MessageKind::Completed:
@@ -95,9 +96,9 @@ std::string ForTerminal(const window::Message& message) {
 // in `columns`, led by an ellipsis when cut: for a path the deepest part says
 // most.
 std::string FitTail(const std::string& text, int columns) {
-  std::string whole = platform::QuoteForTerminal(text);
-  if (platform::DisplayWidth(whole) <= columns) return whole;
-  return platform::ToNameForm("…") + platform::QuotedTailThatFits(text, columns - 1);
+  std::string whole = text::QuoteForTerminal(text);
+  if (text::DisplayWidth(whole) <= columns) return whole;
+  return platform::ToNameForm("…") + text::QuotedTailThatFits(text, columns - 1);
 }
 
 } // namespace
@@ -146,7 +147,7 @@ void CliWindow::ReportUnreadableFolders() {
   const auto& unreadable = controller_->Engine().UnreadableFolders();
   for (; reportedUnreadable_ < unreadable.size(); ++reportedUnreadable_) {
     const auto& folder = unreadable[reportedUnreadable_];
-    Report("cannot read " + platform::QuoteForTerminal(folder.path) + ": " + platform::QuoteForTerminal(folder.reason));
+    Report("cannot read " + text::QuoteForTerminal(folder.path) + ": " + text::QuoteForTerminal(folder.reason));
   }
 }
 
@@ -175,7 +176,7 @@ void CliWindow::ReportLineBreaks(const listing::StringList& entries) {
     }
     if (!lastHeadBreaks && !hasBreak(parts.tail)) continue;
     ++count;
-    Report("a line break in this name splits its line in the lists: " + platform::QuoteForTerminal(parts.Joined(scratch)));
+    Report("a line break in this name splits its line in the lists: " + text::QuoteForTerminal(parts.Joined(scratch)));
   }
   if (count == 0) return;
   Report(count == 1 ? std::string("1 name holds a line break and reads as several lines of the lists")
@@ -222,7 +223,7 @@ namespace {
 int Print(const std::string& text) {
   std::string reason;
   if (platform::WriteStdout(text, &reason)) return kExitDone;
-  platform::WriteStderr("trevik-list: cannot write to standard output: " + platform::QuoteForTerminal(reason) + "\n");
+  platform::WriteStderr("trevik-list: cannot write to standard output: " + text::QuoteForTerminal(reason) + "\n");
   return kExitFailed;
 }
 
@@ -283,7 +284,7 @@ int RunTrevikList(const std::vector<std::string>& args) {
       return Print(VersionText());
     case ParsedCommandLine::Action::UsageError:
       // One line, as every message: the hint follows what is wrong.
-      platform::WriteStderr(platform::QuoteForTerminal("trevik-list: " + parsed.error) +
+      platform::WriteStderr(text::QuoteForTerminal("trevik-list: " + parsed.error) +
                             " (see trevik-list --help)\n");
       return kExitUsage;
     case ParsedCommandLine::Action::Run:

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
-#include "platform/folder_read_ahead.h"
+#include "listing/folder_read_ahead.h"
 #include "platform/parallel.h"
 #include "platform/separator.h"
 #include "platform/sort_box.h"
-#include "platform/wildcard.h"
+#include "text/wildcard.h"
 
 namespace trevik::listing {
 
@@ -30,13 +30,13 @@ bool EntersRealSubFolder(std::string_view name, std::uint32_t attributes) {
 // Clears a pointer when the scope is left, whichever way.
 class ClearOnExit {
 public:
-  explicit ClearOnExit(platform::FolderReadAhead*& pointer) : pointer_(pointer) {}
+  explicit ClearOnExit(listing::FolderReadAhead*& pointer) : pointer_(pointer) {}
   ~ClearOnExit() { pointer_ = nullptr; }
   ClearOnExit(const ClearOnExit&) = delete;
   ClearOnExit& operator=(const ClearOnExit&) = delete;
 
 private:
-  platform::FolderReadAhead*& pointer_;
+  listing::FolderReadAhead*& pointer_;
 };
 
 } // namespace
@@ -54,13 +54,13 @@ void ListingEngine::MakeList(std::string_view root, std::string_view pattern, co
   patternText_.assign(pattern);
   step_ = EngineStep::Walking;
 
-  const platform::WildcardPattern compiled(pattern);
+  const text::WildcardPattern compiled(pattern);
   enters_ = options_.folderLinks == FolderLinks::ListOnly ? EntersRealSubFolder : EntersSubFolder;
   {
     // A walk of one folder has nothing to read ahead.
     const unsigned threads = options_.readThreads == 0 ? platform::MachineThreads() : options_.readThreads;
     const unsigned workers = options_.recurse == Recurse::Yes && threads > 1 ? threads - 1 : 0;
-    platform::FolderReadAhead readAhead(workers, enters_);
+    listing::FolderReadAhead readAhead(workers, enters_);
     readAhead_ = &readAhead;
     const ClearOnExit clear(readAhead_);
     SearchFolder(std::string(root), compiled, std::nullopt);
@@ -141,7 +141,7 @@ bool ListingEngine::OnDescentChain(const platform::FolderId& id) const {
   return std::find(descent_.begin(), descent_.end(), id) != descent_.end();
 }
 
-void ListingEngine::SearchFolder(const std::string& path, const platform::WildcardPattern& pattern,
+void ListingEngine::SearchFolder(const std::string& path, const text::WildcardPattern& pattern,
                                  std::optional<std::uint32_t> parentAttributes) {
   // Room first, so that running out of memory here leaves the previous
   // folder's text whole for CurrentFolder().
@@ -156,7 +156,7 @@ void ListingEngine::SearchFolder(const std::string& path, const platform::Wildca
   std::uint32_t ownAttributes = 0;
   {
     // Scoped so that no descriptor stays open per level of the descent.
-    platform::WalkedFolder reader(*readAhead_, path, parentAttributes);
+    listing::WalkedFolder reader(*readAhead_, path, parentAttributes);
     if (!reader.IsOpen()) {
       unreadable_.push_back(UnreadableFolder{path, reader.Error()});
       return;
@@ -195,7 +195,7 @@ void ListingEngine::SearchFolder(const std::string& path, const platform::Wildca
   descent_.pop_back();
 }
 
-void ListingEngine::GatherSubFolder(const platform::WalkedFolder& reader, SubFolders& subFolders) const {
+void ListingEngine::GatherSubFolder(const listing::WalkedFolder& reader, SubFolders& subFolders) const {
   // A plain file, and a dot name, are ruled out before the stat that the
   // attribute word may cost.
   if (!reader.MayBeFolder()) return;
@@ -211,8 +211,8 @@ void ListingEngine::GatherSubFolder(const platform::WalkedFolder& reader, SubFol
   subFolders.throughLink.push_back(throughLink);
 }
 
-void ListingEngine::ListFolderEntries(platform::WalkedFolder& reader, const std::string& path,
-                                      const platform::WildcardPattern& pattern, SubFolders& subFolders) {
+void ListingEngine::ListFolderEntries(listing::WalkedFolder& reader, const std::string& path,
+                                      const text::WildcardPattern& pattern, SubFolders& subFolders) {
   const bool matchesEverything = pattern.MatchesEverything();
   const std::string_view head = options_.relativeNames ? std::string_view(path).substr(std::min(rootLength_, path.size()))
                                                       : std::string_view(path);

@@ -11,13 +11,17 @@
 #include "platform/folder_reader.h"
 
 namespace trevik::platform {
-class FolderReadAhead;
 class SortBox;
-class WalkedFolder;
+}
+
+namespace trevik::text {
 class WildcardPattern;
 }
 
 namespace trevik::listing {
+
+class FolderReadAhead;
+class WalkedFolder;
 
 /// What the engine needs of the window that runs it.
 class EngineHost {
@@ -151,16 +155,16 @@ private:
   };
 
   /// `parentAttributes`: the attribute word of the folder's ".." when known.
-  void SearchFolder(const std::string& path, const platform::WildcardPattern& pattern,
+  void SearchFolder(const std::string& path, const text::WildcardPattern& pattern,
                     std::optional<std::uint32_t> parentAttributes);
   /// Handles every entry of one open folder `path`: gathers into `subFolders`
   /// the sub-folders to enter and collects the entries that match `pattern`.
   /// Returns early, cancelled, when a cancel arrives.
-  void ListFolderEntries(platform::WalkedFolder& reader, const std::string& path,
-                         const platform::WildcardPattern& pattern, SubFolders& subFolders);
+  void ListFolderEntries(listing::WalkedFolder& reader, const std::string& path,
+                         const text::WildcardPattern& pattern, SubFolders& subFolders);
   /// Gathers the one entry under the reader into `subFolders` when it is a
   /// folder the walk will enter.
-  void GatherSubFolder(const platform::WalkedFolder& reader, SubFolders& subFolders) const;
+  void GatherSubFolder(const listing::WalkedFolder& reader, SubFolders& subFolders) const;
   /// Makes the list the recorded folders, sorted when the run sorts.
   void AssembleFolderList();
   /// Copies the sort box, in its order, over the list and empties the box.
@@ -176,7 +180,7 @@ private:
   std::size_t rootLength_ = 0;            // bytes of the root text, cut off for relative names
   std::vector<UnreadableFolder> unreadable_;
   std::vector<platform::FolderId> descent_;  // folders being walked, root first
-  platform::FolderReadAhead* readAhead_ = nullptr;  // the running walk's, while it runs
+  listing::FolderReadAhead* readAhead_ = nullptr;  // the running walk's, while it runs
   bool (*enters_)(std::string_view, std::uint32_t) = nullptr;  // which sub-folders this run enters
   std::string patternText_;                  // the pattern as typed, for the status line
   std::string status_;                       // the folder being read and the pattern, for the searching text

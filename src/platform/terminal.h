@@ -13,34 +13,6 @@ bool StderrIsTerminal();
 /// Width of the terminal on standard error in columns; 80 when unknown.
 int TerminalColumns();
 
-/// Columns that `utf8` takes on a terminal (wide characters count two).
-int DisplayWidth(std::string_view utf8);
-
-/// Where the longest tail of `utf8` that takes at most `columns` columns
-/// begins, as a byte offset; never inside a character. `utf8.size()` when not
-/// even the last character fits.
-std::size_t TailThatFits(std::string_view utf8, int columns);
-
-/// `text`, in the system code page, made safe to show on a terminal, the way
-/// GNU tools quote names in their messages. Every character that the code
-/// page holds and that prints stays as it is. Every other byte becomes an
-/// escape: a control byte (0x00-0x1F, DEL 0x7F, and the C1 controls
-/// U+0080-U+009F, whose bytes are escaped one by one) and each byte that does
-/// not belong to a valid character of the code page. The escapes are \a \b
-/// \t \n \v \f \r for those seven controls and a backslash with three octal
-/// digits for any other byte (ESC is \033, a stray 0xFF is \377). A backslash
-/// itself is shown doubled (\\), so the shown text maps back to its bytes
-/// without doubt. The result holds no control byte. A code page that is not
-/// UTF-8 is read through the C library's multibyte functions of the current
-/// locale. On Windows `text` is in the names' form, UTF-8, and a backslash,
-/// the folder separator there, is shown single.
-std::string QuoteForTerminal(std::string_view text);
-
-/// The longest end of QuoteForTerminal(text) that takes at most `columns`
-/// columns, cut only between whole characters and whole escapes; empty when
-/// not even the last one fits.
-std::string QuotedTailThatFits(std::string_view text, int columns);
-
 /// What asked the program to stop. The values are the POSIX signal numbers
 /// (SIGHUP, SIGINT, SIGTERM), so 128 + the value is the conventional exit
 /// status; a backend without these signals maps its own events onto them.

@@ -25,7 +25,7 @@
 #include "support/unprivileged.h"
 #include "trevik_list_fixture.h"
 #include "window/run_controller.h"
-#include "platform/false_warnings.h"
+#include "base/false_warnings.h"
 
 namespace trevik::cli {
 namespace {

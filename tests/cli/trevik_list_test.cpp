@@ -9,6 +9,7 @@
 #include "platform/code_page.h"
 #include "platform/separator.h"
 #include "platform/terminal.h"
+#include "text/terminal_text.h"
 #include "support/run_program.h"
 #include "support/temp_tree.h"
 #include "trevik_list_fixture.h"
@@ -79,7 +80,7 @@ TEST_F(TrevikListTest, QuietSilencesTheCompletionButNotErrors) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, Message(window::kMsgBadSavePath, "the base path must not end with " + kSeparator +
                                                          ", it needs a file name: " +
-                                                         platform::QuoteForTerminal(tree.Path("out/"))));
+                                                         text::QuoteForTerminal(tree.Path("out/"))));
 }
 
 // TARGET names a folder with or without its final separator: one that
@@ -99,7 +100,7 @@ TEST_F(TrevikListTest, TargetsThatCannotBeOpenedAreNamedWithTheReason) {
     const Result r = TrevikList({"-b", tree.Path("out/list"), c.target});
     EXPECT_EQ(r.status, 1);
     const std::string begins =
-        Message(window::kMsgTargetUnopenable, "cannot open " + platform::QuoteForTerminal(c.named) + ": ");
+        Message(window::kMsgTargetUnopenable, "cannot open " + text::QuoteForTerminal(c.named) + ": ");
     // Up to the reason, which is the system's own words.
     const std::string head = begins.substr(0, begins.size() - 1);
     EXPECT_EQ(r.err.rfind(head, 0), 0u) << r.err;
@@ -124,10 +125,10 @@ TEST_F(TrevikListTest, BasePathsThatNameNoFileAreRefused) {
   } cases[] = {
       {".", noName + "."},
       {"..", noName + ".."},
-      {tree.Path("out/."), noName + platform::QuoteForTerminal(tree.Path("out/."))},
-      {tree.Path("out/.."), noName + platform::QuoteForTerminal(tree.Path("out/.."))},
+      {tree.Path("out/."), noName + text::QuoteForTerminal(tree.Path("out/."))},
+      {tree.Path("out/.."), noName + text::QuoteForTerminal(tree.Path("out/.."))},
       {tree.Path("out/"), "the base path must not end with " + kSeparator +
-                              ", it needs a file name: " + platform::QuoteForTerminal(tree.Path("out/"))},
+                              ", it needs a file name: " + text::QuoteForTerminal(tree.Path("out/"))},
       {"", "the base path is empty"},
   };
   for (const Case& c : cases) {
@@ -185,7 +186,7 @@ TEST_F(TrevikListTest, OutputFailureExitsWithOneAndNamesTheFile) {
   const Result r = TrevikList({"-b", tree.Path("nowhere/list"), tree.Path("in/")});
   EXPECT_EQ(r.status, 1);
   const std::string head =
-      Message(window::kMsgCannotSave, "cannot write " + platform::QuoteForTerminal(tree.Path("nowhere/list.txt")) + ":");
+      Message(window::kMsgCannotSave, "cannot write " + text::QuoteForTerminal(tree.Path("nowhere/list.txt")) + ":");
   EXPECT_EQ(r.err.rfind(head.substr(0, head.size() - 1), 0), 0u) << r.err;
   EXPECT_GT(r.err.size(), head.size() + 1) << "no reason: " << r.err;
 }

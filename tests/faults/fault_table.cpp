@@ -5,8 +5,9 @@
 #include <iostream>
 #include <vector>
 
-#include "platform/false_warnings.h"
+#include "base/false_warnings.h"
 #include "platform/terminal.h"
+#include "text/terminal_text.h"
 
 namespace trevik::faults {
 
@@ -50,10 +51,10 @@ std::string Cell(const std::string& text, int columns) {
                           static_cast<char>('0' + (byte & 7)), 0};
     shown += octal;
   }
-  if (platform::DisplayWidth(shown) <= columns) return shown;
+  if (text::DisplayWidth(shown) <= columns) return shown;
   // Cut at a character's start, never in an escape's middle.
   std::size_t keep = shown.size();
-  while (keep > 0 && platform::DisplayWidth(std::string_view(shown).substr(0, keep)) > columns - 1) {
+  while (keep > 0 && text::DisplayWidth(std::string_view(shown).substr(0, keep)) > columns - 1) {
     --keep;
     while (keep > 0 && (static_cast<unsigned char>(shown[keep]) & 0xC0) == 0x80) --keep;
   }
@@ -61,7 +62,7 @@ std::string Cell(const std::string& text, int columns) {
 }
 
 std::string Padded(const std::string& cell, int columns) {
-  return cell + std::string(static_cast<std::size_t>(std::max(0, columns - platform::DisplayWidth(cell))), ' ');
+  return cell + std::string(static_cast<std::size_t>(std::max(0, columns - text::DisplayWidth(cell))), ' ');
 }
 
 // Prints the table once every test has run, so that a run of the whole

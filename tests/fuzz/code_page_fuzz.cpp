@@ -38,7 +38,7 @@ bool systemIsEucJp = false;
 
 std::u32string Characters(const std::vector<trevik::test::RefChar>& chars) {
   std::u32string out;
-  for (const auto& c : chars) out.push_back(c.stray ? trevik::platform::StrayByte(static_cast<unsigned char>(c.value)) : c.value);
+  for (const auto& c : chars) out.push_back(c.stray ? trevik::base::StrayByte(static_cast<unsigned char>(c.value)) : c.value);
   return out;
 }
 
@@ -90,7 +90,7 @@ std::string Codes(const std::u32string& characters) {
 }
 
 bool IsScalarOrStray(char32_t c) {
-  return (c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF)) || trevik::platform::IsStrayByte(c);
+  return (c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF)) || trevik::base::IsStrayByte(c);
 }
 
 } // namespace

@@ -14,14 +14,14 @@
 #include "fuzz/fuzz_check.h"
 #include "platform/case_mapping.h"
 #include "platform/code_page.h"
-#include "platform/wildcard.h"
+#include "text/wildcard.h"
 #include "support/reference_wildcard.h"
 
 namespace {
 
 using trevik::fuzz::Shown;
-using trevik::platform::WildcardPattern;
-using trevik::platform::WildcardRules;
+using trevik::text::WildcardPattern;
+using trevik::text::WildcardRules;
 using Clock = std::chrono::steady_clock;
 
 // The models recurse and take quadratic time and more: they are asked only
@@ -68,8 +68,8 @@ std::vector<trevik::test::RefChar> ModelCharacters(std::string_view text, bool e
   split.resize(trevik::platform::NameCharacters("EUC-JP").Split(text, split.data()));
   std::vector<trevik::test::RefChar> out;
   for (const char32_t c : split) {
-    const bool stray = trevik::platform::IsStrayByte(c);
-    out.push_back({stray ? c - trevik::platform::StrayByte(0) : c, stray});
+    const bool stray = trevik::base::IsStrayByte(c);
+    out.push_back({stray ? c - trevik::base::StrayByte(0) : c, stray});
   }
   return out;
 }

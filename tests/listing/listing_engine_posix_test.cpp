@@ -16,7 +16,7 @@
 
 #include "engine_fixture.h"
 #include "listing/recording_host.h"
-#include "platform/false_warnings.h"
+#include "base/false_warnings.h"
 #include "support/encodings.h"
 #include "support/temp_tree.h"
 #include "support/unprivileged.h"

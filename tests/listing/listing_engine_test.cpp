@@ -13,7 +13,7 @@
 
 #include "engine_fixture.h"
 #include "listing/recording_host.h"
-#include "platform/false_warnings.h"
+#include "base/false_warnings.h"
 #include "support/temp_tree.h"
 
 namespace trevik::listing {

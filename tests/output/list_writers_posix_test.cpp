@@ -13,7 +13,7 @@
 
 #include "listing/separator_replacement.h"
 #include "output/html_escape.h"
-#include "platform/false_warnings.h"
+#include "base/false_warnings.h"
 #include "support/unprivileged.h"
 #include "writers_fixture.h"
 

@@ -12,7 +12,7 @@
 #include "listing/separator_replacement.h"
 #include "listing/string_list.h"
 #include "output/html_escape.h"
-#include "platform/false_warnings.h"
+#include "base/false_warnings.h"
 #include "platform/output_file.h"
 #include "platform/separator.h"
 #include "support/written_form.h"

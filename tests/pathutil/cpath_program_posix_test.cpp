@@ -10,7 +10,7 @@
 #include "pathutil/child_process.h"
 #include "pathutil/sealed_desktop.h"
 #include "support/temp_tree.h"
-#include "platform/false_warnings.h"
+#include "base/false_warnings.h"
 
 namespace trevik::pathutil {
 namespace {

@@ -79,7 +79,7 @@ std::u32string Split(const NameCharacters& reader, std::string_view text) {
 }
 
 // A byte that begins no character, as NameCharacters gives it.
-constexpr char32_t Stray(unsigned char byte) { return StrayByte(byte); }
+constexpr char32_t Stray(unsigned char byte) { return base::StrayByte(byte); }
 
 // On Windows the names inside the program are UTF-8 whatever the code page.
 constexpr bool kNamesFollowTheLocale = NativePathSyntax() == PathSyntax::Posix;

@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/false_warnings.h"
+#include "base/false_warnings.h"
 #include "read_all.h"
 #include "support/temp_tree.h"
 #include "support/unprivileged.h"

@@ -1,5 +1,6 @@
 // Tests of the console services on Windows: what a file or a pipe gets on standard error, and its width.
 #include "platform/terminal.h"
+#include "text/terminal_text.h"
 
 #include <windows.h>
 
@@ -59,7 +60,7 @@ TEST(TerminalWin32, NamesAreQuotedAsUtf8WhateverTheCodePage) {
   // On Windows the names are UTF-8 even under code page 1252 or 932: a
   // Japanese name prints as it is, the separator stays single, and only
   // controls become escapes.
-  EXPECT_EQ(QuoteForTerminal("C:\\日本語\tx"), "C:\\日本語\\tx");
+  EXPECT_EQ(text::QuoteForTerminal("C:\\日本語\tx"), "C:\\日本語\\tx");
 }
 
 // Ctrl-C on the process's console reaches the handler as one press, taken once.

@@ -1,6 +1,6 @@
 // Tests of the window's placement: centred with its frame, kept on screen when it grows.
 #include "window/placement.h"
-#include "platform/false_warnings.h"
+#include "base/false_warnings.h"
 
 #include <gtest/gtest.h>
 

@@ -153,8 +153,8 @@ void CodePageEncoder::Append(std::string_view utf8, std::string& out) {
     const std::size_t start = i;
     // The layer's own decoder, as on every backend: the same bytes count as
     // UTF-8 here as in the names' matching and quoting.
-    const char32_t c = DecodeUtf8(utf8, i);
-    if (c == kInvalidUtf8) {
+    const char32_t c = base::DecodeUtf8(utf8, i);
+    if (c == base::kInvalidUtf8) {
       // A file name that is not UTF-8 must reach the file byte for byte, so
       // that the list still names that very file.
       d.FlushPending(out);
@@ -224,11 +224,11 @@ NameCharacters::NameCharacters(std::string_view codePageName)
 }
 
 std::size_t NameCharacters::Split(std::string_view text, char32_t* out) const {
-  if (utf8_) return SplitUtf8(text, out);
+  if (utf8_) return base::SplitUtf8(text, out);
   UConverter* converter = error_.empty() ? ThreadConverterFor(codePage_) : nullptr;
   // swallowed: Error() already names a missing converter; read so, a name
   // keeps its ASCII characters and every other byte still counts once.
-  if (converter == nullptr) return SplitAsciiOnly(text, out);
+  if (converter == nullptr) return base::SplitAsciiOnly(text, out);
   // Every code page a locale uses gives at most two UTF-16 units per byte.
   thread_local std::u16string units;
   units.resize(text.size() * 2 + 2);
@@ -260,7 +260,7 @@ std::size_t NameCharacters::Split(std::string_view text, char32_t* out) const {
     // Kept within this round, so that reading always moves on.
     const char* stray = source - std::min<std::ptrdiff_t>(back, source - roundStart);
     if (stray >= end) stray = end - 1;
-    if (count < text.size()) out[count++] = StrayByte(static_cast<unsigned char>(*stray));
+    if (count < text.size()) out[count++] = base::StrayByte(static_cast<unsigned char>(*stray));
     source = stray + 1;
     ucnv_resetToUnicode(converter);
   }

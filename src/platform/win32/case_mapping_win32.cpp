@@ -6,7 +6,7 @@
 #include <array>
 #include <memory>
 
-#include "platform/utf8.h"
+#include "base/utf8.h"
 #include "platform/win32/wide_text.h"
 
 namespace trevik::platform {
@@ -41,8 +41,8 @@ std::string Map(std::string_view utf8, DWORD flags) {
   };
   for (std::size_t i = 0; i < utf8.size();) {
     const std::size_t start = i;
-    const char32_t c = DecodeUtf8(utf8, i);
-    if (c == kInvalidUtf8 || c == 0) {
+    const char32_t c = base::DecodeUtf8(utf8, i);
+    if (c == base::kInvalidUtf8 || c == 0) {
       flushRun(start);
       out += utf8[start];
       runStart = i;
@@ -89,8 +89,8 @@ std::string LowerCase(std::string_view utf8) { return Map(utf8, LCMAP_LOWERCASE)
 std::string TitleCaseFirstCharacter(std::string_view utf8) {
   if (utf8.empty()) return {};
   std::size_t end = 0;
-  const char32_t first = DecodeUtf8(utf8, end);
-  if (first == kInvalidUtf8) return std::string(utf8);
+  const char32_t first = base::DecodeUtf8(utf8, end);
+  if (first == base::kInvalidUtf8) return std::string(utf8);
   std::string head;
   if (const char32_t title = TitleCaseOf(first); title != 0) {
     std::wstring wide(1, static_cast<wchar_t>(title));

@@ -7,7 +7,7 @@
 #include <clocale>
 #include <cstdlib>
 
-#include "platform/utf8.h"
+#include "base/utf8.h"
 #include "platform/win32/wide_text.h"
 
 namespace trevik::platform {
@@ -122,8 +122,8 @@ void CodePageEncoder::Append(std::string_view utf8, std::string& out) {
   if (d.codePage == 0) return;
   for (std::size_t i = 0; i < utf8.size();) {
     const std::size_t start = i;
-    const char32_t c = DecodeUtf8(utf8, i);
-    if (c == kInvalidUtf8) {
+    const char32_t c = base::DecodeUtf8(utf8, i);
+    if (c == base::kInvalidUtf8) {
       // Bytes that are not UTF-8 reach the file as they are, as the contract
       // has it for every backend.
       d.FlushPending(out);

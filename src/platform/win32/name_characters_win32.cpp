@@ -12,7 +12,7 @@ NameCharacters::NameCharacters(std::string_view codePageName)
 }
 
 std::size_t NameCharacters::Split(std::string_view text, char32_t* out) const {
-  return utf8_ ? SplitUtf8(text, out) : SplitAsciiOnly(text, out);
+  return utf8_ ? base::SplitUtf8(text, out) : base::SplitAsciiOnly(text, out);
 }
 
 } // namespace trevik::platform

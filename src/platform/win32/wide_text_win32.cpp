@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/utf8.h"
+#include "base/utf8.h"
 
 namespace trevik::platform::win32 {
 
@@ -57,8 +57,8 @@ std::optional<std::wstring> WideFromUtf8(std::string_view utf8) {
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
     // Surrogates pass, as Utf8FromWide() writes a lone one that way.
-    const char32_t c = DecodeGeneralizedUtf8(utf8, i);
-    if (c == 0 || c == kInvalidUtf8) return std::nullopt;
+    const char32_t c = base::DecodeGeneralizedUtf8(utf8, i);
+    if (c == 0 || c == base::kInvalidUtf8) return std::nullopt;
     AppendUtf16(c, out);
   }
   return out;
@@ -66,8 +66,8 @@ std::optional<std::wstring> WideFromUtf8(std::string_view utf8) {
 
 void AppendWideReplacingInvalid(std::string_view utf8, std::wstring& out) {
   for (std::size_t i = 0; i < utf8.size();) {
-    const char32_t c = DecodeUtf8(utf8, i);
-    AppendUtf16(c == kInvalidUtf8 ? 0xFFFD : c, out);
+    const char32_t c = base::DecodeUtf8(utf8, i);
+    AppendUtf16(c == base::kInvalidUtf8 ? 0xFFFD : c, out);
   }
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace trevik::platform {
+namespace trevik::base {
 
 /// The value DecodeUtf8() gives for a byte that does not begin a valid
 /// sequence; above every code point.
@@ -112,4 +112,4 @@ constexpr std::size_t SplitAsciiOnly(std::string_view text, char32_t* out) {
   return count;
 }
 
-} // namespace trevik::platform
+} // namespace trevik::base

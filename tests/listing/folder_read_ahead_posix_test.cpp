@@ -1,5 +1,5 @@
 // Tests of the folder read-ahead as POSIX makes them: a folder a worker could not open, a folder removed while others read.
-#include "platform/folder_read_ahead.h"
+#include "listing/folder_read_ahead.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,14 @@
 #include <functional>
 #include <string>
 
-#include "platform/walk_through.h"
+#include "listing/walk_through.h"
 #include "support/temp_tree.h"
 #include "support/unprivileged.h"
 
-namespace trevik::platform {
+namespace trevik::listing {
 namespace {
+
+using namespace trevik::platform;
 
 using test::TempTree;
 using namespace test_walk;
@@ -110,4 +112,4 @@ TEST(FolderReadAheadTest, FolderThatVanishedAfterItsReadIsMissedAsWithoutWorkers
 }
 
 } // namespace
-} // namespace trevik::platform
+} // namespace trevik::listing

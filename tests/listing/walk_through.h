@@ -12,10 +12,16 @@
 #include <thread>
 #include <vector>
 
-#include "platform/folder_read_ahead.h"
+#include "listing/folder_read_ahead.h"
 #include "platform/separator.h"
 
-namespace trevik::platform::test_walk {
+namespace trevik::listing::test_walk {
+
+using platform::FolderId;
+using platform::FolderReader;
+using platform::kAttrDirectory;
+using platform::kAttrSymbolicLink;
+using platform::kFolderSeparatorText;
 
 using Lines = std::vector<std::string>;
 
@@ -121,4 +127,4 @@ inline bool Eventually(const std::function<bool()>& done) {
   return true;
 }
 
-} // namespace trevik::platform::test_walk
+} // namespace trevik::listing::test_walk

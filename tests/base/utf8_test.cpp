@@ -1,12 +1,12 @@
 // The one UTF-8 decoder under the matcher, the code pages and the Windows paths: what it reads and what it refuses.
-#include "platform/utf8.h"
+#include "base/utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace trevik::platform {
+namespace trevik::base {
 namespace {
 
 std::string Hex(std::string_view bytes) {
@@ -90,4 +90,4 @@ TEST(Utf8Test, SplittingGivesEachRefusedByteAsAStrayByteOfItsOwn) {
 }
 
 } // namespace
-} // namespace trevik::platform
+} // namespace trevik::base

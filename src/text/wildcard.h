@@ -8,7 +8,7 @@
 
 #include "platform/code_page.h"
 
-namespace trevik::platform {
+namespace trevik::text {
 
 /// How a pattern is read. Both sets of rules share these points: the whole
 /// name must match; a character is one character of the code page that
@@ -97,7 +97,7 @@ private:
   bool SameAt(const Segment& segment, const char32_t* name) const;
 
   WildcardRules rules_;
-  NameCharacters reader_;
+  platform::NameCharacters reader_;
   bool matchesEverything_ = false;
   bool hasStar_ = false;               // the pattern holds at least one star
   std::vector<char32_t> chars_;   // pattern characters after folding; '?' kept as a marker
@@ -105,4 +105,4 @@ private:
   DosAutomaton dos_;
 };
 
-} // namespace trevik::platform
+} // namespace trevik::text

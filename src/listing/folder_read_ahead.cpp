@@ -1,5 +1,5 @@
 // Folder reads ahead of a walk: a tree of planned folders read by worker threads, taken by the walk in its own order.
-#include "platform/folder_read_ahead.h"
+#include "listing/folder_read_ahead.h"
 
 #include <algorithm>
 #include <atomic>
@@ -15,7 +15,15 @@
 #include "platform/path_kind.h"
 #include "platform/separator.h"
 
-namespace trevik::platform {
+namespace trevik::listing {
+
+using platform::FolderId;
+using platform::FolderReader;
+using platform::IsFolder;
+using platform::kAttrDirectory;
+using platform::kAttrSymbolicLink;
+using platform::kFolderSeparator;
+using platform::kFolderSeparatorText;
 
 namespace {
 
@@ -648,4 +656,4 @@ std::optional<FolderId> WalkedFolder::EntryFolderId() const {
   return d.chunk->Id(d.Current().idIndex);
 }
 
-} // namespace trevik::platform
+} // namespace trevik::listing

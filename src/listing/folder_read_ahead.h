@@ -10,7 +10,7 @@
 
 #include "platform/folder_reader.h"
 
-namespace trevik::platform {
+namespace trevik::listing {
 
 /// The walk's rule for the sub-folders it enters: an entry's name and
 /// attribute word (asked only of entries that may be folders). A folder that
@@ -52,7 +52,7 @@ public:
   /// A read that failed part way is known once Next() has given the last
   /// entry that was read.
   const std::string& Error() const;
-  FolderId Id() const;
+  platform::FolderId Id() const;
   std::uint32_t OwnAttributes() const;
 
   /// Moves to the next entry, in the order the folder's read gave them. May
@@ -61,7 +61,7 @@ public:
   std::string_view Name() const;
   bool MayBeFolder() const;
   std::uint32_t Attributes() const;
-  std::optional<FolderId> EntryFolderId() const;
+  std::optional<platform::FolderId> EntryFolderId() const;
 
 private:
   struct Impl;
@@ -105,4 +105,4 @@ private:
   std::unique_ptr<State> state_;
 };
 
-} // namespace trevik::platform
+} // namespace trevik::listing

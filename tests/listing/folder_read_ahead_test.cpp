@@ -1,5 +1,5 @@
 // Tests of the folder read-ahead: walks through it against walks through the folder reader alone.
-#include "platform/folder_read_ahead.h"
+#include "listing/folder_read_ahead.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,14 @@
 #include <thread>
 #include <vector>
 
-#include "platform/walk_through.h"
+#include "listing/walk_through.h"
 #include "support/generated_tree.h"
 #include "support/temp_tree.h"
 
-namespace trevik::platform {
+namespace trevik::listing {
 namespace {
+
+using namespace trevik::platform;
 
 using test::TempTree;
 
@@ -84,4 +86,4 @@ TEST(FolderReadAheadTest, StopLeavesTheWalkToReadTheRestItself) {
 }
 
 } // namespace
-} // namespace trevik::platform
+} // namespace trevik::listing

@@ -1,11 +1,11 @@
 // Tests of the terminal's column widths, the same table on every platform.
-#include "platform/terminal.h"
+#include "text/terminal_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace trevik::platform {
+namespace trevik::text {
 namespace {
 
 TEST(TerminalWidthTest, DisplayWidthCountsWideCharactersTwice) {
@@ -56,4 +56,4 @@ TEST(TerminalWidthTest, TailThatFitsKeepsWholeCharactersFromTheEnd) {
 }
 
 } // namespace
-} // namespace trevik::platform
+} // namespace trevik::text

@@ -1,12 +1,12 @@
 // The wildcard matcher: star-split segments with Shift-And for the plain rules, one bit-parallel automaton for DOS.
-#include "platform/wildcard.h"
+#include "text/wildcard.h"
 
 #include "platform/case_mapping.h"
 
 #include <algorithm>
 #include <array>
 
-namespace trevik::platform {
+namespace trevik::text {
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr char32_t kAnyChar = 0xFFFFFFFFu;
 // stack takes every usual name without an allocation per match.
 constexpr std::size_t kStackChars = 256;
 
-char32_t FoldOne(char32_t c) { return IsStrayByte(c) ? c : FoldCase(c); }
+char32_t FoldOne(char32_t c) { return base::IsStrayByte(c) ? c : platform::FoldCase(c); }
 
 bool IsAllStars(const std::vector<char32_t>& pattern) {
   return !pattern.empty() && std::all_of(pattern.begin(), pattern.end(), [](char32_t c) { return c == U'*'; });
@@ -174,7 +174,7 @@ std::size_t WildcardPattern::Fold(std::string_view text, char32_t* out) const {
   // platform's own taken once, so it stays the platform's for every character.
   static const std::array<char32_t, 128> kAsciiFolded = [] {
     std::array<char32_t, 128> table{};
-    for (char32_t c = 0; c < 128; ++c) table[c] = FoldCase(c);
+    for (char32_t c = 0; c < 128; ++c) table[c] = platform::FoldCase(c);
     return table;
   }();
   for (std::size_t i = 0; i < count; ++i) out[i] = out[i] < 128 ? kAsciiFolded[out[i]] : FoldOne(out[i]);
@@ -298,4 +298,4 @@ bool WildcardPattern::FindSegment(const Segment& segment, const char32_t* name, 
   return false;
 }
 
-} // namespace trevik::platform
+} // namespace trevik::text

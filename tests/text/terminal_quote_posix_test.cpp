@@ -1,5 +1,5 @@
 // Tests of the quoting of names for the terminal: the escapes, their read-back, tails, and non-UTF-8 locales.
-#include "platform/terminal.h"
+#include "text/terminal_text.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "platform/code_page.h"
-#include "platform/false_warnings.h"
+#include "base/false_warnings.h"
 #include "support/locale_guard.h"
 #include "support/temp_tree.h"
 
-namespace trevik::platform {
+namespace trevik::text {
 namespace {
+
+using namespace trevik::platform;
 
 struct Case {
   std::string text;
@@ -226,4 +228,4 @@ TEST(TerminalQuoteTest, ANonUtf8CodePageKeepsItsCharactersAndEscapesTheRest) {
 }
 
 } // namespace
-} // namespace trevik::platform
+} // namespace trevik::text

@@ -1,5 +1,5 @@
 // Quoting text for the terminal: control bytes and broken characters become visible escapes.
-#include "platform/terminal.h"
+#include "text/terminal_text.h"
 
 #include <cwchar>
 #include <cwctype>
@@ -8,9 +8,9 @@
 #include "platform/code_page.h"
 #include "platform/name_form.h"
 #include "platform/separator.h"
-#include "platform/utf8.h"
+#include "base/utf8.h"
 
-namespace trevik::platform {
+namespace trevik::text {
 
 namespace {
 
@@ -62,21 +62,21 @@ void ForEachUnit(std::string_view text, Each each) {
     // Where "\\" is the folder separator (Windows) it stays single: every path
     // holds it, and a name there can hold no control byte whose escape it
     // could be taken for.
-    unit.shown = kFolderSeparator == '\\' ? "\\" : "\\\\";
+    unit.shown = platform::kFolderSeparator == '\\' ? "\\" : "\\\\";
     unit.escaped = true;
     each(unit);
   };
 
-  if (NameFormIsUtf8()) {
+  if (platform::NameFormIsUtf8()) {
     // Our own strict decoder: the C and POSIX locales count as UTF-8 here,
     // where the C library would call every byte above 0x7F invalid; and on
     // Windows the names are UTF-8 whatever the ANSI code page.
     for (std::size_t at = 0; at < text.size();) {
       const std::size_t start = at;
-      const char32_t c = DecodeUtf8(text, at);
+      const char32_t c = base::DecodeUtf8(text, at);
       if (c == '\\')
         backslash();
-      else if (c == kInvalidUtf8 || c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0))
+      else if (c == base::kInvalidUtf8 || c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0))
         escapeBytes(start, at);
       else
         showAsIs(start, at);
@@ -143,4 +143,4 @@ std::string QuotedTailThatFits(std::string_view text, int columns) {
   return out;
 }
 
-} // namespace trevik::platform
+} // namespace trevik::text

@@ -1,5 +1,5 @@
 // Terminal column widths from the generated East Asian Width table, the same on every backend.
-#include "platform/terminal.h"
+#include "text/terminal_text.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/utf8.h"
+#include "base/utf8.h"
 
-namespace trevik::platform {
+namespace trevik::text {
 
 namespace {
 
@@ -20,7 +20,7 @@ struct WidthRange {
 };
 
 constexpr WidthRange kWidthRanges[] = {
-#include "platform/char_width_table.inc"
+#include "text/char_width_table.inc"
 };
 
 int CharWidth(char32_t c) {
@@ -41,9 +41,9 @@ template <typename Each>
 void ForEachCharacter(std::string_view utf8, Each each) {
   for (std::size_t i = 0; i < utf8.size();) {
     const std::size_t start = i;
-    const char32_t c = DecodeUtf8(utf8, i);
+    const char32_t c = base::DecodeUtf8(utf8, i);
     // A stray byte shows as one replacement mark.
-    each(start, c == kInvalidUtf8 ? 1 : CharWidth(c));
+    each(start, c == base::kInvalidUtf8 ? 1 : CharWidth(c));
   }
 }
 
@@ -67,4 +67,4 @@ std::size_t TailThatFits(std::string_view utf8, int columns) {
   return keep;
 }
 
-} // namespace trevik::platform
+} // namespace trevik::text

@@ -1,5 +1,5 @@
 // Tests of the wildcard matcher: both rule sets' tables, folding, anchoring, and a reference check.
-#include "platform/wildcard.h"
+#include "text/wildcard.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +10,16 @@
 
 #include "platform/case_mapping.h"
 #include "platform/code_page.h"
-#include "platform/false_warnings.h"
+#include "base/false_warnings.h"
 #include "platform/path_syntax.h"
 #include "support/locale_guard.h"
 #include "support/reference_wildcard.h"
 #include "support/under_wine.h"
 
-namespace trevik::platform {
+namespace trevik::text {
 namespace {
+
+using namespace trevik::platform;
 
 // Whether the matcher folds by Unicode's simple case folding (POSIX) or as
 // the file system compares names (Windows).
@@ -468,4 +470,4 @@ TEST(WildcardCodePageTest, TheSameBytesInAUtf8LocaleAreReadAsUtf8) {
 }
 
 } // namespace
-} // namespace trevik::platform
+} // namespace trevik::text
