@@ -77,6 +77,57 @@ bool FontCovers(HFONT font, std::string_view text) {
   return true;
 }
 
+namespace {
+
+// The glyph of `character` as `font` draws it at its size: its metrics and
+// its one-bit bitmap. Empty when the face cannot draw it.
+std::vector<unsigned char> GlyphPicture(HDC dc, wchar_t character, GLYPHMETRICS& metrics) {
+  const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+  const DWORD size = ::GetGlyphOutlineW(dc, character, GGO_BITMAP, &metrics, 0, nullptr, &identity);
+  if (size == GDI_ERROR) return {};
+  std::vector<unsigned char> bits(size);
+  if (size > 0 && ::GetGlyphOutlineW(dc, character, GGO_BITMAP, &metrics, size, bits.data(), &identity) == GDI_ERROR)
+    return {};
+  return bits;
+}
+
+bool SuitsPaths(const std::wstring& face, const std::string& words) {
+  if (!FaceExists(face)) return false;
+  HFONT font = CreateFormFont(face, 96);
+  if (font == nullptr) return false;
+  const bool suits = FontCovers(font, words) && DrawsBackslash(font);
+  ::DeleteObject(font);
+  return suits;
+}
+
+} // namespace
+
+bool DrawsBackslash(HFONT font) {
+  if (!FontCovers(font, "\\")) return false;
+  HDC screen = ::GetDC(nullptr);
+  if (screen == nullptr) return false;
+  HGDIOBJ old = ::SelectObject(screen, font);
+  GLYPHMETRICS backslashMetrics{}, yenMetrics{};
+  const std::vector<unsigned char> backslash = GlyphPicture(screen, L'\\', backslashMetrics);
+  const std::vector<unsigned char> yen = GlyphPicture(screen, L'\u00A5', yenMetrics);
+  ::SelectObject(screen, old);
+  ::ReleaseDC(nullptr, screen);
+  if (backslash.empty()) return false;
+  // Faces that draw "¥" for U+005C often give it a glyph of its own all the
+  // same: the pictures decide, not the glyph numbers.
+  return backslash != yen || backslashMetrics.gmBlackBoxX != yenMetrics.gmBlackBoxX ||
+         backslashMetrics.gmBlackBoxY != yenMetrics.gmBlackBoxY;
+}
+
+FaceChoice ChoosePathFace(const std::wstring& windowFace) {
+  const std::string words = AllWords();
+  if (SuitsPaths(windowFace, words)) return {windowFace, true};
+  for (const wchar_t* face : {L"Yu Gothic UI", L"Yu Gothic", L"Noto Sans CJK JP", L"Source Han Sans JP",
+                              L"IPAPGothic", L"IPAGothic", L"Microsoft YaHei UI", L"VL PGothic"})
+    if (SuitsPaths(face, words)) return {face, true};
+  return {windowFace, false};
+}
+
 FaceChoice ChooseFace() {
   const std::string words = AllWords();
   const std::wstring message = MessageFace();

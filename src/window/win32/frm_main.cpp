@@ -13,6 +13,7 @@
 #include "window/startup_defaults.h"
 #include "window/win32/folder_list.h"
 #include "window/win32/form_font.h"
+#include "window/win32/message_box.h"
 #include "window/win32/win32_text.h"
 
 namespace trevik::window::win32 {
@@ -27,6 +28,9 @@ constexpr DWORD kWindowExStyle = 0;
 constexpr auto kPumpBudget = std::chrono::milliseconds(10);
 // How far a drop-down list reaches below its field.
 constexpr int kDropDownLines = 12;
+#ifndef WM_DPICHANGED
+constexpr UINT WM_DPICHANGED = 0x02E0;
+#endif
 
 constexpr std::size_t Index(ControlId id) { return static_cast<std::size_t>(id); }
 
@@ -123,10 +127,12 @@ FrmMain::FrmMain(FrmMainOptions options)
   // The faces on the system do not change while the program runs, and
   // looking through them costs a tenth of a second.
   static const FaceChoice face = ChooseFace();
+  static const FaceChoice pathFace = ChoosePathFace(face.face);
   face_ = face.face;
   faceCovers_ = face.coversCaptions;
-  font_ = CreateFormFont(face_, dpi_);
-  boldFont_ = CreateFormFont(face_, dpi_, true);
+  pathFace_ = pathFace.face;
+  pathFaceSuits_ = pathFace.coversCaptions;
+  fonts_ = MakeFonts();
 
   // The icon as the title bar and the task switcher each want it.
   bigIcon_ = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
@@ -146,8 +152,7 @@ FrmMain::~FrmMain() {
     ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     ::DestroyWindow(window_);
   }
-  if (font_) ::DeleteObject(font_);
-  if (boldFont_) ::DeleteObject(boldFont_);
+  DeleteFonts(fonts_);
   if (bigIcon_) ::DestroyIcon(bigIcon_);
   if (smallIcon_) ::DestroyIcon(smallIcon_);
 }
@@ -156,7 +161,6 @@ HWND FrmMain::MakeControl(const FormControl& row) {
   const wchar_t* windowClass = L"STATIC";
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
   DWORD exStyle = 0;
-  int height = TwipsToPixels(row.place.height, dpi_);
   switch (row.kind) {
     case ControlKind::CommandButton:
       windowClass = L"BUTTON";
@@ -182,8 +186,6 @@ HWND FrmMain::MakeControl(const FormControl& row) {
     case ControlKind::DropDownList:
       windowClass = L"COMBOBOX";
       style |= CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
-      // A combo box's height is its field and its dropped list together.
-      height += kDropDownLines * ::MulDiv(16, dpi_, 96);
       break;
     case ControlKind::FolderList:
       windowClass = L"LISTBOX";
@@ -204,20 +206,86 @@ HWND FrmMain::MakeControl(const FormControl& row) {
   if (row.shown == Shown::Yes) style |= WS_VISIBLE;
   if (row.enabled == Enabled::No) style |= WS_DISABLED;
 
+  const RECT at = PlaceOf(row);
+  const std::wstring caption = ToWide(row.kind == ControlKind::TextBox ? row.text : row.caption);
+  HWND control = ::CreateWindowExW(exStyle, windowClass, caption.c_str(), style, at.left, at.top, at.right - at.left,
+                                   at.bottom - at.top, window_,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlIdentifier(row.id))),
+                                   ::GetModuleHandleW(nullptr), nullptr);
+  if (control == nullptr) throw SystemFailure("CreateWindowExW");
+  ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(row)), FALSE);
+  return control;
+}
+
+RECT FrmMain::PlaceOf(const FormControl& row) const {
   int left = row.place.left;
   int top = row.place.top;
   if (row.container == Container::Frame1) {
     left += window::Control(ControlId::Frame1).place.left;
     top += window::Control(ControlId::Frame1).place.top;
   }
-  const std::wstring caption = ToWide(row.kind == ControlKind::TextBox ? row.text : row.caption);
-  HWND control = ::CreateWindowExW(exStyle, windowClass, caption.c_str(), style, TwipsToPixels(left, dpi_),
-                                   TwipsToPixels(top, dpi_), TwipsToPixels(row.place.width, dpi_), height, window_,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlIdentifier(row.id))),
-                                   ::GetModuleHandleW(nullptr), nullptr);
-  if (control == nullptr) throw SystemFailure("CreateWindowExW");
-  ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-  return control;
+  int height = TwipsToPixels(row.place.height, dpi_);
+  // A combo box's height is its field and its dropped list together.
+  if (row.kind == ControlKind::DriveList || row.kind == ControlKind::DropDownList)
+    height += kDropDownLines * ::MulDiv(16, dpi_, 96);
+  const int x = TwipsToPixels(left, dpi_);
+  const int y = TwipsToPixels(top, dpi_);
+  return {x, y, x + TwipsToPixels(row.place.width, dpi_), y + height};
+}
+
+HFONT FrmMain::FontOf(const FormControl& row) const {
+  switch (row.kind) {
+    // What shows paths: a separator drawn as "¥" would misread every one.
+    case ControlKind::TextBox:
+    case ControlKind::DriveList:
+    case ControlKind::StatusLine:
+    case ControlKind::FolderList: return fonts_.path;
+    case ControlKind::CommandButton:
+    case ControlKind::Label:
+    case ControlKind::CheckBox:
+    case ControlKind::Frame:
+    case ControlKind::SortedListBox:
+    case ControlKind::DropDownList: return fonts_.form;
+  }
+  return fonts_.form;
+}
+
+FrmMain::Fonts FrmMain::MakeFonts() const {
+  return {CreateFormFont(face_, dpi_), CreateFormFont(pathFace_, dpi_), CreateFormFont(pathFace_, dpi_, true)};
+}
+
+void FrmMain::DeleteFonts(Fonts& fonts) {
+  for (HFONT font : {fonts.form, fonts.path, fonts.pathBold})
+    if (font) ::DeleteObject(font);
+  fonts = {};
+}
+
+void FrmMain::ChangeDpi(int dpi, const RECT* suggested) {
+  if (dpi <= 0) return;
+  dpi_ = dpi;
+  Fonts old = fonts_;
+  fonts_ = MakeFonts();
+  // Every control from the form's twips again, at the new density, and in
+  // fonts of its size: the system would only stretch the old pixels.
+  for (const FormControl& row : kForm) {
+    HWND control = controls_[Index(row.id)];
+    const RECT at = PlaceOf(row);
+    ::SetWindowPos(control, nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(row)), TRUE);
+    if (row.kind == ControlKind::DriveList || row.kind == ControlKind::DropDownList)
+      SizeDropDown(control, TwipsToPixels(row.place.height, dpi_));
+  }
+  dir1_->SetFonts(fonts_.path, fonts_.pathBold, dpi_);
+  // The controls hold the new fonts now; the old ones can go.
+  DeleteFonts(old);
+  const SIZE size = OuterSize(outerWidthTwips_);
+  if (suggested) {
+    ::SetWindowPos(window_, nullptr, suggested->left, suggested->top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  } else {
+    ::SetWindowPos(window_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  ::InvalidateRect(window_, nullptr, TRUE);
 }
 
 void FrmMain::CreateControls() {
@@ -252,7 +320,7 @@ void FrmMain::CreateControls() {
   // The frame lies under the controls it holds, which are its siblings: it
   // must neither hide them nor be painted over its caption.
   ::SetWindowPos(ControlWindow(ControlId::Frame1), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  dir1_ = std::make_unique<FolderList>(ControlWindow(ControlId::Dir1), font_, boldFont_, dpi_);
+  dir1_ = std::make_unique<FolderList>(ControlWindow(ControlId::Dir1), fonts_.path, fonts_.pathBold, dpi_);
 }
 
 void FrmMain::SizeDropDown(HWND combo, int designedHeight) {
@@ -289,6 +357,10 @@ LRESULT FrmMain::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (lParam != 0) {
         if (const std::optional<ControlId> id = IdOfIdentifier(LOWORD(wParam))) Command(*id, HIWORD(wParam));
       }
+      return 0;
+    case WM_DPICHANGED:
+      // Moved to a monitor of another scale, or the scale changed.
+      ChangeDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
       return 0;
     case WM_CLOSE:
       // While a run unwinds the window stays; the controller ends the
@@ -512,9 +584,15 @@ int FrmMain::RunMessageLoop() {
 }
 
 SIZE FrmMain::OuterSize(int twips) const {
-  RECT outer{0, 0, TwipsToPixels(ClientWidthTwips(twips), dpi_), TwipsToPixels(kClientHeightTwips, dpi_)};
-  ::AdjustWindowRectEx(&outer, kWindowStyle, FALSE, kWindowExStyle);
-  return {outer.right - outer.left, outer.bottom - outer.top};
+  // The frame as the system draws it now, at this window's density; a frame
+  // computed for the system's density would be off on another monitor.
+  RECT frame{}, client{};
+  ::GetWindowRect(window_, &frame);
+  ::GetClientRect(window_, &client);
+  const int borderWidth = (frame.right - frame.left) - (client.right - client.left);
+  const int borderHeight = (frame.bottom - frame.top) - (client.bottom - client.top);
+  return {TwipsToPixels(ClientWidthTwips(twips), dpi_) + borderWidth,
+          TwipsToPixels(kClientHeightTwips, dpi_) + borderHeight};
 }
 
 RECT FrmMain::WorkArea() const {
@@ -585,8 +663,12 @@ void FrmMain::ShowMessage(const Message& message) {
   FlushStatus();
   const std::wstring text = ToWide(BoxText(message, TextForm::Display));
   const std::wstring title = ToWide(kWindowTitle);
+  // In the face of the fields, which holds every word and draws a path's
+  // separator as it is; the system's message font may hold no Japanese.
+  if (ShowMessageBox(window_, text, title, fonts_.path, dpi_)) return;
   // swallowed: a box that cannot be shown (no memory) leaves nothing to
-  // wait for; the run has ended either way.
+  // wait for; the run has ended either way. The system's own box is the
+  // last try.
   const int ignoredAnswer = ::MessageBoxW(window_, text.c_str(), title.c_str(), MB_OK);
   (void)ignoredAnswer;
 }

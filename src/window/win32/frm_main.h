@@ -61,6 +61,9 @@ inline constexpr int kIconResource = 1;
 ///
 /// Sizes follow the window's DPI: an outer width W (twips) gives a client
 /// area TwipsToPixels(W - 120, dpi) wide and TwipsToPixels(5925, dpi) high.
+/// On WM_DPICHANGED every control is placed and sized again from the form
+/// at the new DPI and given fonts of that DPI. Messages are shown in a box
+/// of the program's own in the path face (see ShowMessageBox()).
 /// The window has a fixed border, minimize and close boxes and no maximize
 /// box; it is centred on its monitor's work area when first shown, and a
 /// wider window moves left just enough to stay on it.
@@ -92,6 +95,11 @@ public:
   /// The face the controls are drawn in, and whether it holds every caption.
   const std::wstring& FaceName() const { return face_; }
   bool FaceCoversCaptions() const { return faceCovers_; }
+  /// The face of what shows paths (text boxes, Drive1, Dir1, the status line,
+  /// the message boxes), and whether it both holds every word and draws "\"
+  /// as a backslash.
+  const std::wstring& PathFaceName() const { return pathFace_; }
+  bool PathFaceSuits() const { return pathFaceSuits_; }
   /// The dots per inch the window's sizes are computed for.
   int Dpi() const { return dpi_; }
   /// True once the program has been ended (the window is hidden then).
@@ -129,6 +137,23 @@ private:
   /// Items dropped from Explorer onto the control `id`: `drop` is the
   /// HDROP of WM_DROPFILES, which this releases.
   void FilesDropped(ControlId id, WPARAM drop);
+  /// The window's fonts at its DPI: the form's face, and the path face
+  /// plain and bold.
+  struct Fonts {
+    HFONT form = nullptr;
+    HFONT path = nullptr;
+    HFONT pathBold = nullptr;
+  };
+  Fonts MakeFonts() const;
+  static void DeleteFonts(Fonts& fonts);
+  /// The font a control of the form is drawn in.
+  HFONT FontOf(const FormControl& row) const;
+  /// Where a control of the form lies at the window's DPI, in client pixels
+  /// (a combo box with its dropped list).
+  RECT PlaceOf(const FormControl& row) const;
+  /// WM_DPICHANGED: sizes, places and fonts again from the form at `dpi`,
+  /// the window moved to `suggested` (when given) at its size for `dpi`.
+  void ChangeDpi(int dpi, const RECT* suggested);
   void CreateControls();
   HWND MakeControl(const FormControl& row);
   void SizeDropDown(HWND combo, int designedHeight);
@@ -159,8 +184,9 @@ private:
   int dpi_ = 96;
   std::wstring face_;
   bool faceCovers_ = false;
-  HFONT font_ = nullptr;
-  HFONT boldFont_ = nullptr;
+  std::wstring pathFace_;
+  bool pathFaceSuits_ = false;
+  Fonts fonts_;
   HICON bigIcon_ = nullptr;
   HICON smallIcon_ = nullptr;
   int outerWidthTwips_ = kOpenWidth;

@@ -1,5 +1,6 @@
 // Tests of frmMain on Win32 itself: the controls built from the form, the window, the start-up defaults and the window operations.
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <set>
@@ -518,6 +519,157 @@ TEST_F(WindowOpsTest, MessageIsAModalBoxTitledTrevikWithOneOkButtonAndNoIcon) {
   EXPECT_EQ(closer.shown[0].buttons, 1);
   EXPECT_TRUE(closer.shown[0].ownerDisabled);
   EXPECT_TRUE(::IsWindowEnabled(window->Handle()));
+  // Readable whatever the code page: the system's message font under 1252
+  // has no Japanese, and a Japanese UI face draws the path's "\\" as "¥".
+  EXPECT_TRUE(closer.shown[0].textHasGlyphs);
+  EXPECT_TRUE(closer.shown[0].showsBackslash);
+}
+
+TEST_F(WindowOpsTest, MessageBoxIsSizedForItsTextCentredOnTheWindowAndClosedByEnterOrEscape) {
+  Open();
+  const std::string longPath = "C:\\" + std::string(60, 'x') + "\\" + std::string(60, 'y') + "\\list.txt";
+  // Looked at, then sent the key, from turns of the box's own message loop,
+  // where a user's keys arrive; closed by force, and so failed, only when
+  // the key did not close it.
+  struct Watch {
+    WPARAM key;
+    HWND box = nullptr;
+    RECT text{}, frame{};
+    bool fits = false;
+    int turnsAfterKey = 0;
+    bool forced = false;
+    static Watch*& Active() {
+      static Watch* watch = nullptr;
+      return watch;
+    }
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+      const auto* msg = reinterpret_cast<const MSG*>(lParam);
+      Watch* w = Active();
+      if (code == HC_ACTION && wParam == PM_REMOVE && w && msg->message == WM_TIMER) w->Turn();
+      return ::CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    void Turn() {
+      if (box == nullptr) {
+        box = ::FindWindowW(L"#32770", L"Trevik");
+        if (box == nullptr) return;
+        HWND label = ::GetDlgItem(box, window::win32::kMessageTextId);
+        ::GetWindowRect(label, &text);
+        ::GetWindowRect(box, &frame);
+        // The label is large enough for the text as its own font breaks it.
+        RECT need{0, 0, text.right - text.left, 0};
+        HDC dc = ::GetDC(label);
+        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(label, WM_GETFONT, 0, 0)));
+        const std::wstring wide = window::win32::WideWindowText(label);
+        ::DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &need,
+                    DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
+        ::SelectObject(dc, old);
+        ::ReleaseDC(label, dc);
+        fits = need.bottom - need.top <= text.bottom - text.top && need.right - need.left <= text.right - text.left;
+        HWND focus = ::GetFocus();
+        ::PostMessageW(focus, WM_KEYDOWN, key, 1);
+        ::PostMessageW(focus, WM_KEYUP, key, 1 | (LPARAM{3} << 30));
+        return;
+      }
+      if (::IsWindow(box) && ++turnsAfterKey == 100) {
+        forced = true;
+        ::EndDialog(box, IDOK);
+      }
+    }
+  };
+  for (WPARAM key : {WPARAM{VK_RETURN}, WPARAM{VK_ESCAPE}}) {
+    SCOPED_TRACE(key);
+    Watch watch{key};
+    Watch::Active() = &watch;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 10, nullptr);
+    HHOOK hook = ::SetWindowsHookExW(WH_GETMESSAGE, Watch::Hook, nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    window->ShowMessage(window::Message{window::MessageKind::CannotSave, "ファイルを保存できませんでした。", longPath,
+                                        "Access is denied."});
+    ::UnhookWindowsHookEx(hook);
+    ::KillTimer(nullptr, timer);
+    Watch::Active() = nullptr;
+    ASSERT_NE(watch.box, nullptr);
+    EXPECT_FALSE(watch.forced);
+    EXPECT_TRUE(watch.fits);
+    RECT owner{};
+    ::GetWindowRect(window->Handle(), &owner);
+    // Centred on the window, to the pixel of rounding.
+    EXPECT_LE(std::abs((watch.frame.left + watch.frame.right) - (owner.left + owner.right)), 2);
+    EXPECT_LE(std::abs((watch.frame.top + watch.frame.bottom) - (owner.top + owner.bottom)), 2);
+  }
+}
+
+// The window as the form places it at `dpi`: every control's rectangle in
+// client pixels from its twips, and the fonts at 9 points of that density.
+void ExpectLaidOutAt(window::win32::FrmMain& frm, int dpi) {
+  const auto px = [dpi](int twips) { return window::TwipsToPixels(twips, dpi); };
+  RECT client{};
+  ::GetClientRect(frm.Handle(), &client);
+  EXPECT_EQ(client.right, px(window::ClientWidthTwips(window::kCollapsedWidth)));
+  EXPECT_EQ(client.bottom, px(window::kClientHeightTwips));
+  const window::TwipsRect frame = window::Control(ControlId::Frame1).place;
+  for (const window::FormControl& row : window::kForm) {
+    SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(dpi) + " DPI");
+    HWND control = frm.ControlWindow(row.id);
+    int left = row.place.left;
+    int top = row.place.top;
+    if (row.container == window::Container::Frame1) {
+      left += frame.left;
+      top += frame.top;
+    }
+    const RECT at = InClient(frm.Handle(), control);
+    EXPECT_EQ(at.left, px(left));
+    EXPECT_EQ(at.top, px(top));
+    EXPECT_EQ(at.right - at.left, px(row.place.width));
+    EXPECT_EQ(at.bottom - at.top, px(row.place.height));
+    auto* font = reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0));
+    LOGFONTW described{};
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(::GetObjectW(font, sizeof(described), &described), 0);
+    EXPECT_EQ(described.lfHeight, -::MulDiv(9, dpi, 72));
+  }
+  // Dir1's lines grow with the text.
+  EXPECT_GE(::SendMessageW(frm.ControlWindow(ControlId::Dir1), LB_GETITEMHEIGHT, 0, 0), ::MulDiv(16, dpi, 96));
+}
+
+TEST_F(FrmMainTest, ControlsAreLaidOutAgainFromTheFormWhenTheDpiChanges) {
+  Open();
+  const int first = window->Dpi();
+  ExpectLaidOutAt(*window, first);
+  for (int dpi : {144, 192, 96, first}) {
+    RECT frame{};
+    ::GetWindowRect(window->Handle(), &frame);
+    // The system suggests where the window goes; its size is the window's
+    // own business, from the form.
+    RECT suggested{frame.left + 10, frame.top + 20, frame.left + 110, frame.top + 120};
+    ::SendMessageW(window->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(window->Dpi(), dpi);
+    ::GetWindowRect(window->Handle(), &frame);
+    EXPECT_EQ(frame.left, suggested.left);
+    EXPECT_EQ(frame.top, suggested.top);
+    ExpectLaidOutAt(*window, dpi);
+  }
+  // The picker opened at another density is as wide as the form says there.
+  RECT suggested{};
+  ::GetWindowRect(window->Handle(), &suggested);
+  ::SendMessageW(window->Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  Click("comFoldaSelect(0)");
+  EXPECT_EQ(ClientSize().cx, window::TwipsToPixels(window::ClientWidthTwips(window::kOpenWidth), 144));
+}
+
+TEST_F(FrmMainTest, WhatShowsPathsIsInAFaceThatDrawsTheSeparatorAsABackslashAndHoldsEveryWord) {
+  Open();
+  EXPECT_TRUE(window->PathFaceSuits()) << Utf8Of(window->PathFaceName());
+  for (const window::FormControl& row : window::kForm) {
+    const bool showsPaths = row.kind == ControlKind::TextBox || row.kind == ControlKind::DriveList ||
+                            row.kind == ControlKind::FolderList || row.kind == ControlKind::StatusLine;
+    if (!showsPaths) continue;
+    SCOPED_TRACE(std::string(row.name));
+    auto* font = reinterpret_cast<HFONT>(::SendMessageW(window->ControlWindow(row.id), WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
+    EXPECT_TRUE(window::win32::DrawsBackslash(font));
+    EXPECT_TRUE(window::win32::FontCovers(font, "C:\\日本語\\フォルダ\\" + std::string(window::kStatusWritingTxt)));
+  }
 }
 
 TEST_F(WindowOpsTest, FieldsValuesAndCaptionReadBackWhatWasSet) {

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "window/folder_picker.h"
+#include "window/win32/form_font.h"
 #include "window/win32/frm_main.h"
+#include "window/win32/message_box.h"
 #include "window/win32/win32_text.h"
 
 namespace trevik::test {
@@ -43,6 +45,8 @@ struct ShownMessage {
   bool icon = false;           // a picture beside the text
   int buttons = 0;             // visible push buttons
   bool ownerDisabled = false;  // the window below it took no input meanwhile
+  bool textHasGlyphs = false;  // the text's font has a glyph for every character of it
+  bool showsBackslash = false; // and draws "\\" as a backslash
 };
 
 /// Closes every message box of this thread as soon as it is set up, by its
@@ -77,7 +81,16 @@ private:
       ShownMessage seen;
       seen.title = window::win32::WindowText(box);
       // The message itself is the box's static control 0xFFFF.
-      if (HWND text = ::GetDlgItem(box, 0xFFFF)) seen.text = window::win32::WindowText(text);
+      if (HWND text = ::GetDlgItem(box, window::win32::kMessageTextId)) {
+        seen.text = window::win32::WindowText(text);
+        auto* font = reinterpret_cast<HFONT>(::SendMessageW(text, WM_GETFONT, 0, 0));
+        if (font == nullptr) font = static_cast<HFONT>(::GetStockObject(SYSTEM_FONT));
+        // The line breaks are no characters that are drawn.
+        std::string drawn = seen.text;
+        std::erase_if(drawn, [](char c) { return c == '\n' || c == '\r'; });
+        seen.textHasGlyphs = window::win32::FontCovers(font, drawn);
+        seen.showsBackslash = window::win32::DrawsBackslash(font);
+      }
       for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
         if (!(::GetWindowLongPtrW(child, GWL_STYLE) & WS_VISIBLE)) continue;
         const LONG_PTR style = ::GetWindowLongPtrW(child, GWL_STYLE);
