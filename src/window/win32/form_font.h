@@ -33,9 +33,13 @@ FaceChoice ChooseFace();
 /// coversCaptions false. Japanese Windows' own UI faces draw U+005C as "¥".
 FaceChoice ChoosePathFace(const std::wstring& windowFace);
 
-/// True when `font` draws U+005C as a backslash: its picture differs from
-/// that of the yen sign U+00A5. False when the face has no glyph for it.
+/// True when `font` draws U+005C as a backslash, judged by its picture: the
+/// ink of its top third lies well left of that of its bottom third, where a
+/// yen sign stands upright. False when the face has no glyph for it.
 bool DrawsBackslash(HFONT font);
+
+/// The measure of DrawsBackslash() for any `character` of `font`.
+bool LeansLikeABackslash(HFONT font, wchar_t character);
 
 /// True when the face of `font` has a glyph of its own for every character
 /// of `text` (UTF-8).

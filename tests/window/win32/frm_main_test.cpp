@@ -659,6 +659,10 @@ TEST_F(FrmMainTest, ControlsAreLaidOutAgainFromTheFormWhenTheDpiChanges) {
 
 TEST_F(FrmMainTest, WhatShowsPathsIsInAFaceThatDrawsTheSeparatorAsABackslashAndHoldsEveryWord) {
   Open();
+  // The measure tells a backslash from the yen sign and from other strokes.
+  auto* pathFont = reinterpret_cast<HFONT>(::SendMessageW(Find("txtTarget"), WM_GETFONT, 0, 0));
+  for (wchar_t other : {L'/', L'|', L'\u00A5', L'Y', L'V'})
+    EXPECT_FALSE(window::win32::LeansLikeABackslash(pathFont, other)) << static_cast<int>(other);
   EXPECT_TRUE(window->PathFaceSuits()) << Utf8Of(window->PathFaceName());
   for (const window::FormControl& row : window::kForm) {
     const bool showsPaths = row.kind == ControlKind::TextBox || row.kind == ControlKind::DriveList ||
@@ -667,7 +671,7 @@ TEST_F(FrmMainTest, WhatShowsPathsIsInAFaceThatDrawsTheSeparatorAsABackslashAndH
     SCOPED_TRACE(std::string(row.name));
     auto* font = reinterpret_cast<HFONT>(::SendMessageW(window->ControlWindow(row.id), WM_GETFONT, 0, 0));
     ASSERT_NE(font, nullptr);
-    EXPECT_TRUE(window::win32::DrawsBackslash(font));
+    EXPECT_TRUE(window::win32::DrawsBackslash(font)) << Utf8Of(window->PathFaceName());
     EXPECT_TRUE(window::win32::FontCovers(font, "C:\\日本語\\フォルダ\\" + std::string(window::kStatusWritingTxt)));
   }
 }
