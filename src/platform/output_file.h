@@ -10,12 +10,20 @@ namespace trevik::platform {
 
 /// A text file written line by line and put in place only when complete.
 ///
-/// Open() follows the final name's symbolic links to the file they lead to
-/// (the target; a link to nothing yet leads to the name it points to) and
-/// starts a temporary file in the target's own folder. Where the system
-/// allows it the temporary file has no name at all (O_TMPFILE on Linux), so
-/// that not even a killed process leaves anything behind; elsewhere it is a
-/// hidden file beside the target named ".NAME.trevik-partial-XXXXXX". Lines
+/// Open() follows the symbolic links of the path, at its end, in its folders
+/// and at every hop of a chain, to the file they lead to (the target; a link
+/// to nothing yet leads to the name it points to), one component at a time
+/// and as the kernel's fs.protected_symlinks would, whatever it is set to: a
+/// link in a sticky folder that everyone may write (such as /tmp) is followed
+/// only when it is the writer's own or the folder owner's. Another user's
+/// link there refuses the output, with a reason that names the link, and
+/// nothing is written. Open() then starts a temporary file in the target's
+/// own folder. Where the system allows it the temporary file has no name at
+/// all (O_TMPFILE on Linux), so that not even a killed process leaves
+/// anything behind; elsewhere it is a hidden file beside the target named
+/// ".NAME.trevik-partial-XXXXXX", which the writer holds locked while it
+/// lives. Open() removes the writer's own partial files of that name that no
+/// live writer holds (a killed run's), and leaves every other one. Lines
 /// are written as the bytes they are given, in any locale, never converted:
 /// the names in them are already in the system code page, as the file system
 /// holds them, and the texts typed in the window were brought into it when
@@ -32,14 +40,18 @@ namespace trevik::platform {
 /// file that someone holds open without letting it be replaced is left as it
 /// was, and Commit() fails. Links are not followed.
 ///
-/// Commit() gives the file the mode of the older target (a new file gets
-/// 0666 less the umask) and, where the writer may (root), its owner and
-/// group, else at least its group when the writer belongs to it; then it
-/// renames the file over the target, so an older file of that name is either
-/// kept whole or replaced whole, and a symbolic link that led there stays as
-/// it was. The target becomes a new file: other hard links to the older file
-/// keep the older contents. Abandon(), or destroying the object before
-/// Commit(), removes the temporary file and leaves the target alone.
+/// Commit() gives the file the mode of the older target, without its
+/// set-user-ID, set-group-ID and sticky bits (a new file gets 0666 less the
+/// umask) and, where the writer may (root), its owner and group, else at
+/// least its group when the writer belongs to it. The older target is the
+/// file that was at the name when Open() ran, held open till the commit: a
+/// different file found there at the commit gives neither owner nor mode.
+/// Then it renames the file over the target, so an older file of that name
+/// is either kept whole or replaced whole, and a symbolic link that led
+/// there stays as it was. The target becomes a new file: other hard links
+/// to the older file keep the older contents. Abandon(), or destroying the
+/// object before Commit(), removes the temporary file and leaves the target
+/// alone.
 ///
 /// An older target that is someone else's and that the writer may not write
 /// is refused with the system's reason (EACCES), as a plain open of it would
@@ -49,12 +61,20 @@ namespace trevik::platform {
 ///
 /// The one exception: in a folder that takes no new file (creating one fails
 /// with EACCES, EPERM or EROFS, or the folder is sticky and the target is
-/// someone else's) an existing target that can be written is written in
-/// place, as a plain open of it would. Its older contents stay until the
-/// first buffer is written (so a run abandoned before that leaves it as it
-/// was) and are gone from then on: a failure or an Abandon() after that
-/// leaves the target empty, never half written. Owner, mode and hard links
-/// stay as they are.
+/// someone else's) an existing target that can be written is written into,
+/// as a plain open of it would be, but only at the commit: the list is made
+/// whole in a temporary file first (beside the target where the folder takes
+/// new files, else one of no name in $TMPDIR, /tmp or /var/tmp), and Commit()
+/// copies it into the target under an exclusive lock (flock) of the target,
+/// so that two writers of one file take turns and each list goes in whole.
+/// A target that another program keeps locked for 30 s, or that was replaced
+/// by another file during the run, is refused at the commit and left as it
+/// is. Until the commit the target is untouched: a failure or Abandon()
+/// leaves the older list whole. A copy that fails part way (a full disk
+/// where the space could not be reserved first, an I/O error) leaves the
+/// target empty, never half written; only a crash during the copy itself
+/// can leave it part new, part old. Owner, mode and hard links stay as they
+/// are.
 ///
 /// The first failure is kept, with the system's reason from the call that
 /// failed; once failed, writes do nothing. A large file may be written by a
@@ -69,9 +89,10 @@ public:
   OutputFile& operator=(const OutputFile&) = delete;
 
   /// Starts the file that will be named `path`. False on failure (see Error()):
-  /// among others a loop of symbolic links (ELOOP), a missing or denied
-  /// folder, or a folder that takes no new file when no writable target is
-  /// there.
+  /// among others a loop of symbolic links (ELOOP), another user's link in a
+  /// sticky folder that everyone may write (the reason names it), a missing
+  /// or denied folder, or a folder that takes no new file when no writable
+  /// target is there.
   [[nodiscard]] bool Open(const std::string& path);
   /// Appends bytes to the current line, unchanged.
   void Write(std::string_view bytes);
@@ -90,11 +111,11 @@ public:
   /// because the ANSI code page cannot hold them (Windows); always 0 on POSIX,
   /// where lines are never converted.
   std::size_t ReplacedCharacters() const;
-  /// Flushes, syncs and renames over the target (in place: flushes and
-  /// syncs). False on failure: the temporary file is removed and an older
-  /// file stays as it was (in place: see above).
+  /// Flushes, syncs and renames over the target (copying in: copies under
+  /// the lock and syncs). False on failure: the temporary file is removed and
+  /// an older file stays as it was (copying in: see above).
   [[nodiscard]] bool Commit();
-  /// Removes the temporary file; the target is not touched (in place: see above).
+  /// Removes the temporary file; the target is not touched.
   void Abandon();
 
 private:

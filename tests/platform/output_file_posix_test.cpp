@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -424,8 +425,9 @@ TEST(OutputFileTest, AFolderThatTakesNoNewFileRefusesAFileThatCannotBeWritten) {
 }
 
 // A file that can be written in a folder that takes no new file is written
-// where it is, as a plain open would: not atomic, and said so.
-TEST(OutputFileTest, AWritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
+// into, as a plain open would, but only at the commit, once the whole list
+// is made elsewhere: until then the older list is there whole.
+TEST(OutputFileTest, AWritableFileInAFolderThatTakesNoNewFileGetsTheListOnlyAtTheCommit) {
   const std::string older = "the older list\r\n";
   const std::string big(100000, 'b');  // more than a buffer: some of it reaches the file
   enum class End { Commit, AbandonEarly, AbandonLate, FailLate };
@@ -437,8 +439,8 @@ TEST(OutputFileTest, AWritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
   } cases[] = {
       {"committed", End::Commit, "opened|committed|", "new\r\n" + big + "\r\n"},
       {"abandoned before the first buffer", End::AbandonEarly, "opened|abandoned|", older},
-      {"abandoned after it", End::AbandonLate, "opened|abandoned|", ""},
-      {"failed after it", End::FailLate, std::string("opened|refused|") + std::strerror(EFBIG), ""},
+      {"abandoned after it", End::AbandonLate, "opened|abandoned|", older},
+      {"failed after it", End::FailLate, std::string("opened|refused|") + std::strerror(EFBIG), older},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -640,11 +642,13 @@ TEST(OutputFileTest, RootKeepsTheOwnerGroupAndModeOfAReplacedFile) {
     uid_t uid;
     gid_t gid;
     unsigned mode;
+    unsigned kept;  // never a set-id or sticky bit: a list is no program
   } cases[] = {
-      {test::kNobodyId, test::kNobodyId, 0644},
-      {1234, 5678, 0600},
-      {test::kNobodyId, 0, 02664},  // set-group bit, which a change of owner clears
-      {0, test::kNobodyId, 04755},
+      {test::kNobodyId, test::kNobodyId, 0644, 0644},
+      {1234, 5678, 0600, 0600},
+      {test::kNobodyId, 0, 02664, 0664},
+      {0, test::kNobodyId, 04755, 0755},
+      {test::kNobodyId, test::kNobodyId, 07777, 0777},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.uid) + ":" + std::to_string(c.gid) + " " + std::to_string(c.mode));
@@ -660,7 +664,7 @@ TEST(OutputFileTest, RootKeepsTheOwnerGroupAndModeOfAReplacedFile) {
     EXPECT_EQ(ReadFileBytes(tree.Path("list.txt")), "new\r\n");
     EXPECT_EQ(st.st_uid, c.uid);
     EXPECT_EQ(st.st_gid, c.gid);
-    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    EXPECT_EQ(st.st_mode & 07777, c.kept);
   }
 }
 
@@ -777,6 +781,282 @@ TEST(OutputFileTest, OpenAfterAFailureStartsAfresh) {
   file.WriteLine("ok");
   ASSERT_TRUE(file.Commit());
   EXPECT_EQ(ReadFileBytes(tree.Path("a.txt")), "ok\r\n");
+}
+
+// A link made by `uid` at `relative` in `tree`, leading to `target`.
+void LinkOf(TempTree& tree, const std::string& relative, const std::string& target, uid_t uid) {
+  tree.Link(relative, target);
+  ASSERT_EQ(::lchown(tree.Path(relative).c_str(), uid, uid), 0) << relative;
+}
+
+std::string NotFollowing(const std::string& link) {
+  return "not following " + link + ", another user's link in a sticky folder that everyone may write";
+}
+
+// As the kernel would with fs.protected_symlinks, whatever it is set to: in a
+// sticky folder that everyone may write, a link is followed only when it is
+// the writer's or the folder owner's, at the output name, at each hop of a
+// chain and in the folders on the way; else nothing at all is written.
+TEST(OutputFileTest, RootFollowsALinkInAStickyFolderOnlyWhereTheSystemWould) {
+  if (!test::HasPrivileges()) GTEST_SKIP() << "needs root to make links of another user";
+  const struct Case {
+    const char* what;
+    std::string output;                // the name written, under the tree
+    std::function<void(TempTree&)> plant;
+    std::string refusedLink;           // empty: followed
+    std::string reached;               // what the followed links lead to
+  } cases[] = {
+      {"another user's link to a file", "tmp/list.txt",
+       [](TempTree& t) { LinkOf(t, "tmp/list.txt", t.Path("secret/file"), test::kNobodyId); }, "tmp/list.txt", ""},
+      {"another user's dangling link", "tmp/list.txt",
+       [](TempTree& t) { LinkOf(t, "tmp/list.txt", t.Path("secret/new"), test::kNobodyId); }, "tmp/list.txt", ""},
+      {"another user's link as the second hop", "mine/list.txt",
+       [](TempTree& t) {
+         LinkOf(t, "mine/list.txt", t.Path("tmp/hop"), 0);
+         LinkOf(t, "tmp/hop", t.Path("secret/file"), test::kNobodyId);
+       },
+       "tmp/hop", ""},
+      {"another user's link as a folder on the way", "tmp/dir/file",
+       [](TempTree& t) { LinkOf(t, "tmp/dir", t.Path("secret"), test::kNobodyId); }, "tmp/dir", ""},
+      {"root's own link", "tmp/list.txt", [](TempTree& t) { LinkOf(t, "tmp/list.txt", t.Path("secret/file"), 0); }, "",
+       "secret/file"},
+      {"the folder owner's link", "theirs/list.txt",
+       [](TempTree& t) { LinkOf(t, "theirs/list.txt", t.Path("secret/file"), test::kNobodyId); }, "", "secret/file"},
+      {"another user's link in a sticky folder only its owner may write", "closed/list.txt",
+       [](TempTree& t) { LinkOf(t, "closed/list.txt", t.Path("secret/file"), test::kNobodyId); }, "", "secret/file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempTree tree;
+    UmaskGuard guard(022);
+    tree.File("secret/file", "root's secret");
+    tree.Mode("secret", 0700);
+    tree.Folder("mine");
+    tree.Folder("tmp");
+    tree.Mode("tmp", 01777);
+    tree.Folder("theirs");
+    tree.Mode("theirs", 01777);
+    ASSERT_EQ(::chown(tree.Path("theirs").c_str(), test::kNobodyId, test::kNobodyId), 0);
+    tree.Folder("closed");
+    tree.Mode("closed", 01755);
+    c.plant(tree);
+    const std::vector<std::string> secretBefore = FolderNames(tree.Path("secret"));
+    OutputFile file;
+    const bool opened = file.Open(tree.Path(c.output));
+    if (!c.refusedLink.empty()) {
+      EXPECT_FALSE(opened);
+      EXPECT_EQ(file.Error(), NotFollowing(tree.Path(c.refusedLink)));
+      file.WriteLine("new");
+      EXPECT_FALSE(file.Commit());
+      EXPECT_EQ(ReadFileBytes(tree.Path("secret/file")), "root's secret");
+      EXPECT_EQ(FolderNames(tree.Path("secret")), secretBefore);
+      EXPECT_EQ(StatOf(tree.Path("secret/file")).st_uid, 0u);
+      continue;
+    }
+    ASSERT_TRUE(opened) << file.Error();
+    file.WriteLine("new");
+    ASSERT_TRUE(file.Commit()) << file.Error();
+    EXPECT_EQ(ReadFileBytes(tree.Path(c.reached)), "new\r\n");
+    EXPECT_TRUE(S_ISLNK(StatOf(tree.Path(c.output)).st_mode));
+  }
+}
+
+// The same rule as the writer sees it: one's own link in /tmp is followed.
+TEST(OutputFileTest, AUserFollowsTheirOwnLinkInAStickyFolder) {
+  TempTree tree;
+  tree.Folder("tmp");
+  tree.Folder("mine");
+  tree.OpenToEveryone();
+  tree.Mode("tmp", 01777);
+  std::string why;
+  const auto result = test::RunUnprivileged(
+      [&] {
+        if (::symlink(tree.Path("mine/real.txt").c_str(), tree.Path("tmp/list.txt").c_str()) != 0)
+          return std::string("symlink: ") + std::strerror(errno);
+        OutputFile file;
+        if (!file.Open(tree.Path("tmp/list.txt"))) return "refused|" + file.Error();
+        file.WriteLine("new");
+        return CommitOutcome(file);
+      },
+      &why);
+  if (!result) GTEST_SKIP() << "cannot drop privileges: " << why;
+  EXPECT_EQ(*result, "opened|committed|");
+  EXPECT_EQ(ReadFileBytes(tree.Path("mine/real.txt")), "new\r\n");
+  EXPECT_EQ(LinkTarget(tree.Path("tmp/list.txt")), tree.Path("mine/real.txt"));
+}
+
+// The older list is the file that was at the name when the run began: one
+// put there during the run, whoever's and whatever its mode, gives the new
+// list neither.
+TEST(OutputFileTest, OwnerAndModeComeOnlyFromTheFileThatWasThereAtTheStart) {
+  if (!test::HasPrivileges()) GTEST_SKIP() << "needs root to plant another user's file";
+  enum class During { Nothing, Replaced, Removed, ChangedMode };
+  const struct Case {
+    const char* what;
+    During during;
+    uid_t uid;
+    unsigned mode;
+  } cases[] = {
+      {"the same file", During::Nothing, test::kNobodyId, 0640},
+      {"another user's set-id file put in its place", During::Replaced, 0, 0644},
+      {"the older file gone", During::Removed, 0, 0644},
+      {"the same file made set-id", During::ChangedMode, test::kNobodyId, 0640},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempTree tree;
+    UmaskGuard guard(022);
+    tree.File("tmp/list.txt", "older");
+    tree.Mode("tmp", 01777);
+    tree.Mode("tmp/list.txt", 0640);
+    ASSERT_EQ(::chown(tree.Path("tmp/list.txt").c_str(), test::kNobodyId, test::kNobodyId), 0);
+    OutputFile file;
+    ASSERT_TRUE(file.Open(tree.Path("tmp/list.txt"))) << file.Error();
+    file.WriteLine("new");
+    if (c.during == During::Replaced || c.during == During::Removed) {
+      ASSERT_EQ(::unlink(tree.Path("tmp/list.txt").c_str()), 0);
+    }
+    if (c.during == During::Replaced) {
+      tree.File("tmp/list.txt", "planted");
+      ASSERT_EQ(::chown(tree.Path("tmp/list.txt").c_str(), test::kNobodyId, test::kNobodyId), 0);
+      tree.Mode("tmp/list.txt", 06777);
+    }
+    if (c.during == During::ChangedMode) tree.Mode("tmp/list.txt", 06640);
+    ASSERT_TRUE(file.Commit()) << file.Error();
+    const struct stat st = StatOf(tree.Path("tmp/list.txt"));
+    EXPECT_EQ(ReadFileBytes(tree.Path("tmp/list.txt")), "new\r\n");
+    EXPECT_EQ(st.st_uid, c.uid);
+    EXPECT_EQ(st.st_gid, c.uid);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+  }
+}
+
+// Two runs that copy their lists into one file at the same moment take
+// turns: the file holds one whole list, never parts of both.
+TEST(OutputFileTest, TwoRunsCopyingIntoOneFileAtOnceLeaveOneWholeList) {
+  const struct Case {
+    const char* what;
+    unsigned folderMode;
+  } cases[] = {
+      {"a folder that takes no new file", 0555},
+      {"a sticky folder where the file is someone else's", 01777},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.folderMode == 01777 && !test::HasPrivileges()) continue;  // the file must be someone else's
+    TempTree tree;
+    tree.File("out/list.txt", "the older list\r\n");
+    tree.OpenToEveryone();
+    tree.Mode("out/list.txt", 0666);
+    tree.Mode("out", c.folderMode);
+    // Lists of a few MiB, so that the copies would overlap if nothing kept
+    // them apart, and of different lengths, so that a mix shows.
+    const auto list = [](char letter, int lines) {
+      std::string bytes;
+      for (int i = 0; i < lines; ++i) bytes += std::string(60, letter) + std::to_string(i) + "\r\n";
+      return bytes;
+    };
+    const std::string first = list('a', 60000);
+    const std::string second = list('b', 45000);
+    for (int round = 0; round < 3; ++round) {
+      std::string why;
+      const auto result = test::RunUnprivileged(
+          [&] {
+            int go[2];
+            if (::pipe(go) != 0) return std::string("pipe failed");
+            pid_t writers[2];
+            for (int k = 0; k < 2; ++k) {
+              writers[k] = ::fork();
+              if (writers[k] == 0) {
+                ::close(go[1]);
+                OutputFile file;
+                if (!file.Open(tree.Path("out/list.txt"))) _exit(10);
+                file.Write(k == 0 ? first : second);
+                char byte = 0;
+                if (::read(go[0], &byte, 1) < 0) _exit(11);  // both start their commit together
+                _exit(file.Commit() ? 0 : 12);
+              }
+            }
+            ::close(go[0]);
+            ::close(go[1]);  // the end of the pipe lets both go
+            std::string statuses;
+            for (const pid_t writer : writers) {
+              int status = 0;
+              ::waitpid(writer, &status, 0);
+              statuses += std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) + " ";
+            }
+            return statuses;
+          },
+          &why);
+      if (!result) GTEST_SKIP() << "cannot drop privileges: " << why;
+      EXPECT_EQ(*result, "0 0 ");
+      const std::string now = ReadFileBytes(tree.Path("out/list.txt"));
+      EXPECT_TRUE(now == first || now == second) << now.size() << " bytes, neither list";
+      EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"list.txt"});
+    }
+  }
+}
+
+// Where a temporary file must have a name, a run holds a lock on it; a later
+// run writing the same name removes the ones whose writer is gone, and only
+// its own user's.
+TEST(OutputFileTest, ALaterRunRemovesTheDeadRunsPartialFilesAndNoLiveOnes) {
+  if (!test::HasPrivileges()) GTEST_SKIP() << "needs root to make another user's partial file";
+  TempTree tree;
+  tree.File("list.txt", "older\r\n");
+  const std::string stem = ".list.txt.trevik-partial-";
+  tree.File(stem + "OTHERS", "another user's");
+  ASSERT_EQ(::chown(tree.Path(stem + "OTHERS").c_str(), test::kNobodyId, test::kNobodyId), 0);
+  tree.File(".other.txt.trevik-partial-ABCDEF", "another name's");
+  std::string why;
+  const auto result = InMountNamespace(
+      true,
+      [&] {
+        // A run killed outright while it wrote.
+        int ready[2];
+        if (::pipe(ready) != 0) return std::string("pipe failed");
+        const pid_t killed = ::fork();
+        if (killed == 0) {
+          OutputFile file;
+          if (!file.Open(tree.Path("list.txt"))) _exit(1);
+          file.WriteLine(std::string(200000, 'k'));
+          if (::write(ready[1], "r", 1) != 1) _exit(2);
+          for (;;) ::pause();
+        }
+        char byte = 0;
+        const bool wrote = ::read(ready[0], &byte, 1) == 1;
+        ::kill(killed, SIGKILL);
+        ::waitpid(killed, nullptr, 0);
+        if (!wrote) return std::string("the killed writer did not start");
+        std::vector<std::string> names = FolderNames(tree.Root());
+        if (names.size() != 4) return "after the kill: " + ::testing::PrintToString(names);
+        // A live run, then another one: the live run's file stays.
+        OutputFile live;
+        if (!live.Open(tree.Path("list.txt"))) return "live: " + live.Error();
+        live.WriteLine(std::string(200000, 'l'));
+        OutputFile later;
+        if (!later.Open(tree.Path("list.txt"))) return "later: " + later.Error();
+        names = FolderNames(tree.Root());
+        later.WriteLine("later");
+        if (!later.Commit()) return "later: " + later.Error();
+        std::string result = ::testing::PrintToString(names) + "|";
+        if (!live.Commit()) return "live: " + live.Error();
+        return result + ::testing::PrintToString(FolderNames(tree.Root()));
+      },
+      &why);
+  if (NoNamespace(result)) GTEST_SKIP() << *result;
+  ASSERT_TRUE(result) << why;
+  // While the later run wrote: the killed run's partial gone, the live
+  // run's, the later run's own and the other ones there.
+  const std::size_t bar = result->find('|');
+  ASSERT_NE(bar, std::string::npos) << *result;
+  const std::string during = result->substr(0, bar);
+  EXPECT_EQ(std::count(during.begin(), during.end(), ','), 4) << during;  // five names
+  EXPECT_NE(during.find(stem + "OTHERS"), std::string::npos) << during;
+  EXPECT_EQ(result->substr(bar + 1),
+            ::testing::PrintToString(std::vector<std::string>{stem + "OTHERS", ".other.txt.trevik-partial-ABCDEF",
+                                                              "list.txt"}));
+  EXPECT_EQ(ReadFileBytes(tree.Path("list.txt")), std::string(200000, 'l') + "\r\n");
 }
 
 } // namespace

@@ -1,19 +1,23 @@
-// The line output file on POSIX: an unnamed (O_TMPFILE) or hidden temporary file beside the target, renamed over it.
+// The line output file on POSIX: an unnamed (O_TMPFILE) or hidden temporary file, renamed over the target or copied into it under a lock.
 #include "platform/output_file.h"
 
 #include <cerrno>
 #include <climits>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <random>
 #include <system_error>
 #include <thread>
 #include <vector>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace trevik::platform {
@@ -46,39 +50,159 @@ mode_t CurrentUmask() {
   return mask;
 }
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-}
-
-std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The file that `path` means: its symbolic links followed to their end,
-// each relative one from the folder that holds it. A link to nothing yet
-// gives the name it points to, where the file will be made. 0, or the
-// reason the links cannot be followed (a loop: ELOOP).
-int FollowLinks(std::string& path) {
-  for (int links = 0;; ++links) {
-    struct stat st {};
-    // Anything but a link is left to the calls that will meet it, which
-    // report a missing folder or a denied one with their own reason.
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
-    if (links == kMaxLinks) return ELOOP;
-    std::string target(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : PATH_MAX, '\0');
-    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-    if (n < 0) return errno;
-    // A link that grew between lstat and readlink is read again.
-    if (static_cast<std::size_t>(n) == target.size()) {
-      --links;
-      continue;
+// A descriptor closed with its owner.
+class UniqueFd {
+public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  ~UniqueFd() { Reset(); }
+  UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      fd_ = other.Release();
     }
-    target.resize(static_cast<std::size_t>(n));
-    path = target.front() == '/' ? target : (path.rfind('/') == std::string::npos ? target : FolderOf(path) + target);
+    return *this;
+  }
+  int Get() const { return fd_; }
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void Reset() {
+    // swallowed: only folders and files that were merely looked at are
+    // closed here; nothing written can be lost.
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+private:
+  int fd_ = -1;
+};
+
+// The components of `path` in order, empty ones and "." between them left
+// out; a path that ends in "/" or "." ends in "." so that it names a folder.
+std::vector<std::string> Components(std::string_view path) {
+  std::vector<std::string> parts;
+  std::size_t begin = 0;
+  while (begin <= path.size()) {
+    std::size_t end = path.find('/', begin);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view part = path.substr(begin, end - begin);
+    if (!part.empty() && part != ".") parts.emplace_back(part);
+    begin = end + 1;
+  }
+  if (path.empty() || path.back() == '/' || path == "." || path.ends_with("/.")) parts.emplace_back(".");
+  return parts;
+}
+
+// The rule of the kernel's fs.protected_symlinks, applied whatever it is set
+// to: in a sticky folder that everyone may write (such as /tmp) a link is
+// followed only when it is the writer's own or the folder owner's, so that
+// no other user's link decides where the list goes.
+bool MayFollow(int folderFd, const struct stat& link) {
+  struct stat folder {};
+  if (::fstat(folderFd, &folder) != 0) return false;
+  if ((folder.st_mode & S_ISVTX) == 0 || (folder.st_mode & S_IWOTH) == 0) return true;
+  return link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+}
+
+// The link `name` in `folderFd` as it reads; 0, or the errno of the failure.
+int ReadLinkAt(int folderFd, const std::string& name, const struct stat& st, std::string& target) {
+  std::size_t size = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : PATH_MAX;
+  for (;;) {
+    target.assign(size, '\0');
+    const ssize_t n = ::readlinkat(folderFd, name.c_str(), target.data(), target.size());
+    if (n < 0) return errno;
+    // A link that grew between the look and the read is read again.
+    if (static_cast<std::size_t>(n) < target.size()) {
+      target.resize(static_cast<std::size_t>(n));
+      return 0;
+    }
+    size *= 2;
   }
 }
+
+// Where `path` leads: its folder, opened, and the name in it, with every
+// symbolic link on the way followed (at most as many as the kernel follows,
+// MAXSYMLINKS) under MayFollow()'s rule. The walk is done here, one
+// component at a time, so that the rule holds for every link, at the end of
+// the path, inside it and in the chain, and does not hang on the system's
+// setting. A name not there yet ends the walk where it is. 0, or the errno:
+// a loop (ELOOP), a missing or denied folder, a folder named (EISDIR); a
+// link refused by the rule gives EACCES and its path in `refused`.
+int Resolve(const std::string& path, UniqueFd& folder, std::string& name, std::string& refused) {
+  std::deque<std::string> rest;
+  for (std::string& part : Components(path)) rest.push_back(std::move(part));
+  std::string shown = path.front() == '/' ? "/" : "";
+  UniqueFd at(::open(path.front() == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (at.Get() < 0) return errno;
+  int links = 0;
+  while (!rest.empty()) {
+    const std::string part = std::move(rest.front());
+    rest.pop_front();
+    const bool last = rest.empty();
+    if (last && (part == "." || part == "..")) return EISDIR;
+    if (part == ".") continue;
+    struct stat st {};
+    if (::fstatat(at.Get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      // A name not there yet is where the file will be made.
+      if (last && errno == ENOENT) {
+        name = part;
+        folder = std::move(at);
+        return 0;
+      }
+      return errno;
+    }
+    if (S_ISLNK(st.st_mode)) {
+      if (++links > kMaxLinks) return ELOOP;
+      if (!MayFollow(at.Get(), st)) {
+        refused = shown + part;
+        return EACCES;
+      }
+      std::string target;
+      if (const int err = ReadLinkAt(at.Get(), part, st, target); err != 0) return err;
+      if (target.empty()) return ENOENT;
+      if (target.front() == '/') {
+        at = UniqueFd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (at.Get() < 0) return errno;
+        shown = "/";
+      }
+      const std::vector<std::string> parts = Components(target);
+      rest.insert(rest.begin(), parts.begin(), parts.end());
+      continue;
+    }
+    if (last) {
+      name = part;
+      folder = std::move(at);
+      return 0;
+    }
+    UniqueFd next(::openat(at.Get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (next.Get() < 0) return errno;
+    at = std::move(next);
+    shown += part + "/";
+  }
+  return EISDIR;
+}
+
+// Waits a while for the exclusive lock on `fd`, held by another run that
+// copies its list into the same file: long enough for such a copy, not so
+// long that a file someone keeps locked stops the run for good. 0, EAGAIN
+// when it stayed locked, or the errno of a file system without locks.
+int LockWithin(int fd, int seconds) {
+  const auto deadline = ::time(nullptr) + seconds;
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return errno;
+    if (::time(nullptr) >= deadline) return EAGAIN;
+    const timespec pause{0, 20 * 1000 * 1000};
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 std::string UniqueSuffix(std::mt19937_64& random) {
   constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -94,19 +218,23 @@ bool ForbidsCreating(int err) { return err == EACCES || err == EPERM || err == E
 struct OutputFile::Impl {
   // Where the bytes go until Commit().
   enum class Kind {
-    None,      ///< nothing open
-    Unnamed,   ///< an O_TMPFILE file: no name until it is complete
-    Named,     ///< a hidden ".NAME.trevik-partial-XXXXXX" beside the target
-    InPlace,   ///< the target itself, in a folder that takes no new file
+    None,     ///< nothing open
+    Unnamed,  ///< an O_TMPFILE file beside the target: no name until it is complete
+    Named,    ///< a hidden ".NAME.trevik-partial-XXXXXX" beside the target, locked while written
+    Private,  ///< a file of no name in the temporary folder, where the target's folder takes no new file
   };
 
   Kind kind = Kind::None;
   int fd = -1;
   int folderFd = -1;      // the target's folder, for every call by name
-  std::string folder;     // its path
   std::string name;       // the target's name in that folder
   std::string tempName;   // Named: the temporary file's name in that folder
-  bool truncated = false; // InPlace: the older contents are gone
+  int targetFd = -1;      // copying in: the older file, open for writing
+  bool olderExists = false;
+  struct stat older {};   // the older file as it was at Open()
+  // Held from Open() to the commit, so that the older file's inode number is
+  // not given to a file put at its name meanwhile and taken for it.
+  int olderFd = -1;
   std::string buffer;
   std::string error;
   bool failed = false;
@@ -146,10 +274,15 @@ struct OutputFile::Impl {
   int OpenUnnamed();
   std::string PartialStem() const;  // ".NAME.trevik-partial-", the NAME cut short
   int OpenNamed();
-  int OpenInPlace(int whyNotBeside);
-  bool RenameWouldBeRefused(const struct stat& older) const;
+  int OpenBeside();
+  int OpenPrivate();
+  int OpenTarget(int whyNot);
+  void ClearDeadPartials() const;
+  bool RenameWouldBeRefused() const;
   void KeepOwnerAndMode();
   bool LinkIn();
+  bool CopyIn();
+  bool RenameOver();
 };
 
 // Writes `bytes` at the end of the file; 0 or the errno of the failure.
@@ -244,16 +377,6 @@ void OutputFile::Impl::NoticeWriterFailure() {
 
 void OutputFile::Impl::Flush() {
   if (failed) return;
-  if (kind == Kind::InPlace && !truncated) {
-    // The older contents go only now that new bytes are due: a run cancelled
-    // before its first buffer leaves the older file as it was. At the commit
-    // this empties a file for an empty list.
-    if (::ftruncate(fd, 0) != 0) {
-      FailErrno(errno);
-      return;
-    }
-    truncated = true;
-  }
   if (!writer.joinable()) {
     if (const int err = WriteOut(buffer); err != 0) FailErrno(err);
     buffer.clear();
@@ -281,29 +404,30 @@ void OutputFile::Impl::Flush() {
 void OutputFile::Impl::Discard() {
   // What still waits to be written goes with the file.
   StopWriter();
-  // A list written in place cannot be taken back; an empty file at least
-  // never passes for a complete one.
-  if (kind == Kind::InPlace && truncated && fd >= 0 && ::ftruncate(fd, 0) != 0) {
-    // swallowed: the run has failed or been cancelled already; a file that
-    // will not shrink is all that can be left.
-  }
-  // swallowed: closing a file that is thrown away cannot lose anything.
+  // swallowed: closing a file that is thrown away, or an older file that was
+  // never written, cannot lose anything.
   if (fd >= 0) ::close(fd);
   fd = -1;
+  if (targetFd >= 0) ::close(targetFd);
+  targetFd = -1;
+  if (olderFd >= 0) ::close(olderFd);
+  olderFd = -1;
   // swallowed: nothing better can be done about a temporary file that will
-  // not go; its name says what it is, and it never takes the final name.
+  // not go; its name says what it is, it never takes the final name, and the
+  // next run writing that name removes it.
   if (kind == Kind::Named && !tempName.empty()) ::unlinkat(folderFd, tempName.c_str(), 0);
   tempName.clear();
   if (folderFd >= 0) ::close(folderFd);
   folderFd = -1;
   kind = Kind::None;
-  truncated = false;
+  olderExists = false;
   buffer.clear();
   buffer.shrink_to_fit();
 }
 
 int OutputFile::Impl::OpenUnnamed() {
-  const int file = ::openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  // Readable, for a list that is copied into the older file at the commit.
+  const int file = ::openat(folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (file < 0) return errno;
   // The finished file is linked in through /proc/self/fd where the kernel
   // lets only a privileged caller link by descriptor alone; without /proc
@@ -314,6 +438,10 @@ int OutputFile::Impl::OpenUnnamed() {
     ::close(file);
     return EOPNOTSUPP;
   }
+  // Locked from the start, so that the name it is given at the commit is
+  // never taken for a killed run's partial file (see ClearDeadPartials()).
+  // swallowed: a file system without locks has no partial file cleared.
+  ::flock(file, LOCK_EX | LOCK_NB);
   fd = file;
   kind = Kind::Unnamed;
   return 0;
@@ -331,19 +459,79 @@ int OutputFile::Impl::OpenNamed() {
   const std::string stem = PartialStem();
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string candidate = stem + UniqueSuffix(random);
-    const int file = ::openat(folderFd, candidate.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-    if (file >= 0) {
+    const int file = ::openat(folderFd, candidate.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+    if (file < 0) {
+      if (errno != EEXIST) return errno;
+      continue;
+    }
+    // The lock says that a live run writes this file. Between the creation
+    // and the lock another run may take it for a dead one: it then holds the
+    // lock, or has removed the name, and this run tries another name.
+    const int locked = ::flock(file, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+    struct stat mine {};
+    struct stat named {};
+    const bool stillNamed = ::fstat(file, &mine) == 0 &&
+                            ::fstatat(folderFd, candidate.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                            SameFile(mine, named);
+    // A file system without locks (ENOLCK, EOPNOTSUPP, EINVAL) keeps its
+    // partial file, which no run then removes.
+    if (locked != EWOULDBLOCK && stillNamed) {
       fd = file;
       tempName = candidate;
       kind = Kind::Named;
       return 0;
     }
-    if (errno != EEXIST) return errno;
+    // swallowed: a file given up to the run that removes it.
+    ::close(file);
   }
   return EEXIST;
 }
 
-bool OutputFile::Impl::RenameWouldBeRefused(const struct stat& older) const {
+int OutputFile::Impl::OpenBeside() {
+  int err = OpenUnnamed();
+  // Some file systems have no unnamed files (EOPNOTSUPP); kernels before
+  // them take the flag for O_DIRECTORY (EISDIR) or refuse it (EINVAL).
+  if (err == EOPNOTSUPP || err == EISDIR || err == EINVAL) err = OpenNamed();
+  return err;
+}
+
+int OutputFile::Impl::OpenPrivate() {
+  // The writer's own temporary folder, else the system's: a file there has
+  // no name (or loses it at once) and only this process has it open.
+  std::vector<std::string> folders;
+  if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && tmp[0] == '/') folders.emplace_back(tmp);
+  folders.emplace_back("/tmp");
+  folders.emplace_back("/var/tmp");
+  int err = ENOENT;
+  for (const std::string& folder : folders) {
+    int file = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (file < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+      const UniqueFd at(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      for (int attempt = 0; at.Get() >= 0 && attempt < 100; ++attempt) {
+        const std::string candidate = ".trevik-private-" + UniqueSuffix(random);
+        file = ::openat(at.Get(), candidate.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (file >= 0) {
+          if (::unlinkat(at.Get(), candidate.c_str(), 0) != 0) {
+            err = errno;
+            ::close(file);
+            file = -1;
+          }
+          break;
+        }
+        if (errno != EEXIST) break;
+      }
+    }
+    if (file >= 0) {
+      fd = file;
+      kind = Kind::Private;
+      return 0;
+    }
+    err = errno;
+  }
+  return err;
+}
+
+bool OutputFile::Impl::RenameWouldBeRefused() const {
   // In a sticky folder (such as /tmp) only the owner of a file, the owner
   // of the folder or root may replace it; the rename would fail only after
   // the whole list was written.
@@ -353,25 +541,68 @@ bool OutputFile::Impl::RenameWouldBeRefused(const struct stat& older) const {
   return me != 0 && older.st_uid != me && dir.st_uid != me;
 }
 
-int OutputFile::Impl::OpenInPlace(int whyNotBeside) {
-  const int file = ::openat(folderFd, name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (file < 0) return whyNotBeside;
+int OutputFile::Impl::OpenTarget(int whyNot) {
+  const int file = ::openat(folderFd, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (file < 0) return whyNot;
   struct stat st {};
-  if (::fstat(file, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(file, &st) != 0 || !S_ISREG(st.st_mode) || !SameFile(st, older)) {
     ::close(file);
-    return whyNotBeside;
+    return whyNot;
   }
-  fd = file;
-  kind = Kind::InPlace;
-  truncated = false;
+  targetFd = file;
   return 0;
+}
+
+void OutputFile::Impl::ClearDeadPartials() const {
+  // A run killed outright leaves its partial file; it held a lock on it
+  // while it lived, and the kernel let go of it with the process. Only the
+  // writer's own partial files go: no other user's file is removed.
+  const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // swallowed: a folder that cannot be read keeps its partial files; the
+  // run itself is not harmed by them.
+  if (listFd < 0) return;
+  DIR* dir = ::fdopendir(listFd);
+  if (dir == nullptr) {
+    ::close(listFd);
+    return;
+  }
+  const std::string stem = PartialStem();
+  std::vector<std::string> found;
+  // swallowed: a read of the folder that fails only leaves partial files.
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view n = entry->d_name;
+    if (n.size() == stem.size() + 6 && n.starts_with(stem)) found.emplace_back(n);
+  }
+  ::closedir(dir);
+  for (const std::string& partial : found) {
+    int file = ::openat(folderFd, partial.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file < 0) file = ::openat(folderFd, partial.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file < 0) continue;
+    const UniqueFd held(file);
+    struct stat st {};
+    struct stat named {};
+    // A lock that cannot be taken is a live writer's, or a file system's
+    // that has none: the file stays either way.
+    if (::fstat(file, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        ::flock(file, LOCK_EX | LOCK_NB) != 0)
+      continue;
+    // swallowed: a partial file that will not go stays for a later run.
+    if (::fstatat(folderFd, partial.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(st, named))
+      ::unlinkat(folderFd, partial.c_str(), 0);
+  }
 }
 
 void OutputFile::Impl::KeepOwnerAndMode() {
   mode_t mode = 0666 & ~CurrentUmask();
-  struct stat older {};
-  if (::fstatat(folderFd, name.c_str(), &older, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(older.st_mode)) {
-    mode = older.st_mode & 07777;
+  // Only the file that was there at the start is the older list: another one
+  // put at the name during the run (by whoever may write the folder) gives
+  // the new list neither its owner nor its mode.
+  struct stat now {};
+  if (olderExists && ::fstatat(folderFd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(now.st_mode) &&
+      SameFile(now, older)) {
+    // Never the set-user-ID, set-group-ID or sticky bits: a list is no
+    // program, and a writer must not hand out such a file by replacing one.
+    mode = older.st_mode & 0777;
     struct stat mine {};
     if (::fstat(fd, &mine) == 0 && (mine.st_uid != older.st_uid || mine.st_gid != older.st_gid)) {
       // Root keeps a file its owner's; anyone else may at least keep its
@@ -382,7 +613,6 @@ void OutputFile::Impl::KeepOwnerAndMode() {
       }
     }
   }
-  // After the change of owner, which clears the set-user and set-group bits.
   if (::fchmod(fd, mode) != 0) FailErrno(errno);
 }
 
@@ -408,6 +638,101 @@ bool OutputFile::Impl::LinkIn() {
   return false;
 }
 
+bool OutputFile::Impl::CopyIn() {
+  // Two runs copying into one file take turns: each list goes in whole.
+  if (const int err = LockWithin(targetFd, 30); err != 0) {
+    if (err == EAGAIN) {
+      Fail("another program keeps the file locked");
+      return false;
+    }
+    // swallowed: a file system without locks is written unlocked, as a
+    // plain open of it would be.
+  }
+  struct stat target {};
+  struct stat named {};
+  if (::fstat(targetFd, &target) != 0 || ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !SameFile(target, named)) {
+    Fail("the file was replaced by another during the run");
+    return false;
+  }
+  // Space for the whole list first, where the file system can promise it,
+  // so that a full disk stops the copy before its first byte.
+  if (written > target.st_size) {
+    const int err = ::fallocate(targetFd, FALLOC_FL_KEEP_SIZE, 0, written) == 0 ? 0 : errno;
+    if (err == ENOSPC || err == EDQUOT || err == EFBIG) {
+      // swallowed: giving back what was taken beyond the end; the older
+      // list is as it was.
+      ::ftruncate(targetFd, target.st_size);
+      FailErrno(err);
+      return false;
+    }
+  }
+  std::string chunk(kBackgroundBufferSize, '\0');
+  for (off_t at = 0; at < written && !failed;) {
+    const ssize_t got = ::pread(fd, chunk.data(), std::min<off_t>(written - at, static_cast<off_t>(chunk.size())), at);
+    if (got <= 0) {
+      if (got < 0 && errno == EINTR) continue;
+      FailErrno(got < 0 ? errno : EIO);
+      break;
+    }
+    for (ssize_t done = 0; done < got && !failed;) {
+      const ssize_t put = ::pwrite(targetFd, chunk.data() + done, static_cast<std::size_t>(got - done), at + done);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) {
+        FailErrno(put < 0 ? errno : EIO);
+        break;
+      }
+      done += put;
+    }
+    at += got;
+  }
+  if (!failed && ::ftruncate(targetFd, written) != 0) FailErrno(errno);
+  if (!failed && ::fsync(targetFd) != 0) FailErrno(errno);
+  if (failed) {
+    // A copy that broke off leaves part of each list; an empty file at
+    // least never passes for a complete one.
+    // swallowed: the copy has failed already, and is reported so.
+    ::ftruncate(targetFd, 0);
+    return false;
+  }
+  const int file = targetFd;
+  targetFd = -1;
+  if (::close(file) != 0) FailErrno(errno);
+  return !failed;
+}
+
+bool OutputFile::Impl::RenameOver() {
+  KeepOwnerAndMode();
+  if (!failed && kind == Kind::Unnamed && LinkIn()) kind = Kind::Named;
+  if (failed) return false;
+  // The lock goes with the last descriptor of the file: a second one holds
+  // it until the rename, so that the partial file is never taken for a dead
+  // run's in between.
+  // swallowed: without a second descriptor the file is only unlocked a
+  // moment early.
+  const UniqueFd lock(::dup(fd));
+  const int file = fd;
+  fd = -1;
+  if (::close(file) != 0) {
+    FailErrno(errno);
+    return false;
+  }
+  if (::renameat(folderFd, tempName.c_str(), folderFd, name.c_str()) != 0) {
+    FailErrno(errno);
+    return false;
+  }
+  tempName.clear();
+  // Makes the new name itself survive a crash, not only the file's bytes.
+  const int syncFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (syncFd >= 0) {
+    // swallowed: the file is complete and in place; some file systems refuse
+    // to sync a folder, which costs only durability across a crash.
+    ::fsync(syncFd);
+    ::close(syncFd);
+  }
+  return true;
+}
+
 OutputFile::OutputFile() : impl_(std::make_unique<Impl>()) {}
 
 OutputFile::~OutputFile() { Abandon(); }
@@ -426,15 +751,13 @@ bool OutputFile::Open(const std::string& path) {
     d.FailErrno(EINVAL);
     return false;
   }
-  std::string target = path;
-  if (const int err = FollowLinks(target); err != 0) {
-    d.FailErrno(err);
-    return false;
-  }
-  d.folder = FolderOf(target);
-  d.name = NameOf(target);
-  if (d.name.empty() || d.name == "." || d.name == "..") {
-    d.FailErrno(EISDIR);
+  UniqueFd folder;
+  std::string refused;
+  if (const int err = Resolve(path, folder, d.name, refused); err != 0) {
+    if (!refused.empty())
+      d.Fail("not following " + refused + ", another user's link in a sticky folder that everyone may write");
+    else
+      d.FailErrno(err);
     return false;
   }
   // The temporary name is shortened below, so a name too long for the final
@@ -443,36 +766,32 @@ bool OutputFile::Open(const std::string& path) {
     d.FailErrno(ENAMETOOLONG);
     return false;
   }
-  d.folderFd = ::open(d.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (d.folderFd < 0) {
-    d.FailErrno(errno);
-    d.Discard();
-    return false;
-  }
+  d.folderFd = folder.Release();
 
-  struct stat older {};
-  const bool olderExists =
-      ::fstatat(d.folderFd, d.name.c_str(), &older, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(older.st_mode);
+  d.olderFd = ::openat(d.folderFd, d.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  d.olderExists = d.olderFd >= 0 && ::fstat(d.olderFd, &d.older) == 0 && S_ISREG(d.older.st_mode);
   // Someone else's file that the writer may not write stays theirs: the
   // rename would need only the folder's permission and take it from them,
   // where a plain open of it would be refused.
-  if (olderExists && older.st_uid != ::geteuid() && ::faccessat(d.folderFd, d.name.c_str(), W_OK, AT_EACCESS) != 0 &&
-      ForbidsCreating(errno)) {
+  if (d.olderExists && d.older.st_uid != ::geteuid() &&
+      ::faccessat(d.folderFd, d.name.c_str(), W_OK, AT_EACCESS) != 0 && ForbidsCreating(errno)) {
     d.FailErrno(errno);
     d.Discard();
     return false;
   }
+  d.ClearDeadPartials();
   int err = 0;
-  if (olderExists && d.RenameWouldBeRefused(older)) {
-    err = d.OpenInPlace(EPERM);
+  if (d.olderExists && d.RenameWouldBeRefused()) {
+    // Written beside it, then copied in: the folder takes new files.
+    err = d.OpenTarget(EPERM);
+    if (err == 0) err = d.OpenBeside();
+    if (ForbidsCreating(err)) err = d.OpenPrivate();
   } else {
-    err = d.OpenUnnamed();
-    // Some file systems have no unnamed files (EOPNOTSUPP); kernels before
-    // them take the flag for O_DIRECTORY (EISDIR) or refuse it (EINVAL).
-    if (err == EOPNOTSUPP || err == EISDIR || err == EINVAL) err = d.OpenNamed();
+    err = d.OpenBeside();
     // A folder that takes no new file may still hold a file that can be
-    // written, as the plain open of a list file would.
-    if (ForbidsCreating(err) && olderExists) err = d.OpenInPlace(err);
+    // written, as the plain open of a list file would; the list is made in
+    // the temporary folder and copied in.
+    if (ForbidsCreating(err) && d.olderExists && d.OpenTarget(err) == 0) err = d.OpenPrivate();
   }
   if (err != 0) {
     d.FailErrno(err);
@@ -516,43 +835,15 @@ bool OutputFile::Commit() {
   if (!d.failed) d.Flush();
   d.Drain();
   d.StopWriter();
-  if (!d.failed && ::fsync(d.fd) != 0) d.FailErrno(errno);
-  if (!d.failed && d.kind == Impl::Kind::InPlace) {
-    const int fd = d.fd;
-    d.fd = -1;
-    if (::close(fd) != 0) d.FailErrno(errno);
-    if (d.failed) {
-      d.Discard();
-      return false;
-    }
-    d.kind = Impl::Kind::None;
-    d.Discard();
-    return true;
-  }
-  if (!d.failed) d.KeepOwnerAndMode();
-  if (!d.failed && d.kind == Impl::Kind::Unnamed && d.LinkIn()) d.kind = Impl::Kind::Named;
-  if (!d.failed) {
-    const int fd = d.fd;
-    d.fd = -1;
-    if (::close(fd) != 0) d.FailErrno(errno);
-  }
-  if (!d.failed && ::renameat(d.folderFd, d.tempName.c_str(), d.folderFd, d.name.c_str()) != 0) d.FailErrno(errno);
-  if (d.failed) {
-    d.Discard();
-    return false;
-  }
-  d.tempName.clear();
-
-  // Makes the new name itself survive a crash, not only the file's bytes.
-  const int folderFd = ::openat(d.folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd >= 0) {
-    // swallowed: the file is complete and in place; some file systems refuse
-    // to sync a folder, which costs only durability across a crash.
-    ::fsync(folderFd);
-    ::close(folderFd);
+  bool done = false;
+  if (!d.failed && d.targetFd >= 0) {
+    done = d.CopyIn();
+  } else {
+    if (!d.failed && ::fsync(d.fd) != 0) d.FailErrno(errno);
+    done = !d.failed && d.RenameOver();
   }
   d.Discard();
-  return true;
+  return done;
 }
 
 void OutputFile::Abandon() { impl_->Discard(); }

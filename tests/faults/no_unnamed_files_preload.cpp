@@ -1,0 +1,65 @@
+// A preload for the fault suite: a file system without unnamed files, where every open with O_TMPFILE fails with EOPNOTSUPP.
+#include <cerrno>
+#include <cstdarg>
+#include <linux/fcntl.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+// <fcntl.h> is left out: its declarations (and their fortified forms) would
+// clash with the definitions that take the C library's place here.
+namespace {
+
+int OpenAt(int folder, const char* path, int flags, mode_t mode) {
+  if ((flags & O_TMPFILE) == O_TMPFILE) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return static_cast<int>(::syscall(SYS_openat, folder, path, flags, mode));
+}
+
+bool TakesMode(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
+
+} // namespace
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = TakesMode(flags) ? va_arg(args, mode_t) : 0;
+  va_end(args);
+  return OpenAt(AT_FDCWD, path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = TakesMode(flags) ? va_arg(args, mode_t) : 0;
+  va_end(args);
+  return OpenAt(AT_FDCWD, path, flags, mode);
+}
+
+int openat(int folder, const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = TakesMode(flags) ? va_arg(args, mode_t) : 0;
+  va_end(args);
+  return OpenAt(folder, path, flags, mode);
+}
+
+int openat64(int folder, const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = TakesMode(flags) ? va_arg(args, mode_t) : 0;
+  va_end(args);
+  return OpenAt(folder, path, flags, mode);
+}
+
+// The fortified entry points, for callers built with _FORTIFY_SOURCE.
+int __open_2(const char* path, int flags) { return OpenAt(AT_FDCWD, path, flags, 0); }
+int __open64_2(const char* path, int flags) { return OpenAt(AT_FDCWD, path, flags, 0); }
+int __openat_2(int folder, const char* path, int flags) { return OpenAt(folder, path, flags, 0); }
+int __openat64_2(int folder, const char* path, int flags) { return OpenAt(folder, path, flags, 0); }
+
+} // extern "C"
