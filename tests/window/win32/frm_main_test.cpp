@@ -528,30 +528,20 @@ TEST_F(WindowOpsTest, MessageIsAModalBoxTitledTrevikWithOneOkButtonAndNoIcon) {
 TEST_F(WindowOpsTest, MessageBoxIsSizedForItsTextCentredOnTheWindowAndClosedByEnterOrEscape) {
   Open();
   const std::string longPath = "C:\\" + std::string(60, 'x') + "\\" + std::string(60, 'y') + "\\list.txt";
-  // Looked at, then sent the key, from turns of the box's own message loop,
-  // where a user's keys arrive; closed by force, and so failed, only when
-  // the key did not close it.
-  struct Watch {
-    WPARAM key;
+  for (WPARAM key : {WPARAM{VK_RETURN}, WPARAM{VK_ESCAPE}}) {
+    SCOPED_TRACE(key);
+    // Looked at, then sent the key, from turns of the box's own message
+    // loop, where a user's keys arrive; closed by force, and so failed, only
+    // when the key did not close it.
     HWND box = nullptr;
     RECT text{}, frame{};
     bool fits = false;
-    int turnsAfterKey = 0;
     bool forced = false;
-    static Watch*& Active() {
-      static Watch* watch = nullptr;
-      return watch;
-    }
-    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
-      const auto* msg = reinterpret_cast<const MSG*>(lParam);
-      Watch* w = Active();
-      if (code == HC_ACTION && wParam == PM_REMOVE && w && msg->message == WM_TIMER) w->Turn();
-      return ::CallNextHookEx(nullptr, code, wParam, lParam);
-    }
-    void Turn() {
+    int turnsAfterKey = 0;
+    EveryTurn every([&] {
       if (box == nullptr) {
         box = ::FindWindowW(L"#32770", L"Trevik");
-        if (box == nullptr) return;
+        if (box == nullptr) return false;
         HWND label = ::GetDlgItem(box, window::win32::kMessageTextId);
         ::GetWindowRect(label, &text);
         ::GetWindowRect(box, &frame);
@@ -568,34 +558,24 @@ TEST_F(WindowOpsTest, MessageBoxIsSizedForItsTextCentredOnTheWindowAndClosedByEn
         HWND focus = ::GetFocus();
         ::PostMessageW(focus, WM_KEYDOWN, key, 1);
         ::PostMessageW(focus, WM_KEYUP, key, 1 | (LPARAM{3} << 30));
-        return;
+        return false;
       }
-      if (::IsWindow(box) && ++turnsAfterKey == 100) {
-        forced = true;
-        ::EndDialog(box, IDOK);
-      }
-    }
-  };
-  for (WPARAM key : {WPARAM{VK_RETURN}, WPARAM{VK_ESCAPE}}) {
-    SCOPED_TRACE(key);
-    Watch watch{key};
-    Watch::Active() = &watch;
-    const UINT_PTR timer = ::SetTimer(nullptr, 0, 10, nullptr);
-    HHOOK hook = ::SetWindowsHookExW(WH_GETMESSAGE, Watch::Hook, nullptr, ::GetCurrentThreadId());
-    ASSERT_NE(hook, nullptr);
+      if (!::IsWindow(box)) return true;
+      if (++turnsAfterKey < 100) return false;
+      forced = true;
+      ::EndDialog(box, IDOK);
+      return true;
+    });
     window->ShowMessage(window::Message{window::MessageKind::CannotSave, "ファイルを保存できませんでした。", longPath,
                                         "Access is denied."});
-    ::UnhookWindowsHookEx(hook);
-    ::KillTimer(nullptr, timer);
-    Watch::Active() = nullptr;
-    ASSERT_NE(watch.box, nullptr);
-    EXPECT_FALSE(watch.forced);
-    EXPECT_TRUE(watch.fits);
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(forced);
+    EXPECT_TRUE(fits);
     RECT owner{};
     ::GetWindowRect(window->Handle(), &owner);
     // Centred on the window, to the pixel of rounding.
-    EXPECT_LE(std::abs((watch.frame.left + watch.frame.right) - (owner.left + owner.right)), 2);
-    EXPECT_LE(std::abs((watch.frame.top + watch.frame.bottom) - (owner.top + owner.bottom)), 2);
+    EXPECT_LE(std::abs((frame.left + frame.right) - (owner.left + owner.right)), 2);
+    EXPECT_LE(std::abs((frame.top + frame.bottom) - (owner.top + owner.bottom)), 2);
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "window/run_controller.h"
 #include "window/win32/frm_main.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -71,46 +72,27 @@ void Settle(HWND window) {
   }
 }
 
-// Saves the message box that `show` opens, frame and all, once it has
-// painted itself, and closes it.
-struct BoxPicture {
-  const char* path = nullptr;
+// Saves the message box that showing `message` opens, frame and all, once
+// it has painted itself, and closes it.
+bool SaveMessage(trevik::window::win32::FrmMain& window, const trevik::window::Message& message, const char* path) {
   HWND box = nullptr;
   int turns = 0;
   bool saved = false;
-  static BoxPicture*& Active() {
-    static BoxPicture* picture = nullptr;
-    return picture;
+  {
+    trevik::test::EveryTurn every([&] {
+      if (box == nullptr) box = ::FindWindowW(L"#32770", L"Trevik");
+      // Some turns of its loop for the box to paint itself.
+      if (box == nullptr || ++turns < 25) return false;
+      ::SetFocus(nullptr);
+      ::RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      saved = SaveClient(box, path, true);
+      ::EndDialog(box, IDOK);
+      return true;
+    });
+    window.ShowMessage(message);
   }
-  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
-    const auto* msg = reinterpret_cast<const MSG*>(lParam);
-    BoxPicture* p = Active();
-    if (code == HC_ACTION && wParam == PM_REMOVE && p && msg->message == WM_TIMER) p->Turn();
-    return ::CallNextHookEx(nullptr, code, wParam, lParam);
-  }
-  void Turn() {
-    if (box == nullptr) box = ::FindWindowW(L"#32770", L"Trevik");
-    // Some turns of its loop for the box to paint itself.
-    if (box == nullptr || ++turns < 25) return;
-    ::SetFocus(nullptr);
-    ::RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    saved = SaveClient(box, path, true);
-    ::EndDialog(box, IDOK);
-  }
-};
-
-bool SaveMessage(trevik::window::win32::FrmMain& window, const trevik::window::Message& message, const char* path) {
-  BoxPicture picture;
-  picture.path = path;
-  BoxPicture::Active() = &picture;
-  const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, nullptr);
-  HHOOK hook = ::SetWindowsHookExW(WH_GETMESSAGE, BoxPicture::Hook, nullptr, ::GetCurrentThreadId());
-  window.ShowMessage(message);
-  if (hook) ::UnhookWindowsHookEx(hook);
-  ::KillTimer(nullptr, timer);
-  BoxPicture::Active() = nullptr;
-  if (!picture.saved) std::fprintf(stderr, "cannot write %s\n", path);
-  return picture.saved;
+  if (!saved) std::fprintf(stderr, "cannot write %s\n", path);
+  return saved;
 }
 
 // Renders the window as a user first sees it, with the picker panel open,

@@ -175,6 +175,46 @@ private:
   bool posted_ = false;
 };
 
+/// Calls `turn` at every tick of a 10 ms timer as the thread's message loop
+/// takes it, the modal loop of a message box included, until `turn` returns
+/// true once: so a test acts inside a box, as a user does. One at a time.
+class EveryTurn {
+public:
+  explicit EveryTurn(std::function<bool()> turn) : turn_(std::move(turn)) {
+    active() = this;
+    timer_ = ::SetTimer(nullptr, 0, 10, nullptr);
+    hook_ = ::SetWindowsHookExW(WH_GETMESSAGE, Hook, nullptr, ::GetCurrentThreadId());
+    EXPECT_NE(hook_, nullptr);
+  }
+  ~EveryTurn() {
+    if (hook_) ::UnhookWindowsHookEx(hook_);
+    if (timer_) ::KillTimer(nullptr, timer_);
+    active() = nullptr;
+  }
+  EveryTurn(const EveryTurn&) = delete;
+  EveryTurn& operator=(const EveryTurn&) = delete;
+
+  bool done = false;
+
+private:
+  static EveryTurn*& active() {
+    static EveryTurn* every = nullptr;
+    return every;
+  }
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* msg = reinterpret_cast<const MSG*>(lParam);
+    EveryTurn* every = active();
+    if (code == HC_ACTION && wParam == PM_REMOVE && every && !every->done && msg->message == WM_TIMER &&
+        msg->hwnd == nullptr && msg->wParam == every->timer_)
+      every->done = every->turn_();
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+
+  std::function<bool()> turn_;
+  UINT_PTR timer_ = 0;
+  HHOOK hook_ = nullptr;
+};
+
 /// The clipboard: text, a picture, or nothing.
 inline void SetClipboardText(const std::wstring& text) {
   ASSERT_TRUE(::OpenClipboard(nullptr));
