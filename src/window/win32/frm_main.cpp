@@ -134,13 +134,7 @@ FrmMain::FrmMain(FrmMainOptions options)
   pathFaceSuits_ = pathFace.coversCaptions;
   fonts_ = MakeFonts();
 
-  // The icon as the title bar and the task switcher each want it.
-  bigIcon_ = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
-                                             ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON), 0));
-  smallIcon_ = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
-                                               ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), 0));
-  if (bigIcon_) ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
-  if (smallIcon_) ::SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+  LoadIcons();
 
   SetOuterWidth(kOpenWidth);
   CreateControls();
@@ -250,6 +244,34 @@ HFONT FrmMain::FontOf(const FormControl& row) const {
   return fonts_.form;
 }
 
+void FrmMain::LoadIcons() {
+  // The sizes the title bar and the task switcher want at this density; the
+  // icon holds 16, 24, 32 and 48, so that none is a stretched picture.
+  using MetricsForDpi = int(WINAPI*)(int, UINT);
+  MetricsForDpi forDpi = nullptr;
+  if (HMODULE user = ::GetModuleHandleW(L"user32.dll"))
+    forDpi = reinterpret_cast<MetricsForDpi>(reinterpret_cast<void*>(::GetProcAddress(user, "GetSystemMetricsForDpi")));
+  const auto metric = [&](int index) {
+    return forDpi ? forDpi(index, static_cast<UINT>(dpi_)) : ::GetSystemMetrics(index);
+  };
+  HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  HICON big = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
+                                              metric(SM_CXICON), metric(SM_CYICON), 0));
+  HICON small = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
+                                                metric(SM_CXSMICON), metric(SM_CYSMICON), 0));
+  // swallowed: an icon that does not load leaves the one the window has.
+  if (big) {
+    ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+    if (bigIcon_) ::DestroyIcon(bigIcon_);
+    bigIcon_ = big;
+  }
+  if (small) {
+    ::SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+    if (smallIcon_) ::DestroyIcon(smallIcon_);
+    smallIcon_ = small;
+  }
+}
+
 FrmMain::Fonts FrmMain::MakeFonts() const {
   return {CreateFormFont(face_, dpi_), CreateFormFont(pathFace_, dpi_), CreateFormFont(pathFace_, dpi_, true)};
 }
@@ -279,6 +301,7 @@ void FrmMain::ChangeDpi(int dpi, const RECT* suggested) {
   dir1_->SetFonts(fonts_.path, fonts_.pathBold, dpi_);
   // The controls hold the new fonts now; the old ones can go.
   DeleteFonts(old);
+  LoadIcons();
   const SIZE size = OuterSize(outerWidthTwips_);
   if (suggested) {
     ::SetWindowPos(window_, nullptr, suggested->left, suggested->top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);

@@ -145,6 +145,8 @@ private:
     HFONT pathBold = nullptr;
   };
   Fonts MakeFonts() const;
+  /// The title bar's and the task switcher's icons at the window's DPI.
+  void LoadIcons();
   static void DeleteFonts(Fonts& fonts);
   /// The font a control of the form is drawn in.
   HFONT FontOf(const FormControl& row) const;

@@ -628,6 +628,18 @@ TEST_F(FrmMainTest, ControlsAreLaidOutAgainFromTheFormWhenTheDpiChanges) {
     EXPECT_EQ(frame.left, suggested.left);
     EXPECT_EQ(frame.top, suggested.top);
     ExpectLaidOutAt(*window, dpi);
+    // The title bar's icon is the picture of its size at that density (16
+    // pixels at 96 DPI), where the system has the metrics for it.
+    if (::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi")) {
+      auto* icon = reinterpret_cast<HICON>(::SendMessageW(window->Handle(), WM_GETICON, ICON_SMALL, 0));
+      ICONINFO info{};
+      ASSERT_TRUE(::GetIconInfo(icon, &info));
+      BITMAP picture{};
+      ::GetObjectW(info.hbmColor, sizeof(picture), &picture);
+      ::DeleteObject(info.hbmColor);
+      ::DeleteObject(info.hbmMask);
+      EXPECT_EQ(picture.bmWidth, ::MulDiv(16, dpi, 96));
+    }
   }
   // The picker opened at another density is as wide as the form says there.
   RECT suggested{};
