@@ -8,7 +8,7 @@
 
 #include "cli/cli_options.h"
 #include "platform/coarse_clock.h"
-#include "platform/sort_box.h"
+#include "listing/sort_box.h"
 #include "platform/terminal.h"
 #include "window/run_controller.h"
 #include "window/window_ops.h"
@@ -46,7 +46,7 @@ public:
   void ShowMessage(const window::Message& message) override;
   void ProcessEvents() override;
   void EndProgram() override { endRequested_ = true; }
-  platform::SortBox& SortBox() override { return sortBox_; }
+  listing::SortBox& SortBox() override { return sortBox_; }
 
   bool EndRequested() const { return endRequested_; }
   /// The first interrupt that reached the Cancel command; None before one.
@@ -74,7 +74,7 @@ private:
   bool lineShown_ = false;
   bool statusDirty_ = false;
   platform::CoarseClock::time_point lastDraw_{};
-  platform::SortBox sortBox_;
+  listing::SortBox sortBox_;
   window::RunController* controller_ = nullptr;
   bool endRequested_ = false;
   std::size_t reportedUnreadable_ = 0;

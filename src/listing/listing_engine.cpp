@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "listing/folder_read_ahead.h"
-#include "platform/parallel.h"
+#include "listing/parallel.h"
 #include "platform/separator.h"
-#include "platform/sort_box.h"
+#include "listing/sort_box.h"
 #include "text/wildcard.h"
 
 namespace trevik::listing {
@@ -58,7 +58,7 @@ void ListingEngine::MakeList(std::string_view root, std::string_view pattern, co
   enters_ = options_.folderLinks == FolderLinks::ListOnly ? EntersRealSubFolder : EntersSubFolder;
   {
     // A walk of one folder has nothing to read ahead.
-    const unsigned threads = options_.readThreads == 0 ? platform::MachineThreads() : options_.readThreads;
+    const unsigned threads = options_.readThreads == 0 ? MachineThreads() : options_.readThreads;
     const unsigned workers = options_.recurse == Recurse::Yes && threads > 1 ? threads - 1 : 0;
     listing::FolderReadAhead readAhead(workers, enters_);
     readAhead_ = &readAhead;
@@ -98,7 +98,7 @@ void ListingEngine::AssembleFolderList() {
     // The collected entries go too: the box is the folders' sorter now.
     step_ = EngineStep::Sorting;
     host_.SetStatus("", kSortingStatus);
-    platform::SortBox& box = host_.SortBox();
+    listing::SortBox& box = host_.SortBox();
     box.Clear();
     for (std::size_t i = 0; i < recordedFolders_.size(); ++i) box.Add(recordedFolders_[i].Joined(sortText_));
     recordedFolders_.clear();
@@ -110,7 +110,7 @@ void ListingEngine::AssembleFolderList() {
 }
 
 void ListingEngine::ReadBackSortBox() {
-  platform::SortBox& box = host_.SortBox();
+  listing::SortBox& box = host_.SortBox();
   entries_.clear();
   const std::size_t count = box.Count();
   for (std::size_t index = 0; index < count; ++index) {

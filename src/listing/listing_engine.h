@@ -10,10 +10,6 @@
 #include "listing/string_list.h"
 #include "platform/folder_reader.h"
 
-namespace trevik::platform {
-class SortBox;
-}
-
 namespace trevik::text {
 class WildcardPattern;
 }
@@ -21,6 +17,7 @@ class WildcardPattern;
 namespace trevik::listing {
 
 class FolderReadAhead;
+class SortBox;
 class WalkedFolder;
 
 /// What the engine needs of the window that runs it.
@@ -38,7 +35,7 @@ public:
   /// Asked once per run, after the walk.
   virtual bool FolderOnlyChosen() = 0;
   /// The sort box that the window holds.
-  virtual platform::SortBox& SortBox() = 0;
+  virtual listing::SortBox& SortBox() = 0;
 };
 
 /// Whether a walk goes into the sub-folders.

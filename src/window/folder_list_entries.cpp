@@ -4,7 +4,7 @@
 #include "platform/folder_reader.h"
 #include "platform/path_syntax.h"
 #include "platform/separator.h"
-#include "platform/sort_box.h"
+#include "listing/sort_box.h"
 
 namespace trevik::window {
 
@@ -64,7 +64,7 @@ std::vector<FolderListEntry> FolderListEntries(const std::string& opened, std::s
     if (error) *error = reader.Error();
     return entries;
   }
-  platform::SortBox names;
+  listing::SortBox names;
   while (reader.Next()) {
     const std::string_view name = reader.Name();
     if (name == "." || name == ".." || !reader.MayBeFolder()) continue;

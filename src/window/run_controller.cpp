@@ -268,7 +268,7 @@ void RunController::SetStatus(std::string_view names, std::string_view words) { 
 void RunController::SetDefaultPointer() { window_.SetPointer(Pointer::Default); }
 void RunController::ProcessEvents() { window_.ProcessEvents(); }
 bool RunController::FolderOnlyChosen() { return On(window_, CheckBox::chkFoldaList); }
-platform::SortBox& RunController::SortBox() { return window_.SortBox(); }
+listing::SortBox& RunController::SortBox() { return window_.SortBox(); }
 
 bool RunController::StopAfterLine() {
   window_.ProcessEvents();

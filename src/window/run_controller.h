@@ -99,7 +99,7 @@ private:
   void SetDefaultPointer() override;
   void ProcessEvents() override;
   bool FolderOnlyChosen() override;
-  platform::SortBox& SortBox() override;
+  listing::SortBox& SortBox() override;
   // output::WriteProgress: a turn for events after each line; a cancel seen
   // there runs the cancel clean-up and stops the writer.
   bool StopAfterLine() override;

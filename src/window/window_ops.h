@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace trevik::platform {
+namespace trevik::listing {
 class SortBox;
 }
 
@@ -145,7 +145,7 @@ public:
   /// Ends the program. The controller calls it only when no run is going on.
   virtual void EndProgram() = 0;
   /// The sort box List1 that the window holds.
-  virtual platform::SortBox& SortBox() = 0;
+  virtual listing::SortBox& SortBox() = 0;
 };
 
 } // namespace trevik::window

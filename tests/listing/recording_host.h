@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "listing/listing_engine.h"
-#include "platform/sort_box.h"
+#include "listing/sort_box.h"
 
 namespace trevik::test {
 
@@ -37,13 +37,13 @@ public:
     if (onEveryEvent) onEveryEvent();
   }
   bool FolderOnlyChosen() override { return folderOnly; }
-  platform::SortBox& SortBox() override { return sortBox; }
+  listing::SortBox& SortBox() override { return sortBox; }
 
   /// Runs `action` inside the `n`-th call of ProcessEvents().
   void At(long n, std::function<void()> action) { actions[n] = std::move(action); }
 
   bool folderOnly = false;  ///< what FolderOnlyChosen() answers
-  platform::SortBox sortBox{platform::CollationLocale{"root"}};
+  listing::SortBox sortBox{platform::CollationLocale{"root"}};
   std::function<void()> onEveryEvent;  ///< runs inside every ProcessEvents(), after a scripted action
   std::function<void()> onStatus;      ///< runs inside every SetStatus(), once the text is set
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sort_box.h"
+#include "listing/sort_box.h"
 #include "window/window_ops.h"
 
 namespace trevik::test {
@@ -30,7 +30,7 @@ public:
   void ShowMessage(const window::Message& message) override;
   void ProcessEvents() override;
   void EndProgram() override;
-  platform::SortBox& SortBox() override { return sortBox; }
+  listing::SortBox& SortBox() override { return sortBox; }
 
   /// Runs `action` inside the `n`-th call of ProcessEvents() (counted from 1).
   void At(long n, std::function<void()> action) { actions[n] = std::move(action); }
@@ -44,7 +44,7 @@ public:
   std::string endCaption;
   std::string status;
   window::Pointer pointer = window::Pointer::Default;
-  platform::SortBox sortBox{platform::CollationLocale{"root"}};
+  listing::SortBox sortBox{platform::CollationLocale{"root"}};
 
   long eventCalls = 0;
   std::map<long, std::function<void()>> actions;

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "platform/sort_box.h"
+#include "listing/sort_box.h"
 #include "window/event_pacing.h"
 #include "window/folder_drop.h"
 #include "window/folder_picker.h"
@@ -76,7 +76,7 @@ public:
   void ShowMessage(const Message& message) override;
   void ProcessEvents() override;
   void EndProgram() override;
-  platform::SortBox& SortBox() override { return list1_; }
+  listing::SortBox& SortBox() override { return list1_; }
   void SetText(TextBox box, std::string_view text) override;
   void EnableChangeMark(Enabled enabled) override;
   void SetOuterWidth(int twips) override;
@@ -120,7 +120,7 @@ private:
   }
 
   FrmMainOptions options_;
-  platform::SortBox list1_;
+  listing::SortBox list1_;
   RunController controller_;
   OptionInterlocks interlocks_;
   FolderPicker picker_;

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/sort_box.h"
+#include "listing/sort_box.h"
 #include "window/event_pacing.h"
 #include "window/folder_drop.h"
 #include "window/folder_picker.h"
@@ -115,7 +115,7 @@ public:
   void ShowMessage(const Message& message) override;
   void ProcessEvents() override;
   void EndProgram() override;
-  platform::SortBox& SortBox() override { return sortBox_; }
+  listing::SortBox& SortBox() override { return sortBox_; }
   void SetText(TextBox box, std::string_view text) override;
   void EnableChangeMark(Enabled enabled) override;
   void SetOuterWidth(int twips) override;
@@ -172,7 +172,7 @@ private:
   SIZE OuterSize(int twips) const;
 
   FrmMainOptions options_;
-  platform::SortBox sortBox_;
+  listing::SortBox sortBox_;
   RunController controller_;
   OptionInterlocks interlocks_;
   FolderPicker picker_;

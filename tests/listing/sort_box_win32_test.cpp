@@ -1,5 +1,5 @@
 // Tests of the sort box on Windows: the user's locale by default, locale names in either spelling, case ignored.
-#include "platform/sort_box.h"
+#include "listing/sort_box.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,10 @@
 
 #include "sorted_items.h"
 
-namespace trevik::platform {
+namespace trevik::listing {
 namespace {
+
+using platform::CollationLocale;
 
 TEST(SortBoxWin32, JapaneseLocaleOrdersKanjiByItsOwnOrderAndIgnoresCase) {
   // Code point order would give 亜 日本 漢字; the Japanese order puts 漢字 before 日本.
@@ -28,4 +30,4 @@ TEST(SortBoxWin32, UnknownLocaleAndTheUsersOwnStillSortWithoutCase) {
 }
 
 } // namespace
-} // namespace trevik::platform
+} // namespace trevik::listing

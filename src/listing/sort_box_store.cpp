@@ -1,15 +1,15 @@
-// The sort box's strings and their stable order by sort keys, made and sorted on every core, shared by the backends.
-#include "platform/sort_box_store.h"
+// The sort box's strings and their stable order by sort keys, made and sorted on every core.
+#include "listing/sort_box_store.h"
 
 #include <algorithm>
 #include <cstring>
 #include <numeric>
 #include <stdexcept>
 
+#include "listing/parallel.h"
 #include "platform/large_block.h"
-#include "platform/parallel.h"
 
-namespace trevik::platform {
+namespace trevik::listing {
 
 namespace {
 
@@ -36,7 +36,7 @@ public:
       const std::size_t size = std::max(kBlock, bytes);
       // Room first, so that a block is never lost to a failed push.
       if (blocks_.size() == blocks_.capacity()) blocks_.reserve(std::max<std::size_t>(8, blocks_.capacity() * 2));
-      blocks_.push_back(Block{static_cast<char*>(AllocateLargeBlock(size)), size});
+      blocks_.push_back(Block{static_cast<char*>(platform::AllocateLargeBlock(size)), size});
       capacity_ = size;
       used_ = 0;
     }
@@ -45,7 +45,7 @@ public:
     return at;
   }
   void Clear() {
-    for (const Block& b : blocks_) FreeLargeBlock(b.begin, b.size);
+    for (const Block& b : blocks_) platform::FreeLargeBlock(b.begin, b.size);
     blocks_.clear();
     blocks_.shrink_to_fit();
     used_ = capacity_ = 0;
@@ -251,4 +251,4 @@ std::string_view SortBoxStore::Item(std::size_t index, const MakeSortKeyAppender
   return d.At(d.order[index]);
 }
 
-} // namespace trevik::platform
+} // namespace trevik::listing

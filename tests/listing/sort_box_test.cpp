@@ -1,5 +1,5 @@
 // Tests of the sort box: case-blind collation by locale, stability, and large fills.
-#include "platform/sort_box.h"
+#include "listing/sort_box.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,10 @@
 #include "platform/code_page.h"
 #include "support/temp_tree.h"
 
-namespace trevik::platform {
+namespace trevik::listing {
 namespace {
+
+using platform::CollationLocale;
 
 TEST(SortBoxTest, IgnoresCaseAndKeepsTheOrderOfEqualStrings) {
   const std::vector<std::string> items = {"b", "ABC", "A", "abc", "a", "B", "Abc", "c", "aBc"};
@@ -145,4 +147,4 @@ TEST(SortBoxTest, ClearEmptiesAndLaterAddsAreSortedIn) {
 }
 
 } // namespace
-} // namespace trevik::platform
+} // namespace trevik::listing

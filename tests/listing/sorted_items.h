@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/sort_box.h"
+#include "listing/sort_box.h"
 
-namespace trevik::platform {
+namespace trevik::listing {
 
 /// Every item of `box`, in its sorted order.
 inline std::vector<std::string> Sorted(SortBox& box) {
@@ -16,10 +16,10 @@ inline std::vector<std::string> Sorted(SortBox& box) {
 }
 
 /// `items` as a box of `locale` sorts them.
-inline std::vector<std::string> SortWith(const CollationLocale& locale, const std::vector<std::string>& items) {
+inline std::vector<std::string> SortWith(const platform::CollationLocale& locale, const std::vector<std::string>& items) {
   SortBox box(locale);
   for (const std::string& item : items) box.Add(item);
   return Sorted(box);
 }
 
-} // namespace trevik::platform
+} // namespace trevik::listing

@@ -1,11 +1,10 @@
-// The sort box on Windows: LCMapStringEx sort keys of the user's locale, case ignored.
-#include "platform/sort_box.h"
-
-#include "platform/sort_box_store.h"
+// The collation on Windows: LCMapStringEx sort keys of the user's locale, case ignored.
+#include "platform/collation.h"
 
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -27,26 +26,24 @@ std::wstring WindowsLocaleName(const std::string& name, bool* userDefault) {
   return wide;
 }
 
-} // namespace
+// What one appender needs: the locale and scratch of its own.
+struct KeyMaker {
+  explicit KeyMaker(const wchar_t* locale) : localeName(locale) {}
 
-struct SortBox::Impl {
-  std::wstring locale;      // a Windows locale name; empty with userDefault for the user's
-  bool userDefault = true;
-  SortBoxStore store;
+  const wchar_t* localeName;
   std::wstring wide;                                               // scratch for one string in UTF-16
   std::vector<std::uint8_t> key = std::vector<std::uint8_t>(512);  // scratch for one key
 
-  const wchar_t* LocaleName() const { return userDefault ? LOCALE_NAME_USER_DEFAULT : locale.c_str(); }
   int MapKey(int room);
   void AppendKey(std::string_view text, std::vector<std::uint8_t>& keys);
 };
 
-int SortBox::Impl::MapKey(int room) {
-  return ::LCMapStringEx(LocaleName(), LCMAP_SORTKEY | NORM_IGNORECASE, wide.data(), static_cast<int>(wide.size()),
+int KeyMaker::MapKey(int room) {
+  return ::LCMapStringEx(localeName, LCMAP_SORTKEY | NORM_IGNORECASE, wide.data(), static_cast<int>(wide.size()),
                          room != 0 ? reinterpret_cast<LPWSTR>(key.data()) : nullptr, room, nullptr, nullptr, 0);
 }
 
-void SortBox::Impl::AppendKey(std::string_view text, std::vector<std::uint8_t>& keys) {
+void KeyMaker::AppendKey(std::string_view text, std::vector<std::uint8_t>& keys) {
   // For the comparison only: a stray byte becomes U+FFFD, the string itself
   // is kept as it was added.
   wide.clear();
@@ -66,7 +63,16 @@ void SortBox::Impl::AppendKey(std::string_view text, std::vector<std::uint8_t>& 
   if (length > 0) keys.insert(keys.end(), key.begin(), key.begin() + length);
 }
 
-SortBox::SortBox(const CollationLocale& locale) : impl_(std::make_unique<Impl>()) {
+} // namespace
+
+struct Collation::Impl {
+  std::wstring locale;      // a Windows locale name; empty with userDefault for the user's
+  bool userDefault = true;
+
+  const wchar_t* LocaleName() const { return userDefault ? LOCALE_NAME_USER_DEFAULT : locale.c_str(); }
+};
+
+Collation::Collation(const CollationLocale& locale) : impl_(std::make_unique<Impl>()) {
   impl_->locale = WindowsLocaleName(locale.name, &impl_->userDefault);
   // swallowed: a locale the system does not know falls back to the invariant
   // one, which is case-blind and orders every script sensibly.
@@ -74,18 +80,14 @@ SortBox::SortBox(const CollationLocale& locale) : impl_(std::make_unique<Impl>()
     impl_->locale.clear();
 }
 
-SortBox::~SortBox() = default;
+Collation::~Collation() = default;
 
-void SortBox::Clear() { impl_->store.Clear(); }
+// The keys are made on the one thread that reads the list, with one scratch.
+bool Collation::KeysOnManyThreads() const { return false; }
 
-void SortBox::Add(std::string_view item) { impl_->store.Add(item); }
-
-std::size_t SortBox::Count() const { return impl_->store.Count(); }
-
-std::string_view SortBox::Item(std::size_t index) {
-  return impl_->store.Item(index, [this](std::string_view text, std::vector<std::uint8_t>& keys) {
-    impl_->AppendKey(text, keys);
-  });
+AppendSortKey Collation::NewAppender() const {
+  auto maker = std::make_shared<KeyMaker>(impl_->LocaleName());
+  return [maker](std::string_view text, std::vector<std::uint8_t>& keys) { maker->AppendKey(text, keys); };
 }
 
 } // namespace trevik::platform

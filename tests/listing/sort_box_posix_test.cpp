@@ -1,5 +1,5 @@
 // Tests of the sort box on POSIX: the collation locale from LC_ALL, LC_COLLATE and LANG, and named locales.
-#include "platform/sort_box.h"
+#include "listing/sort_box.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,11 @@
 #include <tuple>
 #include <vector>
 
-namespace trevik::platform {
+namespace trevik::listing {
 namespace {
+
+using platform::CodePageEncoder;
+using platform::CollationLocale;
 
 // Sets the collation variables for one test and puts the old values back.
 class EnvironmentGuard {
@@ -156,4 +159,4 @@ TEST(SortBoxPosixTest, ReadsTheStringsInTheirCodePageAndGivesBackTheirBytes) {
 }
 
 } // namespace
-} // namespace trevik::platform
+} // namespace trevik::listing

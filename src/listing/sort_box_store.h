@@ -1,4 +1,4 @@
-// The strings of a sort box and their order by sort keys, built on every core: what every backend's sort box shares.
+// The strings of a sort box and their order by sort keys, built on every core.
 #pragma once
 
 #include <cstddef>
@@ -9,17 +9,12 @@
 #include <string_view>
 #include <vector>
 
-namespace trevik::platform {
+#include "platform/collation.h"
 
-/// Appends the sort key of `text` to `keys`: bytes that compare, in
-/// lexicographic order, as the collation orders the texts. May throw
-/// std::bad_alloc.
-using AppendSortKey = std::function<void(std::string_view text, std::vector<std::uint8_t>& keys)>;
+namespace trevik::listing {
 
-/// Gives an AppendSortKey of its own to each thread that makes keys, for a
-/// collation whose state is not to be shared between threads. Called once
-/// per thread of a sort, on that thread.
-using MakeSortKeyAppender = std::function<AppendSortKey()>;
+using platform::AppendSortKey;
+using platform::MakeSortKeyAppender;
 
 /// Strings kept whole as they were added, read back in the order of their
 /// sort keys, stably: strings whose keys are equal keep the order of adding.
@@ -52,4 +47,4 @@ private:
   std::unique_ptr<Impl> impl_;
 };
 
-} // namespace trevik::platform
+} // namespace trevik::listing

@@ -2,27 +2,12 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
-#include <string>
 #include <string_view>
-#include <utility>
 
-namespace trevik::platform {
+#include "listing/sort_box_store.h"
+#include "platform/collation.h"
 
-/// Which collation a sort box uses.
-struct CollationLocale {
-  CollationLocale(std::string localeName = {}, std::string codePageName = {})
-      : name(std::move(localeName)), codePage(std::move(codePageName)) {}
-
-  /// A locale name such as "ja_JP" or "de_DE"; empty means the user's locale
-  /// from LC_ALL, LC_COLLATE or LANG. The C and POSIX locales use the root
-  /// collation.
-  std::string name;
-  /// The code page the strings are in, as SystemCodePageName() names it
-  /// ("UTF-8", "EUC-JP"); empty means the system code page at the time of
-  /// the sort, the form of the program's names.
-  std::string codePage;
-};
+namespace trevik::listing {
 
 /// Keeps strings in the order of a case-insensitive comparison by the chosen
 /// locale. The sort is stable: strings that compare equal keep the order in
@@ -41,8 +26,7 @@ struct CollationLocale {
 /// never gives back a list in any other order.
 class SortBox {
 public:
-  explicit SortBox(const CollationLocale& locale = {});
-  ~SortBox();
+  explicit SortBox(const platform::CollationLocale& locale = {});
   SortBox(const SortBox&) = delete;
   SortBox& operator=(const SortBox&) = delete;
 
@@ -57,8 +41,9 @@ public:
   std::string_view Item(std::size_t index);
 
 private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  platform::Collation collation_;
+  SortBoxStore store_;
+  platform::AppendSortKey oneThread_;  // the one appender where keys are made on one thread
 };
 
-} // namespace trevik::platform
+} // namespace trevik::listing

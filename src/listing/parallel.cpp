@@ -1,5 +1,5 @@
 // Work split over the machine's threads, with the standard library's threads only.
-#include "platform/parallel.h"
+#include "listing/parallel.h"
 
 #include <algorithm>
 #include <exception>
@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-namespace trevik::platform {
+namespace trevik::listing {
 
 unsigned MachineThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
 
@@ -45,4 +45,4 @@ void ForEachRange(std::size_t count, unsigned parts,
   if (failure) std::rethrow_exception(failure);
 }
 
-} // namespace trevik::platform
+} // namespace trevik::listing

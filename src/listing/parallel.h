@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <functional>
 
-namespace trevik::platform {
+namespace trevik::listing {
 
 /// The number of threads that the machine can run at once; at least 1.
 unsigned MachineThreads();
@@ -18,4 +18,4 @@ unsigned MachineThreads();
 void ForEachRange(std::size_t count, unsigned parts,
                   const std::function<void(std::size_t begin, std::size_t end, unsigned part)>& work);
 
-} // namespace trevik::platform
+} // namespace trevik::listing

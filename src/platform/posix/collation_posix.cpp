@@ -1,5 +1,5 @@
-// The sort box on POSIX: ICU sort keys of a secondary-strength collator of the user's locale.
-#include "platform/sort_box.h"
+// The collation on POSIX: ICU sort keys of a secondary-strength collator of the user's locale.
+#include "platform/collation.h"
 
 #include <cstdlib>
 #include <memory>
@@ -12,7 +12,6 @@
 
 #include "platform/code_page.h"
 #include "platform/posix/icu_replacement.h"
-#include "platform/sort_box_store.h"
 
 namespace trevik::platform {
 
@@ -87,10 +86,9 @@ private:
 
 } // namespace
 
-struct SortBox::Impl {
+struct Collation::Impl {
   UCollator* collator = nullptr;
-  std::string codePage;  // empty: the system code page at the time of the sort
-  SortBoxStore store;
+  std::string codePage;  // empty: the system code page at the time the keys are made
 };
 
 // What one thread needs to make keys: a collator and a converter of its own
@@ -135,7 +133,7 @@ private:
   std::vector<std::uint8_t> key_ = std::vector<std::uint8_t>(256);  // scratch for one key
 };
 
-SortBox::SortBox(const CollationLocale& locale) : impl_(std::make_unique<Impl>()) {
+Collation::Collation(const CollationLocale& locale) : impl_(std::make_unique<Impl>()) {
   impl_->codePage = locale.codePage;
   const std::string name = IcuLocaleName(locale.name.empty() ? LocaleFromEnvironment() : locale.name);
   UErrorCode status = U_ZERO_ERROR;
@@ -152,28 +150,20 @@ SortBox::SortBox(const CollationLocale& locale) : impl_(std::make_unique<Impl>()
   if (impl_->collator != nullptr) ucol_setStrength(impl_->collator, UCOL_SECONDARY);
 }
 
-SortBox::~SortBox() {
+Collation::~Collation() {
   if (impl_->collator != nullptr) ucol_close(impl_->collator);
 }
 
-void SortBox::Clear() { impl_->store.Clear(); }
+// ICU's collators work on several threads at once, each with its own clone.
+bool Collation::KeysOnManyThreads() const { return true; }
 
-void SortBox::Add(std::string_view item) { impl_->store.Add(item); }
-
-std::size_t SortBox::Count() const { return impl_->store.Count(); }
-
-std::string_view SortBox::Item(std::size_t index) {
-  Impl& d = *impl_;
+AppendSortKey Collation::NewAppender() const {
   // Names are bytes of the code page: read as UTF-8 in an EUC-JP locale,
   // most Japanese names would compare as strings of replacement characters.
-  // Each thread of the sort gets a key maker of its own, and none is made
-  // when no sort is due: the list is read back one Item() per entry, and
-  // only the first of them after an Add() sorts, so the system code page is
-  // asked for there too.
-  return d.store.Item(index, MakeSortKeyAppender([&d]() -> AppendSortKey {
-    auto maker = std::make_shared<KeyMaker>(d.collator, d.codePage.empty() ? SystemCodePageName() : d.codePage);
-    return [maker](std::string_view text, std::vector<std::uint8_t>& keys) { maker->Append(text, keys); };
-  }));
+  // The system code page is asked for here, when a sort is due.
+  const Impl& d = *impl_;
+  auto maker = std::make_shared<KeyMaker>(d.collator, d.codePage.empty() ? SystemCodePageName() : d.codePage);
+  return [maker](std::string_view text, std::vector<std::uint8_t>& keys) { maker->Append(text, keys); };
 }
 
 } // namespace trevik::platform
