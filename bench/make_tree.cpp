@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "support/seeded_random.h"
+#include "base/seeded_random.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ struct Parameters {
   std::string dir;
 };
 
-using Random = trevik::test::SeededRandom;
+using Random = trevik::base::SeededRandom;
 
 constexpr const char* kAsciiWords[] = {"report", "Report", "invoice", "photo", "IMG", "draft",  "notes", "backup",
                                        "Data",   "README", "summary", "budget", "Q&A", "design", "test",  "log",

@@ -1,14 +1,27 @@
 #!/usr/bin/env bash
-# Fails when a source file includes a header of a layer above its own, or a system, ICU, GLib or Qt header outside the layer that owns it.
-# Usage: scripts/check-layers.sh [SRC_DIR]   (default: the project's src/)
+# Fails when a file of src/, tests/ or bench/ includes a header of a layer above its own, or a system, ICU, GLib or
+# Qt header outside the layer that owns it.
+# Usage: scripts/check-layers.sh [ROOT]          (default: the project; ROOT holds src/, and tests/ and bench/ if any)
+#        scripts/check-layers.sh --table         the table of the layers, one "LAYER: MAY INCLUDE..." line each
+#        scripts/check-layers.sh --doc PAGE      fails unless the table of PAGE's "## Layers" section is this one
 # Prints one line per offending include, "FILE:LINE: WHAT", and exits 1 when there is any.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-src="${1:-$here/src}"
-cd "$src"
+print_table=false
+doc=""
+if [ "${1:-}" = "--table" ]; then
+  print_table=true
+  shift
+elif [ "${1:-}" = "--doc" ]; then
+  doc="$(realpath "${2:?--doc needs the page to compare}")"
+  shift 2
+fi
+root="${1:-$here}"
+cd "$root"
 
 # The layers, each with the project folders it may include from. A folder not
-# named here belongs to no layer, and any file in it is reported.
+# named here belongs to no layer, and any file in it is reported. The layer
+# table of docs/architecture.md shows this one; a test holds the two equal.
 declare -A may_include=(
   [base]="base"
   [platform]="base platform"
@@ -23,7 +36,43 @@ declare -A may_include=(
   [window/win32]="base platform platform/win32 text listing output pathutil window window/win32"
   [cli]="base platform text listing output pathutil window cli"
   [app]="base platform text listing output pathutil window window/qt window/win32 app"
+  # The tests of a layer see what the layer sees, the backends' own headers
+  # for the platform's, and the tests' support, which stands on the command
+  # line's layer; the suites that drive whole programs see everything they run.
+  [tests/support]="base platform text listing output pathutil window cli tests/support"
+  [tests/base]="base tests/base tests/support"
+  [tests/platform]="base platform platform/posix platform/win32 tests/platform tests/support"
+  [tests/text]="base platform text tests/text tests/support"
+  [tests/listing]="base platform text listing tests/listing tests/support"
+  [tests/pathutil]="base platform pathutil tests/pathutil tests/support"
+  [tests/output]="base platform text listing output tests/output tests/support"
+  [tests/window]="base platform text listing output pathutil window tests/window tests/support"
+  [tests/window/qt]="base platform text listing output pathutil window window/qt tests/window tests/window/qt tests/support"
+  [tests/window/win32]="base platform platform/win32 text listing output pathutil window window/qt window/win32 tests/window tests/window/win32 tests/support"
+  [tests/cli]="base platform text listing output pathutil window cli tests/cli tests/support"
+  [tests/faults]="base platform text listing output pathutil window cli tests/faults tests/support"
+  [tests/fuzz]="base platform text listing output pathutil window cli tests/fuzz tests/support"
+  [tests/packaging]="base platform text listing output pathutil window cli tests/packaging tests/support"
+  [bench]="base platform text listing output pathutil window window/qt bench"
 )
+
+table() { for layer in "${!may_include[@]}"; do echo "$layer: ${may_include[$layer]}"; done | sort; }
+if $print_table; then
+  table
+  exit 0
+fi
+if [ -n "$doc" ]; then
+  # The rows of the page's layer table: | `LAYER` | what it holds | `A` `B` ... |
+  shown="$(awk -F'|' '/^## /{inside = ($0 == "## Layers")} inside && $2 ~ /^ `/ {
+      layer = $2; includes = $(NF-1); gsub(/[` ]/, "", layer); gsub(/`/, "", includes)
+      gsub(/^ +| +$/, "", includes); gsub(/ +/, " ", includes); print layer ": " includes }' "$doc" | sort)"
+  if ! difference="$(diff <(table) <(echo "$shown"))"; then
+    echo "The layer table of $doc differs from this script's (< here, > on the page):"
+    echo "$difference"
+    exit 1
+  fi
+  exit 0
+fi
 
 # Which layers own which headers from outside the project. The standard C++
 # library may be included anywhere.
@@ -46,10 +95,13 @@ standard_headers=" algorithm any array atomic barrier bit bitset charconv chrono
   cstddef cstdint cstdio cstdlib cstring ctime cuchar cwchar cwctype "
 standard_headers=" $(echo $standard_headers) "  # one blank between names, none at the line ends
 
+# The layer of a path relative to ROOT: src/X/... is layer X, tests/X/... is
+# tests/X, bench/... is bench; the nearest named folder above the file.
 layer_of() {
   local dir
   dir="$(dirname "$1")"
-  while [ "$dir" != "." ]; do
+  case "$dir" in src) dir="." ;; src/*) dir="${dir#src/}" ;; esac
+  while [ "$dir" != "." ] && [ "$dir" != "/" ]; do
     if [ -n "${may_include[$dir]+set}" ]; then
       echo "$dir"
       return
@@ -59,8 +111,21 @@ layer_of() {
   echo ""
 }
 
-# The layer a project header belongs to: its folder, or the nearest named one above.
-layer_of_header() { layer_of "$1"; }
+# The layer of a header that `file` includes in quotes. A bare name lies
+# beside the file; a path is looked for where the compiler looks, in src/
+# and then in tests/, and is taken as src/'s when it is in neither.
+layer_of_header() {
+  local file="$1" header="$2"
+  if [[ "$header" != */* ]]; then
+    layer_of "$file"
+  elif [[ "$header" == ../* || "$header" == ./* ]]; then
+    layer_of "$(realpath -m --relative-to=. "$(dirname "$file")/$header")"
+  elif [ -e "tests/$header" ] && [ ! -e "src/$header" ]; then
+    layer_of "tests/$header"
+  else
+    layer_of "src/$header"
+  fi
+}
 
 include_pattern='^[[:space:]]*#[[:space:]]*include[[:space:]]*(["<])([^">]+)[">]'
 
@@ -85,19 +150,30 @@ while IFS= read -r -d '' file; do
     kind="${BASH_REMATCH[1]}"
     header="${BASH_REMATCH[2]}"
     if [ "$kind" = '"' ]; then
-      target="$(layer_of_header "$header")"
+      target="$(layer_of_header "$file" "$header")"
       if [ -z "$target" ] || [[ "$allowed" != *" $target "* ]]; then
         report "$file:$line_no: $layer includes \"$header\" of ${target:-no layer}"
       fi
       continue
     fi
     [[ "$standard_headers" == *" $header "* ]] && continue
+    # The tests and the benchmark may ask the system directly to lay out
+    # their scenes; only Qt stays with those that drive the Qt window.
+    if [[ "$layer" == tests/* || "$layer" == bench ]]; then
+      case "$header" in
+        Q*|QtCore/*|QtGui/*|QtWidgets/*|QtTest/*) ;;
+        *) continue ;;
+      esac
+      [[ " tests/window/qt tests/packaging bench " == *" $layer "* ]] && continue
+      report "$file:$line_no: $layer includes <$header>, which belongs to tests/window/qt, tests/packaging, bench"
+      continue
+    fi
     owners="$(owner_of_system_header "$header")"
     if [[ " $owners " != *" $layer "* ]]; then
       report "$file:$line_no: $layer includes <$header>, which belongs to ${owners// /, }"
     fi
   done < "$file"
-done < <(find . -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
+done < <(find src tests bench -type f \( -name '*.h' -o -name '*.cpp' \) -not -path 'tests/layers/*' -print0 2>/dev/null | sort -z)
 
 if [ "$violations" -gt 0 ]; then
   echo "$violations include(s) break the layering" >&2

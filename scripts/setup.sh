@@ -14,6 +14,8 @@ packages=(
   # The tests of the installed files: man's formatter, bash's completion, the validators.
   groff-base bash-completion desktop-file-utils appstream
   xvfb openbox x11-utils
+  # The benchmark's share stand-in, which the fault suite mounts too.
+  libfuse3-dev fuse3
 )
 "$here/scripts/install-packages.sh" "${packages[@]}"
 

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "base/path_syntax.h"
 #include "listing/separator_replacement.h"
 #include "platform/separator.h"
 
@@ -21,19 +22,14 @@ constexpr bool NeedsEntity(unsigned char byte) {
 // Characters that keep their meaning in a path: encoding them would turn a
 // relative path of folders into one name.
 constexpr bool IsSeparatorCharacter(unsigned char byte) {
-  if (byte == '/') return true;
-  if constexpr (platform::kFolderSeparator == '\\') return byte == '\\';
-  return false;
+  return base::SystemSplitsFoldersAt(static_cast<char>(byte), platform::NativePathSyntax());
 }
 
 // A colon means a drive only right after the drive's letter at the entry's
 // start; anywhere else it would let an entry such as "javascript:..." name a
 // scheme instead of a file.
 constexpr bool IsDriveColon(std::string_view text, std::size_t at, EntryPart part) {
-  if constexpr (platform::kFolderSeparator != '\\') return false;
-  const auto first = static_cast<unsigned char>(text[0]);
-  return part == EntryPart::Start && at == 1 && text[at] == ':' &&
-         ((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z'));
+  return part == EntryPart::Start && base::IsDriveColonAt(text, at, platform::NativePathSyntax());
 }
 
 constexpr bool IsUnreserved(unsigned char byte) {

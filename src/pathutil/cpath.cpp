@@ -8,30 +8,7 @@
 
 namespace trevik::pathutil {
 
-namespace {
-
-// Where the name part begins and the folder part ends. With the Windows
-// syntax a drive part ("C:") stands in for a folder when no "\" is present;
-// its end then lacks the separator that GetPath() supplies.
-struct Split {
-  std::size_t nameBegins = 0;
-  bool hasFolder = false;
-  bool folderEndsWithSeparator = false;
-};
-
-Split SplitPath(std::string_view path, PathSyntax syntax) {
-  const char separator = platform::FolderSeparatorOf(syntax);
-  if (const std::size_t last = path.rfind(separator); last != std::string_view::npos)
-    return {last + 1, true, true};
-  if (syntax == PathSyntax::Windows) {
-    if (const std::size_t colon = path.find(':'); colon != std::string_view::npos) return {colon + 1, true, false};
-  }
-  return {};
-}
-
-} // namespace
-
-std::string cPath::GetFileName() const { return fileName_.substr(SplitPath(fileName_, syntax_).nameBegins); }
+std::string cPath::GetFileName() const { return fileName_.substr(base::SplitPath(fileName_, syntax_).nameBegins); }
 
 std::string cPath::GetExt() const {
   const std::string name = GetFileName();
@@ -40,7 +17,7 @@ std::string cPath::GetExt() const {
 }
 
 std::string cPath::GetPath() const {
-  const Split split = SplitPath(fileName_, syntax_);
+  const base::PathSplit split = base::SplitPath(fileName_, syntax_);
   if (!split.hasFolder) return {};
   std::string folder = fileName_.substr(0, split.nameBegins);
   if (!split.folderEndsWithSeparator) folder += Separator();
@@ -61,7 +38,7 @@ std::string cPath::GetShortPathName() const { return platform::ShortPathName(fil
 
 std::string cPath::GetFullPathName(std::string_view PathName, std::string_view FileName) const {
   std::string full(PathName);
-  if (full.empty() || full.back() != Separator()) full += Separator();
+  if (!base::EndsWithSeparatorOf(full, syntax_)) full += Separator();
   full += FileName;
   return full;
 }

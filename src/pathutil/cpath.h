@@ -4,13 +4,14 @@
 #include <string>
 #include <string_view>
 
-#include "platform/path_syntax.h"
+#include "base/path_syntax.h"
+#include "platform/separator.h"
 #include "platform/shell_folders.h"
 
 namespace trevik::pathutil {
 
+using base::PathSyntax;
 using platform::NativePathSyntax;
-using platform::PathSyntax;
 
 /// How AddDblQuot() decides to quote (its argument NotCheckSpace).
 enum class DoubleQuote {
@@ -128,7 +129,7 @@ private:
   /// full case mapping); otherwise, and for a word without letters, as it is.
   static std::string CapitalizeWord(std::string_view word);
 
-  char Separator() const { return platform::FolderSeparatorOf(syntax_); }
+  char Separator() const { return base::FolderSeparatorOf(syntax_); }
 
   PathSyntax syntax_;
   std::string fileName_;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/separator.h"
+
 namespace trevik::platform {
 
 /// The root folders of the mounted volumes that hold files, each once, in
@@ -27,9 +29,9 @@ namespace trevik::platform {
 std::vector<std::string> DriveRoots(std::string* error = nullptr);
 
 /// The drive among `drives` (roots as DriveRoots() gives them) that holds
-/// `folder`: the one with the longest path that is `folder` itself or one of
-/// its ancestors, compared as the system compares names (on Windows the
-/// letters' case ignored). Nothing when none is.
-std::optional<std::string> DriveOf(std::string_view folder, const std::vector<std::string>& drives);
+/// `folder`, by the platform's own path syntax (see base::DriveOf()).
+inline std::optional<std::string> DriveOf(std::string_view folder, const std::vector<std::string>& drives) {
+  return base::DriveOf(folder, drives, NativePathSyntax());
+}
 
 } // namespace trevik::platform

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/code_page.h"
+#include "platform/separator.h"
 
 namespace trevik::text {
 
@@ -36,11 +37,7 @@ enum class WildcardRules {
 /// The rules of the platform's own directory search: Dos on Windows, Plain
 /// elsewhere.
 constexpr WildcardRules NativeWildcardRules() {
-#if defined(_WIN32)
-  return WildcardRules::Dos;
-#else
-  return WildcardRules::Plain;
-#endif
+  return platform::NativePathSyntax() == platform::PathSyntax::Windows ? WildcardRules::Dos : WildcardRules::Plain;
 }
 
 /// A compiled wildcard pattern.

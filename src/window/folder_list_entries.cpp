@@ -1,10 +1,8 @@
 // What the folder list Dir1 shows, read from the file system without a toolkit.
 #include "window/folder_list_entries.h"
 
-#include "platform/folder_reader.h"
-#include "platform/path_syntax.h"
-#include "platform/separator.h"
 #include "listing/sort_box.h"
+#include "platform/folder_reader.h"
 
 namespace trevik::window {
 
@@ -12,41 +10,21 @@ namespace {
 
 constexpr char kSeparator = platform::kFolderSeparator;
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// "\\server\share\": the share's name ends the root, so that nothing above it
-// (the server, which is no folder) is offered.
-std::size_t ShareRootLength(std::string_view path) {
-  const std::size_t serverEnd = path.find(kSeparator, 2);
-  if (serverEnd == std::string_view::npos || serverEnd == 2) return 0;
-  const std::size_t shareEnd = path.find(kSeparator, serverEnd + 1);
-  // "\\server\" and "\\server\\x" name no share.
-  if (shareEnd == serverEnd + 1 || serverEnd + 1 == path.size()) return 0;
-  return shareEnd == std::string_view::npos ? path.size() : shareEnd + 1;
-}
-
 } // namespace
 
-std::size_t RootLength(std::string_view path) {
-  if (platform::NativePathSyntax() == platform::PathSyntax::Posix) return !path.empty() && path[0] == kSeparator ? 1 : 0;
-  if (path.size() >= 3 && IsLetter(path[0]) && path[1] == ':' && path[2] == kSeparator) return 3;
-  if (path.size() >= 2 && path[0] == kSeparator && path[1] == kSeparator) return ShareRootLength(path);
-  return 0;
-}
-
-std::string OpenedFolderPath(std::string_view folder) {
-  const std::size_t root = RootLength(folder);
+std::string OpenedFolderPath(std::string_view folder, base::PathSyntax syntax) {
+  const std::size_t root = base::RootLength(folder, syntax);
   if (root == 0) return {};
   std::string path(folder);
-  while (path.size() > root && platform::EndsWithSeparator(path)) path.pop_back();
-  if (path.size() == root && !platform::EndsWithSeparator(path)) path += kSeparator;
+  while (path.size() > root && base::EndsWithSeparatorOf(path, syntax)) path.pop_back();
+  if (path.size() == root && !base::EndsWithSeparatorOf(path, syntax)) path += base::FolderSeparatorOf(syntax);
   return path;
 }
 
 std::vector<FolderListEntry> FolderListEntries(const std::string& opened, std::string* error) {
   if (error) error->clear();
   std::vector<FolderListEntry> entries;
-  const std::size_t root = RootLength(opened);
+  const std::size_t root = base::RootLength(opened, platform::NativePathSyntax());
   if (root == 0) return entries;
 
   entries.push_back({opened.substr(0, root), opened.substr(0, root), 0, FolderLevel::Ancestor});

@@ -6,6 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/path_syntax.h"
+#include "platform/separator.h"
+
 namespace trevik::window {
 
 /// How a line of the folder list stands to the opened folder.
@@ -30,17 +33,11 @@ struct FolderListEntry {
   friend bool operator==(const FolderListEntry&, const FolderListEntry&) = default;
 };
 
-/// The length of the root at the start of `path`: "/" on Linux; "C:\" or
-/// "\\server\share\" on Windows (the share's root also without its final
-/// separator). 0 when `path` does not begin with a root: a relative path,
-/// "C:" alone, the empty text.
-std::size_t RootLength(std::string_view path);
-
 /// `folder` as the folder list holds an opened folder: its final separators
 /// taken off, except the one that ends a root, which is added where it is
 /// missing ("\\server\share" gives "\\server\share\"). Empty when `folder`
 /// does not begin with a root.
-std::string OpenedFolderPath(std::string_view folder);
+std::string OpenedFolderPath(std::string_view folder, base::PathSyntax syntax = platform::NativePathSyntax());
 
 /// The lines of the folder list opened at `opened` (as OpenedFolderPath()
 /// gives it): the root, each folder on the way down, the opened folder, then

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "fault_table.h"
-#include "pathutil/child_process.h"
+#include "support/run_in_child.h"
 #include "pathutil/cpath.h"
-#include "pathutil/sealed_desktop.h"
+#include "support/sealed_desktop.h"
 #include "base/false_warnings.h"
 #include "support/temp_tree.h"
 

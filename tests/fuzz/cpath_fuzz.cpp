@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto parts = trevik::fuzz::SplitAtNul(trevik::fuzz::AsText(data + 1, size - 1));
   const std::string fileName(parts[0]);
   const std::string_view folderText = parts.size() > 1 ? parts[1] : std::string_view();
-  const char separator = trevik::platform::FolderSeparatorOf(syntax);
+  const char separator = trevik::base::FolderSeparatorOf(syntax);
   const std::string sep(1, separator);
   const char* syntaxName = syntax == PathSyntax::Windows ? "Windows" : "POSIX";
 

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "pathutil/child_process.h"
+#include "support/run_in_child.h"
 #include "support/temp_tree.h"
 
 namespace trevik::pathutil {

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "pathutil/child_process.h"
-#include "pathutil/sealed_desktop.h"
+#include "support/run_in_child.h"
+#include "support/sealed_desktop.h"
 #include "support/temp_tree.h"
 #include "base/false_warnings.h"
 

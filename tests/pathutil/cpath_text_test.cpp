@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/path_syntax.h"
+#include "platform/separator.h"
 
 namespace trevik::pathutil {
 namespace {

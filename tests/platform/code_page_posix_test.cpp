@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "encoder_table.h"
-#include "platform/path_syntax.h"
+#include "platform/separator.h"
 #include "support/locale_guard.h"
 #include "support/temp_tree.h"
 

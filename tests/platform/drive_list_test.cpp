@@ -1,4 +1,4 @@
-// Tests of the drive list: the volumes it offers, and the drive that holds a folder.
+// Tests of the drive list: the volumes it offers, and the drive that holds a fresh folder.
 #include "platform/drive_list.h"
 
 #include <gtest/gtest.h>
@@ -10,34 +10,6 @@
 
 namespace trevik::platform {
 namespace {
-
-TEST(DriveList, DriveOfAFolderIsTheDeepestDriveThatHoldsIt) {
-  std::vector<std::string> drives;
-  for (const char* drive : {"/", "/media/usb", "/media/usb/inner", "/tmp"}) drives.push_back(test::Native(drive));
-  const std::pair<const char*, const char*> cases[] = {
-      {"/", "/"},
-      {"/home/u", "/"},
-      {"/media/usb", "/media/usb"},
-      {"/media/usb/", "/media/usb"},
-      {"/media/usb/x/y", "/media/usb"},
-      {"/media/usb2/x", "/"},
-      {"/media/usb/inner/z", "/media/usb/inner"},
-      {"/tmp/a", "/tmp"},
-  };
-  for (auto [folder, expected] : cases) {
-    SCOPED_TRACE(folder);
-    const std::optional<std::string> drive = DriveOf(test::Native(folder), drives);
-    ASSERT_TRUE(drive.has_value());
-    EXPECT_EQ(*drive, test::Native(expected));
-  }
-}
-
-TEST(DriveList, FolderOnNoListedDriveHasNone) {
-  EXPECT_FALSE(DriveOf(test::Native("/home/u"), {test::Native("/media/usb"), test::Native("/tmp")}).has_value());
-  EXPECT_FALSE(DriveOf(test::Native("relative/path"), {test::Native("/")}).has_value());
-  EXPECT_FALSE(DriveOf(test::Native("/x"), {}).has_value());
-  EXPECT_FALSE(DriveOf("", {test::Native("/")}).has_value());
-}
 
 TEST(DriveList, DrivesAreFoldersEachOnceInOrder) {
   std::string error;

@@ -1,4 +1,4 @@
-// Tests of the drive list on Windows: the logical drives, and drive letters compared without case.
+// Tests of the drive list on Windows: the logical drives, and the drive of a folder by the Windows syntax.
 #include "platform/drive_list.h"
 
 #include <gtest/gtest.h>
@@ -29,20 +29,10 @@ TEST(DriveListWindows, DrivesAreTheLogicalDrivesRootsWithTheSystemsAmongThem) {
   EXPECT_NE(std::find(drives.begin(), drives.end(), systemDrive), drives.end());
 }
 
-TEST(DriveListWindows, DriveLettersAreComparedWithoutCase) {
-  const std::vector<std::string> drives = {"C:\\", "D:\\"};
-  const std::pair<const char*, const char*> cases[] = {
-      {"c:\\data", "C:\\"}, {"C:\\Data\\", "C:\\"}, {"d:\\", "D:\\"}, {"D:\\x\\y", "D:\\"},
-  };
-  for (auto [folder, expected] : cases) {
-    SCOPED_TRACE(folder);
-    const std::optional<std::string> drive = DriveOf(folder, drives);
-    ASSERT_TRUE(drive.has_value());
-    EXPECT_EQ(*drive, expected);
-  }
-  // A drive letter alone names the drive's current folder, which lies on no root.
-  EXPECT_FALSE(DriveOf("d:", drives).has_value());
-  EXPECT_FALSE(DriveOf("E:\\x", drives).has_value());
+TEST(DriveListWindows, TheDriveOfAFolderFollowsTheWindowsSyntax) {
+  const std::optional<std::string> drive = DriveOf("c:\\data", {"C:\\", "D:\\"});
+  ASSERT_TRUE(drive.has_value());
+  EXPECT_EQ(*drive, "C:\\");
 }
 
 } // namespace

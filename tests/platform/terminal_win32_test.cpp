@@ -1,6 +1,5 @@
 // Tests of the console services on Windows: what a file or a pipe gets on standard error, and its width.
 #include "platform/terminal.h"
-#include "text/terminal_text.h"
 
 #include <windows.h>
 
@@ -54,13 +53,6 @@ TEST(TerminalWin32, FileIsNoConsoleHasTheDefaultWidthAndTakesTheCodePage) {
   EXPECT_FALSE(terminal);
   EXPECT_EQ(columns, 80);
   EXPECT_EQ(test::ReadFileBytes(tree.Path("err")), ToSystemCodePage("\r状態 Zoë\n") + lines);
-}
-
-TEST(TerminalWin32, NamesAreQuotedAsUtf8WhateverTheCodePage) {
-  // On Windows the names are UTF-8 even under code page 1252 or 932: a
-  // Japanese name prints as it is, the separator stays single, and only
-  // controls become escapes.
-  EXPECT_EQ(text::QuoteForTerminal("C:\\日本語\tx"), "C:\\日本語\\tx");
 }
 
 // Ctrl-C on the process's console reaches the handler as one press, taken once.

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "support/seeded_random.h"
+#include "base/seeded_random.h"
 
 namespace trevik::test {
 
@@ -28,7 +28,7 @@ constexpr bool kLinksCanBeMade = true;
 } // namespace
 
 std::vector<std::string> GenerateTree(TempTree& tree, const TreeShape& shape) {
-  SeededRandom random(shape.seed);
+  base::SeededRandom random(shape.seed);
   const auto below = [&random](std::size_t bound) { return static_cast<int>(random.Below(bound)); };
   std::vector<std::string> folders{""};
   std::vector<int> depths{0};

@@ -11,7 +11,7 @@
 #include "platform/case_mapping.h"
 #include "platform/code_page.h"
 #include "base/false_warnings.h"
-#include "platform/path_syntax.h"
+#include "platform/separator.h"
 #include "support/locale_guard.h"
 #include "support/reference_wildcard.h"
 #include "support/under_wine.h"

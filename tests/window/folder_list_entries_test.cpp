@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/path_syntax.h"
+#include "base/path_syntax.h"
 #include "platform/separator.h"
 #include "support/temp_tree.h"
 
@@ -18,7 +18,7 @@ struct RootCase {
   const char* opened;  // OpenedFolderPath()
 };
 
-TEST(FolderListEntries, RootsAndOpenedPathsFollowThePlatformsSyntax) {
+TEST(FolderListEntries, RootsAndOpenedPathsFollowEachSyntax) {
   const std::vector<RootCase> posix = {
       {"/", 1, "/"},          {"//", 1, "/"},           {"/data", 1, "/data"}, {"/data/", 1, "/data"},
       {"/data//", 1, "/data"}, {"/a/b/c", 1, "/a/b/c"}, {"data/", 0, ""},      {"", 0, ""},
@@ -40,9 +40,17 @@ TEST(FolderListEntries, RootsAndOpenedPathsFollowThePlatformsSyntax) {
       {"\\\\server\\", 0, ""},
       {"\\\\\\share", 0, ""},
   };
-  for (const RootCase& c : kWindows ? windows : posix) {
+  for (const base::PathSyntax syntax : {base::PathSyntax::Posix, base::PathSyntax::Windows}) {
+    for (const RootCase& c : syntax == base::PathSyntax::Windows ? windows : posix) {
+      SCOPED_TRACE(c.path);
+      EXPECT_EQ(base::RootLength(c.path, syntax), c.root);
+      EXPECT_EQ(OpenedFolderPath(c.path, syntax), c.opened);
+    }
+  }
+  // The platform's own syntax is the default.
+  const std::vector<RootCase>& native = kWindows ? windows : posix;
+  for (const RootCase& c : native) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(RootLength(c.path), c.root);
     EXPECT_EQ(OpenedFolderPath(c.path), c.opened);
   }
 }
@@ -55,7 +63,7 @@ TEST(FolderListEntries, AncestorsFromTheRootTheOpenedFolderThenItsSubFoldersSort
   const std::vector<FolderListEntry> entries = FolderListEntries(top);
 
   std::vector<FolderListEntry> expected;
-  const std::size_t root = RootLength(top);
+  const std::size_t root = base::RootLength(top, platform::NativePathSyntax());
   expected.push_back({top.substr(0, root), top.substr(0, root), 0, FolderLevel::Ancestor});
   int depth = 0;
   for (std::size_t from = root; from < top.size();) {

@@ -1,7 +1,7 @@
 // Tests of the start-up texts of txtTarget and txtSavePath.
 #include "window/startup_defaults.h"
 
-#include "platform/path_syntax.h"
+#include "platform/separator.h"
 #include "support/temp_tree.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "pathutil/child_process.h"
+#include "support/run_in_child.h"
 #include "support/temp_tree.h"
 
 namespace trevik::test {

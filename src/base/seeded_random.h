@@ -1,10 +1,10 @@
-// A random number generator that gives the same numbers for the same seed everywhere, for trees laid out from a seed.
+// A random number generator that gives the same numbers for the same seed everywhere: the tests' trees and the benchmark's are laid out from it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-namespace trevik::test {
+namespace trevik::base {
 
 /// splitmix64: the same numbers on every machine and library, which the
 /// standard distributions do not promise. Used by the tests' generated trees
@@ -30,4 +30,4 @@ private:
   std::uint64_t state_;
 };
 
-} // namespace trevik::test
+} // namespace trevik::base
