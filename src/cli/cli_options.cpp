@@ -18,12 +18,14 @@ struct OptionRow {
 };
 
 constexpr OptionRow kOptions[] = {
-    {'b', "base", Takes::Value},       {'p', "pattern", Takes::Value}, {'s', "subfolders", Takes::Nothing},
-    {'r', "relative", Takes::Nothing}, {'d', "folders-only", Takes::Nothing}, {'S', "sort", Takes::Nothing},
-    {'R', "replace", Takes::Value},    {'P', "prefix", Takes::Value},  {0, "lst", Takes::Nothing},
-    {0, "htm", Takes::Nothing},        {0, "txt", Takes::Nothing},     {'q', "quiet", Takes::Nothing},
-    {0, "no-follow", Takes::Nothing},  {0, "jobs", Takes::Value},       {'h', "help", Takes::Nothing},
-    {0, "version", Takes::Nothing},
+    {'b', "base", Takes::Value},         {'p', "pattern", Takes::Value},       {'x', "exclude", Takes::Value},
+    {'s', "subfolders", Takes::Nothing}, {0, "max-depth", Takes::Value},       {'r', "relative", Takes::Nothing},
+    {'d', "folders-only", Takes::Nothing}, {'S', "sort", Takes::Nothing},      {'R', "replace", Takes::Value},
+    {'P', "prefix", Takes::Value},       {0, "lst", Takes::Nothing},           {0, "htm", Takes::Nothing},
+    {0, "txt", Takes::Nothing},          {'o', "output", Takes::Value},        {0, "stdout", Takes::Nothing},
+    {'0', "null", Takes::Nothing},       {0, "crlf", Takes::Nothing},          {'q', "quiet", Takes::Nothing},
+    {0, "progress", Takes::Nothing},     {0, "no-follow", Takes::Nothing},     {0, "jobs", Takes::Value},
+    {'h', "help", Takes::Nothing},       {0, "version", Takes::Nothing},
 };
 
 const OptionRow* FindShort(char c) {
@@ -46,12 +48,46 @@ std::optional<unsigned> ParseJobs(std::string_view text) {
   return value;
 }
 
+// A whole number from 0 up, or nothing.
+std::optional<std::size_t> ParseDepth(std::string_view text) {
+  std::size_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// What parsing gathers before it settles the options.
+struct Gathered {
+  std::vector<std::string> patterns;
+  bool null = false;
+  bool crlf = false;
+};
+
 // Applies one option; false when it ends parsing (help, version, a bad value).
-bool Apply(const OptionRow& o, const std::string& value, ParsedCommandLine& out) {
+bool Apply(const OptionRow& o, const std::string& value, ParsedCommandLine& out, Gathered& gathered,
+           const Messages& messages) {
   CliOptions& opt = out.options;
   const std::string_view n = o.longName;
+  const auto fail = [&](std::string error) {
+    out.action = ParsedCommandLine::Action::UsageError;
+    out.error = std::move(error);
+    return false;
+  };
   if (n == "base") opt.base = value;
-  else if (n == "pattern") opt.pattern = value;
+  else if (n == "pattern") gathered.patterns.push_back(value);
+  else if (n == "exclude") opt.excludes.push_back(value);
+  else if (n == "max-depth") {
+    const std::optional<std::size_t> depth = ParseDepth(value);
+    if (!depth) return fail(messages.Text(Say::BadMaxDepth, {value}));
+    opt.maxDepth = depth;
+    opt.subfolders = true;
+  } else if (n == "output") {
+    if (value != "-") return fail(messages.Text(Say::BadOutput, {value}));
+    opt.toStdout = true;
+  } else if (n == "stdout") opt.toStdout = true;
+  else if (n == "null") gathered.null = true;
+  else if (n == "crlf") gathered.crlf = true;
+  else if (n == "progress") opt.progress = true;
   else if (n == "subfolders") opt.subfolders = true;
   else if (n == "relative") opt.relative = true;
   else if (n == "folders-only") opt.foldersOnly = true;
@@ -65,11 +101,7 @@ bool Apply(const OptionRow& o, const std::string& value, ParsedCommandLine& out)
   else if (n == "no-follow") opt.noFollow = true;
   else if (n == "jobs") {
     const std::optional<unsigned> jobs = ParseJobs(value);
-    if (!jobs) {
-      out.action = ParsedCommandLine::Action::UsageError;
-      out.error = "option '--jobs' needs a whole number from 1 to " + std::to_string(kMostJobs) + ", not '" + value + "'";
-      return false;
-    }
+    if (!jobs) return fail(messages.Text(Say::BadJobs, {std::to_string(kMostJobs), value}));
     opt.jobs = *jobs;
   }
   else if (n == "help") {
@@ -91,8 +123,9 @@ ParsedCommandLine UsageError(std::string message) {
 
 } // namespace
 
-ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const Messages& messages) {
   ParsedCommandLine out;
+  Gathered gathered;
   std::vector<std::string> operands;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -109,7 +142,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       const std::size_t eq = arg.find('=');
       const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
       const OptionRow* o = FindLong(name);
-      if (o == nullptr) return UsageError("unknown option '--" + name + "'");
+      if (o == nullptr) return UsageError(messages.Text(Say::UnknownOption, {"--" + name}));
       std::string value;
       if (o->takes == Takes::Value) {
         if (eq != std::string::npos) {
@@ -117,17 +150,17 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
         } else if (i + 1 < args.size()) {
           value = args[++i];
         } else {
-          return UsageError("option '--" + name + "' needs a value");
+          return UsageError(messages.Text(Say::NeedsValue, {"--" + name}));
         }
       } else if (eq != std::string::npos) {
-        return UsageError("option '--" + name + "' takes no value");
+        return UsageError(messages.Text(Say::TakesNoValue, {"--" + name}));
       }
-      if (!Apply(*o, value, out)) return out;
+      if (!Apply(*o, value, out, gathered, messages)) return out;
       continue;
     }
     for (std::size_t k = 1; k < arg.size(); ++k) {
       const OptionRow* o = FindShort(arg[k]);
-      if (o == nullptr) return UsageError(std::string("unknown option '-") + arg[k] + "'");
+      if (o == nullptr) return UsageError(messages.Text(Say::UnknownOption, {std::string("-") + arg[k]}));
       std::string value;
       if (o->takes == Takes::Value) {
         if (k + 1 < arg.size()) {
@@ -135,20 +168,33 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
         } else if (i + 1 < args.size()) {
           value = args[++i];
         } else {
-          return UsageError(std::string("option '-") + arg[k] + "' needs a value");
+          return UsageError(messages.Text(Say::NeedsValue, {std::string("-") + arg[k]}));
         }
-        if (!Apply(*o, value, out)) return out;
+        if (!Apply(*o, value, out, gathered, messages)) return out;
         break;
       }
-      if (!Apply(*o, value, out)) return out;
+      if (!Apply(*o, value, out, gathered, messages)) return out;
     }
   }
-  if (operands.empty()) return UsageError("no folder to list was given");
-  if (operands.size() > 1) return UsageError("only one folder can be listed, got '" + operands[1] + "' too");
-  // It would match no name, and the run would replace a good list with an
-  // empty one.
-  if (out.options.pattern.empty()) return UsageError("the pattern is empty; '*' matches every name");
-  out.options.target = operands.front();
+  if (operands.empty()) return UsageError(messages.Text(Say::NoTarget));
+  CliOptions& opt = out.options;
+  // An empty pattern would match no name, and the run would replace a good
+  // list with an empty one; an empty exclude would leave out nothing.
+  for (const std::string& p : gathered.patterns)
+    if (p.empty()) return UsageError(messages.Text(Say::EmptyPattern));
+  for (const std::string& x : opt.excludes)
+    if (x.empty()) return UsageError(messages.Text(Say::EmptyExclude));
+  if (gathered.null && gathered.crlf) return UsageError(messages.Text(Say::TwoLineEnds));
+  if ((gathered.null || gathered.crlf) && !opt.toStdout) return UsageError(messages.Text(Say::LineEndWithoutStdout));
+  opt.stdoutEnd = gathered.null ? CliOptions::StdoutEnd::Nul
+                  : gathered.crlf ? CliOptions::StdoutEnd::CrLf
+                                  : CliOptions::StdoutEnd::Lf;
+  if (!gathered.patterns.empty()) {
+    opt.pattern = gathered.patterns.front();
+    opt.morePatterns.assign(gathered.patterns.begin() + 1, gathered.patterns.end());
+  }
+  opt.target = operands.front();
+  opt.moreTargets.assign(operands.begin() + 1, operands.end());
   return out;
 }
 
@@ -159,34 +205,59 @@ std::vector<OptionInfo> Options() {
 }
 
 std::string HelpText() {
-  return "Usage: trevik-list [options] TARGET\n"
-         "Lists the files under the folder TARGET and saves the list as BASE.lst, BASE.htm\n"
-         "and BASE.txt (plain lists and an HTML page of links).\n"
+  return "Usage: trevik-list [options] TARGET...\n"
+         "Lists the files under each folder TARGET, in turn, and saves the list as BASE.lst,\n"
+         "BASE.htm and BASE.txt (plain lists and an HTML page of links), or gives it out on\n"
+         "standard output. A relative TARGET is made a full path from the current folder.\n"
          "\n"
          "  -b, --base PATH       output base path: folder and base file name (default ./Tovmark)\n"
          "  -p, --pattern PATTERN list only entries matching PATTERN: * any run, ? one character,\n"
-         "                        case ignored (default *.*, everything)\n"
+         "                        case ignored (default *.*, everything); given again, an entry\n"
+         "                        that matches any of them is listed\n"
+         "  -x, --exclude PATTERN leave out entries whose name matches PATTERN and do not enter\n"
+         "                        folders whose name matches it; may be given again\n"
          "  -s, --subfolders      list the sub-folders too\n"
-         "  -r, --relative        names relative to TARGET\n"
+         "      --max-depth N     list the sub-folders N levels deep (0: TARGET alone, as without -s)\n"
+         "  -r, --relative        names relative to their TARGET\n"
          "  -d, --folders-only    list folders, not entries: every folder in which PATTERN\n"
          "                        finds a plain folder entry, its own . included\n"
-         "  -S, --sort            sort the list\n"
+         "  -S, --sort            sort the list (each TARGET's part on its own)\n"
          "  -R, --replace TEXT    replace the folder separator / by TEXT\n"
          "  -P, --prefix TEXT     put TEXT in front of every entry\n"
          "      --lst, --htm, --txt\n"
-         "                        which lists to write (none given: --txt)\n"
+         "                        which lists to write (none given: --txt, unless -o -)\n"
+         "      --stdout          give the list (as in BASE.txt) out on standard output as it is\n"
+         "                        made, each line ended by LF; with --lst, --htm or --txt the files\n"
+         "                        are written too\n"
+         "  -o, --output OUT      OUT can only be -, standard output: -o - is --stdout\n"
+         "  -0, --null            end each entry on standard output with NUL instead (xargs -0)\n"
+         "      --crlf            end each line on standard output with CR LF, as in the files\n"
          "  -q, --quiet           no progress line and no completion message\n"
+         "      --progress        the progress line and the completion message even with -o -\n"
          "      --no-follow       list links to folders as entries without entering them\n"
          "      --jobs N          read folders on N threads (default: one per core; 1 reads them\n"
          "                        one at a time, as the walk comes to them)\n"
          "  -h, --help            show this help\n"
          "      --version         show the version\n"
          "\n"
+         "Examples:\n"
+         "  trevik-list -s -o - ~/Music | sort        the list into a pipe\n"
+         "  trevik-list -s -p '*.jpg' -p '*.png' -b ~/photos ~/Pictures\n"
+         "                                            several patterns, into ~/photos.txt\n"
+         "  trevik-list -s -x .git -x node_modules --stdout src | head\n"
+         "                                            leave folders out\n"
+         "  trevik-list -s -p '*.log' -0 -o - /var/log | xargs -0 du -sh\n"
+         "                                            a NUL-separated list into xargs -0\n"
+         "\n"
+         "The progress line and the completion message are shown only on a terminal, and not\n"
+         "while the list goes to standard output. Messages are in Japanese where the locale's\n"
+         "language is Japanese, in English otherwise.\n"
          "Ctrl-C, SIGTERM and SIGHUP cancel: the list being written is not saved, and an older file\n"
          "of its name is kept.\n"
-         "Exit status: 0 done; 1 a list could not be written, TARGET could not be opened, some\n"
-         "folders could not be read, or memory ran out; 2 a usage error or a wrong base path;\n"
-         "128 + the signal's number when cancelled (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP).\n";
+         "Exit status: 0 done; 1 a list could not be written (a closed pipe on standard output\n"
+         "included), a TARGET could not be opened, some folders could not be read, or memory ran\n"
+         "out; 2 a usage error or a wrong base path; 128 + the signal's number when cancelled\n"
+         "(130 Ctrl-C, 143 SIGTERM, 129 SIGHUP).\n";
 }
 
 std::string VersionText() { return "trevik-list " TREVIK_VERSION "\n"; }

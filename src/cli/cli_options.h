@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_messages.h"
+
 namespace trevik::cli {
 
 /// The most threads --jobs may ask for: more than this only wait on one
@@ -13,9 +15,25 @@ inline constexpr unsigned kMostJobs = 1024;
 
 /// What the command line asks for; the defaults are the window's.
 struct CliOptions {
+  /// The first folder to list; the others follow in moreTargets.
   std::string target;
+  std::vector<std::string> moreTargets;
   std::string base = "./Tovmark";
+  /// The first pattern; an entry is listed when it or any of morePatterns
+  /// matches its name.
   std::string pattern = "*.*";
+  std::vector<std::string> morePatterns;
+  /// Names left out: such entries are not listed, such folders not entered.
+  std::vector<std::string> excludes;
+  /// How many levels of sub-folders are listed; given, it lists sub-folders.
+  std::optional<std::size_t> maxDepth;
+  /// The plain list on standard output as well (-o -).
+  bool toStdout = false;
+  /// What ends a line of the list on standard output.
+  enum class StdoutEnd { Lf, Nul, CrLf } stdoutEnd = StdoutEnd::Lf;
+  /// The progress line and the completion message even when the list goes
+  /// to standard output.
+  bool progress = false;
   bool subfolders = false;
   bool relative = false;
   bool foldersOnly = false;
@@ -44,7 +62,10 @@ struct ParsedCommandLine {
 /// Parses the arguments after the program's name. Short options may be
 /// grouped (-srS) and take their value attached or as the next argument; long
 /// options take theirs after "=" or as the next argument; "--" ends options.
-ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
+/// -p and -x may come more than once; every operand is a target. A usage
+/// error is said in `messages`' language.
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args,
+                                   const Messages& messages = Messages(platform::MessageLanguage::English));
 
 /// One option that ParseCommandLine() knows.
 struct OptionInfo {

@@ -2,6 +2,7 @@
 #include "cli/cli_window.h"
 
 #include <new>
+#include <optional>
 
 #include "platform/code_page.h"
 
@@ -9,7 +10,9 @@
 #include "base/false_warnings.h"
 #include "platform/name_form.h"
 #include "platform/separator.h"
+#include "platform/process_info.h"
 #include "platform/terminal.h"
+#include "platform/user_language.h"
 #include "text/terminal_text.h"
 
 namespace trevik::cli {
@@ -29,67 +32,74 @@ constexpr int kExitUsage = 2;
 window::CheckState Box(bool on) { return on ? window::CheckState::Checked : window::CheckState::Unchecked; }
 
 // What is wrong with a field, in plain words, naming it.
-std::string FieldWords(window::MessageKind kind, window::FieldProblem problem, const std::string& shown) {
+std::string FieldWords(const Messages& m, window::MessageKind kind, window::FieldProblem problem,
+                       const std::string& shown) {
   const std::string separator(platform::kFolderSeparatorText);
-  const bool target = kind == window::MessageKind::BadTarget;
-  const std::string field = target ? "the folder to list" : "the base path";
+  const std::string field = m.Text(kind == window::MessageKind::BadTarget ? Say::TheTarget : Say::TheBasePath);
   switch (problem) {
   case window::FieldProblem::Empty:
-    return field + " is empty";
+    return m.Text(Say::FieldEmpty, {field});
   case window::FieldProblem::NoFinalSeparator:
-    return field + " must end with " + separator + ": " + shown;
+    return m.Text(Say::FieldNoFinalSeparator, {field, separator, shown});
   case window::FieldProblem::FinalSeparator:
-    return field + " must not end with " + separator + ", it needs a file name: " + shown;
+    return m.Text(Say::FieldFinalSeparator, {field, separator, shown});
   case window::FieldProblem::NoFileName:
-    return field + " must end with a file name, not . or ..: " + shown;
+    return m.Text(Say::FieldNoFileName, {field, shown});
   case window::FieldProblem::None:
     break;
   }
-  return field + " is not right: " + shown;
+  return m.Text(Say::FieldWrong, {field, shown});
 }
 
-std::string OutOfMemoryWords(const window::Message& message, const std::string& shown) {
+std::string OutOfMemoryWords(const Messages& m, const window::Message& message, const std::string& shown) {
   switch (message.step) {
   case window::RunStep::Listing:
-    return "out of memory while listing " + shown;
+    return m.Text(Say::OutOfMemoryListing, {shown});
   case window::RunStep::Sorting:
-    return "out of memory while sorting the list";
+    return m.Text(Say::OutOfMemorySorting);
   case window::RunStep::Writing:
-    return shown.empty() ? std::string("out of memory while writing the lists") : "out of memory while writing " + shown;
+    return shown.empty() ? m.Text(Say::OutOfMemoryWritingAll) : m.Text(Say::OutOfMemoryWriting, {shown});
   case window::RunStep::None:
     break;
   }
-  return "out of memory while starting the run";
+  return m.Text(Say::OutOfMemoryStarting);
 }
 
-// A message as one line of stderr: the program's name, the window's own
-// text in the terminal's code page, then what is wrong and what it is about
-// in plain words. Every name in it is quoted, so that none can act on the
+// A message as one line of stderr: the program's name, then what is wrong
+// and what it is about, in the user's language (in Japanese the window's own
+// text leads). Every name in it is quoted, so that none can act on the
 // terminal or forge a line.
-std::string ForTerminal(const window::Message& message) {
+std::string ForTerminal(const Messages& m, const window::Message& message, const output::StdoutList* stdoutList) {
   const std::string shown = text::QuoteForTerminal(message.subject);
   const std::string reason = text::QuoteForTerminal(message.reason);
   std::string words;
   switch (message.kind) {
   case window::MessageKind::Completed:
+    words = m.Text(Say::Completed);
     break;
   case window::MessageKind::BadTarget:
   case window::MessageKind::BadSavePath:
-    words = FieldWords(message.kind, message.problem, shown);
+    words = FieldWords(m, message.kind, message.problem, shown);
+    if (m.Language() == platform::MessageLanguage::Japanese)
+      words = window::ComposeText("", message.text, window::TextForm::Names) + " " + words;
     break;
   case window::MessageKind::TargetUnopenable:
-    words = "cannot open " + shown + ": " + reason;
+    words = m.Text(Say::CannotOpen, {shown, reason});
     break;
   case window::MessageKind::CannotSave:
-    words = "cannot write " + shown + ": " + reason;
+    if (message.stream) {
+      // `| head` closing the pipe is how such a reader says it has enough.
+      if (stdoutList != nullptr && stdoutList->ReaderGone()) return {};
+      words = m.Text(Say::CannotWriteStdout, {reason});
+    } else {
+      words = m.Text(Say::CannotWrite, {shown, reason});
+    }
     break;
   case window::MessageKind::OutOfMemory:
-    // The words that scripts and users look for come first.
-    return "trevik-list: " + OutOfMemoryWords(message, shown) + "\n";
+    words = OutOfMemoryWords(m, message, shown);
+    break;
   }
-  std::string line = "trevik-list: " + window::ComposeText("", message.text, window::TextForm::Names);
-  if (!words.empty()) line += " " + words;
-  return line + "\n";
+  return "trevik-list: " + words + "\n";
 }
 
 // `text` (in the terminal's code page) quoted, and cut to its end that fits
@@ -103,8 +113,8 @@ std::string FitTail(const std::string& text, int columns) {
 
 } // namespace
 
-CliWindow::CliWindow(const CliOptions& o, Progress progress)
-    : quiet_(o.quiet), progress_(progress) {
+CliWindow::CliWindow(const CliOptions& o, Progress progress, bool completion, const Messages& messages)
+    : quiet_(o.quiet), completion_(completion), messages_(messages), progress_(progress) {
   texts_[TextBox::txtTarget] = o.target;
   texts_[TextBox::txtSavePath] = o.base;
   texts_[TextBox::txtType] = o.pattern;
@@ -118,6 +128,7 @@ CliWindow::CliWindow(const CliOptions& o, Progress progress)
   values_[CheckBox::chkCreateFile0] = Box(o.lst);
   values_[CheckBox::chkCreateFile1] = Box(o.htm);
   values_[CheckBox::chkCreateFile2] = Box(o.txt);
+  linesOnStdout_ = o.toStdout && o.stdoutEnd != CliOptions::StdoutEnd::Nul;
 }
 
 void CliWindow::SetStatus(std::string_view names, std::string_view words) {
@@ -147,15 +158,16 @@ void CliWindow::ReportUnreadableFolders() {
   const auto& unreadable = controller_->Engine().UnreadableFolders();
   for (; reportedUnreadable_ < unreadable.size(); ++reportedUnreadable_) {
     const auto& folder = unreadable[reportedUnreadable_];
-    Report("cannot read " + text::QuoteForTerminal(folder.path) + ": " + text::QuoteForTerminal(folder.reason));
+    Report(messages_.Text(Say::CannotRead, {text::QuoteForTerminal(folder.path), text::QuoteForTerminal(folder.reason)}));
   }
 }
 
 void CliWindow::ReportLineBreaks(const listing::StringList& entries) {
-  // The page frames such a name (&#10; in the text, %0A in the target); only
-  // the plain lists cannot.
+  // The page frames such a name (&#10; in the text, %0A in the target), and
+  // so does a list on standard output whose entries end with NUL; only the
+  // plain lists of lines cannot.
   if (values_[CheckBox::chkCreateFile0] != window::CheckState::Checked &&
-      values_[CheckBox::chkCreateFile2] != window::CheckState::Checked)
+      values_[CheckBox::chkCreateFile2] != window::CheckState::Checked && !linesOnStdout_)
     return;
   // One search per byte value scans at memory speed, where a search for
   // either of two would test each byte against both.
@@ -176,11 +188,21 @@ void CliWindow::ReportLineBreaks(const listing::StringList& entries) {
     }
     if (!lastHeadBreaks && !hasBreak(parts.tail)) continue;
     ++count;
-    Report("a line break in this name splits its line in the lists: " + text::QuoteForTerminal(parts.Joined(scratch)));
+    Report(messages_.Text(Say::LineBreakName, {text::QuoteForTerminal(parts.Joined(scratch))}));
   }
   if (count == 0) return;
-  Report(count == 1 ? std::string("1 name holds a line break and reads as several lines of the lists")
-                     : std::to_string(count) + " names hold a line break and read as several lines of the lists");
+  Report(count == 1 ? messages_.Text(Say::LineBreakOne) : messages_.Text(Say::LineBreakMany, {std::to_string(count)}));
+}
+
+void CliWindow::ReportReplacedNames(const window::ReplacedNames& names) {
+  if (names.count == 0) return;
+  const std::string codePage = platform::SystemCodePageName();
+  for (const std::string& name : names.first)
+    Report(messages_.Text(Say::ReplacedName, {codePage, text::QuoteForTerminal(name)}));
+  if (names.count > names.first.size())
+    Report(messages_.Text(Say::ReplacedMore, {std::to_string(names.count - names.first.size())}));
+  Report(names.count == 1 ? messages_.Text(Say::ReplacedOne, {codePage})
+                          : messages_.Text(Say::ReplacedMany, {std::to_string(names.count), codePage}));
 }
 
 void CliWindow::DrawProgress() {
@@ -207,8 +229,9 @@ void CliWindow::ClearProgress() {
 
 void CliWindow::ShowMessage(const window::Message& message) {
   ClearProgress();
-  if (quiet_ && message.kind == window::MessageKind::Completed) return;
-  platform::WriteStderr(ForTerminal(message));
+  if ((quiet_ || !completion_) && message.kind == window::MessageKind::Completed) return;
+  const std::string line = ForTerminal(messages_, message, stdoutList_);
+  if (!line.empty()) platform::WriteStderr(line);
 }
 
 void CliWindow::Report(std::string_view line) {
@@ -220,26 +243,75 @@ namespace {
 
 // --help and --version: asked for, so they go to standard output; one that
 // cannot take them is a failure like any other write.
-int Print(const std::string& text) {
+int Print(const Messages& m, const std::string& text) {
   std::string reason;
   if (platform::WriteStdout(text, &reason)) return kExitDone;
-  platform::WriteStderr("trevik-list: cannot write to standard output: " + text::QuoteForTerminal(reason) + "\n");
+  platform::WriteStderr("trevik-list: " + m.Text(Say::CannotWriteStdout, {text::QuoteForTerminal(reason)}) + "\n");
   return kExitFailed;
 }
 
-int Run(CliOptions& options) {
-  // TARGET names a folder whether or not it ends with the separator, which a
-  // shell's completion often leaves off. Given one, a name that is missing or
-  // no folder is then "cannot open" with the system's reason.
-  if (!options.target.empty() && !platform::EndsWithSeparator(options.target))
-    options.target += platform::kFolderSeparator;
+output::LineEnd LineEndOf(CliOptions::StdoutEnd end) {
+  switch (end) {
+  case CliOptions::StdoutEnd::Nul:
+    return output::LineEnd::Nul;
+  case CliOptions::StdoutEnd::CrLf:
+    return output::LineEnd::CrLf;
+  case CliOptions::StdoutEnd::Lf:
+    break;
+  }
+  return output::LineEnd::Lf;
+}
 
-  const Progress progress =
-      !options.quiet && platform::StderrIsTerminal() ? Progress::Shown : Progress::Hidden;
-  CliWindow cli(options, progress);
+// TARGET as the run takes it: a full path, as the window always has (so the
+// list's full names and the page's links hold wherever the page is opened),
+// ending with the separator, which a shell's completion often leaves off.
+// None, with the message said, when the current folder is unknown.
+std::optional<std::string> TargetFolder(const Messages& m, const std::string& typed) {
+  if (typed.empty()) return typed;  // the field check names it
+  std::string reason;
+  std::string full = platform::FullPathName(typed, &reason);
+  if (full.empty()) {
+    platform::WriteStderr("trevik-list: " +
+                          m.Text(Say::NoCurrentFolder, {text::QuoteForTerminal(typed), text::QuoteForTerminal(reason)}) +
+                          "\n");
+    return std::nullopt;
+  }
+  if (!platform::EndsWithSeparator(full)) full += platform::kFolderSeparator;
+  return full;
+}
+
+int Run(const Messages& m, CliOptions& options) {
+  for (std::string* typed : [&] {
+         std::vector<std::string*> all{&options.target};
+         for (std::string& more : options.moreTargets) all.push_back(&more);
+         return all;
+       }()) {
+    std::optional<std::string> full = TargetFolder(m, *typed);
+    if (!full) return kExitFailed;
+    *typed = std::move(*full);
+  }
+
+  // With the list on standard output, a terminal shows the list: the
+  // progress line and the completion message would be mixed into it, or into
+  // what a pipe's reader shows.
+  const bool terminal = platform::StderrIsTerminal();
+  const bool speaks = !options.quiet && terminal && (!options.toStdout || options.progress);
+  const Progress progress = speaks ? Progress::Shown : Progress::Hidden;
+  CliWindow cli(options, progress, speaks, m);
   window::RunController controller(cli);
   controller.SetFolderLinks(options.noFollow ? listing::FolderLinks::ListOnly : listing::FolderLinks::Follow);
   controller.SetReadThreads(options.jobs);
+  output::StdoutList stdoutList(LineEndOf(options.stdoutEnd));
+  window::RunExtras extras;
+  extras.moreTargets = options.moreTargets;
+  extras.morePatterns = options.morePatterns;
+  extras.excludes = options.excludes;
+  extras.maxDepth = options.maxDepth;
+  if (options.toStdout) {
+    extras.stream = &stdoutList;
+    cli.SetStdoutList(&stdoutList);
+  }
+  controller.SetExtras(std::move(extras));
   cli.Attach(controller);
   platform::CatchInterrupts();
 
@@ -261,12 +333,10 @@ int Run(CliOptions& options) {
   try {
     cli.ReportUnreadableFolders();
     cli.ReportLineBreaks(controller.Engine().Entries());
-    if (const std::size_t replaced = controller.ReplacedCharacters(); replaced != 0)
-      cli.Report(std::to_string(replaced) + " character(s) that the code page " + platform::SystemCodePageName() +
-                 " cannot hold were written as \"?\"");
+    cli.ReportReplacedNames(controller.NamesWithReplacement());
   } catch (const std::bad_alloc&) {
     // The lists are written; only what would have been said about them is not.
-    platform::WriteStderr("trevik-list: out of memory while naming what the lists lack or split\n");
+    platform::WriteStderr("trevik-list: " + m.Text(Say::OutOfMemoryNaming) + "\n");
     return kExitFailed;
   }
   return controller.Engine().UnreadableFolders().empty() ? kExitDone : kExitFailed;
@@ -275,22 +345,23 @@ int Run(CliOptions& options) {
 } // namespace
 
 int RunTrevikList(const std::vector<std::string>& args) {
+  const Messages messages(platform::UserMessageLanguage());
   try {
-    ParsedCommandLine parsed = ParseCommandLine(args);
+    ParsedCommandLine parsed = ParseCommandLine(args, messages);
     switch (parsed.action) {
     case ParsedCommandLine::Action::Help:
-      return Print(HelpText());
+      return Print(messages, HelpText());
     case ParsedCommandLine::Action::Version:
-      return Print(VersionText());
+      return Print(messages, VersionText());
     case ParsedCommandLine::Action::UsageError:
       // One line, as every message: the hint follows what is wrong.
-      platform::WriteStderr(text::QuoteForTerminal("trevik-list: " + parsed.error) +
-                            " (see trevik-list --help)\n");
+      platform::WriteStderr(text::QuoteForTerminal("trevik-list: " + parsed.error) + messages.Text(Say::SeeHelp) +
+                            "\n");
       return kExitUsage;
     case ParsedCommandLine::Action::Run:
       break;
     }
-    return Run(parsed.options);
+    return Run(messages, parsed.options);
   } catch (const std::bad_alloc&) {
     // A run catches its own; this is memory that ran out before one began
     // (the collator, the arguments). A literal needs no memory to be written.

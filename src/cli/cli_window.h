@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_messages.h"
 #include "cli/cli_options.h"
+#include "output/stdout_list.h"
 #include "platform/coarse_clock.h"
 #include "listing/sort_box.h"
 #include "platform/terminal.h"
@@ -32,7 +34,8 @@ enum class Progress { Hidden, Shown };
 /// are then one code path, and the two front ends cannot drift apart.
 class CliWindow : public window::WindowOps {
 public:
-  CliWindow(const CliOptions& options, Progress progress);
+  /// `completion`: whether the completion message is shown.
+  CliWindow(const CliOptions& options, Progress progress, bool completion, const Messages& messages);
 
   /// The controller whose Cancel command the interrupt key gives.
   void Attach(window::RunController& controller) { controller_ = &controller; }
@@ -60,6 +63,12 @@ public:
   /// and so reads as several lines of a plain list, then how many there
   /// were; says nothing when there were none or no plain list was written.
   void ReportLineBreaks(const listing::StringList& entries);
+  /// Names on stderr, quoted, the first of the names that the lists hold
+  /// with "?", then how many there were in all; nothing when there were none.
+  void ReportReplacedNames(const window::ReplacedNames& names);
+  /// Set when the run gives its list out on standard output through `list`,
+  /// so that a failure of it is said in the command line's words.
+  void SetStdoutList(const output::StdoutList* list) { stdoutList_ = list; }
 
 private:
   void DrawProgress();
@@ -70,6 +79,10 @@ private:
   std::string statusNames_;
   std::string statusWords_;
   bool quiet_;
+  bool completion_;
+  bool linesOnStdout_ = false;  // the list on standard output, in lines
+  const Messages& messages_;
+  const output::StdoutList* stdoutList_ = nullptr;
   Progress progress_;
   bool lineShown_ = false;
   bool statusDirty_ = false;

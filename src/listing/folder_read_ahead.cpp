@@ -165,7 +165,7 @@ struct LaterInWalk {
 } // namespace
 
 struct FolderReadAhead::State {
-  SubFolderRule rule = nullptr;
+  SubFolderRule rule;
   ReadAheadBounds bounds;
   unsigned workers = 0;
   std::atomic<bool> stopping{false};
@@ -294,7 +294,7 @@ void FolderReadAhead::State::ReadChunk(Node& node, ChunkDraft& draft, bool worke
     chunk->names.append(name);
     if (entry.mayBeFolder) {
       entry.attributes = reader.Attributes();
-      if (rule != nullptr && rule(name, entry.attributes)) {
+      if (rule && rule(name, entry.attributes, node.key.size())) {
         const std::optional<FolderId> id = reader.EntryFolderId();
         if (id) {
           entry.idIndex = static_cast<std::uint32_t>(chunk->ids.size());
@@ -413,7 +413,7 @@ void FolderReadAhead::State::WorkOn() {
 
 FolderReadAhead::FolderReadAhead(unsigned workers, SubFolderRule rule, ReadAheadBounds bounds)
     : state_(std::make_unique<State>()) {
-  state_->rule = rule;
+  state_->rule = std::move(rule);
   state_->bounds = bounds;
   for (unsigned k = 0; k < workers; ++k) {
     try {

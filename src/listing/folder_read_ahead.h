@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,10 +13,12 @@
 
 namespace trevik::listing {
 
-/// The walk's rule for the sub-folders it enters: an entry's name and
-/// attribute word (asked only of entries that may be folders). A folder that
+/// The walk's rule for the sub-folders it enters: an entry's name, its
+/// attribute word (asked only of entries that may be folders) and the depth
+/// of the folder that holds it (0 for the walk's first folder). A folder that
 /// is already on its own descent chain is never entered, whatever the rule.
-using SubFolderRule = bool (*)(std::string_view name, std::uint32_t attributes);
+/// Called from the worker threads at once: it must not change anything.
+using SubFolderRule = std::function<bool(std::string_view name, std::uint32_t attributes, std::size_t depth)>;
 
 /// How many folders read ahead may wait for the walk, and how much memory
 /// they may take, whichever bound comes first. The folder the walk wants next

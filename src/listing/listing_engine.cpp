@@ -7,7 +7,6 @@
 #include "listing/parallel.h"
 #include "platform/separator.h"
 #include "listing/sort_box.h"
-#include "text/wildcard.h"
 
 namespace trevik::listing {
 
@@ -42,28 +41,56 @@ private:
 } // namespace
 
 void ListingEngine::MakeList(std::string_view root, std::string_view pattern, const ListingOptions& options) {
+  const std::string roots[] = {std::string(root)};
+  MakeList(roots, pattern, options);
+}
+
+void ListingEngine::MakeList(std::span<const std::string> roots, std::string_view pattern,
+                             const ListingOptions& options) {
   host_.SortBox().Clear();
   options_ = options;
   cancelled_ = false;
   recordedFolders_.clear();
-  rootLength_ = root.size();
+  rootEnds_.clear();
   unreadable_.clear();
   descent_.clear();
   entries_.clear();
   status_.clear();
+  // The status line names every pattern, as the run looks for them all.
   patternText_.assign(pattern);
+  for (const std::string& more : options_.morePatterns) {
+    patternText_.push_back(' ');
+    patternText_.append(more);
+  }
   step_ = EngineStep::Walking;
 
-  const text::WildcardPattern compiled(pattern);
+  std::vector<std::string> patterns{std::string(pattern)};
+  patterns.insert(patterns.end(), options_.morePatterns.begin(), options_.morePatterns.end());
+  filter_.emplace(patterns, options_.excludes);
   enters_ = options_.folderLinks == FolderLinks::ListOnly ? EntersRealSubFolder : EntersSubFolder;
-  {
+  const bool descends = options_.recurse == Recurse::Yes && options_.maxDepth.value_or(1) > 0;
+  for (std::size_t index = 0; index < roots.size() && !cancelled_; ++index) {
+    if (index > 0 && options_.sortList) {
+      // Each root's part is sorted on its own, before the next one fills the
+      // box, so that the parts keep the order of the roots.
+      step_ = EngineStep::Sorting;
+      host_.SetStatus("", kSortingStatus);
+      ReadBackSortBox();
+      step_ = EngineStep::Walking;
+    }
+    rootLength_ = roots[index].size();
+    descent_.clear();
     // A walk of one folder has nothing to read ahead.
     const unsigned threads = options_.readThreads == 0 ? MachineThreads() : options_.readThreads;
-    const unsigned workers = options_.recurse == Recurse::Yes && threads > 1 ? threads - 1 : 0;
-    listing::FolderReadAhead readAhead(workers, enters_);
+    const unsigned workers = descends && threads > 1 ? threads - 1 : 0;
+    listing::FolderReadAhead readAhead(
+        workers, [this](std::string_view name, std::uint32_t attributes, std::size_t depth) {
+          return EntersFolder(name, attributes, depth);
+        });
     readAhead_ = &readAhead;
     const ClearOnExit clear(readAhead_);
-    SearchFolder(std::string(root), compiled, std::nullopt);
+    SearchFolder(roots[index], 0, std::nullopt);
+    rootEnds_.push_back(recordedFolders_.size());
   }
 
   // Asked only now: a change the user makes during the walk takes effect.
@@ -95,14 +122,19 @@ void ListingEngine::AssembleFolderList() {
   // The entries that the walk collected are not part of a folder list.
   entries_.clear();
   if (options_.sortList) {
-    // The collected entries go too: the box is the folders' sorter now.
+    // The collected entries go too: the box is the folders' sorter now, one
+    // root's folders at a time.
     step_ = EngineStep::Sorting;
     host_.SetStatus("", kSortingStatus);
     listing::SortBox& box = host_.SortBox();
     box.Clear();
-    for (std::size_t i = 0; i < recordedFolders_.size(); ++i) box.Add(recordedFolders_[i].Joined(sortText_));
+    std::size_t from = 0;
+    for (const std::size_t end : rootEnds_) {
+      for (std::size_t i = from; i < end; ++i) box.Add(recordedFolders_[i].Joined(sortText_));
+      from = end;
+      ReadBackSortBox();
+    }
     recordedFolders_.clear();
-    ReadBackSortBox();
     return;
   }
   entries_ = std::move(recordedFolders_);
@@ -111,7 +143,6 @@ void ListingEngine::AssembleFolderList() {
 
 void ListingEngine::ReadBackSortBox() {
   listing::SortBox& box = host_.SortBox();
-  entries_.clear();
   const std::size_t count = box.Count();
   for (std::size_t index = 0; index < count; ++index) {
     // Split again at the last separator: sorted entries of one folder mostly
@@ -141,7 +172,12 @@ bool ListingEngine::OnDescentChain(const platform::FolderId& id) const {
   return std::find(descent_.begin(), descent_.end(), id) != descent_.end();
 }
 
-void ListingEngine::SearchFolder(const std::string& path, const text::WildcardPattern& pattern,
+bool ListingEngine::EntersFolder(std::string_view name, std::uint32_t attributes, std::size_t depth) const {
+  if (options_.maxDepth && depth >= *options_.maxDepth) return false;
+  return enters_(name, attributes) && !filter_->Excludes(name);
+}
+
+void ListingEngine::SearchFolder(const std::string& path, std::size_t depth,
                                  std::optional<std::uint32_t> parentAttributes) {
   // Room first, so that running out of memory here leaves the previous
   // folder's text whole for CurrentFolder().
@@ -163,13 +199,13 @@ void ListingEngine::SearchFolder(const std::string& path, const text::WildcardPa
     }
     descent_.push_back(reader.Id());
     ownAttributes = reader.OwnAttributes();
-    ListFolderEntries(reader, path, pattern, subFolders);
+    ListFolderEntries(reader, path, depth, subFolders);
     if (cancelled_) {
       // The walk unwinds, but a folder with sub-folders still gives the one
       // turn to events that comes before its first descent; only whether there
       // is one is needed, so the rest of the read stops at the first.
       if (options_.recurse == Recurse::Yes && subFolders.empty()) {
-        while (subFolders.empty() && reader.Next()) GatherSubFolder(reader, subFolders);
+        while (subFolders.empty() && reader.Next()) GatherSubFolder(reader, depth, subFolders);
       }
     } else if (!reader.Error().empty()) {
       // What was read before the failure stands; the folder is named so that
@@ -188,19 +224,20 @@ void ListingEngine::SearchFolder(const std::string& path, const text::WildcardPa
       child.append(platform::kFolderSeparatorText);
       // The ".." of a real sub-folder is this folder; that of a folder reached
       // through a link is wherever the link leads, and is read there.
-      SearchFolder(child, pattern,
+      SearchFolder(child, depth + 1,
                    subFolders.throughLink[index] ? std::nullopt : std::optional<std::uint32_t>(ownAttributes));
     }
   }
   descent_.pop_back();
 }
 
-void ListingEngine::GatherSubFolder(const listing::WalkedFolder& reader, SubFolders& subFolders) const {
+void ListingEngine::GatherSubFolder(const listing::WalkedFolder& reader, std::size_t depth,
+                                    SubFolders& subFolders) const {
   // A plain file, and a dot name, are ruled out before the stat that the
   // attribute word may cost.
   if (!reader.MayBeFolder()) return;
   const std::string_view name = reader.Name();
-  if (name.empty() || name.front() == '.' || !enters_(name, reader.Attributes())) return;
+  if (name.empty() || name.front() == '.' || !EntersFolder(name, reader.Attributes(), depth)) return;
   const bool throughLink = (reader.Attributes() & platform::kAttrSymbolicLink) != 0;
   // A folder whose identity cannot be read (it vanished, or it cannot be
   // examined) is entered all the same: its own read then succeeds or records
@@ -211,16 +248,17 @@ void ListingEngine::GatherSubFolder(const listing::WalkedFolder& reader, SubFold
   subFolders.throughLink.push_back(throughLink);
 }
 
-void ListingEngine::ListFolderEntries(listing::WalkedFolder& reader, const std::string& path,
-                                      const text::WildcardPattern& pattern, SubFolders& subFolders) {
-  const bool matchesEverything = pattern.MatchesEverything();
+void ListingEngine::ListFolderEntries(listing::WalkedFolder& reader, const std::string& path, std::size_t depth,
+                                      SubFolders& subFolders) {
+  const NameFilter& filter = *filter_;
+  const bool listsEverything = filter.ListsEverything();
   const std::string_view head = options_.relativeNames ? std::string_view(path).substr(std::min(rootLength_, path.size()))
                                                       : std::string_view(path);
   bool recorded = false;
   while (reader.Next()) {
-    GatherSubFolder(reader, subFolders);
+    GatherSubFolder(reader, depth, subFolders);
     const std::string_view name = reader.Name();
-    if (!matchesEverything && !pattern.Matches(name)) continue;
+    if (!listsEverything && !filter.Lists(name)) continue;
 
     host_.ProcessEvents();
     if (cancelled_) return;

@@ -2,17 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "listing/name_filter.h"
 #include "listing/string_list.h"
 #include "platform/folder_reader.h"
-
-namespace trevik::text {
-class WildcardPattern;
-}
 
 namespace trevik::listing {
 
@@ -65,6 +64,16 @@ struct ListingOptions {
   /// the walk's included; 0 takes as many as the machine runs at once. The
   /// list, the turns to events and the cancel points are the same for all.
   unsigned readThreads = 0;
+  /// Patterns beside the one MakeList() is given: an entry is listed when
+  /// any of them matches its name. The window has one pattern field and
+  /// leaves this empty.
+  std::vector<std::string> morePatterns;
+  /// An entry whose name matches one of these is not listed, and a folder
+  /// whose name matches one is not entered.
+  std::vector<std::string> excludes;
+  /// With Recurse::Yes, how many levels of sub-folders below the target the
+  /// walk enters: 0 is the target alone, 1 its sub-folders too. None: all.
+  std::optional<std::size_t> maxDepth;
 };
 
 /// A folder that the walk met but could not read.
@@ -110,6 +119,14 @@ public:
   /// walk stood, and the list is to be dropped with Release().
   void MakeList(std::string_view root, std::string_view pattern, const ListingOptions& options);
 
+  /// One run over several targets: each root is walked in turn, in the
+  /// order given, into the one list, and its entries are relative to itself
+  /// when the names are relative. A sorted list is sorted within each root's
+  /// part, so the parts stay in the roots' order; so is a folder-only list.
+  /// A cancel stops the walk where it is, and the roots after it are not
+  /// walked. Otherwise as MakeList() above; `roots` must not be empty.
+  void MakeList(std::span<const std::string> roots, std::string_view pattern, const ListingOptions& options);
+
   /// Where the current (or last) MakeList() stands: Walking or Sorting while
   /// it runs and after it was left by an exception, Idle once it returned.
   EngineStep Step() const { return step_; }
@@ -152,19 +169,22 @@ private:
   };
 
   /// `parentAttributes`: the attribute word of the folder's ".." when known.
-  void SearchFolder(const std::string& path, const text::WildcardPattern& pattern,
-                    std::optional<std::uint32_t> parentAttributes);
+  /// `depth`: how many levels below the run's root `path` is.
+  void SearchFolder(const std::string& path, std::size_t depth, std::optional<std::uint32_t> parentAttributes);
   /// Handles every entry of one open folder `path`: gathers into `subFolders`
   /// the sub-folders to enter and collects the entries that match `pattern`.
   /// Returns early, cancelled, when a cancel arrives.
-  void ListFolderEntries(listing::WalkedFolder& reader, const std::string& path,
-                         const text::WildcardPattern& pattern, SubFolders& subFolders);
+  void ListFolderEntries(listing::WalkedFolder& reader, const std::string& path, std::size_t depth,
+                         SubFolders& subFolders);
   /// Gathers the one entry under the reader into `subFolders` when it is a
-  /// folder the walk will enter.
-  void GatherSubFolder(const listing::WalkedFolder& reader, SubFolders& subFolders) const;
+  /// folder the walk will enter; `depth` is that of the folder read.
+  void GatherSubFolder(const listing::WalkedFolder& reader, std::size_t depth, SubFolders& subFolders) const;
+  /// The walk's rule for entering a sub-folder `name` of a folder `depth`
+  /// levels below the root; the read-ahead plans by it too, from its threads.
+  bool EntersFolder(std::string_view name, std::uint32_t attributes, std::size_t depth) const;
   /// Makes the list the recorded folders, sorted when the run sorts.
   void AssembleFolderList();
-  /// Copies the sort box, in its order, over the list and empties the box.
+  /// Appends the sort box, in its order, to the list and empties the box.
   void ReadBackSortBox();
   bool OnDescentChain(const platform::FolderId& id) const;
 
@@ -178,7 +198,9 @@ private:
   std::vector<UnreadableFolder> unreadable_;
   std::vector<platform::FolderId> descent_;  // folders being walked, root first
   listing::FolderReadAhead* readAhead_ = nullptr;  // the running walk's, while it runs
-  bool (*enters_)(std::string_view, std::uint32_t) = nullptr;  // which sub-folders this run enters
+  bool (*enters_)(std::string_view, std::uint32_t) = nullptr;  // which sub-folders this run enters, by kind
+  std::optional<NameFilter> filter_;         // the run's patterns and excludes
+  std::vector<std::size_t> rootEnds_;        // recordedFolders_.size() at the end of each root's walk
   std::string patternText_;                  // the pattern as typed, for the status line
   std::string status_;                       // the folder being read and the pattern, for the searching text
   std::string sortText_;                     // scratch for one entry on its way to the sort box

@@ -18,32 +18,6 @@ constexpr std::string_view kLinkOpen = "<A href=\"";
 constexpr std::string_view kLinkMiddle = "\">";
 constexpr std::string_view kLinkClose = "</a><BR>";
 
-// The entry as the list shows it. The replacement is made line by line, as
-// each output is written, so that no replaced copy of the whole list is ever
-// held: with a long replacement text that copy can be many times the list.
-// A head shared by a folder's entries is replaced once for all of them.
-class EntryText {
-public:
-  explicit EntryText(const LineTexts& texts) : replacement_(texts.separatorReplacement) {}
-  listing::StringParts operator()(const listing::StringParts& entry) {
-    if (!replacement_) return entry;
-    if (!listing::SameStoredText(entry.head, head_)) {
-      head_ = entry.head;
-      replacedHead_.clear();
-      listing::AppendReplacingSeparators(entry.head, *replacement_, replacedHead_);
-    }
-    tail_.clear();
-    listing::AppendReplacingSeparators(entry.tail, *replacement_, tail_);
-    return {replacedHead_, tail_};
-  }
-
-private:
-  std::optional<std::string_view> replacement_;
-  std::string_view head_;  // the list's own head last seen: its place identifies it
-  std::string replacedHead_;
-  std::string tail_;
-};
-
 // The two encodings of a head for the page, made once per head of the list
 // (`listed`, known by its place): the link target from the listed head, its
 // separators written as `separatorText` when one is given, and the link text
@@ -76,7 +50,46 @@ bool StopAfter(const platform::OutputFile& out, WriteProgress& progress) {
   return out.Failed() || progress.StopAfterLine();
 }
 
+std::string_view LineEndText(LineEnd end) {
+  using namespace std::string_view_literals;
+  switch (end) {
+  case LineEnd::Nul:
+    return "\0"sv;
+  case LineEnd::CrLf:
+    return "\r\n"sv;
+  case LineEnd::Lf:
+    break;
+  }
+  return "\n"sv;
+}
+
 } // namespace
+
+listing::StringParts EntryText::operator()(const listing::StringParts& entry) {
+  if (!replacement_) return entry;
+  if (!listing::SameStoredText(entry.head, head_)) {
+    head_ = entry.head;
+    replacedHead_.clear();
+    listing::AppendReplacingSeparators(entry.head, *replacement_, replacedHead_);
+  }
+  tail_.clear();
+  listing::AppendReplacingSeparators(entry.tail, *replacement_, tail_);
+  return {replacedHead_, tail_};
+}
+
+PlainLines::PlainLines(const LineTexts& texts, LineEnd end)
+    : prefix_(texts.prefix),
+      replacement_(texts.separatorReplacement ? std::optional<std::string>(*texts.separatorReplacement) : std::nullopt),
+      end_(LineEndText(end)),
+      text_(LineTexts{prefix_, replacement_ ? std::optional<std::string_view>(*replacement_) : std::nullopt}) {}
+
+void PlainLines::Append(const listing::StringParts& entry, std::string& out) {
+  const listing::StringParts shown = text_(entry);
+  out.append(prefix_);
+  out.append(shown.head);
+  out.append(shown.tail);
+  out.append(end_);
+}
 
 WriteEnd WriteList(const listing::StringList& entries, const LineTexts& texts, platform::OutputFile& out,
                    WriteProgress& progress) {

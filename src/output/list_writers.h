@@ -2,13 +2,13 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
+
+#include "listing/string_list.h"
 
 namespace trevik::platform {
 class OutputFile;
-}
-namespace trevik::listing {
-class StringList;
 }
 
 namespace trevik::output {
@@ -28,6 +28,48 @@ struct LineTexts {
   std::string_view prefix;
   /// When set, every folder separator of every entry is written as this text.
   std::optional<std::string_view> separatorReplacement;
+};
+
+/// The entry as a list shows it: its separators replaced when the texts ask
+/// for it. The replacement is made entry by entry, so that no replaced copy
+/// of the whole list is ever held; a head shared by consecutive entries is
+/// replaced once for all of them. The parts given stay valid until the next
+/// call.
+class EntryText {
+public:
+  explicit EntryText(const LineTexts& texts) : replacement_(texts.separatorReplacement) {}
+  listing::StringParts operator()(const listing::StringParts& entry);
+
+private:
+  std::optional<std::string_view> replacement_;
+  std::string_view head_;  // the list's own head last seen: its place identifies it
+  std::string replacedHead_;
+  std::string tail_;
+};
+
+/// What ends each line of a list given out as a stream.
+enum class LineEnd {
+  Lf,    ///< LF, as the tools of a pipe read lines
+  Nul,   ///< NUL, for names that may hold any other byte (xargs -0)
+  CrLf,  ///< CR LF, as in the files
+};
+
+/// The lines of the plain list, made one entry at a time into a text: the
+/// prefix, the entry with its separators replaced, the line end. Owns copies
+/// of the texts.
+class PlainLines {
+public:
+  PlainLines(const LineTexts& texts, LineEnd end);
+  PlainLines(const PlainLines&) = delete;
+  PlainLines& operator=(const PlainLines&) = delete;
+  /// Appends the line of `entry` to `out`.
+  void Append(const listing::StringParts& entry, std::string& out);
+
+private:
+  std::string prefix_;
+  std::optional<std::string> replacement_;
+  std::string_view end_;
+  EntryText text_;
 };
 
 /// How a writer ended.

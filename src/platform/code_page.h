@@ -41,6 +41,13 @@ constexpr bool IsUtf8CodePageName(std::string_view codePageName) {
 /// are not valid UTF-8 pass through.
 std::string ToSystemCodePage(std::string_view utf8);
 
+/// True when the lists, written in the system code page, would show some
+/// character of `text` (names' form) as "?" because the code page cannot
+/// hold it. Never on POSIX, where names are the file system's bytes and go
+/// into the lists as they are; on Windows the check is the very conversion
+/// that the output files make. Meant for the one thread that writes lists.
+bool SystemCodePageLacksSome(std::string_view text);
+
 /// Converts text in the system code page to UTF-8. A byte that does not
 /// decode becomes U+FFFD; a UTF-8 code page takes the text as it is.
 std::string FromSystemCodePage(std::string_view text);

@@ -34,11 +34,17 @@ namespace trevik::platform {
 /// converted to the ANSI code page as they are written (no best fit: a
 /// character the code page cannot hold becomes "?"; bytes that are not UTF-8
 /// pass through). The temporary file is a hidden "~NAME.XXXXXXXX.tmp" beside
-/// the final name; Commit() puts it in place with ReplaceFileW, or
-/// MoveFileExW where there is no older file or ReplaceFileW refuses, and the
-/// list keeps an older file's attributes (read-only and hidden included). A
-/// file that someone holds open without letting it be replaced is left as it
-/// was, and Commit() fails. Links are not followed.
+/// the final name, shared with no one while it is written; Open() removes
+/// this user's such files of that name that no one holds and that have not
+/// been written for a minute (a killed run's). Commit() puts it in place with
+/// ReplaceFileW, or MoveFileExW where there is no older file or ReplaceFileW
+/// refuses, and the list keeps an older file's attributes (read-only and
+/// hidden included) and, through ReplaceFileW, its security; the older file
+/// is the one at the name when Open() ran (its volume and file index), and
+/// another put there since is replaced as if it were not there. A file that
+/// someone holds open without letting it be replaced is left as it was, and
+/// Commit() fails. Links are not followed, and a list is never copied into
+/// an older file.
 ///
 /// Commit() gives the file the mode of the older target, without its
 /// set-user-ID, set-group-ID and sticky bits (a new file gets 0666 less the

@@ -29,4 +29,17 @@ std::vector<std::string> ProgramArguments(int argc, const char* const* argv);
 /// is then in `*error` when given.
 std::string CurrentFolder(std::string* error = nullptr);
 
+/// `path` as a full path, made from the current folder by the text alone:
+/// nothing is looked up and no link is resolved, so a path to nothing yet
+/// comes back too. A full path comes back as it is; the empty text too. On
+/// POSIX a relative path follows the current folder, its "." parts and
+/// doubled separators dropped, and each ".." at its start taking a folder off
+/// the current folder (which is the physical one, so this is the folder the
+/// system would reach); a ".." after a typed name stays, since that name may
+/// be a link. On Windows "/" is read as "\", and the system's own rules make
+/// the full path (GetFullPathNameW: the current drive, a drive's own current
+/// folder, "." and ".." folded). Empty when the current folder cannot be
+/// known (the error is then in `*error` when given).
+std::string FullPathName(const std::string& path, std::string* error = nullptr);
+
 } // namespace trevik::platform

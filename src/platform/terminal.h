@@ -51,10 +51,27 @@ Interrupt TakeInterrupt();
 /// standard error cannot take at once is dropped.
 void WriteStderr(std::string_view bytes);
 
+/// True when standard output is a terminal (a console on Windows).
+bool StdoutIsTerminal();
+
+/// How a write to standard output ended.
+enum class StdoutWrite {
+  Written,     ///< every byte was taken
+  ReaderGone,  ///< a pipe whose reader went away (EPIPE; a closed pipe on Windows)
+  Failed,      ///< refused otherwise: closed, full, an I/O error
+};
+
 /// Writes all of `bytes` to standard output, waiting as long as it takes.
-/// False when standard output refuses them (closed, full, or a pipe whose
-/// reader went away once SIGPIPE is ignored); `reason`, when given, then
-/// holds the system's words.
-[[nodiscard]] bool WriteStdout(std::string_view bytes, std::string* reason = nullptr);
+/// When it does not end Written, `reason`, when given, holds the system's
+/// words. SIGPIPE must be ignored (CatchInterrupts()) for a pipe whose reader
+/// went away to be seen here rather than end the process. On Windows a
+/// console gets the text through WriteConsoleW, a file or a pipe in the ANSI
+/// code page, as for WriteStderr().
+[[nodiscard]] StdoutWrite WriteStdoutBytes(std::string_view bytes, std::string* reason = nullptr);
+
+/// WriteStdoutBytes(), true when it ends Written.
+[[nodiscard]] inline bool WriteStdout(std::string_view bytes, std::string* reason = nullptr) {
+  return WriteStdoutBytes(bytes, reason) == StdoutWrite::Written;
+}
 
 } // namespace trevik::platform

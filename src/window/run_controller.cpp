@@ -4,6 +4,7 @@
 #include <array>
 #include <new>
 
+#include "platform/code_page.h"
 #include "platform/folder_reader.h"
 #include "platform/output_file.h"
 #include "platform/separator.h"
@@ -150,20 +151,29 @@ RunController::Ending RunController::OutOfMemory() {
 std::optional<RunController::Ending> RunController::CheckFields(const std::string& target,
                                                                 const std::string& savePath) const {
   if (std::optional<Message> refusal = TargetFormRefusal(target)) return Ending{RunOutcome::BadField, refusal};
+  for (const std::string& more : extras_.moreTargets)
+    if (std::optional<Message> refusal = TargetFormRefusal(more)) return Ending{RunOutcome::BadField, refusal};
   if (std::optional<Message> refusal = SavePathFormRefusal(savePath)) return Ending{RunOutcome::BadField, refusal};
   // A target that cannot be read would otherwise give an empty list and a
   // completion message, as if the folder held nothing.
-  if (const platform::FolderReader reader(target); !reader.IsOpen())
-    return Ending{RunOutcome::TargetUnopenable,
-                  Message{.kind = MessageKind::TargetUnopenable,
-                          .text = kMsgTargetUnopenable,
-                          .subject = target,
-                          .reason = reader.Error()}};
+  const auto unopenable = [](const std::string& folder) -> std::optional<Ending> {
+    if (const platform::FolderReader reader(folder); !reader.IsOpen())
+      return Ending{RunOutcome::TargetUnopenable,
+                    Message{.kind = MessageKind::TargetUnopenable,
+                            .text = kMsgTargetUnopenable,
+                            .subject = folder,
+                            .reason = reader.Error()}};
+    return std::nullopt;
+  };
+  if (std::optional<Ending> refusal = unopenable(target)) return refusal;
+  for (const std::string& more : extras_.moreTargets)
+    if (std::optional<Ending> refusal = unopenable(more)) return refusal;
   return std::nullopt;
 }
 
 void RunController::Walk(const std::string& target) {
-  if (!On(window_, CheckBox::chkCreateFile0) && !On(window_, CheckBox::chkCreateFile1) &&
+  // A stream is an output of its own: files then only when asked for.
+  if (extras_.stream == nullptr && !On(window_, CheckBox::chkCreateFile0) && !On(window_, CheckBox::chkCreateFile1) &&
       !On(window_, CheckBox::chkCreateFile2))
     window_.SetValue(CheckBox::chkCreateFile2, CheckState::Checked);
 
@@ -174,13 +184,64 @@ void RunController::Walk(const std::string& target) {
   options.sortList = On(window_, CheckBox::chkSoat);
   options.folderLinks = folderLinks_;
   options.readThreads = readThreads_;
+  options.morePatterns = extras_.morePatterns;
+  options.excludes = extras_.excludes;
+  options.maxDepth = extras_.maxDepth;
   addText_ = window_.Text(TextBox::txtAddText);
   replaced_ = 0;
+  replacedNames_ = ReplacedNames();
+  streamFailed_ = false;
+  streamed_ = 0;
+  liveStream_ = false;
+  if (extras_.stream != nullptr) {
+    std::optional<std::string> replacement;
+    if (On(window_, CheckBox::chkChangeMark)) replacement = window_.Text(TextBox::txtChangeMark);
+    extras_.stream->Begin(
+        output::LineTexts{addText_, replacement ? std::optional<std::string_view>(*replacement) : std::nullopt});
+    // Only then does the list grow in its final order during the walk.
+    liveStream_ = !options.sortList && !On(window_, CheckBox::chkFoldaList);
+  }
   window_.SetEndCaption(kCaptionCancel);
 
   const std::string pattern = window_.Text(TextBox::txtType);
   step_ = RunStep::Listing;
-  engine_.MakeList(target, pattern, options);
+  std::vector<std::string> roots{target};
+  roots.insert(roots.end(), extras_.moreTargets.begin(), extras_.moreTargets.end());
+  engine_.MakeList(roots, pattern, options);
+  liveStream_ = false;
+}
+
+void RunController::FeedStream() {
+  const listing::StringList& entries = engine_.Entries();
+  if (streamed_ >= entries.size()) return;
+  const std::size_t from = streamed_;
+  streamed_ = entries.size();
+  if (extras_.stream->Take(entries, from, streamed_)) return;
+  // Nothing more can reach the stream: the walk stops as for a cancel, and
+  // the run fails.
+  streamFailed_ = true;
+  liveStream_ = false;
+  engine_.Cancel();
+}
+
+void RunController::CountReplacedNames() {
+  const listing::StringList& entries = engine_.Entries();
+  std::string scratch;
+  // A head shared by a folder's entries is looked at once for all of them.
+  std::string_view lastHead;
+  bool lastHeadLacks = false;
+  bool known = false;
+  for (std::size_t index = 0; index < entries.size(); ++index) {
+    const listing::StringParts parts = entries[index];
+    if (!known || !listing::SameStoredText(parts.head, lastHead)) {
+      known = true;
+      lastHead = parts.head;
+      lastHeadLacks = platform::SystemCodePageLacksSome(parts.head);
+    }
+    if (!lastHeadLacks && !platform::SystemCodePageLacksSome(parts.tail)) continue;
+    ++replacedNames_.count;
+    if (replacedNames_.first.size() < kNamedReplaced) replacedNames_.first.emplace_back(parts.Joined(scratch));
+  }
 }
 
 RunController::Ending RunController::WriteOutputs() {
@@ -194,6 +255,20 @@ RunController::Ending RunController::WriteOutputs() {
     replacement = window_.Text(TextBox::txtChangeMark);
   }
   const output::LineTexts texts{addText_, replacement ? std::optional<std::string_view>(*replacement) : std::nullopt};
+
+  if (extras_.stream != nullptr) {
+    // A run that was cancelled gives out nothing more.
+    if (engine_.Cancelled() && !streamFailed_) return Ending{RunOutcome::Cancelled, std::nullopt};
+    const listing::StringList& entries = engine_.Entries();
+    const bool given = !streamFailed_ && extras_.stream->Take(entries, streamed_, entries.size()) &&
+                       extras_.stream->Finish();
+    streamed_ = entries.size();
+    if (!given)
+      return Ending{RunOutcome::OutputFailed, Message{.kind = MessageKind::CannotSave,
+                                                      .text = kMsgCannotSave,
+                                                      .reason = extras_.stream->Error(),
+                                                      .stream = true}};
+  }
 
   for (const OutputKind& output : kOutputs) {
     if (!On(window_, output.box)) continue;
@@ -221,7 +296,10 @@ RunController::Ending RunController::WriteOutputs() {
       return Ending{RunOutcome::OutputFailed, CannotSave(name, file.Error())};
     replaced_ += file.ReplacedCharacters();
   }
-  return Ending{RunOutcome::Completed, Message{.kind = MessageKind::Completed, .text = kMsgCompleted}};
+  CountReplacedNames();
+  return Ending{RunOutcome::Completed, Message{.kind = MessageKind::Completed,
+                                               .text = kMsgCompleted,
+                                               .namesWithReplacement = replacedNames_.count}};
 }
 
 void RunController::BackToIdle() {
@@ -266,7 +344,10 @@ void RunController::RequestEnd() {
 
 void RunController::SetStatus(std::string_view names, std::string_view words) { window_.SetStatus(names, words); }
 void RunController::SetDefaultPointer() { window_.SetPointer(Pointer::Default); }
-void RunController::ProcessEvents() { window_.ProcessEvents(); }
+void RunController::ProcessEvents() {
+  window_.ProcessEvents();
+  if (liveStream_) FeedStream();
+}
 bool RunController::FolderOnlyChosen() { return On(window_, CheckBox::chkFoldaList); }
 listing::SortBox& RunController::SortBox() { return window_.SortBox(); }
 

@@ -4,9 +4,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "listing/listing_engine.h"
+#include "output/list_stream.h"
 #include "output/list_writers.h"
 #include "window/window_ops.h"
 
@@ -40,6 +42,35 @@ enum class RunOutcome {
   Cancelled,         ///< cancelled; no message
   Completed,         ///< all chosen outputs written; completion message shown
 };
+
+/// What trevik-list asks of a run beyond the fields of the window; the
+/// window leaves all of it empty.
+struct RunExtras {
+  /// Folders listed after the target field's, in turn, into the same lists;
+  /// each passes the same checks as the target field.
+  std::vector<std::string> moreTargets;
+  /// See listing::ListingOptions.
+  std::vector<std::string> morePatterns;
+  std::vector<std::string> excludes;
+  std::optional<std::size_t> maxDepth;
+  /// Takes the plain list as the run makes it (during the walk when the list
+  /// is neither sorted nor folders only, else once it is complete), before
+  /// any file is written. A stream that fails ends the run as a file that
+  /// cannot be written does. With a stream, no output box checked means no
+  /// file. The front end keeps the fields still during the run.
+  output::ListStream* stream = nullptr;
+};
+
+/// Names whose characters the code page could not all hold, as a run found
+/// them: each counted once, whatever the number of lists.
+struct ReplacedNames {
+  std::size_t count = 0;
+  /// The first of them (at most kNamedReplaced), as the list holds them.
+  std::vector<std::string> first;
+};
+
+/// How many of those names a run keeps to be named.
+inline constexpr std::size_t kNamedReplaced = 10;
 
 /// Carries out the two commands that drive a listing run, over the window
 /// operations. Owns the listing engine and the prefix AddText.
@@ -82,6 +113,9 @@ public:
   /// 0, the default, takes one per core.
   void SetReadThreads(unsigned threads) { readThreads_ = threads; }
 
+  /// What later runs do beyond the window's fields.
+  void SetExtras(RunExtras extras) { extras_ = std::move(extras); }
+
   RunState State() const { return state_; }
   /// The prefix taken at the last Start that passed the checks.
   const std::string& AddText() const { return addText_; }
@@ -89,6 +123,10 @@ public:
   /// page cannot, each written as "?" (Windows, where a name from the file
   /// system can be such); always 0 on POSIX, where lists are never converted.
   std::size_t ReplacedCharacters() const { return replaced_; }
+  /// The entries of the last completed run that the lists hold with "?" for
+  /// a character the code page cannot hold (none on POSIX, where names go
+  /// into the lists as the file system's bytes).
+  const ReplacedNames& NamesWithReplacement() const { return replacedNames_; }
   /// The engine, for what a front end reports of the run (its list, the
   /// folders it could not read).
   const listing::ListingEngine& Engine() const { return engine_; }
@@ -120,6 +158,10 @@ private:
   void BackToIdle();
   /// Frees what the run holds and says what it was doing when memory ran out.
   Ending OutOfMemory();
+  /// Gives the stream the entries the list has grown by; a failure stops the walk.
+  void FeedStream();
+  /// Finds the entries that the code page cannot hold whole.
+  void CountReplacedNames();
   /// Ends the program when that was asked for during the run.
   RunOutcome FinishRun(RunOutcome outcome);
 
@@ -131,6 +173,11 @@ private:
   bool endRequested_ = false;
   listing::FolderLinks folderLinks_ = listing::FolderLinks::Follow;
   unsigned readThreads_ = 0;
+  RunExtras extras_;
+  bool liveStream_ = false;    // the stream takes the list during the walk
+  bool streamFailed_ = false;
+  std::size_t streamed_ = 0;   // entries given to the stream so far
+  ReplacedNames replacedNames_;
   // Where the run stands, for the message when memory runs out: the walk and
   // the sort are told apart by the engine.
   RunStep step_ = RunStep::None;

@@ -30,9 +30,18 @@ std::string ComposeText(std::string_view names, std::string_view words, TextForm
   return Names(names, form) + Words(words, form);
 }
 
+std::string ReplacedNamesText(std::size_t names) {
+  return std::to_string(names) + " 個の名前を、コードページにない文字を「?」に置き換えて書き出しました。";
+}
+
 std::string BoxText(const Message& message, TextForm form) {
   std::string text = Words(message.text, form);
   // The status line is cleared by then; the box says what it said.
+  if (message.kind == MessageKind::Completed) {
+    if (message.namesWithReplacement != 0)
+      AppendLine(text, Words(ReplacedNamesText(message.namesWithReplacement), form));
+    return text;
+  }
   if (message.kind == MessageKind::OutOfMemory) {
     if (!message.subject.empty() || !message.doing.empty())
       AppendLine(text, ComposeText(message.subject, message.doing, form));

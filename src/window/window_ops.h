@@ -1,6 +1,7 @@
 // The window operations: what the run controller needs of a window.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -77,7 +78,17 @@ struct Message {
   /// OutOfMemory: the status words of that step (UTF-8), which follow the
   /// subject as on the status line.
   std::string_view doing{};
+  /// CannotSave: the list given out as the run made it (the front end's
+  /// stream, such as standard output) failed, not a file; no subject then.
+  bool stream = false;
+  /// Completed: how many entries the lists hold with a character that the
+  /// code page cannot hold written as "?".
+  std::size_t namesWithReplacement = 0;
 };
+
+/// The line under "完了しました。" that says how many names the lists hold
+/// with "?" for characters the code page cannot hold (words, UTF-8).
+std::string ReplacedNamesText(std::size_t names);
 
 /// The form a front end wants a composed text in.
 enum class TextForm {

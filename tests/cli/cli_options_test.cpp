@@ -53,15 +53,24 @@ TEST(CliOptions, EmptyValuesAndDashedTargetsAreKept) {
 TEST(CliOptions, UsageErrors) {
   const std::vector<std::vector<std::string>> cases = {
       {},
-      {"-x", "/data/"},
+      {"-x"},
+      {"-K", "/data/"},
       {"--bogus", "/data/"},
-      {"/a/", "/b/"},
       {"/data/", "-b"},
       {"--sort=yes", "/data/"},
       {"--no-follow=yes", "/data/"},
       // It would match nothing and write empty lists over good ones.
       {"-p", "", "/data/"},
       {"--pattern=", "/data/"},
+      {"-p", "*.txt", "-p", "", "/data/"},
+      {"-x", "", "/data/"},
+      {"--max-depth", "-1", "/data/"},
+      {"--max-depth=two", "/data/"},
+      {"--max-depth=", "/data/"},
+      {"-o", "list.txt", "/data/"},
+      {"-0", "--crlf", "-o", "-", "/data/"},
+      {"-0", "/data/"},
+      {"--crlf", "--txt", "/data/"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(::testing::PrintToString(args));
@@ -69,6 +78,58 @@ TEST(CliOptions, UsageErrors) {
     EXPECT_EQ(p.action, Action::UsageError);
     EXPECT_FALSE(p.error.empty());
   }
+}
+
+TEST(CliOptions, PatternsExcludesAndTargetsGatherInTheirOrder) {
+  const ParsedCommandLine p =
+      ParseCommandLine({"-p", "*.jpg", "/a/", "-x.git", "--pattern=*.png", "b", "--exclude", "node_modules", "-p*.gif"});
+  ASSERT_EQ(p.action, Action::Run) << p.error;
+  EXPECT_EQ(p.options.pattern, "*.jpg");
+  EXPECT_EQ(p.options.morePatterns, (std::vector<std::string>{"*.png", "*.gif"}));
+  EXPECT_EQ(p.options.excludes, (std::vector<std::string>{".git", "node_modules"}));
+  EXPECT_EQ(p.options.target, "/a/");
+  EXPECT_EQ(p.options.moreTargets, std::vector<std::string>{"b"});
+  EXPECT_FALSE(p.options.subfolders);
+  EXPECT_FALSE(p.options.maxDepth.has_value());
+}
+
+TEST(CliOptions, MaxDepthListsSubFoldersThatDeep) {
+  for (const auto& [arg, depth] : {std::pair<const char*, std::size_t>{"--max-depth=0", 0}, {"--max-depth=3", 3}}) {
+    SCOPED_TRACE(arg);
+    const ParsedCommandLine p = ParseCommandLine({arg, "/data/"});
+    ASSERT_EQ(p.action, Action::Run) << p.error;
+    EXPECT_TRUE(p.options.subfolders);
+    EXPECT_EQ(p.options.maxDepth, depth);
+  }
+}
+
+TEST(CliOptions, StandardOutputAndItsLineEnds) {
+  using End = CliOptions::StdoutEnd;
+  struct Case {
+    std::vector<std::string> args;
+    End end;
+  };
+  for (const Case& c : {Case{{"-o", "-"}, End::Lf}, Case{{"-o-"}, End::Lf}, Case{{"--stdout", "-0"}, End::Nul},
+                        Case{{"--output=-", "--null"}, End::Nul}, Case{{"-0o", "-"}, End::Nul},
+                        Case{{"--stdout", "--crlf"}, End::CrLf}}) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    std::vector<std::string> args = c.args;
+    args.push_back("/data/");
+    const ParsedCommandLine p = ParseCommandLine(args);
+    ASSERT_EQ(p.action, Action::Run) << p.error;
+    EXPECT_TRUE(p.options.toStdout);
+    EXPECT_EQ(p.options.stdoutEnd, c.end);
+    EXPECT_FALSE(p.options.lst || p.options.htm || p.options.txt);
+  }
+  EXPECT_FALSE(ParseCommandLine({"/data/"}).options.toStdout);
+}
+
+TEST(CliOptions, UsageErrorsAreSaidInTheUsersLanguage) {
+  const Messages japanese(platform::MessageLanguage::Japanese);
+  const ParsedCommandLine en = ParseCommandLine({"--bogus", "/data/"});
+  const ParsedCommandLine ja = ParseCommandLine({"--bogus", "/data/"}, japanese);
+  EXPECT_EQ(en.error, "unknown option '--bogus'");
+  EXPECT_EQ(ja.error, "不明なオプションです: '--bogus'");
 }
 
 TEST(CliOptions, JobsTakesAWholeNumberOfThreads) {
@@ -172,12 +233,16 @@ TEST(CliOptions, HelpListsEveryOptionOfTheTableAndNoOther) {
 
 // What the parser makes of an option given with a value ("--name=1", "-xVALUE")
 // and without one: the table says which of the two it accepts. "1" is a value
-// that every option taking one accepts (--jobs a count).
+// that every option taking one accepts (--jobs a count), but for --output,
+// whose one value is "-".
 TEST(CliOptions, TheParserTakesAValueExactlyForTheOptionsOfTheTableThatSaySo) {
   for (const OptionInfo& o : Options()) {
     SCOPED_TRACE(o.longName);
-    const ParsedCommandLine withValue = ParseCommandLine({"--" + o.longName + "=1", "/data/"});
-    const ParsedCommandLine alone = ParseCommandLine({"--" + o.longName, "/data/"});
+    const std::string value = o.longName == "output" ? "-" : "1";
+    // The line ends are for the list on standard output alone.
+    const std::string context = o.longName == "null" || o.longName == "crlf" ? "--stdout" : "--sort";
+    const ParsedCommandLine withValue = ParseCommandLine({context, "--" + o.longName + "=" + value, "/data/"});
+    const ParsedCommandLine alone = ParseCommandLine({context, "--" + o.longName, "/data/"});
     if (o.takesValue) {
       EXPECT_NE(withValue.action, Action::UsageError) << withValue.error;
       // The folder is taken as the value, so none is left to list.
@@ -187,7 +252,7 @@ TEST(CliOptions, TheParserTakesAValueExactlyForTheOptionsOfTheTableThatSaySo) {
       EXPECT_NE(alone.action, Action::UsageError) << alone.error;
     }
     if (o.shortName != 0) {
-      const ParsedCommandLine shortAlone = ParseCommandLine({std::string("-") + o.shortName, "/data/"});
+      const ParsedCommandLine shortAlone = ParseCommandLine({context, std::string("-") + o.shortName, "/data/"});
       EXPECT_EQ(shortAlone.action == Action::UsageError, o.takesValue) << shortAlone.error;
     }
   }

@@ -3,9 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
 #include "support/temp_tree.h"
 
 namespace trevik::test {
+
+/// Runs the trevik-list of the build with `args`, both outputs captured.
+inline ProgramResult RunTrevikList(std::vector<std::string> args) {
+  args.insert(args.begin(), TrevikListProgram(TREVIK_LIST_BINARY));
+  return RunProgram(args);
+}
 
 struct TrevikListFixture : ::testing::Test {
   void SetUp() override {

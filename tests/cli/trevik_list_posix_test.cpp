@@ -20,6 +20,7 @@
 #include "platform/terminal.h"
 #include "support/command.h"
 #include "support/encodings.h"
+#include "support/locale_guard.h"
 #include "support/temp_tree.h"
 #include "support/terminal_run.h"
 #include "support/unprivileged.h"
@@ -67,7 +68,7 @@ TEST_F(TrevikListTest, UnreadableFoldersAreNamedAndTheRestIsListed) {
   if (r.status == 127) GTEST_SKIP() << "setpriv is not available to drop privileges";
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("cannot read " + tree.Path("in/locked/")), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("完了しました。"), std::string::npos);
+  EXPECT_EQ(r.err.find("done"), std::string::npos) << "no completion message on a pipe";
   const std::string list = ReadFileBytes(tree.Path("out/list.txt"));
   EXPECT_NE(list.find("a.txt\r\n"), std::string::npos);
   EXPECT_NE(list.find("sub/b.txt\r\n"), std::string::npos);
@@ -107,8 +108,7 @@ TEST(TrevikListNamesTest, ListsHoldTheNamesOnDiskByteForByteInEveryLocale) {
       args.push_back(tree.Path("in/" + folder + "/"));
       const Result r = TrevikList(args);
       EXPECT_EQ(r.status, 0) << r.err;
-      // The terminal shares the locale: the program's words come in its code page.
-      EXPECT_EQ(r.err, "trevik-list: " + platform::ToSystemCodePage(window::kMsgCompleted) + "\n");
+      EXPECT_EQ(r.err, "");
       std::vector<std::string> expected;
       for (const std::string& name : names) expected.push_back(prefix + tree.Path("in/" + folder + "/") + name);
       std::sort(expected.begin(), expected.end());
@@ -160,6 +160,10 @@ TEST(TrevikListLineBreakTest, NamesWithLineBreaksKeepTheirBytesAndAreNamed) {
        "2 names hold a line break and read as several lines of the lists"},
       // The page frames such a name itself (&#10;, %0A): nothing to say.
       {"page only", {"--htm"}, {"a\nb"}, {}, ""},
+      // Lines on standard output split as the files' do; NUL-ended entries do not.
+      {"standard output", {"-o", "-"}, {"a\nb"}, {"@a\\nb"},
+       "1 name holds a line break and reads as several lines of the lists"},
+      {"NUL-ended standard output", {"-0", "-o", "-"}, {"a\nb"}, {}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -291,7 +295,7 @@ TEST_F(TrevikListTest, CannotSaveMessageQuotesAHostileBase) {
   const std::string base = "no\nwhere\033[2J/list";
   const Result r = TrevikList({"-b", tree.Path(base), tree.Path("in/")});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "trevik-list: " + std::string(window::kMsgCannotSave) + " cannot write " +
+  EXPECT_EQ(r.err, "trevik-list: cannot write " +
                        tree.Path("no\\nwhere\\033[2J/list.txt") + ": " + std::strerror(ENOENT) + "\n");
 }
 
@@ -404,7 +408,7 @@ TEST_F(TrevikListTest, TargetsThatCannotBeOpenedGiveTheSystemsReason) {
   tree.Folder("locked");
   tree.OpenToEveryone();
   tree.Mode("locked", 0333);
-  const std::string unopenable = "trevik-list: " + std::string(window::kMsgTargetUnopenable) + " cannot open ";
+  const std::string unopenable = "trevik-list: cannot open ";
   const struct Case {
     std::string target;
     bool unprivileged;
@@ -459,6 +463,110 @@ TEST_F(TrevikListTest, NoFollowListsFolderLinksWithoutEnteringThem) {
   }
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(SortedLines(ReadFileBytes(local.Path("out/list.txt"))), expected);
+}
+
+// A relative target is made a full path from the folder the program starts
+// in, by its text: "." and leading ".." folded, a ".." after a typed name kept
+// (that name may be a link).
+TEST_F(TrevikListTest, RelativeTargetsBecomeFullPathsInTheListsAndLinks) {
+  tree.File("in/sub/deep/c.txt");
+  struct Case {
+    std::string typed;
+    std::string shownAs;
+  };
+  const std::string root = tree.Root();
+  for (const Case& c : {Case{"in", root + "in/"}, Case{"./in/", root + "in/"}, Case{"in/./sub", root + "in/sub/"},
+                        Case{"in/sub/..", root + "in/sub/../"}, Case{"in/sub//deep", root + "in/sub/deep/"}}) {
+    SCOPED_TRACE(c.typed);
+    const Result here = RunCommand({TREVIK_LIST_BINARY, "--max-depth", "0", "-p", "*.txt", "--htm", "--txt", "-b",
+                                    tree.Path("out/list"), c.typed},
+                                   root);
+    EXPECT_EQ(here.status, 0) << here.err;
+    const std::string list = ReadFileBytes(tree.Path("out/list.txt"));
+    EXPECT_EQ(list.rfind(c.shownAs, 0), 0u) << list;
+    const std::string page = ReadFileBytes(tree.Path("out/list.htm"));
+    EXPECT_NE(page.find("<A href=\"" + c.shownAs), std::string::npos) << page;
+  }
+}
+
+// What trevik-list says, in the locale it is given, of a target it cannot open.
+std::string SaidOfAMissingTarget(const TempTree& tree) {
+  return TrevikList({"-b", tree.Path("out/list"), tree.Path("missing/")}).err;
+}
+
+TEST_F(TrevikListTest, MessagesAreInTheLocalesLanguage) {
+  const std::string english = "trevik-list: cannot open " + tree.Path("missing/") + ": ";
+  EXPECT_EQ(SaidOfAMissingTarget(tree).rfind(english, 0), 0u) << "the tests' own C locale";
+  struct Case {
+    std::string language;
+    std::string charset;
+    std::vector<std::string> installed;
+    bool japanese;
+  };
+  for (const Case& c : {Case{"en_US", "UTF-8", {"en_US.UTF-8", "en_US.utf8", "C.UTF-8"}, false},
+                        Case{"ja_JP", "UTF-8", {"ja_JP.UTF-8", "ja_JP.utf8"}, true},
+                        Case{"ja_JP", "EUC-JP", {"ja_JP.eucJP", "ja_JP.eucjp", "ja_JP.EUC-JP"}, true}}) {
+    SCOPED_TRACE(c.language + "." + c.charset);
+    test::LocaleGuard guard;
+    std::string why;
+    if (test::UseLocale(guard, tree, c.language, c.charset, c.installed, &why).empty()) {
+      ADD_FAILURE() << "no such locale here: " << why;
+      continue;
+    }
+    const std::string said = SaidOfAMissingTarget(tree);
+    // The words come in the locale's code page, as the names do.
+    const std::string expected =
+        c.japanese ? "trevik-list: " + platform::ToSystemCodePage(window::kMsgTargetUnopenable) + " " +
+                         tree.Path("missing/") + ": "
+                   : english;
+    EXPECT_EQ(said.rfind(expected, 0), 0u) << said;
+    const Result usage = TrevikList({"--bogus", tree.Path("in/")});
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_EQ(usage.err.find("unknown option") == std::string::npos, c.japanese) << usage.err;
+  }
+}
+
+TEST_F(TrevikListTest, CompletionIsSaidOnATerminalButNotBesideTheListOnStandardOutput) {
+  struct Case {
+    std::vector<std::string> more;
+    bool said;
+  };
+  for (const Case& c : {Case{{}, true}, Case{{"-q"}, false}, Case{{"-o", "-"}, false},
+                        Case{{"-o", "-", "--progress"}, true}}) {
+    SCOPED_TRACE(::testing::PrintToString(c.more));
+    std::vector<std::string> argv = {TREVIK_LIST_BINARY, "-b", tree.Path("out/list")};
+    argv.insert(argv.end(), c.more.begin(), c.more.end());
+    argv.push_back(tree.Path("in/"));
+    const Result r = RunOnTerminal(argv, 80);
+    if (r.status == -1) GTEST_SKIP() << "no pseudo terminal can be opened here";
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("trevik-list: done") != std::string::npos, c.said) << ::testing::PrintToString(r.err);
+  }
+}
+
+// `| head` closes the pipe after the lines it wants: the run ends at once with
+// status 1, says nothing of it, and leaves the files as a failed run does.
+TEST_F(TrevikListTest, APipeClosedByItsReaderEndsTheRunQuietlyAndKeepsTheOlderList) {
+  // Several times what a pipe and the list's own block hold.
+  const std::string longName(120, 'n');
+  for (int i = 0; i < 4000; ++i) tree.File("in/many/" + std::to_string(i) + longName);
+  tree.File("out/list.txt", "older");
+  const Result r = RunCommand({"sh", "-c", "( \"$0\" -s -o - --txt -b \"$1\" \"$2\"; echo \"status $?\" >&2 ) | head -n 1",
+                               TREVIK_LIST_BINARY, tree.Path("out/list"), tree.Path("in/")});
+  EXPECT_EQ(r.err, "status 1\n");
+  EXPECT_EQ(r.out.rfind(tree.Path("in/"), 0), 0u) << r.out.substr(0, 200);
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1);
+  EXPECT_EQ(ReadFileBytes(tree.Path("out/list.txt")), "older");
+  EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"list.txt"});
+}
+
+TEST_F(TrevikListTest, AFullStandardOutputIsNamedAndFailsTheRun) {
+  const int fd = ::open("/dev/full", O_WRONLY);
+  if (fd < 0) GTEST_SKIP() << "no /dev/full here";
+  ::close(fd);
+  const Result r = RunCommand({"sh", "-c", "\"$0\" -o - \"$1\" > /dev/full", TREVIK_LIST_BINARY, tree.Path("in/")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, std::string("trevik-list: cannot write to standard output: ") + std::strerror(ENOSPC) + "\n");
 }
 
 } // namespace

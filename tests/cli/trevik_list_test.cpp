@@ -7,6 +7,8 @@
 
 #include "cli/cli_options.h"
 #include "platform/code_page.h"
+#include "platform/name_form.h"
+#include "platform/user_language.h"
 #include "platform/separator.h"
 #include "platform/terminal.h"
 #include "text/terminal_text.h"
@@ -24,29 +26,36 @@ using test::ReadFileBytes;
 using Result = test::ProgramResult;
 using TrevikListTest = test::TrevikListFixture;
 
-Result TrevikList(std::vector<std::string> args) {
-  args.insert(args.begin(), test::TrevikListProgram(TREVIK_LIST_BINARY));
-  return test::RunProgram(args);
+Result TrevikList(std::vector<std::string> args) { return test::RunTrevikList(std::move(args)); }
+
+// The messages in the user's language: English in the tests' own C locale,
+// Japanese in a Wine prefix whose language is Japanese.
+const Messages& Catalogue() {
+  static const Messages messages(platform::UserMessageLanguage());
+  return messages;
 }
 
-// What the program writes to stderr for `utf8`: its messages reach a pipe in
-// the system code page (UTF-8 in the tests' own C locale on POSIX), which
-// the child shares with this process.
-std::string OnStderr(std::string_view utf8) { return platform::ToSystemCodePage(utf8); }
-
-// A message of trevik-list as stderr shows it: its name, the window's text,
-// then the plain words (which hold names quoted as the terminal needs them).
-std::string Message(std::string_view windowText, const std::string& words) {
-  return OnStderr("trevik-list: " + std::string(windowText) + " ") + words + "\n";
+// A message of trevik-list as stderr shows it: its name, the window's text
+// where the language is Japanese and the window has one, then the words
+// (which hold names quoted as the terminal needs them). A pipe takes it in
+// the system code page, which the child shares with this process.
+std::string Said(Say what, std::initializer_list<std::string_view> args, std::string_view windowText = {}) {
+  std::string line = "trevik-list: ";
+  if (!windowText.empty() && Catalogue().Language() == platform::MessageLanguage::Japanese)
+    line += platform::ToNameForm(windowText) + " ";
+  return platform::ToSystemCodePage(line + Catalogue().Text(what, args)) + "\n";
 }
+
+std::string Field(Say which) { return Catalogue().Text(which); }
 
 const std::string kSeparator(platform::kFolderSeparatorText);
 
-TEST_F(TrevikListTest, WritesTheChosenListsAndSaysSo) {
+TEST_F(TrevikListTest, WritesTheChosenListsAndSaysNothingOnAPipe) {
   const Result r = TrevikList({"-s", "-r", "-R", "/", "-P", "docs/", "--lst", "--htm", "-b",
                                tree.Path("out/list"), tree.Path("in/")});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, OnStderr("trevik-list: 完了しました。\n"));
+  // Nobody watches a pipe: no completion message.
+  EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(ReadFileBytes(tree.Path("out/list.lst")), "docs/a.txt\r\ndocs/sub/b.txt\r\n");
   EXPECT_EQ(ReadFileBytes(tree.Path("out/list.htm")),
@@ -78,9 +87,9 @@ TEST_F(TrevikListTest, QuietSilencesTheCompletionButNotErrors) {
 
   r = TrevikList({"-q", "-b", tree.Path("out/"), tree.Path("in/")});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, Message(window::kMsgBadSavePath, "the base path must not end with " + kSeparator +
-                                                         ", it needs a file name: " +
-                                                         text::QuoteForTerminal(tree.Path("out/"))));
+  EXPECT_EQ(r.err, Said(Say::FieldFinalSeparator,
+                        {Field(Say::TheBasePath), kSeparator, text::QuoteForTerminal(tree.Path("out/"))},
+                        window::kMsgBadSavePath));
 }
 
 // TARGET names a folder with or without its final separator: one that
@@ -99,8 +108,7 @@ TEST_F(TrevikListTest, TargetsThatCannotBeOpenedAreNamedWithTheReason) {
     SCOPED_TRACE(c.target);
     const Result r = TrevikList({"-b", tree.Path("out/list"), c.target});
     EXPECT_EQ(r.status, 1);
-    const std::string begins =
-        Message(window::kMsgTargetUnopenable, "cannot open " + text::QuoteForTerminal(c.named) + ": ");
+    const std::string begins = Said(Say::CannotOpen, {text::QuoteForTerminal(c.named), ""});
     // Up to the reason, which is the system's own words.
     const std::string head = begins.substr(0, begins.size() - 1);
     EXPECT_EQ(r.err.rfind(head, 0), 0u) << r.err;
@@ -112,30 +120,33 @@ TEST_F(TrevikListTest, TargetsThatCannotBeOpenedAreNamedWithTheReason) {
   EXPECT_EQ(folder.status, 0) << folder.err;
   const Result empty = TrevikList({"-b", tree.Path("out/list"), ""});
   EXPECT_EQ(empty.status, 2);
-  EXPECT_EQ(empty.err, Message(window::kMsgBadTarget, "the folder to list is empty"));
+  EXPECT_EQ(empty.err, Said(Say::FieldEmpty, {Field(Say::TheTarget)}, window::kMsgBadTarget));
 }
 
 // A base path must name a file: with "." or ".." an extension would make a
 // hidden "..txt". Nothing is written.
 TEST_F(TrevikListTest, BasePathsThatNameNoFileAreRefused) {
-  const std::string noName = "the base path must end with a file name, not . or ..: ";
+  const std::string base = Field(Say::TheBasePath);
+  const auto noName = [&](const std::string& shown) {
+    return Said(Say::FieldNoFileName, {base, shown}, window::kMsgBadSavePath);
+  };
   const struct Case {
     std::string base;
-    std::string words;
+    std::string said;
   } cases[] = {
-      {".", noName + "."},
-      {"..", noName + ".."},
-      {tree.Path("out/."), noName + text::QuoteForTerminal(tree.Path("out/."))},
-      {tree.Path("out/.."), noName + text::QuoteForTerminal(tree.Path("out/.."))},
-      {tree.Path("out/"), "the base path must not end with " + kSeparator +
-                              ", it needs a file name: " + text::QuoteForTerminal(tree.Path("out/"))},
-      {"", "the base path is empty"},
+      {".", noName(".")},
+      {"..", noName("..")},
+      {tree.Path("out/."), noName(text::QuoteForTerminal(tree.Path("out/.")))},
+      {tree.Path("out/.."), noName(text::QuoteForTerminal(tree.Path("out/..")))},
+      {tree.Path("out/"), Said(Say::FieldFinalSeparator, {base, kSeparator, text::QuoteForTerminal(tree.Path("out/"))},
+                               window::kMsgBadSavePath)},
+      {"", Said(Say::FieldEmpty, {base}, window::kMsgBadSavePath)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.base);
     const Result r = TrevikList({"-b", c.base, tree.Path("in/")});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, Message(window::kMsgBadSavePath, c.words));
+    EXPECT_EQ(r.err, c.said);
     EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{});
     EXPECT_EQ(FolderNames(tree.Root()), (std::vector<std::string>{"in", "out"}));
   }
@@ -154,7 +165,9 @@ TEST_F(TrevikListTest, AnEmptyPatternIsAUsageErrorAndKeepsTheOlderList) {
     for (const std::string& rest : {std::string("-b"), tree.Path("out/list"), tree.Path("in/")}) args.push_back(rest);
     const Result r = TrevikList(args);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "trevik-list: the pattern is empty; '*' matches every name (see trevik-list --help)\n");
+    EXPECT_EQ(r.err, platform::ToSystemCodePage("trevik-list: " + Catalogue().Text(Say::EmptyPattern) +
+                                                Catalogue().Text(Say::SeeHelp)) +
+                         "\n");
     EXPECT_EQ(ReadFileBytes(tree.Path("out/list.txt")), "older");
     EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"list.txt"});
   }
@@ -172,7 +185,7 @@ TEST_F(TrevikListTest, HelpAndVersionGoToStandardOutput) {
 }
 
 TEST_F(TrevikListTest, UsageErrorsExitWithTwo) {
-  for (const auto& args : std::vector<std::vector<std::string>>{{}, {"--bogus", "x/"}, {"a/", "b/"}}) {
+  for (const auto& args : std::vector<std::vector<std::string>>{{}, {"--bogus", "x/"}, {"-o", "list", "x/"}, {"-0", "x/"}}) {
     SCOPED_TRACE(::testing::PrintToString(args));
     const Result r = TrevikList(args);
     EXPECT_EQ(r.status, 2);
@@ -185,8 +198,8 @@ TEST_F(TrevikListTest, UsageErrorsExitWithTwo) {
 TEST_F(TrevikListTest, OutputFailureExitsWithOneAndNamesTheFile) {
   const Result r = TrevikList({"-b", tree.Path("nowhere/list"), tree.Path("in/")});
   EXPECT_EQ(r.status, 1);
-  const std::string head =
-      Message(window::kMsgCannotSave, "cannot write " + text::QuoteForTerminal(tree.Path("nowhere/list.txt")) + ":");
+  const std::string head = Said(Say::CannotWrite, {text::QuoteForTerminal(tree.Path("nowhere/list.txt")), ""});
+  // Up to the reason, which is the system's own words.
   EXPECT_EQ(r.err.rfind(head.substr(0, head.size() - 1), 0), 0u) << r.err;
   EXPECT_GT(r.err.size(), head.size() + 1) << "no reason: " << r.err;
 }

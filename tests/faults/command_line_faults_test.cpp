@@ -17,7 +17,7 @@ namespace {
 
 using test::TempTree;
 
-std::string Japanese(std::string_view text) { return "trevik-list: " + std::string(text) + " "; }
+const std::string kSaid = "trevik-list: ";
 
 TEST(CommandLineFaults, TargetsThatCannotBeListedAreNamedWithTheSystemsReason) {
   TempTree tree;
@@ -26,7 +26,7 @@ TEST(CommandLineFaults, TargetsThatCannotBeListedAreNamedWithTheSystemsReason) {
   tree.File("out/list.txt", kOlderList);
   tree.OpenToEveryone();
   tree.Mode("locked", 0333);
-  const std::string cannotOpen = Japanese(window::kMsgTargetUnopenable) + "cannot open ";
+  const std::string cannotOpen = kSaid + "cannot open ";
   const struct Case {
     const char* name;
     std::string target;
@@ -63,7 +63,7 @@ TEST(CommandLineFaults, BasePathsAndPatternsThatNameNothingAreRefusedAndChangeNo
   TempTree tree;
   tree.File("in/a.txt", "a");
   tree.File("out/list.txt", kOlderList);
-  const std::string badBase = Japanese(window::kMsgBadSavePath) + "the base path ";
+  const std::string badBase = kSaid + "the base path ";
   const struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -77,7 +77,7 @@ TEST(CommandLineFaults, BasePathsAndPatternsThatNameNothingAreRefusedAndChangeNo
        badBase + "must not end with /, it needs a file name: " + tree.Path("out/") + "\n"},
       {"an empty base path", {"-b", ""}, badBase + "is empty\n"},
       {"an empty pattern", {"-p", "", "-b", tree.Path("out/list")},
-       "trevik-list: the pattern is empty; '*' matches every name (see trevik-list --help)\n"},
+       "trevik-list: a pattern is empty; '*' matches every name (see trevik-list --help)\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;

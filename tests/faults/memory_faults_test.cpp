@@ -119,7 +119,7 @@ TEST(MemoryFaults, ALongReplacementIsMadeLineByLineWithinLittleMemory) {
   const Scene scene = RunAndCompare(tree.Path("out"), {{"list.txt", list}}, [&] {
     return RunToolWithin(*limit, {"-s", "-r", "-R", replacement, "-b", tree.Path("out/list"), tree.Path("in/many/")});
   });
-  Judge(row, scene, 0, "trevik-list: 完了しました。\n");
+  Judge(row, scene, 0, "");
 }
 
 // The window walks links as it always has, and the user can cancel; should

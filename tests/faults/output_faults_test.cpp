@@ -19,11 +19,12 @@ namespace {
 
 using test::TempTree;
 
-const std::string kDone = "trevik-list: 完了しました。\n";
+// No completion message on a pipe.
+const std::string kDone = "";
 const std::string kNewList = "a.txt\r\nsub/b.txt\r\n";
 
 std::string CannotWrite(const std::string& name, int error) {
-  return "trevik-list: " + std::string(window::kMsgCannotSave) + " cannot write " + name + ": " +
+  return "trevik-list: cannot write " + name + ": " +
          std::strerror(error) + "\n";
 }
 

@@ -23,7 +23,8 @@ namespace {
 
 using test::TempTree;
 
-const std::string kDone = "trevik-list: 完了しました。\n";
+// No completion message on a pipe.
+const std::string kDone = "";
 const std::string kNewList = "a.txt\r\nsub/b.txt\r\n";
 
 void MakeTarget(TempTree& tree) {
@@ -103,7 +104,7 @@ TEST(SharedFolderFaults, RootRefusesAnotherUsersLinkInAStickyFolderAndWritesNoth
     const Scene scene = RunAndCompare(tree.Root(), {}, [&] { return RunTool(Args(tree.Path("tmp/list"), tree.Path("in/"))); });
     const std::string link = tree.Path("tmp/list.txt");
     Judge(row, scene, 1,
-          "trevik-list: " + std::string(window::kMsgCannotSave) + " cannot write " + link + ": not following " + link +
+          "trevik-list: cannot write " + link + ": not following " + link +
               ", another user's link in a sticky folder that everyone may write\n");
   }
 }
@@ -164,7 +165,7 @@ TEST(SharedFolderFaults, ASetIdFilePlantedDuringRootsRunGivesTheListNeitherOwner
     return true;
   };
   Signalled signalled;
-  for (int attempt = 0; attempt < 5 && !*planted; ++attempt) {
+  for (int attempt = 0; attempt < 10 && !*planted; ++attempt) {
     tree.File("out/list.txt", kOlderList);
     *looks = 0;
     signalled = RunAndSignalAt(WithTool(Args(tree.Path("out/list"), tree.Path("in/"), kLongPrefix)), plant, SIGCONT);

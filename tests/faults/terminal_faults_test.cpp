@@ -50,7 +50,7 @@ TEST(TerminalFaults, AnUnreadableFolderWithAHostileNameIsNamedQuoted) {
     }
     Judge(row, scene, 1,
           "trevik-list: cannot read " + tree.Path("in/" + h.shown + "/") + ": " + std::strerror(EACCES) +
-              "\ntrevik-list: 完了しました。\n");
+              "\n");
   }
 }
 
@@ -94,7 +94,7 @@ TEST(TerminalFaults, AHostileBasePathInTheCannotSaveMessageIsQuotedOnOneLine) {
   FaultCase row("a hostile base path that cannot be written", "trevik-list -b 'no\\nwhere\\033[2J/list' in/", tree.Root());
   const Scene scene = RunAndCompare(tree.Path("out"), {}, [&] { return RunTool({"-b", tree.Path(base), tree.Path("in/")}); });
   Judge(row, scene, 1,
-        "trevik-list: " + std::string(window::kMsgCannotSave) + " cannot write " +
+        "trevik-list: cannot write " +
             tree.Path("no\\nwhere\\033[2J/list.txt") + ": " + std::strerror(ENOENT) + "\n");
 }
 

@@ -19,7 +19,8 @@ namespace {
 
 using test::TempTree;
 
-const std::string kDone = "trevik-list: 完了しました。\n";
+// No completion message on a pipe.
+const std::string kDone = "";
 
 TEST(WalkFaults, AnUnreadableSubFolderIsNamedAndEverythingElseIsListed) {
   TempTree tree;

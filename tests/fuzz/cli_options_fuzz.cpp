@@ -3,6 +3,7 @@
 // Input: the arguments after the program's name, separated by NUL bytes (no
 // argument can hold one); a NUL at the very end only ends the last one.
 #include <algorithm>
+#include <limits>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,8 +29,10 @@ std::string ShownArgs(const std::vector<std::string>& args) {
 // options of the program's table and which of them take a value; short ones
 // grouped, a value attached or in the next argument; long ones with "=" or
 // the next argument; "--" ends the options; help and version stop at once;
-// exactly one operand, the folder; the pattern not empty. It answers with
-// the action and, for a run, the options.
+// one operand or more, the folders; patterns and excludes gathered in order,
+// none of them empty; a depth of decimal digits; "-" the only output; a line
+// end only for standard output, and only one. It answers with the action
+// and, for a run, the options.
 struct Reading {
   Action action = Action::Run;
   CliOptions options;
@@ -40,19 +43,52 @@ Reading Model(const std::vector<std::string>& args) {
   static const std::vector<Option> kOptionTable = trevik::cli::Options();
   Reading reading;
   CliOptions& o = reading.options;
+  std::vector<std::string> patterns;
+  bool null = false;
+  bool crlf = false;
   const auto error = [] { return Reading{Action::UsageError, {}}; };
   // Applies one option; false when it ends the reading.
   const auto apply = [&](const Option& option, const std::string& value) {
     const std::string_view n = option.longName;
-    static constexpr std::string_view kKnown[] = {"help", "version", "base", "pattern", "replace", "prefix",
-                                                  "subfolders", "relative", "folders-only", "sort", "lst", "htm",
-                                                  "txt", "quiet", "no-follow", "jobs"};
+    static constexpr std::string_view kKnown[] = {
+        "help", "version", "base", "pattern", "replace", "prefix", "subfolders", "relative", "folders-only",
+        "sort", "lst", "htm", "txt", "quiet", "no-follow", "jobs", "exclude", "max-depth", "output", "stdout",
+        "null", "crlf", "progress"};
     TREVIK_FUZZ_CHECK(std::find(std::begin(kKnown), std::end(kKnown), n) != std::end(kKnown),
                       {"an option the model does not know yet", std::string(n)});
     if (n == "help") reading.action = Action::Help;
     if (n == "version") reading.action = Action::Version;
     if (n == "base") o.base = value;
-    if (n == "pattern") o.pattern = value;
+    if (n == "pattern") patterns.push_back(value);
+    if (n == "exclude") o.excludes.push_back(value);
+    if (n == "output") {
+      if (value != "-") {
+        reading.action = Action::UsageError;
+        return false;
+      }
+      o.toStdout = true;
+    }
+    o.toStdout |= n == "stdout";
+    null |= n == "null";
+    crlf |= n == "crlf";
+    o.progress |= n == "progress";
+    if (n == "max-depth") {
+      const bool digits =
+          !value.empty() && std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+      std::size_t depth = 0;
+      bool fits = digits;
+      for (const char c : digits ? value : std::string()) {
+        const auto digit = static_cast<std::size_t>(c - '0');
+        if (depth > (std::numeric_limits<std::size_t>::max() - digit) / 10) fits = false;
+        if (fits) depth = depth * 10 + digit;
+      }
+      if (!fits) {
+        reading.action = Action::UsageError;
+        return false;
+      }
+      o.maxDepth = depth;
+      o.subfolders = true;
+    }
     if (n == "replace") o.replacement = value;
     if (n == "prefix") o.prefix = value;
     o.subfolders |= n == "subfolders";
@@ -124,10 +160,20 @@ Reading Model(const std::vector<std::string>& args) {
       }
     }
   }
-  if (operands.size() != 1) return error();
+  if (operands.empty()) return error();
   // A pattern that matches nothing would only empty the lists.
-  if (o.pattern.empty()) return error();
+  for (const std::string& p : patterns)
+    if (p.empty()) return error();
+  for (const std::string& x : o.excludes)
+    if (x.empty()) return error();
+  if ((null && crlf) || ((null || crlf) && !o.toStdout)) return error();
+  o.stdoutEnd = null ? CliOptions::StdoutEnd::Nul : crlf ? CliOptions::StdoutEnd::CrLf : CliOptions::StdoutEnd::Lf;
+  if (!patterns.empty()) {
+    o.pattern = patterns.front();
+    o.morePatterns.assign(patterns.begin() + 1, patterns.end());
+  }
   o.target = operands.front();
+  o.moreTargets.assign(operands.begin() + 1, operands.end());
   return reading;
 }
 
@@ -135,7 +181,10 @@ bool SameOptions(const CliOptions& a, const CliOptions& b) {
   return a.target == b.target && a.base == b.base && a.pattern == b.pattern && a.subfolders == b.subfolders &&
          a.relative == b.relative && a.foldersOnly == b.foldersOnly && a.sort == b.sort &&
          a.replacement == b.replacement && a.prefix == b.prefix && a.lst == b.lst && a.htm == b.htm &&
-         a.txt == b.txt && a.quiet == b.quiet && a.noFollow == b.noFollow && a.jobs == b.jobs;
+         a.txt == b.txt && a.quiet == b.quiet && a.noFollow == b.noFollow && a.jobs == b.jobs &&
+         a.moreTargets == b.moreTargets && a.morePatterns == b.morePatterns && a.excludes == b.excludes &&
+         a.maxDepth == b.maxDepth && a.toStdout == b.toStdout && a.stdoutEnd == b.stdoutEnd &&
+         a.progress == b.progress;
 }
 
 } // namespace

@@ -30,7 +30,7 @@ TEST(FolderReadAheadTest, FolderThatAWorkerCouldNotOpenIsTriedAgainByTheWalk) {
         tree.File("locked/inside.txt");
         tree.File("open/kept.txt");
         tree.Mode("locked", 0);
-        FolderReadAhead readAhead(2, Enters);
+        FolderReadAhead readAhead(2, EntersAtAnyDepth);
         bool unlocked = false;
         const Lines lines = WalkThrough(readAhead, tree.Root(), [&](const std::string& path) {
           if (path == tree.Root() || unlocked) return;
@@ -68,7 +68,7 @@ TEST(FolderReadAheadTest, FolderThatVanishedAfterItsReadIsMissedAsWithoutWorkers
     tree.File("gone/inside.txt");
     tree.File("gone/sub/deeper.txt");
     tree.File("stays/kept.txt");
-    FolderReadAhead readAhead(2, Enters);
+    FolderReadAhead readAhead(2, EntersAtAnyDepth);
     bool changed = false;
     const Lines actual = WalkThrough(readAhead, tree.Root(), [&](const std::string& path) {
       if (path == tree.Root() || changed) return;

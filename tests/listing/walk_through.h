@@ -29,6 +29,11 @@ inline bool Enters(std::string_view name, std::uint32_t attributes) {
   return !name.empty() && name.front() != '.' && (attributes & kAttrDirectory) != 0;
 }
 
+// Enters as a walk without a depth limit does.
+inline bool EntersAtAnyDepth(std::string_view name, std::uint32_t attributes, std::size_t) {
+  return Enters(name, attributes);
+}
+
 inline std::string Id(const std::optional<FolderId>& id) {
   return id ? std::to_string(id->device) + ":" + std::to_string(id->inode) : "-";
 }

@@ -94,8 +94,10 @@ struct BashCompletionTest : ::testing::Test {
   test::TempTree tree;
 };
 
-// The value options whose value is a path; every other value is free text.
+// The value options whose value is a path; every other value is free text,
+// but for the output, whose one value is standard output.
 bool TakesAPath(const OptionInfo& o) { return o.longName == "base"; }
+bool TakesStdout(const OptionInfo& o) { return o.longName == "output"; }
 
 Names LongOptions(const std::string& prefix = "--") {
   Names names;
@@ -125,7 +127,7 @@ TEST_F(BashCompletionTest, ABeginningOffersTheLongOptionsItBegins) {
 
 TEST_F(BashCompletionTest, AfterEachOptionComesItsValueOrTheFolderToList) {
   for (const OptionInfo& o : Options()) {
-    const Names expected = !o.takesValue ? folders : TakesAPath(o) ? entries : Names{};
+    const Names expected = !o.takesValue ? folders : TakesAPath(o) ? entries : TakesStdout(o) ? Names{"-"} : Names{};
     std::vector<std::string> forms = {"--" + o.longName};
     if (o.shortName != 0) forms.push_back(std::string("-") + o.shortName);
     for (const std::string& form : forms) {

@@ -1,10 +1,11 @@
-// Tests of the line output file on Windows: the code page, the hidden temporary file, kept attributes, held files.
+// Tests of the line output file on Windows: the code page, the hidden temporary file, kept attributes, held files, killed runs' files.
 #include "platform/output_file.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,81 @@ TEST(OutputFileWin32, ReplacingAFolderFailsAndLeavesIt) {
   EXPECT_NE(file.Error(), "");
   EXPECT_EQ(FolderNames(tree.Root()), std::vector<std::string>{"list.txt"});
   EXPECT_EQ(ReadFileBytes(tree.Path("list.txt/inside")), "keep");
+}
+
+// Sets the time `path` was last written to `minutes` ago.
+void WrittenMinutesAgo(const std::string& path, int minutes) {
+  const HANDLE file = CreateFileW(Wide(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER when{};
+  when.LowPart = now.dwLowDateTime;
+  when.HighPart = now.dwHighDateTime;
+  when.QuadPart -= static_cast<ULONGLONG>(minutes) * 60 * 10'000'000;
+  const FILETIME then{when.LowPart, when.HighPart};
+  EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &then));
+  CloseHandle(file);
+}
+
+// A killed run leaves its hidden temporary file; the next run writing that
+// name removes it, and leaves every file that a live run may still hold or
+// that is not plainly one of them.
+TEST(OutputFileWin32, TheNextRunRemovesAKilledRunsTemporaryFileAndNoOther) {
+  TempTree tree;
+  tree.File("list.txt", "older\r\n");
+  const struct Planted {
+    std::string name;
+    bool hidden;
+    int minutesAgo;
+    bool stays;
+  } planted[] = {
+      {"~list.txt.0123abcd.tmp", true, 5, false},  // a killed run's
+      {"~list.txt.89abcdef.tmp", true, 5, true},   // held open below, as a live run holds its own
+      {"~list.txt.00ff00ff.tmp", true, 0, true},   // written a moment ago
+      {"~list.txt.11111111.tmp", false, 5, true},  // not hidden: not one of ours
+      {"~list.txt.xyz.tmp", true, 5, true},        // not of that form
+      {"~other.txt.0123abcd.tmp", true, 5, true},  // another name's
+  };
+  std::vector<std::string> staying = {"list.txt"};
+  for (const Planted& p : planted) {
+    tree.File(p.name, "partial");
+    WrittenMinutesAgo(tree.Path(p.name), p.minutesAgo);
+    if (p.hidden) {
+      ASSERT_TRUE(SetFileAttributesW(Wide(tree.Path(p.name)).c_str(), FILE_ATTRIBUTE_HIDDEN));
+    }
+    if (p.stays) staying.push_back(p.name);
+  }
+  std::sort(staying.begin(), staying.end());
+  const HANDLE live = CreateFileW(Wide(tree.Path("~list.txt.89abcdef.tmp")).c_str(), GENERIC_WRITE, 0, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(live, INVALID_HANDLE_VALUE);
+  OutputFile file;
+  ASSERT_TRUE(file.Open(tree.Path("list.txt"))) << file.Error();
+  file.WriteLine("new");
+  ASSERT_TRUE(file.Commit()) << file.Error();
+  CloseHandle(live);
+  EXPECT_EQ(ReadFileBytes(tree.Path("list.txt")), "new\r\n");
+  EXPECT_EQ(FolderNames(tree.Root()), staying);
+}
+
+// Only the file that was there when the run began is the older list: one
+// put at its name during the run gives the new list none of its attributes.
+TEST(OutputFileWin32, AFilePutAtTheNameDuringTheRunGivesTheListNoneOfItsAttributes) {
+  TempTree tree;
+  tree.File("list.txt", "older");
+  OutputFile file;
+  ASSERT_TRUE(file.Open(tree.Path("list.txt")));
+  file.WriteLine("new");
+  tree.File("planted.txt", "planted");
+  ASSERT_TRUE(SetFileAttributesW(Wide(tree.Path("planted.txt")).c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+  ASSERT_TRUE(MoveFileExW(Wide(tree.Path("planted.txt")).c_str(), Wide(tree.Path("list.txt")).c_str(),
+                          MOVEFILE_REPLACE_EXISTING));
+  ASSERT_TRUE(file.Commit()) << file.Error();
+  EXPECT_EQ(ReadFileBytes(tree.Path("list.txt")), "new\r\n");
+  EXPECT_EQ(AttributesOf(tree.Path("list.txt")) & kWatched, 0u);
+  EXPECT_EQ(FolderNames(tree.Root()), std::vector<std::string>{"list.txt"});
 }
 
 } // namespace

@@ -94,5 +94,15 @@ TEST(WindowOpsTextTest, MessageBoxOfMemoryThatRanOutSaysWhatTheRunWasDoing) {
   }
 }
 
+// The completion box says on a line of its own how many names the lists hold
+// with "?", and nothing more when there are none.
+TEST(WindowOpsTextTest, CompletionBoxSaysHowManyNamesWereWrittenWithQuestionMarks) {
+  EXPECT_EQ(BoxText(Message{.kind = MessageKind::Completed, .text = kMsgCompleted}, TextForm::Display),
+            std::string(kMsgCompleted));
+  EXPECT_EQ(BoxText(Message{.kind = MessageKind::Completed, .text = kMsgCompleted, .namesWithReplacement = 66},
+                    TextForm::Display),
+            std::string(kMsgCompleted) + "\n66 個の名前を、コードページにない文字を「?」に置き換えて書き出しました。");
+}
+
 } // namespace
 } // namespace trevik::window

@@ -174,6 +174,8 @@ void CodePageEncoder::Append(std::string_view utf8, std::string& out) {
   d.FlushPending(out);
 }
 
+bool SystemCodePageLacksSome(std::string_view) { return false; }
+
 std::string ToSystemCodePage(std::string_view utf8) {
   const std::string name = SystemCodePageName();
   if (name == "UTF-8") return std::string(utf8);

@@ -77,4 +77,31 @@ std::string CurrentFolder(std::string* error) {
   }
 }
 
+std::string FullPathName(const std::string& path, std::string* error) {
+  if (path.empty() || path.front() == kFolderSeparator) return path;
+  std::string full = CurrentFolder(error);
+  if (full.empty()) return {};
+  bool typedName = false;  // a name of `path` itself has been kept
+  std::size_t from = 0;
+  while (from <= path.size()) {
+    std::size_t to = path.find(kFolderSeparator, from);
+    if (to == std::string::npos) to = path.size();
+    const std::string_view part = std::string_view(path).substr(from, to - from);
+    from = to + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == ".." && !typedName) {
+      // The current folder ends with the separator; the root has no parent.
+      if (full.size() > 1) full.erase(full.rfind(kFolderSeparator, full.size() - 2) + 1);
+      continue;
+    }
+    if (part != "..") typedName = true;
+    full.append(part);
+    full.push_back(kFolderSeparator);
+  }
+  // A path that named a file keeps no separator the text did not have.
+  const std::string_view last = std::string_view(path).substr(path.rfind(kFolderSeparator) + 1);
+  if (!EndsWithSeparator(path) && !last.empty() && last != "." && last != "..") full.pop_back();
+  return full;
+}
+
 } // namespace trevik::platform

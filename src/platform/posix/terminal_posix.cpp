@@ -97,18 +97,21 @@ void WriteStderr(std::string_view bytes) {
   }
 }
 
-bool WriteStdout(std::string_view bytes, std::string* reason) {
+bool StdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+StdoutWrite WriteStdoutBytes(std::string_view bytes, std::string* reason) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      if (reason != nullptr) *reason = std::strerror(n < 0 ? errno : EIO);
-      return false;
+      const int error = n < 0 ? errno : EIO;
+      if (reason != nullptr) *reason = std::strerror(error);
+      return error == EPIPE ? StdoutWrite::ReaderGone : StdoutWrite::Failed;
     }
     done += static_cast<std::size_t>(n);
   }
-  return true;
+  return StdoutWrite::Written;
 }
 
 } // namespace trevik::platform

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cctype>
 #include <clocale>
 #include <cstdlib>
@@ -154,6 +155,20 @@ std::string ToSystemCodePage(std::string_view utf8) {
   std::string out;
   encoder.Append(utf8, out);
   return out;
+}
+
+bool SystemCodePageLacksSome(std::string_view text) {
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return false;
+  const UINT codePage = ::GetACP();
+  if (codePage == CP_UTF8) return false;
+  // Kept for the calls to come: a list asks once per entry.
+  static CodePageEncoder encoder(NameOf(codePage));
+  if (!encoder.IsOpen()) return false;  // swallowed: as ToSystemCodePage, the text goes out unconverted
+  static std::string scratch;
+  scratch.clear();
+  const std::size_t before = encoder.ReplacedCount();
+  encoder.Append(text, scratch);
+  return encoder.ReplacedCount() != before;
 }
 
 std::string FromSystemCodePage(std::string_view text) {

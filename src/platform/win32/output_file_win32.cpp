@@ -1,9 +1,14 @@
-// The line output file on Windows: a hidden temporary file beside the target, then ReplaceFileW or MoveFileExW.
+// The line output file on Windows: a hidden temporary file beside the target, then ReplaceFileW or MoveFileExW; killed runs' temporary files cleared.
 #include "platform/output_file.h"
 
 #include <windows.h>
 
+#include <aclapi.h>
+
+#include <cstdint>
+#include <optional>
 #include <random>
+#include <utility>
 
 #include "platform/code_page.h"
 #include "platform/win32/wide_text.h"
@@ -25,12 +30,99 @@ constexpr std::size_t kNameMaxUnits = 255;
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                   FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
+// A killed run's temporary file is taken for one only once it has not been
+// written for this long: the live run closes its file a moment before it
+// puts it in place, and in that moment nothing else holds it.
+constexpr std::uint64_t kDeadAfter = 60ull * 10'000'000;  // in 100 ns
+
+// Which file a name is, that the same file can be told from another put at
+// its name: its volume and its index there. Nothing for a name that is not
+// there; links are not followed.
+using FileId = std::pair<DWORD, std::uint64_t>;
+std::optional<FileId> FileIdOf(const std::wstring& path) {
+  const HANDLE file = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = ::GetFileInformationByHandle(file, &info) != 0;
+  ::CloseHandle(file);
+  if (!known) return std::nullopt;
+  return FileId{info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
+// True when `file` is owned by the user this process runs as, or by the
+// owner it gives its new files (the Administrators group, for an elevated
+// administrator).
+bool OwnedByThisUser(HANDLE file) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (::GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                        &descriptor) != ERROR_SUCCESS)
+    return false;
+  bool mine = false;
+  HANDLE token = nullptr;
+  if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) {
+    alignas(TOKEN_USER) unsigned char buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+    DWORD size = 0;
+    if (::GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size))
+      mine = ::EqualSid(owner, reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid) != 0;
+    if (!mine && ::GetTokenInformation(token, TokenOwner, buffer, sizeof buffer, &size))
+      mine = ::EqualSid(owner, reinterpret_cast<TOKEN_OWNER*>(buffer)->Owner) != 0;
+    ::CloseHandle(token);
+  }
+  ::LocalFree(descriptor);
+  return mine;
+}
+
+bool IsHexDigits(std::wstring_view text) {
+  for (const wchar_t c : text)
+    if (!((c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f'))) return false;
+  return true;
+}
+
+// Removes the temporary files "~NAME.XXXXXXXX.tmp" of `base` in `folder`
+// that killed runs of this user left: a live run holds its file open and
+// shares it with no one, so that it cannot be opened here, and it is written
+// to all the time.
+void ClearDeadPartials(const std::wstring& folder, const std::wstring& base) {
+  const std::wstring stem = L"~" + base.substr(0, kTempStemUnits) + L".";
+  WIN32_FIND_DATAW found{};
+  const HANDLE find = ::FindFirstFileW(ExtendedPath(folder + stem + L"*.tmp").c_str(), &found);
+  // swallowed: a folder that cannot be searched keeps its partial files;
+  // the run itself is not harmed by them.
+  if (find == INVALID_HANDLE_VALUE) return;
+  FILETIME nowTime{};
+  ::GetSystemTimeAsFileTime(&nowTime);
+  const std::uint64_t now = (std::uint64_t{nowTime.dwHighDateTime} << 32) | nowTime.dwLowDateTime;
+  do {
+    const std::wstring_view name = found.cFileName;
+    const std::uint64_t written =
+        (std::uint64_t{found.ftLastWriteTime.dwHighDateTime} << 32) | found.ftLastWriteTime.dwLowDateTime;
+    if (name.size() != stem.size() + 12 || name.substr(0, stem.size()) != stem ||
+        !IsHexDigits(name.substr(stem.size(), 8)) || name.substr(stem.size() + 8) != L".tmp" ||
+        (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+        (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) == 0 || now < written + kDeadAfter)
+      continue;
+    const HANDLE file = ::CreateFileW(ExtendedPath(folder + std::wstring(name)).c_str(), DELETE | READ_CONTROL,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) continue;  // a live run's, or one this user may not remove
+    FILE_DISPOSITION_INFO gone{TRUE};
+    // swallowed: a partial file that will not go stays for a later run.
+    if (OwnedByThisUser(file)) ::SetFileInformationByHandle(file, FileDispositionInfo, &gone, sizeof gone);
+    ::CloseHandle(file);
+  } while (::FindNextFileW(find, &found));
+  ::FindClose(find);
+}
+
 } // namespace
 
 struct OutputFile::Impl {
   HANDLE file = INVALID_HANDLE_VALUE;
   std::wstring finalPath;
   std::wstring tempPath;
+  std::optional<FileId> olderId;  // the file at the final name when Open() ran
   std::string buffer;
   std::string error;
   bool failed = false;
@@ -118,6 +210,8 @@ bool OutputFile::Open(const std::string& path) {
     }
   }
 
+  d.olderId = FileIdOf(ExtendedPath(*wide));
+  ClearDeadPartials(folder, base);
   std::random_device seed;
   std::mt19937 random(seed());
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -205,6 +299,18 @@ bool OutputFile::Impl::PutInPlace() {
     return false;
   }
   ::CloseHandle(probe);
+
+  // Only the file that was there when the run began is the older list: one
+  // put at its name since gives the new list neither its attributes nor, as
+  // ReplaceFileW would, its security; it is replaced as a new file would be.
+  if (!olderId || FileIdOf(finalPath) != olderId) {
+    if (!::SetFileAttributesW(tempPath.c_str(), FILE_ATTRIBUTE_ARCHIVE) ||
+        !::MoveFileExW(tempPath.c_str(), finalPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      FailCode(::GetLastError());
+      return false;
+    }
+    return true;
+  }
 
   const DWORD kept = older & kKeptAttributes;
   // The new list carries the older file's attributes from the start, except

@@ -87,4 +87,30 @@ std::string CurrentFolder(std::string* error) {
   return path;
 }
 
+std::string FullPathName(const std::string& path, std::string* error) {
+  if (path.empty()) return path;
+  std::string typed = path;
+  for (char& c : typed)
+    if (c == '/') c = kFolderSeparator;
+  const std::optional<std::wstring> wide = win32::WideFromUtf8(typed);
+  if (!wide) {
+    SetError(error, ERROR_NO_UNICODE_TRANSLATION);
+    return {};
+  }
+  // Lexical by its contract: nothing is opened, and a name to nothing passes.
+  const DWORD needed = ::GetFullPathNameW(wide->c_str(), 0, nullptr, nullptr);
+  if (needed == 0) {
+    SetError(error, ::GetLastError());
+    return {};
+  }
+  std::wstring buffer(needed, L'\0');
+  const DWORD length = ::GetFullPathNameW(wide->c_str(), needed, buffer.data(), nullptr);
+  if (length == 0 || length >= needed) {
+    SetError(error, length == 0 ? ::GetLastError() : ERROR_INSUFFICIENT_BUFFER);
+    return {};
+  }
+  buffer.resize(length);
+  return win32::Utf8FromWide(buffer);
+}
+
 } // namespace trevik::platform

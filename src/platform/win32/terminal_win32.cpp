@@ -83,13 +83,15 @@ bool KeepStandardStreamsOpen() {
   return true;
 }
 
-bool WriteStdout(std::string_view utf8, std::string* reason) {
+bool StdoutIsTerminal() { return IsConsole(::GetStdHandle(STD_OUTPUT_HANDLE)); }
+
+StdoutWrite WriteStdoutBytes(std::string_view utf8, std::string* reason) {
   const HANDLE handle = ::GetStdHandle(STD_OUTPUT_HANDLE);
   const auto fail = [&](DWORD code) {
     if (reason != nullptr) *reason = win32::ErrorText(code);
-    return false;
+    return code == ERROR_NO_DATA || code == ERROR_BROKEN_PIPE ? StdoutWrite::ReaderGone : StdoutWrite::Failed;
   };
-  if (utf8.empty()) return true;
+  if (utf8.empty()) return StdoutWrite::Written;
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return fail(ERROR_INVALID_HANDLE);
   std::wstring wide;
   std::string bytes;
@@ -113,7 +115,7 @@ bool WriteStdout(std::string_view utf8, std::string* reason) {
     if (written == 0) return fail(ERROR_WRITE_FAULT);
     done += written;
   }
-  return true;
+  return StdoutWrite::Written;
 }
 
 void WriteStderr(std::string_view utf8) {

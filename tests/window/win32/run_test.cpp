@@ -65,7 +65,10 @@ TEST_F(RunTest, JapaneseNamesReachTheListAsTheSystemCodePageHoldsThem) {
   MessageCloser closer(window->Handle());
   Click("comStart");
   ASSERT_EQ(closer.shown.size(), 1u);
-  EXPECT_EQ(closer.shown[0].text, "完了しました。");
+  // A name written with "?" is counted on a line of its own.
+  EXPECT_EQ(closer.shown[0].text,
+            ::GetACP() == 932 ? std::string("完了しました。")
+                              : "完了しました。\n1 個の名前を、コードページにない文字を「?」に置き換えて書き出しました。");
   // The list is in the ANSI code page: 932 holds the name, 1252 has "?" for it.
   const std::string list = ReadFileBytes(tree.Path("out/list.txt"));
   const std::string name = ::GetACP() == 932 ? "\x93\xFA\x96\x7B\x8C\xEA.txt" : "???.txt";

@@ -1,0 +1,107 @@
+// The command line's own messages, in English and in Japanese.
+#include "cli/cli_messages.h"
+
+#include <array>
+#include <cstddef>
+
+#include "platform/name_form.h"
+
+namespace trevik::cli {
+
+namespace {
+
+struct Row {
+  Say what;
+  std::string_view english;
+  std::string_view japanese;
+};
+
+// One row per message, in the order of Say, so that a row is found by its place.
+constexpr std::array kRows = {
+    Row{Say::UnknownOption, "unknown option '{}'", "不明なオプションです: '{}'"},
+    Row{Say::NeedsValue, "option '{}' needs a value", "オプション '{}' には値が必要です"},
+    Row{Say::TakesNoValue, "option '{}' takes no value", "オプション '{}' は値をとりません"},
+    Row{Say::BadJobs, "option '--jobs' needs a whole number from 1 to {}, not '{}'",
+        "オプション '--jobs' には 1 から {} までの整数が必要です: '{}'"},
+    Row{Say::BadMaxDepth, "option '--max-depth' needs a whole number from 0 up, not '{}'",
+        "オプション '--max-depth' には 0 以上の整数が必要です: '{}'"},
+    Row{Say::BadOutput, "option '-o' takes only '-', standard output, not '{}'; --base names the files",
+        "オプション '-o' にとれるのは標準出力の '-' だけです: '{}'（ファイルは --base で指定します）"},
+    Row{Say::NoTarget, "no folder to list was given", "リスト化するフォルダが指定されていません"},
+    Row{Say::EmptyPattern, "a pattern is empty; '*' matches every name",
+        "パターンが空です。すべての名前には '*' が一致します"},
+    Row{Say::EmptyExclude, "an exclude is empty; it would leave out no name",
+        "除外するパターンが空です。どの名前も除外しません"},
+    Row{Say::TwoLineEnds, "'--null' and '--crlf' cannot both end the lines",
+        "'--null' と '--crlf' は同時に指定できません"},
+    Row{Say::LineEndWithoutStdout, "'--null' and '--crlf' are for the list on standard output: give '-o -' too",
+        "'--null' と '--crlf' は標準出力のリストに使います。'-o -' も指定してください"},
+    Row{Say::SeeHelp, " (see trevik-list --help)", "（trevik-list --help を参照）"},
+    Row{Say::FieldEmpty, "{} is empty", "{}が空です"},
+    Row{Say::FieldNoFinalSeparator, "{} must end with {}: {}", "{}は {} で終わる必要があります: {}"},
+    Row{Say::FieldFinalSeparator, "{} must not end with {}, it needs a file name: {}",
+        "{}は {} で終わってはいけません。ファイル名が必要です: {}"},
+    Row{Say::FieldNoFileName, "{} must end with a file name, not . or ..: {}",
+        "{}は . や .. ではなくファイル名で終わる必要があります: {}"},
+    Row{Say::FieldWrong, "{} is not right: {}", "{}が正しくありません: {}"},
+    Row{Say::TheTarget, "the folder to list", "リスト化するフォルダ"},
+    Row{Say::TheBasePath, "the base path", "保存先のパス"},
+    Row{Say::CannotOpen, "cannot open {}: {}", "ファイルをリスト化するフォルダを開けません。 {}: {}"},
+    Row{Say::CannotWrite, "cannot write {}: {}", "ファイルを保存できませんでした。 {}: {}"},
+    Row{Say::CannotWriteStdout, "cannot write to standard output: {}", "標準出力に書き込めません: {}"},
+    Row{Say::CannotRead, "cannot read {}: {}", "フォルダを読めません: {}: {}"},
+    Row{Say::NoCurrentFolder, "cannot make {} a full path, the current folder is unknown: {}",
+        "カレントフォルダがわからないため {} を完全なパスにできません: {}"},
+    Row{Say::OutOfMemoryListing, "out of memory while listing {}", "メモリが不足しています。 {} を検索中でした"},
+    Row{Say::OutOfMemorySorting, "out of memory while sorting the list",
+        "メモリが不足しています。リストをソート中でした"},
+    Row{Say::OutOfMemoryWritingAll, "out of memory while writing the lists",
+        "メモリが不足しています。リストを書き出し中でした"},
+    Row{Say::OutOfMemoryWriting, "out of memory while writing {}", "メモリが不足しています。 {} を作成中でした"},
+    Row{Say::OutOfMemoryStarting, "out of memory while starting the run", "メモリが不足しています。開始できません"},
+    Row{Say::OutOfMemoryNaming, "out of memory while naming what the lists lack or split",
+        "メモリが不足しています。リストの欠けや改行を示せません"},
+    Row{Say::LineBreakName, "a line break in this name splits its line in the lists: {}",
+        "この名前は改行を含み、リストで複数の行になります: {}"},
+    Row{Say::LineBreakOne, "1 name holds a line break and reads as several lines of the lists",
+        "改行を含み、リストで複数の行になる名前が 1 個あります"},
+    Row{Say::LineBreakMany, "{} names hold a line break and read as several lines of the lists",
+        "改行を含み、リストで複数の行になる名前が {} 個あります"},
+    Row{Say::ReplacedName, "the code page {} cannot hold every character of this name, written with \"?\": {}",
+        "コードページ {} にない文字を「?」にして書き出した名前: {}"},
+    Row{Say::ReplacedMore, "... and {} more", "ほか {} 個"},
+    Row{Say::ReplacedOne, "1 name was written with \"?\" for characters that the code page {} cannot hold",
+        "1 個の名前を、コードページ {} にない文字を「?」に置き換えて書き出しました"},
+    Row{Say::ReplacedMany, "{} names were written with \"?\" for characters that the code page {} cannot hold",
+        "{} 個の名前を、コードページ {} にない文字を「?」に置き換えて書き出しました"},
+    Row{Say::Completed, "done", "完了しました。"},
+};
+
+constexpr bool InOrder() {
+  for (std::size_t i = 0; i < kRows.size(); ++i)
+    if (static_cast<std::size_t>(kRows[i].what) != i) return false;
+  return static_cast<std::size_t>(Say::Completed) + 1 == kRows.size();
+}
+static_assert(InOrder(), "one row per message, in the order of Say");
+
+} // namespace
+
+std::string Messages::Text(Say what, std::initializer_list<std::string_view> args) const {
+  const Row& row = kRows[static_cast<std::size_t>(what)];
+  const std::string_view pattern = language_ == platform::MessageLanguage::Japanese ? row.japanese : row.english;
+  // The words are UTF-8 and go into the names' form, in which the names
+  // that fill the marks already are.
+  std::string out;
+  const std::string_view* arg = args.begin();
+  std::size_t from = 0;
+  for (std::size_t mark = pattern.find("{}"); mark != std::string_view::npos && arg != args.end();
+       mark = pattern.find("{}", from)) {
+    out.append(platform::ToNameForm(pattern.substr(from, mark - from)));
+    out.append(*arg++);
+    from = mark + 2;
+  }
+  out.append(platform::ToNameForm(pattern.substr(from)));
+  return out;
+}
+
+} // namespace trevik::cli

@@ -1,0 +1,68 @@
+// The command line's own messages, in English and in Japanese.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "platform/user_language.h"
+
+namespace trevik::cli {
+
+/// Every message of trevik-list's own, by what it says.
+enum class Say {
+  UnknownOption,       ///< {option}
+  NeedsValue,          ///< {option}
+  TakesNoValue,        ///< {option}
+  BadJobs,             ///< {most} {value}
+  BadMaxDepth,         ///< {value}
+  BadOutput,           ///< {value}
+  NoTarget,
+  EmptyPattern,
+  EmptyExclude,
+  TwoLineEnds,
+  LineEndWithoutStdout,
+  SeeHelp,
+  FieldEmpty,              ///< {field}
+  FieldNoFinalSeparator,   ///< {field} {separator} {shown}
+  FieldFinalSeparator,     ///< {field} {separator} {shown}
+  FieldNoFileName,         ///< {field} {shown}
+  FieldWrong,              ///< {field} {shown}
+  TheTarget,
+  TheBasePath,
+  CannotOpen,              ///< {shown} {reason}
+  CannotWrite,             ///< {shown} {reason}
+  CannotWriteStdout,       ///< {reason}
+  CannotRead,              ///< {shown} {reason}
+  NoCurrentFolder,         ///< {shown} {reason}
+  OutOfMemoryListing,      ///< {shown}
+  OutOfMemorySorting,
+  OutOfMemoryWritingAll,
+  OutOfMemoryWriting,      ///< {shown}
+  OutOfMemoryStarting,
+  OutOfMemoryNaming,
+  LineBreakName,           ///< {shown}
+  LineBreakOne,
+  LineBreakMany,           ///< {count}
+  ReplacedName,            ///< {code page} {shown}
+  ReplacedMore,            ///< {count}
+  ReplacedOne,             ///< {code page}
+  ReplacedMany,            ///< {count} {code page}
+  Completed,
+};
+
+/// The messages in one language. Each is a template whose "{}" marks are
+/// filled, in order, with the arguments given; the arguments go in as they
+/// are (a name is quoted by the caller).
+class Messages {
+public:
+  explicit Messages(platform::MessageLanguage language) : language_(language) {}
+  platform::MessageLanguage Language() const { return language_; }
+  /// The message `what` with `args` in its marks.
+  std::string Text(Say what, std::initializer_list<std::string_view> args = {}) const;
+
+private:
+  platform::MessageLanguage language_;
+};
+
+} // namespace trevik::cli

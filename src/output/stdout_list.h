@@ -1,0 +1,43 @@
+// The list on standard output, given out as it is made.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "output/list_stream.h"
+#include "platform/coarse_clock.h"
+#include "platform/terminal.h"
+
+namespace trevik::output {
+
+/// A ListStream onto standard output. Lines are gathered and written in
+/// blocks: when a block is full, and otherwise at the latest a tenth of a
+/// second after its first line (so a slow walk still shows its lines as they
+/// come), and at Finish(). The first failure ends it; ReaderGone() tells a
+/// pipe whose reader went away (`| head`) from any other failure.
+class StdoutList : public ListStream {
+public:
+  explicit StdoutList(LineEnd end) : end_(end) {}
+
+  void Begin(const LineTexts& texts) override;
+  [[nodiscard]] bool Take(const listing::StringList& entries, std::size_t from, std::size_t to) override;
+  [[nodiscard]] bool Finish() override;
+  const std::string& Error() const override { return error_; }
+
+  /// True when the failure was a reader that went away.
+  bool ReaderGone() const { return result_ == platform::StdoutWrite::ReaderGone; }
+  /// True when anything has failed.
+  bool Failed() const { return result_ != platform::StdoutWrite::Written; }
+
+private:
+  bool WriteHeld();
+
+  LineEnd end_;
+  std::unique_ptr<PlainLines> lines_;
+  std::string held_;
+  platform::CoarseClock::time_point firstHeld_{};
+  platform::StdoutWrite result_ = platform::StdoutWrite::Written;
+  std::string error_;
+};
+
+} // namespace trevik::output

@@ -1,0 +1,112 @@
+// trevik-list end to end on every platform: the list on standard output, several patterns, excludes, depths and targets.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/separator.h"
+#include "support/run_program.h"
+#include "support/temp_tree.h"
+#include "trevik_list_fixture.h"
+
+namespace trevik::cli {
+namespace {
+
+using test::FolderNames;
+using test::Native;
+using test::ReadFileBytes;
+
+using Result = test::ProgramResult;
+using TrevikListTest = test::TrevikListFixture;
+
+Result TrevikList(std::vector<std::string> args) { return test::RunTrevikList(std::move(args)); }
+
+TEST_F(TrevikListTest, ListOnStandardOutputEndsItsLinesAsAskedAndWritesNoFile) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string end;
+  };
+  for (const Case& c : {Case{{"-o", "-"}, "\n"}, Case{{"--stdout", "-0"}, std::string(1, '\0')},
+                        Case{{"-o", "-", "--crlf"}, "\r\n"}}) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    std::vector<std::string> args = c.args;
+    for (const char* a : {"-s", "-r", "-R", "|", "-P", "docs/"}) args.emplace_back(a);
+    args.push_back(tree.Path("in/"));
+    const Result r = TrevikList(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "docs/a.txt" + c.end + "docs/sub|b.txt" + c.end);
+    EXPECT_TRUE(FolderNames(tree.Path("out")).empty());
+  }
+}
+
+TEST_F(TrevikListTest, ListOnStandardOutputAndInTheChosenFilesIsTheSameList) {
+  const Result r = TrevikList({"-s", "-S", "-o", "-", "--txt", "--lst", "-b", tree.Path("out/list"), tree.Path("in/")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string a = tree.Path("in/a.txt");
+  const std::string b = tree.Path("in/sub/b.txt");
+  EXPECT_EQ(r.out, a + "\n" + b + "\n");
+  // The files keep their own line ends.
+  for (const char* list : {"out/list.txt", "out/list.lst"})
+    EXPECT_EQ(ReadFileBytes(tree.Path(list)), a + "\r\n" + b + "\r\n") << list;
+}
+
+TEST_F(TrevikListTest, PatternsExcludesAndDepthPickTheEntries) {
+  tree.File("in/c.log");
+  tree.File("in/sub/d.log");
+  tree.File("in/sub/deep/e.txt");
+  tree.File("in/skip/f.txt");
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> listed;
+  };
+  const Case cases[] = {
+      {{"-s", "-p", "*.txt"}, {"a.txt", "sub/b.txt", "sub/deep/e.txt", "skip/f.txt"}},
+      {{"-s", "-p", "*.log", "-p", "a.*"}, {"a.txt", "c.log", "sub/d.log"}},
+      {{"-s", "-x", "skip", "-x", "*.log"}, {"a.txt", "sub/b.txt", "sub/deep/e.txt"}},
+      {{"--max-depth", "1", "-x", "*.log"}, {"a.txt", "sub/b.txt", "skip/f.txt"}},
+      {{"--max-depth=0"}, {"a.txt", "c.log"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    std::vector<std::string> args = c.args;
+    for (const char* a : {"-r", "-S", "-o", "-"}) args.emplace_back(a);
+    args.push_back(tree.Path("in/"));
+    const Result r = TrevikList(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> expected;
+    for (const std::string& name : c.listed) expected.push_back(Native(name));
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> got;
+    for (std::size_t from = 0; from < r.out.size();) {
+      const std::size_t end = r.out.find('\n', from);
+      got.push_back(r.out.substr(from, end - from));
+      from = end + 1;
+    }
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, expected) << r.out;
+  }
+}
+
+TEST_F(TrevikListTest, SeveralTargetsAreListedInTurnIntoTheSameLists) {
+  tree.File("two/z.txt");
+  const Result r = TrevikList({"-s", "-r", "--htm", "--txt", "-b", tree.Path("out/list"), tree.Path("two/"),
+                               tree.Path("in")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFileBytes(tree.Path("out/list.txt")), "z.txt\r\na.txt\r\n" + Native("sub/b.txt") + "\r\n");
+  const std::string page = ReadFileBytes(tree.Path("out/list.htm"));
+  EXPECT_NE(page.find(">z.txt</a>"), std::string::npos) << page;
+  EXPECT_LT(page.find(">z.txt</a>"), page.find(">a.txt</a>")) << page;
+}
+
+TEST_F(TrevikListTest, AnUnopenableTargetAmongSeveralChangesNothing) {
+  tree.File("out/list.txt", "older");
+  const Result r = TrevikList({"-b", tree.Path("out/list"), tree.Path("in/"), tree.Path("missing/")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(tree.Path("missing/")), std::string::npos) << r.err;
+  EXPECT_EQ(ReadFileBytes(tree.Path("out/list.txt")), "older");
+}
+
+} // namespace
+} // namespace trevik::cli
