@@ -10,6 +10,11 @@
 #   --baseline DIR    also time the trevik-list (and trevik-bench-window) found in DIR, as "today"
 #   --locale NAME     LC_ALL for every command, the sorts above all (default: LC_ALL, else LANG, else C.UTF-8)
 #   --only "LABELS"   time only these commands (labels as printed, blank-separated)
+#   --share MS        time on the share stand-in instead (bench/share_server.cpp: every request answered after MS
+#                     milliseconds, a fraction allowed), in its two client modes, mounted afresh for every run;
+#                     the local parts run too only with --with-local
+#   --share-runs N    rounds on the share (default 3); --share-files N, --share-folders N shape its tree
+#                     (default 20000 files in 2000 folders, fan-out 6, depth 6, seed 13)
 # The build folder is $TREVIK_BUILD_DIR or build/; it is built with $TREVIK_JOBS (default 6) jobs.
 # The cold part needs root, losetup, unshare and mkfs.ext4; it is left out, saying why, when one is missing.
 set -euo pipefail
@@ -18,8 +23,14 @@ build="${TREVIK_BUILD_DIR:-$here/build}"
 
 runs=7 cold_runs=3 files=500000 folders=25000 fanout=6 depth=6 seed=13
 tree_dir="${TMPDIR:-/tmp}" baseline="" locale_name="${LC_ALL:-${LANG:-C.UTF-8}}" only_labels=""
+share_ms="" share_runs=3 share_files=20000 share_folders=2000 with_local=""
 while (($#)); do
   case "$1" in
+    --share) share_ms="$2" ;;
+    --share-runs) share_runs="$2" ;;
+    --share-files) share_files="$2" ;;
+    --share-folders) share_folders="$2" ;;
+    --with-local) with_local=yes; shift; continue ;;
     --runs) runs="$2" ;;
     --cold-runs) cold_runs="$2" ;;
     --files) files="$2" ;;
@@ -41,26 +52,46 @@ export QT_QPA_PLATFORM=offscreen
 # The peak memory comes from GNU time, the peer from fd, the cold cache from
 # an ext4 image on a loop device.
 "$here/scripts/install-packages.sh" time fd-find e2fsprogs util-linux mount
+# The share stand-in is built on libfuse3 and mounted with its fusermount3.
+[ -n "$share_ms" ] && "$here/scripts/install-packages.sh" libfuse3-dev fuse3 pkg-config
 # A fresh clone has no build yet: the project's own set-up makes one.
 [ -f "$build/CMakeCache.txt" ] || "$here/scripts/setup.sh" "$build"
-cmake --build "$build" -j "${TREVIK_JOBS:-6}" --target trevik-list trevik-bench-tree trevik-bench-window >/dev/null
+if [ -n "$share_ms" ]; then
+  # A build configured before libfuse3 was there looks for it again.
+  grep -q '^FUSE3_FOUND:INTERNAL=1' "$build/CMakeCache.txt" || cmake "$build" >/dev/null
+fi
+share_target=""
+[ -n "$share_ms" ] && grep -q '^FUSE3_FOUND:INTERNAL=1' "$build/CMakeCache.txt" && share_target=trevik-bench-share
+cmake --build "$build" -j "${TREVIK_JOBS:-6}" --target trevik-list trevik-bench-tree trevik-bench-window $share_target >/dev/null
 list="$build/src/cli/trevik-list"
 window="$build/bench/trevik-bench-window"
 fd="$(command -v fdfind || command -v fd || true)"
 
 work="$(mktemp -d)"
-cleanup() { rm -rf "$work"; }
+cleanup() {
+  # A share left mounted by an interrupted run is let go before its folder goes.
+  [ -d "$work/share" ] && mountpoint -q "$work/share" && fusermount3 -u "$work/share"
+  rm -rf "$work"
+}
 trap cleanup EXIT
 export XDG_RUNTIME_DIR="$work/xdg"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
+# One tree, made once for its parameters and kept in $tree_dir.
+make_tree() {
+  local dir="$1"
+  shift
+  if [ ! -e "$dir.done" ]; then
+    rm -rf "$dir"
+    "$build/bench/trevik-bench-tree" "$@" "$dir" >/dev/null
+    touch "$dir.done"
+  fi
+}
+
 params="$files-$folders-$fanout-$depth-$seed"
 tree="$tree_dir/trevik-bench-tree-$params"
-if [ ! -e "$tree.done" ]; then
-  rm -rf "$tree"
-  "$build/bench/trevik-bench-tree" --files "$files" --folders "$folders" --fanout "$fanout" --depth "$depth" \
-    --seed "$seed" "$tree"
-  touch "$tree.done"
+if [ -z "$share_ms" ] || [ -n "$with_local" ]; then
+  make_tree "$tree" --files "$files" --folders "$folders" --fanout "$fanout" --depth "$depth" --seed "$seed"
 fi
 
 # One measured run: "SECONDS KIB" of the command's wall time and peak resident memory.
@@ -164,6 +195,60 @@ report() {
 
 echo "machine: $(nproc) cores ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')), $(uname -sr)"
 echo "locale: LC_ALL=$LC_ALL; fd: ${fd:-not installed}"
+
+# The share: the stand-in shows its tree read-only at $work/share, every request answered after the
+# delay, mounted afresh for every run (the mount and the unmount are not timed), in two client modes.
+if [ -n "$share_ms" ]; then
+  share_skip="" server="$build/bench/trevik-bench-share" mnt="$work/share"
+  delay_us=$(awk -v ms="$share_ms" 'BEGIN { printf "%d", ms * 1000 }')
+  if [ ! -c /dev/fuse ]; then share_skip="there is no /dev/fuse"
+  elif ! command -v fusermount3 >/dev/null; then share_skip="fusermount3 is missing"
+  elif [ ! -x "$server" ]; then share_skip="the stand-in was not built (libfuse3-dev is missing)"
+  fi
+  share_tree="$tree_dir/trevik-bench-share-tree-$share_files-$share_folders-6-6-13"
+  mkdir -p "$mnt"
+  if [ -z "$share_skip" ]; then
+    make_tree "$share_tree" --files "$share_files" --folders "$share_folders" --fanout 6 --depth 6 --seed 13
+    if "$server" --delay-us 0 "$share_tree" "$mnt" 2>"$work/share.err"; then fusermount3 -u "$mnt"
+    else share_skip="FUSE cannot mount here: $(head -1 "$work/share.err")"
+    fi
+  fi
+  echo
+  if [ -n "$share_skip" ]; then
+    echo "== share: left out ($share_skip)"
+  else
+    share_timed() {
+      "$server" --delay-us "$delay_us" --keep "$share_keep" "$share_tree" "$mnt" || { echo "compare.sh: the share would not mount" >&2; exit 1; }
+      timed "$1"
+      fusermount3 -u "$mnt"
+    }
+    saved_labels=("${labels[@]}") saved_refs=("${refs[@]}") saved_commands=("${commands[@]}")
+    S="$mnt/"
+    labels=() refs=() commands=()
+    add find "" "exec find '$mnt' -type f > '$out/find'"
+    [ -n "$fd" ] && add fd "" "exec '$fd' -u -t f . '$mnt' > '$out/fd'"
+    add txt fd "exec '$list' -q -s -b '$out/txt' --txt '$S'"
+    add txt-jobs1 txt "exec '$list' -q -s --jobs 1 -b '$out/txt-jobs1' --txt '$S'"
+    add all3 fd "exec '$list' -q -s -b '$out/all3' --lst --htm --txt '$S'"
+    for share_keep in 0 30; do
+      case $share_keep in
+        0) mode="nothing cached (every lookup a round trip)" ;;
+        *) mode="answers kept ${share_keep} s" ;;
+      esac
+      echo "== share, $share_ms ms a request, $mode; $share_files files in $share_folders folders; $share_runs rounds; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+      run_rounds "share$share_keep" "$share_runs" share_timed
+      echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+      report "share$share_keep"
+      echo "lines: find $(wc -l <"$out/find"), trevik-list $(wc -l <"$out/txt.txt")"
+      for label in txt-jobs1 all3; do
+        cmp -s "$out/txt.txt" "$out/$label.txt" && echo "txt and $label lists: identical" || echo "txt and $label lists: DIFFER"
+      done
+      echo
+    done
+    labels=("${saved_labels[@]}") refs=("${saved_refs[@]}") commands=("${saved_commands[@]}")
+  fi
+  [ -n "$with_local" ] || exit 0
+fi
 echo "tree: $tree ($files files, $folders folders, fan-out $fanout, depth $depth, seed $seed)"
 
 find "$tree" -type f >/dev/null  # warm the cache

@@ -100,7 +100,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  trevik::platform::UseUserLocale();
+  if (!trevik::platform::UseUserLocale()) {
+    std::fprintf(stderr, "trevik-bench-window: out of memory while taking the locale\n");
+    return 1;
+  }
   QApplication app(argc, argv);
   trevik::window::qt::FrmMain window(trevik::window::qt::FrmMainOptions{});
   window.Load();

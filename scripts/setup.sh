@@ -14,6 +14,8 @@ packages=(
   # The tests of the installed files: man's formatter, bash's completion, the validators.
   groff-base bash-completion desktop-file-utils appstream
   xvfb openbox x11-utils
+  # The benchmark's share stand-in, which the fault suite mounts too.
+  libfuse3-dev fuse3
 )
 "$here/scripts/install-packages.sh" "${packages[@]}"
 
@@ -21,7 +23,8 @@ packages=(
 # makes none of them until asked. (A test can make one in a scratch folder
 # too, but a locale made once here is shared by every run.)
 locales_made=$(locale -a 2>/dev/null | tr '[:upper:]' '[:lower:]')
-for wanted in ja_JP:EUC-JP:ja_jp.eucjp ja_JP:SHIFT_JIS:ja_jp.shiftjis en_US:ISO-8859-1:en_us.iso88591; do
+for wanted in ja_JP:EUC-JP:ja_jp.eucjp ja_JP:SHIFT_JIS:ja_jp.shiftjis en_US:ISO-8859-1:en_us.iso88591 \
+              zh_CN:GB18030:zh_cn.gb18030; do
   IFS=: read -r input charmap listed <<<"$wanted"
   grep -qx "$listed" <<<"$locales_made" && continue
   sudo=""

@@ -18,6 +18,9 @@ build_windows "$here" "$build" "$jobs" "$@"
 
 start_display
 status=0
+# Every test that had to run again, so that one that passes only now and then
+# is seen at the end of the log and not hidden by its second run.
+reran=()
 for run in "1252 C.UTF-8" "932 ja_JP.UTF-8"; do
   set -- $run
   # A prefix of its own for each code page, its services started in that
@@ -30,9 +33,27 @@ for run in "1252 C.UTF-8" "932 ja_JP.UTF-8"; do
     # Now and then Wine fails to start a test program at all (it fails in a
     # hundredth of a second with no output); the failed ones run once more,
     # and that second run decides.
+    failed_log="$build/Testing/Temporary/LastTestsFailed.log"
+    first=()
+    [ -f "$failed_log" ] && mapfile -t first < <(cut -d: -f2- "$failed_log")
     echo "== running the failed tests once more, code page $1"
-    LC_ALL="$2" TREVIK_EXPECTED_CODE_PAGE="$1" \
-      ctest --test-dir "$build" --output-on-failure --rerun-failed || status=1
+    again=""
+    if ! LC_ALL="$2" TREVIK_EXPECTED_CODE_PAGE="$1" \
+      ctest --test-dir "$build" --output-on-failure --rerun-failed; then
+      status=1
+      [ -f "$failed_log" ] && again="$(cut -d: -f2- "$failed_log")"
+    fi
+    for name in "${first[@]}"; do
+      if grep -qxF -- "$name" <<<"$again"; then
+        reran+=("code page $1: $name (failed again)")
+      else
+        reran+=("code page $1: $name (passed only when run again)")
+      fi
+    done
   fi
 done
+if ((${#reran[@]})); then
+  echo "== tests that failed and were run again:"
+  printf '  %s\n' "${reran[@]}"
+fi
 exit "$status"

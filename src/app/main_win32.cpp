@@ -4,7 +4,8 @@
 #include "window/win32/frm_main.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  trevik::platform::UseUserLocale();
+  // Never false here: the conversions take the system's code page themselves.
+  if (!trevik::platform::UseUserLocale()) return 1;
   trevik::window::win32::FrmMainOptions options;
   // The wide command line as the system keeps it, less the program's name.
   options.commandLine = trevik::platform::JoinArguments(0, nullptr);

@@ -1,8 +1,9 @@
-// Decoding UTF-8 one code point at a time, strictly, with no library beneath it.
+// Decoding UTF-8 one code point at a time, strictly, and encoding it, with no library beneath it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace trevik::base {
@@ -110,6 +111,27 @@ constexpr std::size_t SplitAsciiOnly(std::string_view text, char32_t* out) {
     out[count++] = byte < 0x80 ? char32_t{byte} : StrayByte(byte);
   }
   return count;
+}
+
+/// Appends the UTF-8 of the code point `c` (at most U+10FFFF) to `out`. A
+/// surrogate is written in the three bytes of the generalized form, which
+/// DecodeGeneralizedUtf8() reads back.
+inline void AppendUtf8(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
 }
 
 } // namespace trevik::base

@@ -45,7 +45,7 @@ enum class Say {
   LineBreakOne,
   LineBreakMany,           ///< {count}
   ReplacedName,            ///< {code page} {shown}
-  ReplacedMore,            ///< {count}
+  AndMore,                 ///< {count}: of names named one by one, those left unnamed
   ReplacedOne,             ///< {code page}
   ReplacedMany,            ///< {count} {code page}
   Completed,

@@ -187,10 +187,13 @@ void CliWindow::ReportLineBreaks(const listing::StringList& entries) {
       lastHeadBreaks = hasBreak(parts.head);
     }
     if (!lastHeadBreaks && !hasBreak(parts.tail)) continue;
-    ++count;
+    // A folder whose name breaks would otherwise name every entry under it,
+    // and a big tree would flood stderr; the count below still says them all.
+    if (++count > kLineBreaksNamed) continue;
     Report(messages_.Text(Say::LineBreakName, {text::QuoteForTerminal(parts.Joined(scratch))}));
   }
   if (count == 0) return;
+  if (count > kLineBreaksNamed) Report(messages_.Text(Say::AndMore, {std::to_string(count - kLineBreaksNamed)}));
   Report(count == 1 ? messages_.Text(Say::LineBreakOne) : messages_.Text(Say::LineBreakMany, {std::to_string(count)}));
 }
 
@@ -200,7 +203,7 @@ void CliWindow::ReportReplacedNames(const window::ReplacedNames& names) {
   for (const std::string& name : names.first)
     Report(messages_.Text(Say::ReplacedName, {codePage, text::QuoteForTerminal(name)}));
   if (names.count > names.first.size())
-    Report(messages_.Text(Say::ReplacedMore, {std::to_string(names.count - names.first.size())}));
+    Report(messages_.Text(Say::AndMore, {std::to_string(names.count - names.first.size())}));
   Report(names.count == 1 ? messages_.Text(Say::ReplacedOne, {codePage})
                           : messages_.Text(Say::ReplacedMany, {std::to_string(names.count), codePage}));
 }
@@ -365,7 +368,7 @@ int RunTrevikList(const std::vector<std::string>& args) {
   } catch (const std::bad_alloc&) {
     // A run catches its own; this is memory that ran out before one began
     // (the collator, the arguments). A literal needs no memory to be written.
-    platform::WriteStderr("trevik-list: out of memory while starting the run\n");
+    platform::WriteStderr(kOutOfMemoryWhileStarting);
     return kExitFailed;
   }
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +17,12 @@
 #include "window/window_ops.h"
 
 namespace trevik::cli {
+
+/// What trevik-list says when memory runs out before a run begins.
+inline constexpr const char* kOutOfMemoryWhileStarting = "trevik-list: out of memory while starting\n";
+
+/// How many names with a line break trevik-list names one by one.
+inline constexpr std::size_t kLineBreaksNamed = 100;
 
 /// Whether the progress line is drawn.
 enum class Progress { Hidden, Shown };
@@ -60,8 +67,10 @@ public:
   /// Names on stderr each folder the run could not read that is not named yet.
   void ReportUnreadableFolders();
   /// Names on stderr, quoted, each entry of `entries` that holds a CR or LF
-  /// and so reads as several lines of a plain list, then how many there
-  /// were; says nothing when there were none or no plain list was written.
+  /// and so reads as several lines of a plain list, the first
+  /// kLineBreaksNamed of them and then "... and N more" for the rest, then how
+  /// many there were; says nothing when there were none or no plain list was
+  /// written.
   void ReportLineBreaks(const listing::StringList& entries);
   /// Names on stderr, quoted, the first of the names that the lists hold
   /// with "?", then how many there were in all; nothing when there were none.

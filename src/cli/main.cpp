@@ -1,13 +1,38 @@
 // trevik-list: lists the files under a folder from the command line.
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
 #include "cli/cli_window.h"
 #include "platform/code_page.h"
 #include "platform/process_info.h"
 #include "platform/terminal.h"
 
+namespace {
+
+// Memory that runs out this early cannot be relied on to be thrown: the C++
+// runtime's emergency store for exceptions is taken at its own start, and
+// under a tight limit it may be missing, so a throw would end the process
+// with no word. The message is a literal, and writing it allocates nothing on
+// POSIX; should it need memory elsewhere, a second failure is thrown rather
+// than coming back here.
+[[noreturn]] void OutOfMemoryWhileStarting() {
+  std::set_new_handler(nullptr);
+  trevik::platform::WriteStderr(trevik::cli::kOutOfMemoryWhileStarting);
+  std::_Exit(1);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+  std::set_new_handler(OutOfMemoryWhileStarting);
   // Before any file is opened: a list must never get the number of a closed
   // standard error and take in the progress line.
   if (!trevik::platform::KeepStandardStreamsOpen()) return 1;
-  trevik::platform::UseUserLocale();
-  return trevik::cli::RunTrevikList(trevik::platform::ProgramArguments(argc, argv));
+  if (!trevik::platform::UseUserLocale()) OutOfMemoryWhileStarting();
+  const std::vector<std::string> arguments = trevik::platform::ProgramArguments(argc, argv);
+  // From here a run catches what runs out, and cleans up after itself.
+  std::set_new_handler(nullptr);
+  return trevik::cli::RunTrevikList(arguments);
 }

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <queue>
@@ -12,14 +15,15 @@
 #include <utility>
 #include <vector>
 
-#include "platform/path_kind.h"
+#include "platform/descriptor_limit.h"
 #include "platform/separator.h"
+#include "platform/thread_clock.h"
 
 namespace trevik::listing {
 
 using platform::FolderId;
 using platform::FolderReader;
-using platform::IsFolder;
+using platform::HeldFolder;
 using platform::kAttrDirectory;
 using platform::kAttrSymbolicLink;
 using platform::kFolderSeparator;
@@ -31,6 +35,20 @@ namespace {
 // before it is read whole.
 constexpr std::size_t kEntriesPerChunk = 512;
 constexpr std::uint32_t kNoId = UINT32_MAX;
+
+// Descriptors left to the walk's own reads, the outputs and their folders,
+// the terminal and the libraries, whatever the workers do.
+constexpr std::size_t kDescriptorsKept = 16;
+// How long a read that found no descriptor free waits before it tries
+// again, and how often: a worker then leaves the folder to the walk, and the
+// walk, after about two seconds, names it unreadable.
+constexpr auto kDescriptorWait = std::chrono::milliseconds(5);
+constexpr int kWorkerDescriptorTries = 20;
+constexpr int kWalkDescriptorTries = 400;
+// One read in so many is measured (a measure costs a few system calls), and
+// so many measures are taken between two looks at how much the reads wait.
+constexpr unsigned kReadsPerSample = 4;
+constexpr unsigned kSamplesPerLook = 8;
 
 struct Entry {
   std::uint32_t nameOffset;
@@ -120,10 +138,24 @@ struct Release {
   }
 };
 
+// A folder kept open for its planned sub-folders, counted among the
+// read-ahead's descriptors until the last of them has opened or gone.
+struct Held {
+  platform::HeldFolderHandle folder;
+  FolderReadAhead::State* store = nullptr;
+  ~Held();
+};
+
 struct Node {
   FolderReadAhead::State* store = nullptr;
   // Fixed when planned.
   std::string path;
+  std::size_t nameOffset = 0;  // where its own name begins in `path`
+  // The parent's folder, while it is held and this one is not yet open.
+  std::shared_ptr<Held> parentHandle;
+  // The identity its parent's read gave the entry: the folder read ahead is
+  // the one the walk reaches only if its opening shows the same.
+  std::optional<FolderId> expectedId;
   std::optional<std::uint32_t> parentAttributes;
   std::shared_ptr<Release> release;
   // Its place in the walk's pre-order: the indices of the sub-folders that
@@ -164,10 +196,39 @@ struct LaterInWalk {
 
 } // namespace
 
-struct FolderReadAhead::State {
+struct FolderReadAhead::State : std::enable_shared_from_this<FolderReadAhead::State> {
   SubFolderRule rule;
   ReadAheadBounds bounds;
-  unsigned workers = 0;
+  unsigned workers = 0;      // started with the read-ahead
+  std::atomic<unsigned> mostWorkers{0};  // as many as the reads' waiting may call for
+
+  // The read-ahead's own descriptors (folders being read, and those held for
+  // their sub-folders), and how many it may take.
+  std::atomic<std::size_t> descriptors{0};
+  std::size_t descriptorBudget = std::numeric_limits<std::size_t>::max();
+  std::mutex descriptorMutex;
+  std::condition_variable descriptorFreed;
+  void DescriptorFreed() {
+    --descriptors;
+    descriptorFreed.notify_all();
+  }
+  void WaitForDescriptor() {
+    std::unique_lock<std::mutex> lock(descriptorMutex);
+    descriptorFreed.wait_for(lock, kDescriptorWait);
+  }
+  // Held only while the workers are sure of a descriptor each for the
+  // folders they read.
+  bool MayHold() const { return descriptors.load() + mostWorkers + 1 < descriptorBudget; }
+
+  // The time the measured reads took less the time they waited for a core,
+  // and the time they ran, since the last look.
+  std::atomic<std::uint64_t> ownNanoseconds{0};
+  std::atomic<std::uint64_t> runNanoseconds{0};
+  std::atomic<unsigned> reads{0};
+  std::atomic<unsigned> samples{0};
+  std::atomic<unsigned> threadCount{0};
+  void Measured(std::uint64_t own, std::uint64_t ran);
+  bool StartWorker();
   std::atomic<bool> stopping{false};
   std::atomic<bool> outOfMemory{false};  // a worker's memory ran out
 
@@ -216,6 +277,10 @@ struct FolderReadAhead::State {
     }
   }
 
+  // Opens the node's folder. False only for a worker that found no
+  // descriptor free; the walk waits for one, then takes the failure.
+  bool Open(Node& node, bool worker);
+  void CloseReader(Node& node);
   // Fills `draft` with the folder's next entries; a worker's read also stops
   // when the workers are told to.
   void ReadChunk(Node& node, ChunkDraft& draft, bool worker);
@@ -232,7 +297,13 @@ struct FolderReadAhead::State {
 
 namespace {
 
+Held::~Held() {
+  folder.reset();
+  store->DescriptorFreed();
+}
+
 Node::~Node() {
+  if (reader && reader->IsOpen()) store->DescriptorFreed();
   std::size_t bytes = counted ? ownBytes : 0;
   for (Chunk* c = first.load(); c != nullptr;) {
     Chunk* next = c->next.load();
@@ -265,18 +336,45 @@ void FolderReadAhead::State::WakeWalk(Node& node) {
   }
 }
 
+bool FolderReadAhead::State::Open(Node& node, bool worker) {
+  const std::string_view name = std::string_view(node.path).substr(node.nameOffset, node.path.size() - node.nameOffset - 1);
+  const HeldFolder* parent = node.parentHandle ? node.parentHandle->folder.get() : nullptr;
+  auto reader = std::make_unique<FolderReader>(node.path, node.parentAttributes, parent, name);
+  // Out of descriptors, a folder is not unreadable: one is free again as soon
+  // as a worker has read its folder, or an output is done with its own.
+  for (int tries = 0; !reader->IsOpen() && reader->OutOfDescriptors(); ++tries) {
+    if (worker) return false;
+    if (tries == kWalkDescriptorTries) break;
+    WaitForDescriptor();
+    reader = std::make_unique<FolderReader>(node.path, node.parentAttributes, parent, name);
+  }
+  node.parentHandle.reset();
+  node.opened = reader->IsOpen();
+  if (node.opened) {
+    ++descriptors;
+    node.id = reader->Id();
+    node.ownAttributes = reader->OwnAttributes();
+    node.chain.push_back(node.id);
+  } else {
+    node.openError = reader->Error();
+  }
+  node.reader = std::move(reader);
+  node.openKnown.store(true);
+  return true;
+}
+
+void FolderReadAhead::State::CloseReader(Node& node) {
+  if (!node.reader) return;
+  const bool open = node.reader->IsOpen();
+  node.reader.reset();
+  if (open) DescriptorFreed();
+}
+
 void FolderReadAhead::State::ReadChunk(Node& node, ChunkDraft& draft, bool worker) {
-  if (!node.reader) {
-    node.reader = std::make_unique<FolderReader>(node.path, node.parentAttributes);
-    node.opened = node.reader->IsOpen();
-    if (node.opened) {
-      node.id = node.reader->Id();
-      node.ownAttributes = node.reader->OwnAttributes();
-      node.chain.push_back(node.id);
-    } else {
-      node.openError = node.reader->Error();
-    }
-    node.openKnown.store(true);
+  if (!node.openKnown.load()) {
+    // Only a worker's opening can fail for want of a descriptor, and a
+    // worker opens before it reads.
+    if (!Open(node, worker)) return;
   }
   FolderReader& reader = *node.reader;
   bool ended = !node.opened;
@@ -306,6 +404,8 @@ void FolderReadAhead::State::ReadChunk(Node& node, ChunkDraft& draft, bool worke
           auto child = std::make_shared<Node>();
           child->store = this;
           child->path = node.path;
+          child->nameOffset = node.path.size();
+          child->expectedId = id;
           child->path.append(name);
           child->path.append(kFolderSeparatorText);
           // The ".." of a real sub-folder is this folder; that of a folder
@@ -322,6 +422,10 @@ void FolderReadAhead::State::ReadChunk(Node& node, ChunkDraft& draft, bool worke
       }
     }
     chunk->entries.push_back(entry);
+    // The walk's own read hands over each entry that cost an examination
+    // at once: on a share each is a round trip, and between two the walk
+    // gives its turn to events, so that a cancel is not kept waiting.
+    if (!worker && entry.mayBeFolder) break;
   }
 
   if (!chunk->entries.empty()) {
@@ -336,7 +440,23 @@ void FolderReadAhead::State::ReadChunk(Node& node, ChunkDraft& draft, bool worke
   if (!ended) return WakeWalk(node);
 
   if (node.opened) node.readError = reader.Error();
-  node.reader.reset();
+  // Kept open for the sub-folders, which then cost one lookup each.
+  std::shared_ptr<Held> held;
+  if (!node.children.empty() && node.opened && node.readError.empty() && MayHold()) {
+    platform::HeldFolderHandle folder = reader.Hold();
+    node.reader.reset();
+    if (folder) {
+      // The reader's descriptor is the held folder's now.
+      held = std::make_shared<Held>();
+      held->folder = std::move(folder);
+      held->store = this;
+    } else {
+      DescriptorFreed();
+    }
+  }
+  CloseReader(node);
+  if (held)
+    for (const std::shared_ptr<Node>& child : node.children) child->parentHandle = held;
   // The sub-folders go to the workers once the folder is read whole: then
   // they are planned in order, and the walk, which wants them only after the
   // folder's last entry, finds the list complete.
@@ -392,7 +512,10 @@ void FolderReadAhead::State::WorkOn() {
     node->ownBytes = OwnBytes(*node);
     storedBytes += node->ownBytes;
     ++storedFolders;
-    ++foldersReadAhead;
+    const bool sampled = ++reads % kReadsPerSample == 0 && threadCount.load() < mostWorkers.load();
+    const auto wallStart = sampled ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+    const platform::ThreadTimes timesStart = sampled ? platform::CurrentThreadTimes() : platform::ThreadTimes{};
+    int descriptorTries = 0;
     while (!node->done.load(std::memory_order_relaxed)) {
       if (stopping.load(std::memory_order_relaxed)) {
         // A read put down half way is the walk's to go on with, should it
@@ -402,37 +525,123 @@ void FolderReadAhead::State::WorkOn() {
         break;
       }
       if (node->release->Released()) {
-        // The walk has gone past it: nobody wants the rest.
+        // The walk has gone past it: nobody wants the rest, nor its descriptor.
+        CloseReader(*node);
         node->holder.store(Holder::Parked);
         break;
       }
       ReadChunk(*node, draft, true);
+      if (!node->openKnown.load()) {
+        // No descriptor was free: others are, soon, unless they are the
+        // walk's or the outputs'; then the walk opens it when it comes to it.
+        if (++descriptorTries == kWorkerDescriptorTries) {
+          node->holder.store(Holder::Parked);
+          WakeWalk(*node);
+          break;
+        }
+        WaitForDescriptor();
+      }
+    }
+    if (node->done.load(std::memory_order_relaxed) && node->holder.load() == Holder::Done) {
+      ++foldersReadAhead;
+      if (sampled) {
+        const platform::ThreadTimes times = platform::CurrentThreadTimes();
+        const auto wall = static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - wallStart).count());
+        const std::uint64_t queued = times.waitingForCore - timesStart.waitingForCore;
+        Measured(wall > queued ? wall - queued : 0, times.running - timesStart.running);
+      }
     }
   }
 }
 
-FolderReadAhead::FolderReadAhead(unsigned workers, SubFolderRule rule, ReadAheadBounds bounds)
-    : state_(std::make_unique<State>()) {
-  state_->rule = std::move(rule);
-  state_->bounds = bounds;
-  for (unsigned k = 0; k < workers; ++k) {
-    try {
-      state_->threads.emplace_back([state = state_.get()] { state->Work(); });
-    } catch (const std::system_error&) {
-      // swallowed: the machine would not give another thread; the walk goes
-      // on with the workers it has, or reads every folder itself.
-      break;
+void FolderReadAhead::State::Measured(std::uint64_t own, std::uint64_t ran) {
+  ownNanoseconds += own;
+  runNanoseconds += ran;
+  if (++samples % kSamplesPerLook != 0 || threadCount.load() >= mostWorkers.load()) return;
+  const double took = static_cast<double>(ownNanoseconds.exchange(0));
+  const double worked = std::max(1.0, static_cast<double>(runNanoseconds.exchange(0)));
+  // A read that keeps its core busy the whole time gains nothing from more
+  // threads than cores; one that mostly waits on the file system (a share, a
+  // cold disk) leaves its core to others, and as many more reads can be in
+  // flight as the waiting is longer than the work. The time spent waiting
+  // for a core, on a loaded machine, is no waiting on the file system, and
+  // is left out. Below half the time waiting, more threads would not help.
+  const double ratio = took / worked;
+  if (ratio < 2.0) return;
+  const double wanted = std::ceil(static_cast<double>(std::max(1u, workers)) * ratio);
+  const unsigned target = static_cast<unsigned>(std::min<double>(mostWorkers.load(), wanted));
+  const std::lock_guard<std::mutex> lock(mutex);
+  while (!stopping.load() && threadCount.load() < target && StartWorker()) {
+  }
+}
+
+// Called with the lock held. False when the system gives no more threads,
+// and then never asked again.
+bool FolderReadAhead::State::StartWorker() {
+  try {
+    // Each worker keeps the state alive, so that one let go at a cancel
+    // can end in its own time.
+    threads.emplace_back([self = shared_from_this()] { self->Work(); });
+    ++threadCount;
+    return true;
+  } catch (const std::system_error&) {
+    // swallowed: the machine would not give another thread; the walk goes
+    // on with the workers it has, or reads every folder itself.
+    mostWorkers = static_cast<unsigned>(threads.size());
+    return false;
+  }
+}
+
+FolderReadAhead::FolderReadAhead(unsigned workers, SubFolderRule rule, ReadAheadBounds bounds, unsigned mostWorkers)
+    : state_(std::make_shared<State>()) {
+  State& s = *state_;
+  s.rule = std::move(rule);
+  s.bounds = bounds;
+  s.mostWorkers = std::max(workers, mostWorkers);
+  // Each worker reads one folder at a time, and holds folders open for their
+  // sub-folders only while every worker still has a descriptor to read with:
+  // the rest of the process's descriptors stay the walk's and the outputs'.
+  if (s.mostWorkers > 0) {
+    if (const std::optional<std::size_t> spare = platform::SpareDescriptors()) {
+      s.descriptorBudget = *spare > kDescriptorsKept ? *spare - kDescriptorsKept : 0;
+      const auto most = static_cast<unsigned>(std::min<std::size_t>(s.mostWorkers.load(), s.descriptorBudget / 2));
+      s.mostWorkers = most;
+      workers = std::min(workers, most);
     }
   }
-  state_->workers = static_cast<unsigned>(state_->threads.size());
+  {
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    for (unsigned k = 0; k < workers && s.threads.size() < s.mostWorkers.load() && s.StartWorker(); ++k) {
+    }
+  }
+  s.workers = static_cast<unsigned>(s.threads.size());
 }
 
 FolderReadAhead::~FolderReadAhead() {
-  Stop();
-  for (std::thread& thread : state_->threads) thread.join();
+  const bool cancelled = state_->stopping.load();
+  {
+    const std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->stopping.store(true);
+    // After a cancel the workers are not waited for: each ends after the
+    // request it is in (on a share, one network round trip or two), and the
+    // run, or the process, goes on at once. No worker starts another once
+    // the workers are stopped.
+    if (cancelled)
+      for (std::thread& thread : state_->threads) thread.detach();
+  }
+  state_->workAvailable.notify_all();
+  if (!cancelled)
+    for (std::thread& thread : state_->threads) thread.join();
   // The nodes go before the rest of the state, which their accounting uses.
   state_->walkStack.clear();
-  state_->plan = {};
+  // Taken under the lock that the workers take it by, and let go outside it,
+  // which the nodes' accounting may take.
+  decltype(state_->plan) plan;
+  {
+    const std::lock_guard<std::mutex> lock(state_->mutex);
+    std::swap(plan, state_->plan);
+  }
 }
 
 void FolderReadAhead::Stop() {
@@ -542,11 +751,13 @@ WalkedFolder::WalkedFolder(FolderReadAhead& readAhead, const std::string& folder
       // sub-folders are still planned for the workers.
       if (here) {
         s.ReadChunk(*node, s.walkDraft, false);
-      } else if (!node->opened || !IsFolder(folderPath)) {
-        // Read ahead of the walk, the folder may have gone since: the walk
-        // must then miss it as it would have without workers. One that could
+      } else if (!node->opened || (node->expectedId && *node->expectedId != node->id)) {
+        // The worker's opening shows whether it read the folder that the
+        // parent's read named, at no cost of a request here: one that the
+        // name no longer led to is read again by the walk, and one that could
         // not be read is tried again, for the reason of the moment the walk
-        // comes to it.
+        // comes to it. A folder deleted after a worker read it is listed as
+        // it was read.
         node->release->released.store(true);
         node.reset();
         s.walkStack.back().node.reset();
@@ -560,6 +771,13 @@ WalkedFolder::WalkedFolder(FolderReadAhead& readAhead, const std::string& folder
     }
   }
   d.direct.emplace(folderPath, parentAttributes);
+  // The workers' descriptors come free as they finish their folders: the
+  // walk waits for one rather than name the folder unreadable.
+  for (int tries = 0; s.workers > 0 && !d.direct->IsOpen() && d.direct->OutOfDescriptors() && tries < kWalkDescriptorTries;
+       ++tries) {
+    s.WaitForDescriptor();
+    d.direct.emplace(folderPath, parentAttributes);
+  }
 }
 
 WalkedFolder::~WalkedFolder() = default;

@@ -74,21 +74,32 @@ private:
 /// Worker threads that read the folders of a depth-first, pre-order walk
 /// before the walk comes to them: from each folder read they take the
 /// sub-folders that the rule says the walk will enter, and read those next,
-/// the earliest in walk order first, into a bounded store. The walk opens
+/// the earliest in walk order first, into a bounded store. A sub-folder is
+/// opened relative to its parent's folder where that is still held open. The walk opens
 /// each folder through a WalkedFolder; when a worker has read it, the walk
-/// takes the entries as they were read, provided the folder is still there,
-/// and otherwise reads it itself, so that a folder that vanished meanwhile is
-/// missed as it would have been without workers. Folders that the walk passes
+/// takes the entries as they were read, provided the folder the worker
+/// opened is the one its parent's read named (known from the worker's
+/// opening, without a request of the walk's own), and otherwise reads it
+/// itself. A folder deleted after a worker read it is listed as it was read. Folders that the walk passes
 /// without opening are dropped.
 ///
 /// Nothing a worker does is visible but through the walk: every decision on
 /// what is listed, entered or reported stays with it.
 class FolderReadAhead {
 public:
-  /// `workers` threads; none makes every WalkedFolder read its folder itself,
-  /// exactly as a FolderReader would.
-  FolderReadAhead(unsigned workers, SubFolderRule rule, ReadAheadBounds bounds = {});
-  /// Stops the workers and waits for them.
+  /// `workers` threads at the start; none makes every WalkedFolder read its
+  /// folder itself, exactly as a FolderReader would. While the workers' reads
+  /// spend most of their time waiting on the file system, more are started,
+  /// up to `mostWorkers` in all (no more than `workers` when it is smaller).
+  ///
+  /// Where the process has a descriptor limit, the workers and the folders
+  /// they hold open take no more than the spare descriptors less a margin
+  /// kept for the walk and the outputs: with too few spare there are no
+  /// workers. A read that finds no descriptor free waits for one and tries
+  /// again; only the walk's, after about two seconds, takes the failure.
+  FolderReadAhead(unsigned workers, SubFolderRule rule, ReadAheadBounds bounds = {}, unsigned mostWorkers = 0);
+  /// Stops the workers and waits for them; after Stop(), it does not wait:
+  /// each worker ends on its own after the request it is in.
   ~FolderReadAhead();
   FolderReadAhead(const FolderReadAhead&) = delete;
   FolderReadAhead& operator=(const FolderReadAhead&) = delete;
@@ -98,14 +109,15 @@ public:
   /// moment from the walk's thread, also more than once.
   void Stop();
 
-  /// Folders read by workers so far (for tests and benchmarks).
+  /// Folders that workers have read to their end so far (for tests and
+  /// benchmarks).
   std::size_t FoldersReadAhead() const;
 
   struct State;
 
 private:
   friend class WalkedFolder;
-  std::unique_ptr<State> state_;
+  std::shared_ptr<State> state_;
 };
 
 } // namespace trevik::listing

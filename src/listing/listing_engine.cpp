@@ -80,13 +80,18 @@ void ListingEngine::MakeList(std::span<const std::string> roots, std::string_vie
     }
     rootLength_ = roots[index].size();
     descent_.clear();
-    // A walk of one folder has nothing to read ahead.
-    const unsigned threads = options_.readThreads == 0 ? MachineThreads() : options_.readThreads;
-    const unsigned workers = descends && threads > 1 ? threads - 1 : 0;
+    // At most that many folders read at once, the walk's own included: as
+    // many as there are cores to begin with, more while the reads wait on
+    // the file system. A walk of one folder has nothing to read ahead.
+    const unsigned most = options_.readThreads == 0 ? kMostReadsAtOnce : options_.readThreads;
+    const unsigned mostWorkers = descends && most > 1 ? most - 1 : 0;
+    const unsigned workers = std::min(mostWorkers, std::max(2u, MachineThreads()) - 1);
     listing::FolderReadAhead readAhead(
-        workers, [this](std::string_view name, std::uint32_t attributes, std::size_t depth) {
+        workers,
+        [this](std::string_view name, std::uint32_t attributes, std::size_t depth) {
           return EntersFolder(name, attributes, depth);
-        });
+        },
+        {}, mostWorkers);
     readAhead_ = &readAhead;
     const ClearOnExit clear(readAhead_);
     SearchFolder(roots[index], 0, std::nullopt);

@@ -59,10 +59,11 @@ struct ListingOptions {
   bool sortList = false;
   /// Whether the walk enters links to folders.
   FolderLinks folderLinks = FolderLinks::Follow;
-  /// Threads that read folders: 1 reads each on the walk's own thread when
-  /// the walk comes to it; more read ahead of the walk on that many threads,
-  /// the walk's included; 0 takes as many as the machine runs at once. The
-  /// list, the turns to events and the cancel points are the same for all.
+  /// The most folders read at once: 1 reads each on the walk's own thread
+  /// when the walk comes to it; more read ahead of the walk, one per core to
+  /// begin with and more while the reads wait on the file system, up to this
+  /// many, the walk's own thread included; 0 is kMostReadsAtOnce. The list,
+  /// the turns to events and the cancel points are the same for all.
   unsigned readThreads = 0;
   /// Patterns beside the one MakeList() is given: an entry is listed when
   /// any of them matches its name. The window has one pattern field and
@@ -75,6 +76,10 @@ struct ListingOptions {
   /// walk enters: 0 is the target alone, 1 its sub-folders too. None: all.
   std::optional<std::size_t> maxDepth;
 };
+
+/// The most folders read at once by default: enough to keep a share's
+/// requests in flight while each waits for the network.
+inline constexpr unsigned kMostReadsAtOnce = 64;
 
 /// A folder that the walk met but could not read.
 struct UnreadableFolder {

@@ -11,8 +11,12 @@
 namespace trevik::platform {
 
 /// Takes the user's locale for the process (character set, collation,
-/// messages). Call once at program start, before anything else here.
-void UseUserLocale();
+/// messages). Call once at program start, before anything else here. A
+/// locale that the environment names but the system lacks leaves the C
+/// locale in force, and that counts as taken. False only when memory ran out
+/// while the locale was being loaded: the process then has the C locale, and
+/// a run in it would read and sort names in the wrong code page.
+[[nodiscard]] bool UseUserLocale();
 
 /// Name of the system code page, such as "UTF-8" or "EUC-JP". The C and POSIX
 /// locales count as UTF-8. On Windows the ANSI code page as "CP" and its

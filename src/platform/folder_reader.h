@@ -30,6 +30,16 @@ struct FolderId {
   friend bool operator==(const FolderId&, const FolderId&) = default;
 };
 
+/// A folder kept open after its read, so that its sub-folders are opened
+/// relative to it: one lookup each, not one per component of their path. It
+/// holds one of the process's descriptors until it is closed.
+struct HeldFolder;
+/// Closes a held folder.
+struct HeldFolderClose {
+  void operator()(HeldFolder* folder) const;
+};
+using HeldFolderHandle = std::unique_ptr<HeldFolder, HeldFolderClose>;
+
 /// Reads the entries of one folder, one at a time, "." and ".." included.
 ///
 /// A single pass serves every search the listing makes of a folder: the caller
@@ -46,6 +56,11 @@ public:
   /// folder it came from, through a real sub-folder entry, not a link); it
   /// saves examining "..". Windows reports ".." itself and needs no word.
   explicit FolderReader(const std::string& folderPath, std::optional<std::uint32_t> parentAttributes = std::nullopt);
+  /// Opens the entry `name` of the folder `parent` holds, which is the same
+  /// folder as `folderPath`; without a parent, or where the system opens no
+  /// folder relative to another (Windows), opens `folderPath` as above.
+  FolderReader(const std::string& folderPath, std::optional<std::uint32_t> parentAttributes, const HeldFolder* parent,
+               std::string_view name);
   ~FolderReader();
   FolderReader(const FolderReader&) = delete;
   FolderReader& operator=(const FolderReader&) = delete;
@@ -54,6 +69,13 @@ public:
   [[nodiscard]] bool IsOpen() const;
   /// Why opening or reading failed, in the system's words; empty otherwise.
   const std::string& Error() const;
+  /// True when the opening failed only because the process (or the system)
+  /// had no descriptor left: the same opening may succeed once one is free.
+  bool OutOfDescriptors() const;
+  /// Ends the read and keeps the folder open for its sub-folders' openings.
+  /// Null where the folder is not open or the system has no relative
+  /// opening; the reader is closed either way.
+  HeldFolderHandle Hold();
   /// Identity of the opened folder. Only valid when IsOpen().
   FolderId Id() const;
   /// The attribute word of the opened folder itself, as its "." entry has it.

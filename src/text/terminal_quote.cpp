@@ -16,6 +16,30 @@ namespace {
 
 bool IsControlByte(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 
+// Characters that print nothing of their own but reorder the text around
+// them or break its line: a name holding one could be shown reordered (an
+// extension moved to the front) or as two lines. The joiners (U+200C, U+200D)
+// are left out: emoji and several scripts need them and they move nothing.
+bool IsLayoutControl(char32_t c) {
+  return c == 0x061C                     // Arabic letter mark
+         || c == 0x200E || c == 0x200F   // left-to-right and right-to-left marks
+         || c == 0x2028 || c == 0x2029   // line and paragraph separators
+         || (c >= 0x202A && c <= 0x202E) // embeddings, overrides and their end
+         || (c >= 0x2066 && c <= 0x2069) // isolates and their end
+         || (c >= 0x206A && c <= 0x206F) // the deprecated shaping and digit controls
+         || (c >= 0xFFF9 && c <= 0xFFFB); // interlinear annotation, which hides text
+}
+
+// `\u{202E}`: the code point in hex, at least four digits, as Unicode names it.
+void AppendCodePoint(char32_t c, std::string& out) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  out += "\\u{";
+  int digits = 4;
+  while (digits < 6 && (c >> (4 * digits)) != 0) ++digits;
+  for (int d = digits - 1; d >= 0; --d) out += kHex[(c >> (4 * d)) & 0xF];
+  out += '}';
+}
+
 void AppendEscape(unsigned char byte, std::string& out) {
   out += '\\';
   switch (byte) {
@@ -53,6 +77,12 @@ void ForEachUnit(std::string_view text, Each each) {
       each(unit);
     }
   };
+  const auto showCodePoint = [&](char32_t c) {
+    unit.shown.clear();
+    AppendCodePoint(c, unit.shown);
+    unit.escaped = true;
+    each(unit);
+  };
   const auto showAsIs = [&](std::size_t from, std::size_t to) {
     unit.shown.assign(text.substr(from, to - from));
     unit.escaped = false;
@@ -78,6 +108,8 @@ void ForEachUnit(std::string_view text, Each each) {
         backslash();
       else if (c == base::kInvalidUtf8 || c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0))
         escapeBytes(start, at);
+      else if (IsLayoutControl(c))
+        showCodePoint(c);
       else
         showAsIs(start, at);
     }
@@ -106,9 +138,11 @@ void ForEachUnit(std::string_view text, Each each) {
       ++at;
       continue;
     }
+    // In a code page other than UTF-8 (GB18030 holds these controls) the
+    // character's bytes are escaped, which reads back to them exactly.
     if (wide == L'\\')
       backslash();
-    else if (std::iswprint(static_cast<std::wint_t>(wide)))
+    else if (std::iswprint(static_cast<std::wint_t>(wide)) && !IsLayoutControl(static_cast<char32_t>(wide)))
       showAsIs(at, at + length);
     else
       escapeBytes(at, at + length);

@@ -22,9 +22,17 @@ std::size_t TailThatFits(std::string_view utf8, int columns);
 /// U+0080-U+009F, whose bytes are escaped one by one) and each byte that does
 /// not belong to a valid character of the code page. The escapes are \a \b
 /// \t \n \v \f \r for those seven controls and a backslash with three octal
-/// digits for any other byte (ESC is \033, a stray 0xFF is \377). A backslash
-/// itself is shown doubled (\\), so the shown text maps back to its bytes
-/// without doubt. The result holds no control byte. A code page that is not
+/// digits for any other byte (ESC is \033, a stray 0xFF is \377). The
+/// characters that reorder the text around them or break its line, without
+/// printing anything of their own (the bidirectional marks, embeddings,
+/// overrides and isolates U+061C, U+200E, U+200F, U+202A-U+202E,
+/// U+2066-U+2069, the line and paragraph separators U+2028 and U+2029, the
+/// deprecated format controls U+206A-U+206F and the interlinear annotation
+/// controls U+FFF9-U+FFFB), are shown by their code point, \u{202E}, in a
+/// UTF-8 code page, and as the escapes of their bytes in any other. A
+/// backslash itself is shown doubled (\\), so the shown text maps back to its
+/// bytes without doubt. The result holds no control byte and none of those
+/// characters. A code page that is not
 /// UTF-8 is read through the C library's multibyte functions of the current
 /// locale. On Windows `text` is in the names' form, UTF-8, and a backslash,
 /// the folder separator there, is shown single.

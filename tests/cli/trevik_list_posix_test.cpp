@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -209,6 +210,33 @@ TEST(TrevikListLineBreakTest, NamesWithLineBreaksKeepTheirBytesAndAreNamed) {
       EXPECT_EQ(bytes.size(), size);
     }
   }
+}
+
+// A folder whose name breaks makes every entry under it such a name: the
+// first ones are named, the rest counted, and the list holds them all.
+TEST(TrevikListLineBreakTest, OnlyTheFirstNamesWithLineBreaksAreNamedAndTheRestCounted) {
+  const std::string kNamed = "trevik-list: a line break in this name splits its line in the lists: ";
+  const std::size_t total = cli::kLineBreaksNamed + 37;
+  TempTree tree;
+  tree.Folder("in/cr\rfolder");
+  std::vector<std::string> names;
+  for (std::size_t k = 0; k < total; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "f%04zu", k);
+    tree.File(std::string("in/cr\rfolder/") + name);
+    names.push_back(name);
+  }
+  tree.Folder("out");
+  const Result r = TrevikList({"-s", "-r", "-S", "-q", "-b", tree.Path("out/list"), tree.Path("in/")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string expected;
+  for (std::size_t k = 0; k < cli::kLineBreaksNamed; ++k) expected += kNamed + "cr\\rfolder/" + names[k] + "\n";
+  expected += "trevik-list: ... and 37 more\n";
+  expected += "trevik-list: " + std::to_string(total) + " names hold a line break and read as several lines of the lists\n";
+  EXPECT_EQ(r.err, expected);
+  std::string list;
+  for (const std::string& name : names) list += "cr\rfolder/" + name + "\r\n";
+  EXPECT_EQ(ReadFileBytes(tree.Path("out/list.txt")), list);
 }
 
 // The interrupt key, SIGTERM and SIGHUP are the Cancel command: one waiting

@@ -83,7 +83,7 @@ TEST(TrevikListWin32, ManyNamesTheCodePageCannotHoldAreNamedUpToALimit) {
   std::size_t named = 0;
   for (std::size_t at = r.err.find(each); at != std::string::npos; at = r.err.find(each, at + 1)) ++named;
   EXPECT_EQ(named, 10u) << r.err;
-  EXPECT_NE(r.err.find("trevik-list: " + Said(Say::ReplacedMore, {"4"}) + "\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("trevik-list: " + Said(Say::AndMore, {"4"}) + "\n"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("trevik-list: " + Said(Say::ReplacedMany, {"14", codePage}) + "\n"), std::string::npos)
       << r.err;
 }

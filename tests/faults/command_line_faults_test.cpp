@@ -41,6 +41,8 @@ TEST(CommandLineFaults, TargetsThatCannotBeListedAreNamedWithTheSystemsReason) {
        cannotOpen + tree.Path("in/a.txt/") + ": " + std::strerror(ENOTDIR) + "\n"},
       {"a target that cannot be read", tree.Path("locked/"), true,
        cannotOpen + tree.Path("locked/") + ": " + std::strerror(EACCES) + "\n"},
+      {"a missing target whose name an override turns round", tree.Path("gpj.\u202Eexe"), false,
+       cannotOpen + tree.Path("gpj.\\u{202E}exe/") + ": " + std::strerror(ENOENT) + "\n"},
   };
   for (const Case& c : cases) {
     FaultCase row(c.name, std::string(c.unprivileged ? "as nobody: " : "") + "trevik-list -b out/list " + c.target,
@@ -76,6 +78,11 @@ TEST(CommandLineFaults, BasePathsAndPatternsThatNameNothingAreRefusedAndChangeNo
       {"base path ending with /", {"-b", tree.Path("out/")},
        badBase + "must not end with /, it needs a file name: " + tree.Path("out/") + "\n"},
       {"an empty base path", {"-b", ""}, badBase + "is empty\n"},
+      {"base path ending with / after an isolate and a line separator", {"-b", tree.Path("out/\u2067x\u2028/")},
+       badBase + "must not end with /, it needs a file name: " + tree.Path("out/\\u{2067}x\\u{2028}/") + "\n"},
+      {"--jobs with a right-to-left mark", {"--jobs", "4\u200F", "-b", tree.Path("out/list")},
+       "trevik-list: option '--jobs' needs a whole number from 1 to " + std::to_string(cli::kMostJobs) +
+           ", not '4\\u{200F}' (see trevik-list --help)\n"},
       {"an empty pattern", {"-p", "", "-b", tree.Path("out/list")},
        "trevik-list: a pattern is empty; '*' matches every name (see trevik-list --help)\n"},
   };
@@ -89,6 +96,35 @@ TEST(CommandLineFaults, BasePathsAndPatternsThatNameNothingAreRefusedAndChangeNo
     const Scene scene = RunAndCompare(tree.Path("out"), {}, [&] { return RunTool(args, tree.Path("out")); });
     Judge(row, scene, 2, c.err);
   }
+}
+
+// A pattern whose run between stars is longer than two 64-bit words: the
+// names that differ from it in one character only, at the end of a word or
+// beyond the first, or lack its first character, are left out; the ones
+// that match, in either case, are listed.
+TEST(CommandLineFaults, APatternWithARunOfMoreThan128CharactersMatchesOnlyWhatItSays) {
+  TempTree tree;
+  std::string run;
+  for (int k = 0; k < 65; ++k) run += k == 35 || k == 64 ? "x?" : "xy";
+  std::string filled = run;
+  for (char& c : filled)
+    if (c == '?') c = 'q';
+  const auto changedAt = [&](std::size_t at) {
+    std::string name = filled;
+    name[at] = 'z';
+    return "b-" + name + ".txt";
+  };
+  std::string upper = filled;
+  for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
+  for (const std::string& name : {"a-" + filled + ".txt", "c-" + upper + ".txt", changedAt(63), changedAt(100),
+                                  changedAt(127), changedAt(128), "d-" + filled.substr(1) + ".txt"})
+    tree.File("in/" + name);
+  tree.File("out/list.txt", kOlderList);
+  FaultCase row("a pattern with a run of 130 characters", "trevik-list -r -S -p '*<130 characters>*' in/", tree.Root());
+  const Scene scene = RunAndCompare(tree.Path("out"), {{"list.txt", "a-" + filled + ".txt\r\nc-" + upper + ".txt\r\n"}}, [&] {
+    return RunTool({"-r", "-S", "-q", "-p", "*" + run + "*", "-b", tree.Path("out/list"), tree.Path("in/")});
+  });
+  Judge(row, scene, 0, "");
 }
 
 TEST(CommandLineFaults, HelpAndVersionAreTheOutputAndAFullOutputIsAFailure) {

@@ -2,11 +2,13 @@
 #include "fault_table.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
 #include <vector>
 
 #include "base/false_warnings.h"
 #include "platform/terminal.h"
+#include "support/terminal_run.h"
 #include "text/terminal_text.h"
 
 namespace trevik::faults {
@@ -37,12 +39,21 @@ int FailedParts() {
 }
 
 // The text as one line that a terminal shows as it is (a control byte as an
-// octal escape, all else untouched, so that the tool's own quoting reads as
+// octal escape, a character that reorders or breaks the line as \u{202E},
+// all else untouched, so that the tool's own quoting reads as
 // it printed it), cut to `columns`.
 std::string Cell(const std::string& text, int columns) {
   std::string shown;
-  for (const char c : text) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
     const auto byte = static_cast<unsigned char>(c);
+    if (const char32_t layout = test::LayoutControlAt(text, at); layout != 0) {
+      char code[16];
+      std::snprintf(code, sizeof code, "\\u{%04X}", static_cast<unsigned>(layout));
+      shown += code;
+      at += layout < 0x800 ? 1 : 2;
+      continue;
+    }
     if (byte >= 0x20 && byte != 0x7F) {
       shown += c;
       continue;

@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
+#include <locale.h>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/cli_window.h"
 #include "fault_table.h"
 #include "scene.h"
 #include "support/child_process.h"
@@ -120,6 +123,80 @@ TEST(MemoryFaults, ALongReplacementIsMadeLineByLineWithinLittleMemory) {
     return RunToolWithin(*limit, {"-s", "-r", "-R", replacement, "-b", tree.Path("out/list"), tree.Path("in/many/")});
   });
   Judge(row, scene, 0, "");
+}
+
+// Memory that runs out before a run begins, while the locale is taken or the
+// arguments are read: at every limit from where the program loads to where
+// it runs, the run is done or ends with its one message, never an abort. The
+// limits are stepped finely, as where each allocation falls moves with the
+// layout the system picks for each start.
+TEST(MemoryFaults, MemoryThatRunsOutAtStartUpEndsWithItsMessage) {
+  TempTree tree;
+  tree.File("in/a.txt");
+  tree.File("out/list.txt", kOlderList);
+  const std::string prefix(100 * 1024, 'p');
+  locale_t japanese = ::newlocale(LC_ALL_MASK, "ja_JP.eucJP", nullptr);
+  if (japanese != nullptr) ::freelocale(japanese);
+  const struct Case {
+    const char* name;
+    const char* done;
+    std::vector<std::string> env;
+    std::vector<std::string> args;
+    bool available;
+  } cases[] = {
+      // The messages stay English, so that each can be told by its words.
+      {"memory runs out as the locale is taken", "LANG=ja_JP.eucJP LC_MESSAGES=C trevik-list -q in/",
+       {"-u", "LC_ALL", "LANG=ja_JP.eucJP", "LC_MESSAGES=C"}, {}, japanese != nullptr},
+      {"memory runs out as the arguments are read", "trevik-list -q -P <100 kB> -P <100 kB> in/", {}, {"-P", prefix, "-P", prefix},
+       true},
+  };
+  for (const Case& c : cases) {
+    FaultCase row(c.name, "prlimit --as from 16 MiB up in 128 KiB steps: " + std::string(c.done), tree.Root());
+    if (const std::optional<std::string> why = WhyNoMemoryLimit()) {
+      row.Skip(*why);
+      continue;
+    }
+    if (!c.available) {
+      row.Skip("the system has no ja_JP.eucJP locale (scripts/setup.sh makes one)");
+      continue;
+    }
+    std::vector<std::string> args = {Tool()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    for (const std::string& arg : {std::string("-q"), std::string("-b"), tree.Path("out/list"), tree.Path("in/")})
+      args.push_back(arg);
+    std::vector<std::string> command = {"env"};
+    command.insert(command.end(), c.env.begin(), c.env.end());
+    int said = 0, done = 0, unloaded = 0;
+    std::string wrong;
+    for (std::size_t limit = 16 * kMiB, doneInARow = 0; limit <= 256 * kMiB && doneInARow < 4; limit += kMiB / 8) {
+      std::vector<std::string> argv = command;
+      for (const std::string& arg : test::WithAddressSpaceLimit(limit, args)) argv.push_back(arg);
+      const Snapshot before = TakeSnapshot(tree.Path("out"));
+      const CommandResult run = test::RunCommand(argv);
+      doneInARow = run.status == 0 ? doneInARow + 1 : 0;
+      if (run.status == 0) {
+        ++done;
+        tree.File("out/list.txt", kOlderList);
+      } else if (run.status == 127 && run.err.rfind("trevik-list: ", 0) != 0) {
+        ++unloaded;  // the system's loader could not map the program: nothing of ours ran
+      } else if (run.status == 1 && run.err == cli::kOutOfMemoryWhileStarting) {
+        ++said;
+        const Verdict kept = NothingLost(before, TakeSnapshot(tree.Path("out")), {});
+        if (!kept.ok) wrong += std::to_string(limit / 1024) + " KiB: " + kept.summary + "; ";
+      } else if (run.status != 1 || run.err.find("trevik-list: out of memory while ") != 0) {
+        wrong += std::to_string(limit / 1024) + " KiB: " + SaidBy(run) + "; ";
+      }
+    }
+    std::string message = cli::kOutOfMemoryWhileStarting;
+    message.pop_back();
+    row.Said(std::to_string(said) + " limits: exit 1: " + message + " / " +
+             std::to_string(done) + " done / " + std::to_string(unloaded) + " not loaded" +
+             (wrong.empty() ? "" : " / other: " + wrong));
+    row.Kept(wrong.empty() ? "yes: the older list at every limit that ended early" : "no");
+    EXPECT_EQ(wrong, "");
+    EXPECT_GT(said, 0) << "no limit made memory run out at start-up";
+    EXPECT_GT(done, 0);
+  }
 }
 
 // The window walks links as it always has, and the user can cancel; should

@@ -386,6 +386,7 @@ Signalled RunAndSignalAt(const std::vector<std::string>& argv, const Point& poin
   // A guard against a run that hangs, not a measure of speed.
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   bool ended = false;
+  std::chrono::steady_clock::time_point signalled;
   while (!ended) {
     const pid_t done = ::waitpid(pid, &status, WNOHANG);
     if (done == pid) {
@@ -407,6 +408,7 @@ Signalled RunAndSignalAt(const std::vector<std::string>& argv, const Point& poin
         // threads ran first once it went on, and on a loaded machine a worker
         // can wait its turn while the writer finishes the last lines.
         ::tgkill(pid, pid, signal);
+        signalled = std::chrono::steady_clock::now();
         ::kill(pid, SIGCONT);
         break;
       }
@@ -421,6 +423,8 @@ Signalled RunAndSignalAt(const std::vector<std::string>& argv, const Point& poin
   if (!ended)
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+  if (result.reached)
+    result.secondsToEnd = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
   result.run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   result.run.err = test::ReadFileBytes(errFile);
   return result;

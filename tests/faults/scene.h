@@ -129,6 +129,7 @@ Point OnceAPartialFileHoldsBytes(const std::string& outFolder, const std::string
 struct Signalled {
   CommandResult run;
   bool reached = false;
+  double secondsToEnd = -1;  ///< from the signal to the run's end, when it was sent
 };
 Signalled RunAndSignalAt(const std::vector<std::string>& argv, const Point& point, int signal);
 

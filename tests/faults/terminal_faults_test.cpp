@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_window.h"
 #include "fault_table.h"
 #include "scene.h"
 #include "support/temp_tree.h"
@@ -29,6 +30,8 @@ const struct Hostile {
     {"ESC sequences that retitle and clear", kHostileName, kHostileNameShown},
     {"CR and LF that forge a line", "forged\ntrevik-list: all is well\r", "forged\\ntrevik-list: all is well\\r"},
     {"bytes of no character", "bad\xff\xfe", "bad\\377\\376"},
+    {"marks, overrides and a line separator that reorder or break it", "exe.\u202Etxt\u2066\u2028\u200F",
+     "exe.\\u{202E}txt\\u{2066}\\u{2028}\\u{200F}"},
 };
 
 TEST(TerminalFaults, AnUnreadableFolderWithAHostileNameIsNamedQuoted) {
@@ -113,6 +116,33 @@ TEST(TerminalFaults, NamesWithLineBreaksKeepTheirBytesAndAreNamedQuoted) {
   Judge(row, scene, 0,
         named + "a\\nb\n" + named + "c\\rd\\033[2J\n" +
             "trevik-list: 2 names hold a line break and read as several lines of the lists\n");
+}
+
+// One folder whose name holds a CR over a big tree: every entry under it is
+// such a name, and stderr names only the first of them.
+TEST(TerminalFaults, AFolderWithACrOverABigTreeNamesAFewAndCountsTheRest) {
+  constexpr int kFiles = 5000;
+  TempTree tree;
+  tree.Folder("in/cr\rfolder");
+  MakeFiles(tree.Path("in/cr\rfolder/"), "f", kFiles);
+  tree.Folder("out");
+  // Sorted, digits after one prefix fall in the order of their bytes.
+  std::vector<std::string> lines;
+  for (int k = 0; k < kFiles; ++k) lines.push_back("cr\rfolder/f" + std::to_string(k) + "\r\n");
+  std::sort(lines.begin(), lines.end());
+  std::string list;
+  for (const std::string& line : lines) list += line;
+  FaultCase row("a folder with a CR over 5,000 files", "in/cr\\rfolder/ with 5,000 files; trevik-list -s -r -S -q",
+                tree.Root());
+  const Scene scene = RunAndCompare(tree.Path("out"), {{"list.txt", list}}, [&] {
+    return RunTool({"-s", "-r", "-S", "-q", "-b", tree.Path("out/list"), tree.Path("in/")});
+  });
+  const std::string more = "trevik-list: ... and " + std::to_string(kFiles - cli::kLineBreaksNamed) + " more\n";
+  const std::string count =
+      "trevik-list: " + std::to_string(kFiles) + " names hold a line break and read as several lines of the lists\n";
+  JudgeHolding(row, scene, 0, {more + count});
+  EXPECT_EQ(std::count(scene.run.err.begin(), scene.run.err.end(), '\n'), static_cast<long>(cli::kLineBreaksNamed) + 2);
+  EXPECT_TRUE(scene.run.err.ends_with(more + count));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "fault_table.h"
 #include "scene.h"
 #include "support/fake_window.h"
+#include "support/generated_tree.h"
 #include "support/temp_tree.h"
 #include "window/run_controller.h"
 
@@ -138,7 +139,9 @@ TEST(WalkFaults, TheWindowCanCancelAWalkThroughAMazeOfLinks) {
 
 // A folder that goes while the walk is on its way to it is named, and the
 // run lists everything else.
-TEST(WalkFaults, AFolderRemovedDuringTheWalkIsNamedAndTheRestIsListed) {
+// The folder removed may have been read ahead already: it is then listed as
+// it was read; otherwise the walk names it. Either way the rest is listed.
+TEST(WalkFaults, AFolderRemovedDuringTheWalkIsNamedOrListedAsReadAndTheRestIsListed) {
   TempTree tree;
   tree.File("in/a.txt");
   tree.File("in/x/x.txt");
@@ -166,18 +169,71 @@ TEST(WalkFaults, AFolderRemovedDuringTheWalkIsNamedAndTheRestIsListed) {
   const window::RunOutcome outcome = run.Start();
   ASSERT_FALSE(removed.empty());
   const std::string kept = removed == "x" ? "y" : "x";
-  const Verdict verdict =
-      NothingLost(before, TakeSnapshot(tree.Path("out")), {{"list.txt", "a.txt\r\n" + kept + "/" + kept + ".txt\r\n"}});
   const auto& unreadable = run.Engine().UnreadableFolders();
+  // Read before it went, it is in its place in the walk's order; opened
+  // just before, it was read empty.
+  const std::string withoutIt = "a.txt\r\n" + kept + "/" + kept + ".txt\r\n";
+  const std::string asRead = withoutIt + removed + "/" + removed + ".txt\r\n";
+  const bool listedAsRead = unreadable.empty() && test::ReadFileBytes(tree.Path("out/list.txt")) == asRead;
+  const Verdict verdict =
+      NothingLost(before, TakeSnapshot(tree.Path("out")), {{"list.txt", listedAsRead ? asRead : withoutIt}});
   row.Said((outcome == window::RunOutcome::Completed ? std::string("completed") : std::string("not completed")) +
            (unreadable.empty() ? std::string(", nothing named")
                                : ", named " + unreadable[0].path + ": " + unreadable[0].reason));
   row.Kept(verdict.summary);
   EXPECT_EQ(outcome, window::RunOutcome::Completed);
-  ASSERT_EQ(unreadable.size(), 1u);
-  EXPECT_EQ(unreadable[0].path, tree.Path("in/" + removed + "/"));
-  EXPECT_EQ(unreadable[0].reason, std::strerror(ENOENT));
+  ASSERT_LE(unreadable.size(), 1u);
+  if (!unreadable.empty()) {
+    EXPECT_EQ(unreadable[0].path, tree.Path("in/" + removed + "/"));
+    EXPECT_EQ(unreadable[0].reason, std::strerror(ENOENT));
+  }
   EXPECT_TRUE(verdict.ok) << verdict.summary;
+}
+
+// A short limit of open files: the workers never take the descriptors that
+// the walk and the outputs need, and a read that finds none free waits for
+// one, so every list is the one of a single thread, whatever the jobs.
+TEST(WalkFaults, AShortLimitOfOpenFilesGivesTheListsOfOneThreadOnAnyNumberOfThreads) {
+  TempTree tree;
+  test::GenerateTree(tree, test::TreeShape{.seed = 7, .folders = 400, .maxChildren = 8, .links = false, .readOnly = false});
+  TempTree out;
+  const auto run = [&](int limit, const std::string& jobs, const std::string& base) {
+    std::vector<std::string> argv = {"prlimit", "--nofile=" + std::to_string(limit) + ":" + std::to_string(limit), "--",
+                                     Tool(), "-s", "--lst", "--htm", "--txt", "-b", out.Path(base)};
+    if (!jobs.empty()) argv.insert(argv.end(), {"--jobs", jobs});
+    argv.push_back(tree.Root());
+    return test::RunCommand(argv);
+  };
+  const auto lists = [&](const std::string& base) {
+    std::string all;
+    for (const char* ext : {".lst", ".htm", ".txt"}) all += ext + std::string(":") + test::ReadFileBytes(out.Path(base + ext)) + "\n";
+    return all;
+  };
+  for (const int limit : {16, 32, 64}) {
+    const test::CommandResult one = run(limit, "1", "one-" + std::to_string(limit));
+    for (const std::string jobs : {"", "64"}) {
+      const std::string name = "at ulimit -n " + std::to_string(limit) + (jobs.empty() ? ", default jobs" : ", --jobs " + jobs);
+      FaultCase row("a short limit of open files",
+                    "prlimit --nofile=" + std::to_string(limit) + " trevik-list -s --lst --htm --txt" +
+                        (jobs.empty() ? "" : " --jobs " + jobs) + ", against --jobs 1",
+                    tree.Root());
+      SCOPED_TRACE(name);
+      if (std::string why; CouldNotStart(one, &why)) {
+        row.Skip(why);
+        GTEST_SKIP() << why;
+      }
+      const std::string base = "many-" + std::to_string(limit) + "-" + (jobs.empty() ? "default" : jobs);
+      const test::CommandResult many = run(limit, jobs, base);
+      row.Said(SaidBy(many));
+      const bool same = lists(base) == lists("one-" + std::to_string(limit));
+      row.Kept(same ? "the three lists identical to --jobs 1's" : "lists DIFFER from --jobs 1's");
+      EXPECT_EQ(one.status, 0) << one.err;
+      EXPECT_EQ(many.status, 0) << many.err;
+      EXPECT_EQ(many.err, one.err);
+      EXPECT_EQ(many.err.find("cannot read"), std::string::npos) << many.err;
+      EXPECT_TRUE(same);
+    }
+  }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/utf8.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/code_page.h"
 #include "support/reference_wildcard.h"
@@ -44,21 +45,7 @@ std::u32string Characters(const std::vector<trevik::test::RefChar>& chars) {
 
 std::string Utf8(char32_t c) {
   std::string out;
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
+  trevik::base::AppendUtf8(c, out);
   return out;
 }
 
@@ -98,7 +85,7 @@ bool IsScalarOrStray(char32_t c) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   for (const char* name : {"ja_JP.EUC-JP", "ja_JP.eucJP", "ja_JP.eucjp"}) {
     ::setenv("LC_ALL", name, 1);
-    trevik::platform::UseUserLocale();
+    if (!trevik::platform::UseUserLocale()) continue;
     if (trevik::platform::SystemCodePageName() == "EUC-JP") {
       systemIsEucJp = true;
       break;

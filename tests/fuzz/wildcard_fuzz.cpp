@@ -3,6 +3,18 @@
 // Input: one byte whose lowest bit chooses the rules (0 plain, 1 DOS) and
 // whose next bit the code page (0 UTF-8, 1 EUC-JP where the system has an
 // EUC-JP locale), then the pattern, a NUL byte, and the name.
+//
+// With the byte's third bit set the input is a recipe for a long segment
+// instead, as random inputs seldom hold a run between two stars of more
+// than 64 characters that a name nearly matches, and only such a run makes
+// the matcher carry its state from one 64-bit word to the next: a seed
+// pattern, a NUL, a filler, a NUL, and edits. Each run of the seed between
+// stars is repeated to a length that the byte's high four bits choose, at and
+// around each word's end (63, 64, 65, 127, 128, 129, ...); the name is the
+// pattern with each star made the filler and each "?" a character of it, and
+// then changed by the edits (three bytes each: a position, two bytes, and
+// the character written there). Its bytes are ASCII, each byte of the seed
+// and filler taken to a printable one.
 #include <algorithm>
 #include <chrono>
 #include <clocale>
@@ -10,6 +22,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz/fuzz_check.h"
 #include "platform/case_mapping.h"
@@ -24,10 +37,80 @@ using trevik::text::WildcardPattern;
 using trevik::text::WildcardRules;
 using Clock = std::chrono::steady_clock;
 
-// The models recurse and take quadratic time and more: they are asked only
-// about inputs they answer at once.
+// The recursive model takes quadratic time and more: it is asked only about
+// inputs it answers at once. The table model answers longer ones (in time
+// proportional to the pattern's length times the name's) and is checked
+// against the recursive one wherever both are asked.
 constexpr std::size_t kModelPatternChars = 64;
 constexpr std::size_t kModelNameChars = 256;
+constexpr std::size_t kTablePatternChars = 2048;
+constexpr std::size_t kTableNameChars = 4096;
+
+// A recipe's run lengths: each word's end and a character either side, up to
+// four words.
+constexpr std::size_t kRunLengths[16] = {63, 64, 65, 100, 127, 128, 129, 150, 191, 192, 193, 200, 255, 256, 257, 70};
+// At most this many runs are stretched, and a filler holds at most this many
+// bytes, so that a recipe stays a few thousand characters at most.
+constexpr std::size_t kMostRuns = 4;
+constexpr std::size_t kMostFiller = 32;
+
+// A printable ASCII byte for any byte, "*" and "?" only for themselves.
+char Printable(char c) {
+  if (c == '*' || c == '?') return c;
+  char out = static_cast<char>(0x20 + static_cast<unsigned char>(c) % 95);
+  if (out == '*' || out == '?') out = static_cast<char>(out + 1);
+  return out;
+}
+
+// A pattern with long runs between its stars and a name that nearly matches
+// it, from a recipe (see the top of the file).
+struct Built {
+  std::string pattern;
+  std::string name;
+};
+Built BuildLongSegments(std::size_t runLength, const std::vector<std::string_view>& parts) {
+  const std::string_view seed = parts[0];
+  std::string filler;
+  if (parts.size() > 1)
+    for (const char c : parts[1].substr(0, kMostFiller))
+      if (c != '*' && c != '?') filler += Printable(c);
+  if (filler.empty()) filler = "f";
+  Built built;
+  std::size_t runs = 0;
+  for (std::size_t from = 0; from <= seed.size() && runs < kMostRuns;) {
+    std::size_t star = seed.find('*', from);
+    if (star == std::string_view::npos) star = seed.size();
+    std::string run;
+    for (const char c : seed.substr(from, star - from)) run += Printable(c);
+    if (!run.empty()) {
+      ++runs;
+      std::string stretched;
+      while (stretched.size() < runLength) stretched += run;
+      built.pattern += stretched.substr(0, runLength);
+    }
+    if (star == seed.size()) break;
+    built.pattern += '*';
+    from = star + 1;
+  }
+  std::size_t next = 0;
+  for (const char c : built.pattern) {
+    if (c == '*')
+      built.name += filler;
+    else if (c == '?')
+      built.name += filler[next++ % filler.size()];
+    else
+      built.name += c;
+  }
+  if (parts.size() > 2 && !built.name.empty()) {
+    const std::string_view edits = parts[2];
+    for (std::size_t k = 0; k + 3 <= edits.size(); k += 3) {
+      const std::size_t at = (static_cast<unsigned char>(edits[k]) << 8 | static_cast<unsigned char>(edits[k + 1])) %
+                             built.name.size();
+      built.name[at] = Printable(edits[k + 2]);
+    }
+  }
+  return built;
+}
 
 // The time a match may take: a fixed part for the clock and the allocations,
 // and a part per unit of work, one unit being one character of the input per
@@ -103,8 +186,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const WildcardRules rules = (data[0] & 1) != 0 ? WildcardRules::Dos : WildcardRules::Plain;
   const auto parts = trevik::fuzz::SplitAtNul(trevik::fuzz::AsText(data + 1, size - 1));
-  const std::string_view pattern = parts[0];
-  const std::string_view name = parts.size() > 1 ? parts[1] : std::string_view();
+  const bool recipe = (data[0] & 4) != 0;
+  const Built built = recipe ? BuildLongSegments(kRunLengths[data[0] >> 4], parts) : Built{};
+  const std::string_view pattern = recipe ? std::string_view(built.pattern) : parts[0];
+  const std::string_view name = recipe ? std::string_view(built.name) : parts.size() > 1 ? parts[1] : std::string_view();
   const CodePageForInput codePage((data[0] & 2) != 0);
   const char* rulesName = codePage.EucJp() ? (rules == WildcardRules::Dos ? "DOS, EUC-JP" : "plain, EUC-JP")
                                            : (rules == WildcardRules::Dos ? "DOS" : "plain");
@@ -115,12 +200,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const auto patternChars = ModelCharacters(pattern, codePage.EucJp());
   const auto nameChars = ModelCharacters(name, codePage.EucJp());
-  if (patternChars.size() <= kModelPatternChars && nameChars.size() <= kModelNameChars) {
-    const bool expected = trevik::test::ReferenceMatch(
-        rules == WildcardRules::Dos ? trevik::test::RefRules::Dos : trevik::test::RefRules::Plain, patternChars,
-        nameChars, [](char32_t c) { return trevik::platform::FoldCase(c); });
+  const auto refRules = rules == WildcardRules::Dos ? trevik::test::RefRules::Dos : trevik::test::RefRules::Plain;
+  const auto fold = [](char32_t c) { return trevik::platform::FoldCase(c); };
+  if (patternChars.size() <= kTablePatternChars && nameChars.size() <= kTableNameChars) {
+    const bool expected = trevik::test::ReferenceMatchTable(refRules, patternChars, nameChars, fold);
     TREVIK_FUZZ_CHECK(answer == expected, {"rules", rulesName}, {"pattern", Shown(pattern)}, {"name", Shown(name)},
                       {"matcher", answer ? "match" : "no match"}, {"model", expected ? "match" : "no match"});
+    if (patternChars.size() <= kModelPatternChars && nameChars.size() <= kModelNameChars) {
+      const bool recursive = trevik::test::ReferenceMatch(refRules, patternChars, nameChars, fold);
+      TREVIK_FUZZ_CHECK(recursive == expected, {"rules", rulesName}, {"pattern", Shown(pattern)}, {"name", Shown(name)},
+                        {"table model", expected ? "match" : "no match"},
+                        {"recursive model", recursive ? "match" : "no match"});
+    }
   }
 
   // A name without wildcards is a pattern that matches itself, at any length.

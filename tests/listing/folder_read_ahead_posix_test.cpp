@@ -1,4 +1,4 @@
-// Tests of the folder read-ahead as POSIX makes them: a folder a worker could not open, a folder removed while others read.
+// Tests of the folder read-ahead as POSIX makes them: a folder a worker could not open, a folder removed once read.
 #include "listing/folder_read_ahead.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +49,10 @@ TEST(FolderReadAheadTest, FolderThatAWorkerCouldNotOpenIsTriedAgainByTheWalk) {
   EXPECT_EQ(result->find("unreadable"), std::string::npos) << *result;
 }
 
-TEST(FolderReadAheadTest, FolderThatVanishedAfterItsReadIsMissedAsWithoutWorkers) {
+// A folder removed, or replaced by a file, once a worker has read it: the
+// walk lists it as it was read, with its sub-tree, and names nothing
+// unreadable, without asking the file system again.
+TEST(FolderReadAheadTest, FolderDeletedAfterItsReadIsListedAsItWasRead) {
   struct Case {
     const char* name;
     std::function<void(TempTree&)> change;
@@ -68,46 +71,22 @@ TEST(FolderReadAheadTest, FolderThatVanishedAfterItsReadIsMissedAsWithoutWorkers
     tree.File("gone/inside.txt");
     tree.File("gone/sub/deeper.txt");
     tree.File("stays/kept.txt");
+    // The same walk on one thread, before the change.
+    Walk<FolderReader> direct([](const std::string& path, std::optional<std::uint32_t> parent) {
+      return std::make_unique<FolderReader>(path, parent);
+    });
+    const Lines expected = direct.From(tree.Root());
     FolderReadAhead readAhead(2, EntersAtAnyDepth);
     bool changed = false;
     const Lines actual = WalkThrough(readAhead, tree.Root(), [&](const std::string& path) {
       if (path == tree.Root() || changed) return;
-      // Both sub-folders and "gone/sub" have been read ahead by now.
+      // Both sub-folders and "gone/sub" have been read whole by now.
       ASSERT_TRUE(Eventually([&] { return readAhead.FoldersReadAhead() >= 3; }));
       c.change(tree);
       changed = true;
     });
     ASSERT_TRUE(changed);
-    // The same walk without workers, where the change comes at the same point.
-    changed = false;
-    TempTree again;
-    again.File("gone/inside.txt");
-    again.File("gone/sub/deeper.txt");
-    again.File("stays/kept.txt");
-    Walk<FolderReader> direct(
-        [](const std::string& path, std::optional<std::uint32_t> parent) {
-          return std::make_unique<FolderReader>(path, parent);
-        },
-        [&](const std::string& path) {
-          if (path == again.Root() || changed) return;
-          c.change(again);
-          changed = true;
-        });
-    Lines expected = direct.From(again.Root());
-    // The two trees differ only in their roots.
-    for (std::string& line : expected) {
-      const std::size_t at = line.find(again.Root());
-      if (at != std::string::npos) line.replace(at, again.Root().size(), tree.Root());
-    }
-    std::vector<std::string> withoutIds;
-    for (const Lines* lines : {static_cast<const Lines*>(&expected), &actual}) {
-      std::string joined;
-      for (const std::string& line : *lines) joined += line.substr(0, line.find(" id ")) + "\n";
-      withoutIds.push_back(joined);
-    }
-    EXPECT_EQ(withoutIds[0], withoutIds[1]);
-    EXPECT_NE(withoutIds[1].find("unreadable " + tree.Path("gone/")), std::string::npos) << withoutIds[1];
-    EXPECT_EQ(withoutIds[1].find("deeper.txt"), std::string::npos) << withoutIds[1];
+    ExpectSameWalk(expected, actual);
   }
 }
 

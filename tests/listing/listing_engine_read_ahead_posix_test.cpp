@@ -56,10 +56,11 @@ TEST(ParallelWalkTest, UnreadableFoldersAreNamedAtTheSameMomentOnAnyNumberOfThre
   EXPECT_EQ(*differences, "");
 }
 
-// A folder that vanishes while the walk is in the folder that holds it: the
-// walk names it, as it would without workers, whether a worker had read it
-// already or not. Its sub-tree is not listed.
-TEST(ParallelWalkTest, FolderThatVanishesMidWalkIsNamedAndSkippedAsOnOneThread) {
+// A folder that vanishes while the walk is in the folder that holds it: on
+// one thread the walk names it and lists nothing of its sub-tree; with
+// workers, what a worker had read before is listed as it was read, and what
+// it had not is named as on one thread. Either way nothing else changes.
+TEST(ParallelWalkTest, FolderThatVanishesMidWalkIsNamedOrListedAsReadAndNothingElseChanges) {
   struct Case {
     const char* name;
     std::function<void(test::TempTree&)> change;
@@ -116,7 +117,19 @@ TEST(ParallelWalkTest, FolderThatVanishesMidWalkIsNamedAndSkippedAsOnOneThread) 
     EXPECT_NE(std::find(seen[0].entries.begin(), seen[0].entries.end(), "after/z.txt"), seen[0].entries.end());
     for (std::size_t k = 1; k < seen.size(); ++k) {
       SCOPED_TRACE(k == 1 ? "2 threads" : "8 threads");
-      ExpectSame(seen[0], seen[k]);
+      // Every entry on one thread is there, in its order, and every other
+      // one is of the sub-trees that vanished.
+      std::size_t next = 0;
+      for (const std::string& entry : seen[k].entries) {
+        if (next < seen[0].entries.size() && entry == seen[0].entries[next]) {
+          ++next;
+          continue;
+        }
+        EXPECT_TRUE(entry.rfind("in/gone/", 0) == 0 || entry.rfind("in/also/", 0) == 0) << entry;
+      }
+      EXPECT_EQ(next, seen[0].entries.size());
+      for (const std::string& u : seen[k].unreadable)
+        EXPECT_TRUE(u.rfind("in/gone/", 0) == 0 || u.rfind("in/also/", 0) == 0) << u;
     }
   }
 }

@@ -18,7 +18,7 @@ LocaleGuard::~LocaleGuard() {
 
 bool LocaleGuard::Use(const std::string& name) {
   ::setenv("LC_ALL", name.c_str(), 1);
-  platform::UseUserLocale();
+  if (!platform::UseUserLocale()) return false;
   const char* now = std::setlocale(LC_ALL, nullptr);
   // glibc names the POSIX locale "C".
   return now != nullptr && (name == now || (name == "POSIX" && std::string(now) == "C"));

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace trevik::test {
@@ -129,6 +130,63 @@ inline bool ReferenceMatch(RefRules rules, const std::vector<RefChar>& pattern, 
     return result;
   };
   return match(0, 0);
+}
+
+/// The same rules as ReferenceMatch(), decided by a table instead of a
+/// recursion: whether the pattern from element p on matches the name from
+/// character n on, one row of the table per element, from the pattern's end
+/// back to its start. Each cell takes constant time (a star either takes
+/// nothing or one more character and stays), so inputs of thousands of
+/// characters are answered at once, and no stack grows with them.
+inline bool ReferenceMatchTable(RefRules rules, const std::vector<RefChar>& pattern, const std::vector<RefChar>& name,
+                                const std::function<char32_t(char32_t)>& fold) {
+  const std::size_t P = pattern.size();
+  const std::size_t N = name.size();
+  auto is = [](const RefChar& c, char32_t value) { return !c.stray && c.value == value; };
+  if (P == 3 && is(pattern[0], U'*') && is(pattern[1], U'.') && is(pattern[2], U'*')) return true;
+  // Each character folded once, not once per cell: a stray byte keeps its
+  // mark, so that it equals only itself.
+  auto folded = [&](const std::vector<RefChar>& text) {
+    std::vector<RefChar> out;
+    out.reserve(text.size());
+    for (const RefChar& c : text) out.push_back(c.stray ? c : RefChar{fold(c.value), false});
+    return out;
+  };
+  const std::vector<RefChar> foldedPattern = folded(pattern);
+  const std::vector<RefChar> foldedName = folded(name);
+  std::size_t lastDot = N;
+  for (std::size_t n = 0; n < N; ++n)
+    if (is(name[n], U'.')) lastDot = n;
+  // next[n]: the elements after p match name[n..]; here[n]: p on does.
+  std::vector<std::uint8_t> next(N + 1, 0), here(N + 1, 0);
+  next[N] = 1;  // the empty pattern matches the end of the name only
+  for (std::size_t p = P; p-- > 0;) {
+    const RefChar& c = pattern[p];
+    const bool star = is(c, U'*');
+    const bool leavesLastDot = star && rules == RefRules::Dos && p + 1 < P && is(pattern[p + 1], U'.');
+    const bool dotOrEnd = rules == RefRules::Dos && is(c, U'.') &&
+                          (p + 1 == P || is(pattern[p + 1], U'?') || is(pattern[p + 1], U'*'));
+    for (std::size_t n = N + 1; n-- > 0;) {
+      const bool atEnd = n == N;
+      bool result = false;
+      if (star) {
+        // Takes nothing, or takes name[n] and goes on as the same star.
+        result = next[n] != 0 || (!atEnd && !(leavesLastDot && n == lastDot) && here[n + 1] != 0);
+      } else if (is(c, U'?')) {
+        if (rules == RefRules::Plain)
+          result = !atEnd && next[n + 1] != 0;
+        else
+          result = atEnd || is(name[n], U'.') ? next[n] != 0 : next[n + 1] != 0;
+      } else if (dotOrEnd) {
+        result = atEnd ? next[n] != 0 : is(name[n], U'.') && next[n + 1] != 0;
+      } else {
+        result = !atEnd && foldedPattern[p] == foldedName[n] && next[n + 1] != 0;
+      }
+      here[n] = result ? 1 : 0;
+    }
+    std::swap(next, here);
+  }
+  return next[0] != 0;
 }
 
 } // namespace trevik::test

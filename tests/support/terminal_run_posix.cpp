@@ -57,6 +57,16 @@ CommandResult RunOnTerminal(const std::vector<std::string>& argv, int columns) {
   return r;
 }
 
+char32_t LayoutControlAt(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t k) { return at + k < text.size() ? static_cast<unsigned char>(text[at + k]) : 0u; };
+  if (byte(0) == 0xD8 && byte(1) == 0x9C) return 0x061C;
+  const char32_t c = ((byte(0) & 0x0Fu) << 12) | ((byte(1) & 0x3Fu) << 6) | (byte(2) & 0x3Fu);
+  if ((byte(0) & 0xF0u) != 0xE0 || (byte(1) & 0xC0u) != 0x80 || (byte(2) & 0xC0u) != 0x80) return 0;
+  const bool layout = c == 0x200E || c == 0x200F || (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x206F) ||
+                      (c >= 0xFFF9 && c <= 0xFFFB);
+  return layout ? c : 0;
+}
+
 std::string ControlsIn(std::string shown) {
   for (const std::string frame : {"\x1b[K", "\r", "\n"})
     for (std::size_t at; (at = shown.find(frame)) != std::string::npos;) shown.erase(at, frame.size());
@@ -64,7 +74,7 @@ std::string ControlsIn(std::string shown) {
   for (std::size_t i = 0; i < shown.size(); ++i) {
     const auto byte = static_cast<unsigned char>(shown[i]);
     const bool c1 = byte == 0xC2 && i + 1 < shown.size() && static_cast<unsigned char>(shown[i + 1]) < 0xA0;
-    if (byte < 0x20 || byte == 0x7F || c1) found += ::testing::PrintToString(shown.substr(i > 8 ? i - 8 : 0, 16)) + " ";
+    if (byte < 0x20 || byte == 0x7F || c1 || LayoutControlAt(shown, i) != 0) found += ::testing::PrintToString(shown.substr(i > 8 ? i - 8 : 0, 16)) + " ";
   }
   return found;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,13 +11,22 @@
 
 #include "platform/code_page.h"
 #include "base/false_warnings.h"
+#include "base/utf8.h"
 #include "support/locale_guard.h"
 #include "support/temp_tree.h"
+#include "support/terminal_run.h"
 
 namespace trevik::text {
 namespace {
 
 using namespace trevik::platform;
+
+// The UTF-8 of one code point.
+std::string Utf8(char32_t c) {
+  std::string out;
+  base::AppendUtf8(c, out);
+  return out;
+}
 
 struct Case {
   std::string text;
@@ -94,6 +104,11 @@ std::optional<std::string> Unquote(std::string_view shown) {
     const std::string_view values = "\a\b\t\n\v\f\r";
     if (shown[i] == '\\') {
       bytes += '\\';
+    } else if (shown[i] == 'u') {
+      const std::size_t close = shown.find('}', i);
+      if (i + 1 >= shown.size() || shown[i + 1] != '{' || close == std::string_view::npos) return std::nullopt;
+      bytes += Utf8(static_cast<char32_t>(std::stoul(std::string(shown.substr(i + 2, close - i - 2)), nullptr, 16)));
+      i = close;
     } else if (const std::size_t k = named.find(shown[i]); k != std::string_view::npos) {
       bytes += values[k];
     } else {
@@ -111,16 +126,9 @@ std::optional<std::string> Unquote(std::string_view shown) {
   return bytes;
 }
 
-// True when `shown` holds a byte a terminal would act on: C0, DEL, or a C1
-// control written as UTF-8.
-bool HoldsControl(std::string_view shown) {
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(shown[i]);
-    if (byte < 0x20 || byte == 0x7F) return true;
-    if (byte == 0xC2 && i + 1 < shown.size() && static_cast<unsigned char>(shown[i + 1]) < 0xA0) return true;
-  }
-  return false;
-}
+// True when `shown` holds a byte a terminal would act on (C0, DEL, or a C1
+// control written as UTF-8) or a character that reorders or breaks the line.
+bool HoldsControl(std::string_view shown) { return !test::ControlsIn(std::string(shown)).empty() || shown.find_first_of("\r\n") != std::string_view::npos; }
 
 TEST(TerminalQuoteTest, ShowsPrintableTextAsItIsAndEscapesTheRest) {
   const struct Case {
@@ -145,10 +153,31 @@ TEST(TerminalQuoteTest, ShowsPrintableTextAsItIsAndEscapesTheRest) {
       {"next line, a C1 control", "\xc2\x85", "\\302\\205"},
       {"no-break space prints", "a\xc2\xa0" "b", "a\xc2\xa0" "b"},
       {"emoji", "😀", "😀"},
+      {"a right-to-left override turning an extension round", "photo\u202Egpj.exe", "photo\\u{202E}gpj.exe"},
+      {"a line separator", "a\u2028b", "a\\u{2028}b"},
+      {"joiners, which emoji need, print", "👨\u200D👩\u200C", "👨\u200D👩\u200C"},
+      {"a control beside a backslash", "\\\u202E", "\\\\\\u{202E}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(QuoteForTerminal(c.text), c.shown);
+  }
+}
+
+TEST(TerminalQuoteTest, CharactersThatReorderOrBreakTheLineAreShownByTheirCodePoint) {
+  const char32_t controls[] = {0x061C, 0x200E, 0x200F, 0x2028, 0x2029, 0x202A, 0x202B, 0x202C, 0x202D, 0x202E,
+                               0x2066, 0x2067, 0x2068, 0x2069, 0x206A, 0x206F, 0xFFF9, 0xFFFA, 0xFFFB};
+  for (const char32_t c : controls) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(c));
+    SCOPED_TRACE(hex);
+    EXPECT_EQ(QuoteForTerminal("a" + Utf8(c) + "b"), "a\\u{" + std::string(hex) + "}b");
+    EXPECT_EQ(QuotedTailThatFits(Utf8(c) + "b", 9), "\\u{" + std::string(hex) + "}b");
+  }
+  // Their neighbours print.
+  for (const char32_t c : {0x061B, 0x200D, 0x2027, 0x202F, 0x2065, 0x2070, 0xFFF8, 0xFFFC}) {
+    SCOPED_TRACE(static_cast<unsigned>(c));
+    EXPECT_EQ(QuoteForTerminal(Utf8(c)), Utf8(c));
   }
 }
 
@@ -165,6 +194,8 @@ TEST(TerminalQuoteTest, EveryQuotedTextIsFreeOfControlsAndReadsBackToItsBytes) {
   texts.push_back("\\\\\\");
   texts.push_back("\\0333");
   texts.push_back("\\n\n");
+  texts.push_back("\u202E\\u{202E}\\\u2066\u2029");
+  texts.push_back("\\u{12}\u061C");
   for (const std::string& text : texts) {
     SCOPED_TRACE(::testing::PrintToString(text));
     const std::string shown = QuoteForTerminal(text);
@@ -215,6 +246,9 @@ TEST(TerminalQuoteTest, ANonUtf8CodePageKeepsItsCharactersAndEscapesTheRest) {
       {"ja_JP", "EUC-JP", {"ja_JP.eucJP", "ja_JP.EUC-JP"}, "a\\b\r", "a\\\\b\\r"},
       // café, then the C1 control CSI as one byte of Latin-1.
       {"en_US", "ISO-8859-1", {"en_US.ISO-8859-1", "en_US"}, "caf\xe9 \x9b" "2J", "caf\xe9 \\2332J"},
+      // 中, then U+202E and U+2028, which GB18030 holds, as the escapes of their bytes.
+      {"zh_CN", "GB18030", {"zh_CN.gb18030", "zh_CN.GB18030"}, "\xD6\xD0\x81\x36\xA7\x31.txt\x81\x36\xA6\x35",
+       "\xD6\xD0\\201\\066\\247\\061.txt\\201\\066\\246\\065"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.language) + "." + c.charset + " " + ::testing::PrintToString(c.text));

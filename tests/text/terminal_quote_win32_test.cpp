@@ -11,6 +11,9 @@ TEST(TerminalQuoteWin32, NamesAreQuotedAsUtf8WhateverTheCodePage) {
   // Japanese name prints as it is, the separator stays single, and only
   // controls become escapes.
   EXPECT_EQ(text::QuoteForTerminal("C:\\日本語\tx"), "C:\\日本語\\tx");
+  // Whatever the console makes of them, the marks and overrides that would
+  // reorder a name show as their code points.
+  EXPECT_EQ(text::QuoteForTerminal("C:\\gpj\u202E.exe\u2069"), "C:\\gpj\\u{202E}.exe\\u{2069}");
 }
 
 } // namespace

@@ -384,6 +384,9 @@ TEST(WildcardTest, AgreesWithAReferenceMatcherOnRandomPatterns) {
       const std::string patternText = Join(pattern);
       const std::string nameText = Join(name);
       const bool expected = test::ReferenceMatch(refRules, Characters(pattern), Characters(name), fold);
+      // The fuzz target's model for long inputs reads the rules the same way.
+      ASSERT_EQ(test::ReferenceMatchTable(refRules, Characters(pattern), Characters(name), fold), expected)
+          << "pattern \"" << patternText << "\" name \"" << nameText << "\"";
       matched += expected ? 1 : 0;
       ASSERT_EQ(WildcardPattern(patternText, rules).Matches(nameText), expected)
           << "pattern \"" << patternText << "\" name \"" << nameText << "\"";

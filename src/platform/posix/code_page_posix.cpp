@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <clocale>
 #include <langinfo.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
@@ -67,10 +69,22 @@ UConverter* ThreadConverterFor(const std::string& codePage) {
 
 } // namespace
 
-void UseUserLocale() {
-  // swallowed: a locale the environment names but the system lacks leaves
-  // the C locale in force, which counts as UTF-8 and sorts by the root order.
-  std::setlocale(LC_ALL, "");
+bool UseUserLocale() {
+  if (std::setlocale(LC_ALL, "") != nullptr) return true;
+  // glibc says ENOENT both for a locale it lacks and for one it had no
+  // address space to map. It maps its locale archive whole when it can, so
+  // when as much address space as the archive takes cannot be had now, the
+  // locale was lost to memory. Otherwise it is missing: swallowed, as the C
+  // locale then in force counts as UTF-8 and sorts by the root order.
+  std::size_t needed = std::size_t{1} << 20;
+  struct stat archive {};
+  if (::stat("/usr/lib/locale/locale-archive", &archive) == 0 && archive.st_size > 0)
+    needed = std::max(needed, static_cast<std::size_t>(archive.st_size));
+  void* probe = ::mmap(nullptr, needed, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (probe == MAP_FAILED) return false;
+  // swallowed: unmapping what was mapped just now cannot fail.
+  ::munmap(probe, needed);
+  return true;
 }
 
 std::string SystemCodePageName() {

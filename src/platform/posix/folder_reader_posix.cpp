@@ -1,12 +1,18 @@
-// One read of a folder through openat/fdopendir/readdir, attributes from d_type and fstatat.
+// One read of a folder through openat and getdents64 (readdir elsewhere), attributes from d_type and statx.
 #include "platform/folder_reader.h"
 
+#include <atomic>
 #include <cerrno>
+#include <memory>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/syscall.h>
+#endif
 
 namespace trevik::platform {
 
@@ -14,6 +20,35 @@ namespace {
 
 FolderId IdOf(const struct stat& st) {
   return FolderId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+// The status of `name` in the folder `at` (or of `at` itself, for an empty
+// name). `lookedUp` when the name was just looked up: then the status is
+// taken as the file system last knew it, since where it keeps attributes for
+// a while (a share, FUSE) that lookup brought them, and asking again would
+// cost a round trip for the same answer. The type, mode and identity are all
+// that is read of it.
+int StatusOf(int at, const char* name, int flags, struct stat* st, bool lookedUp = true) {
+#ifdef STATX_TYPE
+  static std::atomic<bool> noStatx{false};
+  if (lookedUp && !noStatx.load(std::memory_order_relaxed)) {
+    struct statx sx {};
+    const int extra = name[0] == '\0' ? AT_EMPTY_PATH : 0;
+    const int got = ::statx(at, name, flags | extra | AT_STATX_DONT_SYNC, STATX_TYPE | STATX_MODE | STATX_INO, &sx);
+    // The root of a FUSE mount shows no permission bits until its file
+    // system is first asked: a folder without any is asked for real.
+    if (got == 0 && (!S_ISDIR(sx.stx_mode) || (sx.stx_mode & 07777) != 0)) {
+      *st = {};
+      st->st_mode = sx.stx_mode;
+      st->st_ino = sx.stx_ino;
+      st->st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+      return 0;
+    }
+    if (got != 0 && errno != ENOSYS) return -1;
+    if (got != 0) noStatx.store(true, std::memory_order_relaxed);  // a kernel or a sandbox without it
+  }
+#endif
+  return name[0] == '\0' ? ::fstat(at, st) : ::fstatat(at, name, st, flags);
 }
 
 bool IsDotOrDotDot(std::string_view name) { return name == "." || name == ".."; }
@@ -26,16 +61,109 @@ std::uint32_t TypeBits(mode_t mode) {
 
 std::uint32_t ReadOnlyBit(mode_t mode) { return (mode & S_IWUSR) ? 0u : std::uint32_t{kAttrReadOnly}; }
 
+// An open folder's entries, one at a time. On Linux they are read with
+// getdents64 straight into a buffer of its own: the C library's fdopendir
+// asks for the folder's status once more, which on a share is one more
+// round trip per folder; elsewhere through fdopendir and readdir.
+class Directory {
+public:
+  // Takes `fd`, also when it fails (then `error` holds errno).
+  static std::unique_ptr<Directory> Open(int fd, int* error) {
+    auto d = std::unique_ptr<Directory>(new Directory(fd));
+#ifndef __linux__
+    d->dir_ = ::fdopendir(fd);
+    if (d->dir_ == nullptr) {
+      *error = errno;
+      ::close(fd);
+      d->fd_ = -1;
+      return nullptr;
+    }
+#else
+    (void)error;
+#endif
+    return d;
+  }
+  ~Directory() {
+    // swallowed: closing a folder that was only read loses nothing.
+#ifdef __linux__
+    if (fd_ >= 0) ::close(fd_);
+#else
+    if (dir_ != nullptr) ::closedir(dir_);
+#endif
+  }
+  Directory(const Directory&) = delete;
+  Directory& operator=(const Directory&) = delete;
+  int Fd() const { return fd_; }
+
+  // The next entry's name and type; false at the end, or on a failure (then
+  // `error` holds errno).
+  bool Read(const char** name, unsigned char* type, int* error) {
+#ifdef __linux__
+    if (at_ >= end_) {
+      if (buffer_ == nullptr) buffer_ = std::make_unique<char[]>(kBufferBytes);
+      const long n = ::syscall(SYS_getdents64, fd_, buffer_.get(), kBufferBytes);
+      if (n < 0) {
+        *error = errno;
+        return false;
+      }
+      if (n == 0) return false;
+      at_ = 0;
+      end_ = static_cast<std::size_t>(n);
+    }
+    // struct linux_dirent64: d_ino (8 bytes), d_off (8), d_reclen (2), d_type (1), d_name.
+    const char* record = buffer_.get() + at_;
+    unsigned short length = 0;
+    std::memcpy(&length, record + 16, sizeof length);
+    *type = static_cast<unsigned char>(record[18]);
+    *name = record + 19;
+    at_ += length;
+    return true;
+#else
+    errno = 0;
+    const dirent* entry = ::readdir(dir_);
+    if (entry == nullptr) {
+      *error = errno;
+      return false;
+    }
+    *name = entry->d_name;
+    *type = entry->d_type;
+    return true;
+#endif
+  }
+
+private:
+  explicit Directory(int fd) : fd_(fd) {}
+  int fd_;
+#ifdef __linux__
+  static constexpr std::size_t kBufferBytes = 32768;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t at_ = 0;
+  std::size_t end_ = 0;
+#else
+  DIR* dir_ = nullptr;
+#endif
+};
+
 } // namespace
 
+// The open folder whose sub-folders are opened relative to it.
+struct HeldFolder {
+  std::unique_ptr<Directory> directory;
+};
+
+void HeldFolderClose::operator()(HeldFolder* folder) const { delete folder; }
+
 struct FolderReader::Impl {
-  DIR* dir = nullptr;
+  std::unique_ptr<Directory> dir;
   std::string error;
+  bool outOfDescriptors = false;
   FolderId id;
   struct stat own {};  // the opened folder's own status, which is also that of its "." entry
   std::optional<std::uint32_t> parentAttributes;  // of "..", when the caller knew them
 
-  const dirent* entry = nullptr;
+  bool atEntry = false;
+  const char* entryName = nullptr;  // NUL-terminated, in the directory's buffer
+  unsigned char entryType = DT_UNKNOWN;
   std::string_view name;
 
   // The examination of the current entry, made at most once and only when
@@ -44,13 +172,14 @@ struct FolderReader::Impl {
   mutable std::uint32_t attributes = 0;
   mutable std::optional<FolderId> folderId;
 
+  void Open(int at, const char* path);
   enum class Hint { Use, Ignore };
   void Examine(Hint hint = Hint::Use) const;
   std::uint32_t FromDirentType() const;
 };
 
 std::uint32_t FolderReader::Impl::FromDirentType() const {
-  switch (entry->d_type) {
+  switch (entryType) {
     case DT_DIR: return kAttrDirectory;
     case DT_REG: return kAttrRegularFile;
     case DT_LNK: return kAttrSymbolicLink;
@@ -61,8 +190,8 @@ std::uint32_t FolderReader::Impl::FromDirentType() const {
 void FolderReader::Impl::Examine(Hint hint) const {
   if (examined) return;
   examined = true;
-  const int fd = ::dirfd(dir);
-  const char* nameText = entry->d_name;
+  const int fd = dir->Fd();
+  const char* nameText = entryName;
   const std::uint32_t hidden = (!name.empty() && name[0] == '.' && !IsDotOrDotDot(name)) ? std::uint32_t{kAttrHidden} : 0u;
 
   if (name == ".." && parentAttributes && hint == Hint::Use) {
@@ -70,7 +199,7 @@ void FolderReader::Impl::Examine(Hint hint) const {
     return;
   }
   struct stat own = this->own;
-  if (name != "." && ::fstatat(fd, nameText, &own, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (name != "." && StatusOf(fd, nameText, AT_SYMLINK_NOFOLLOW, &own) != 0) {
     // swallowed: the entry vanished (ENOENT) or cannot be examined (a folder
     // without search permission) between readdir and here; the type that
     // readdir gave is the best word left, and the walk goes on.
@@ -86,42 +215,67 @@ void FolderReader::Impl::Examine(Hint hint) const {
   struct stat target {};
   // swallowed: a dangling link or one whose target cannot be reached keeps
   // the link bit alone, as it names neither a folder nor a file.
-  if (::fstatat(fd, nameText, &target, 0) != 0) return;
+  if (StatusOf(fd, nameText, 0, &target) != 0) return;
   attributes |= TypeBits(target.st_mode) | ReadOnlyBit(target.st_mode);
   if (S_ISDIR(target.st_mode)) folderId = IdOf(target);
 }
 
+void FolderReader::Impl::Open(int at, const char* path) {
+  const int fd = ::openat(at, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    outOfDescriptors = errno == EMFILE || errno == ENFILE;
+    error = std::strerror(errno);
+    return;
+  }
+  struct stat st {};
+  // Opened by its whole path, the folder may be a mount's root, which no
+  // lookup refreshed.
+  if (StatusOf(fd, "", 0, &st, at != AT_FDCWD) != 0) {
+    error = std::strerror(errno);
+    ::close(fd);
+    return;
+  }
+  id = IdOf(st);
+  this->own = st;
+  int failure = 0;
+  dir = Directory::Open(fd, &failure);
+  if (dir == nullptr) {
+    outOfDescriptors = failure == EMFILE || failure == ENFILE;
+    error = std::strerror(failure);
+  }
+}
+
 FolderReader::FolderReader(const std::string& folderPath, std::optional<std::uint32_t> parentAttributes)
+    : FolderReader(folderPath, parentAttributes, nullptr, {}) {}
+
+FolderReader::FolderReader(const std::string& folderPath, std::optional<std::uint32_t> parentAttributes,
+                           const HeldFolder* parent, std::string_view name)
     : impl_(std::make_unique<Impl>()) {
   impl_->parentAttributes = parentAttributes;
   if (folderPath.find('\0') != std::string::npos) {
     impl_->error = std::strerror(EINVAL);
     return;
   }
-  const int fd = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    impl_->error = std::strerror(errno);
-    return;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    impl_->error = std::strerror(errno);
-    ::close(fd);
-    return;
-  }
-  impl_->id = IdOf(st);
-  impl_->own = st;
-  impl_->dir = ::fdopendir(fd);
-  if (impl_->dir == nullptr) {
-    impl_->error = std::strerror(errno);
-    ::close(fd);
+  // Relative to the parent, a name of one component costs one lookup; the
+  // whole path costs one per component where the file system keeps nothing.
+  if (parent != nullptr && !name.empty() && name.find('/') == std::string_view::npos) {
+    impl_->Open(parent->directory->Fd(), std::string(name).c_str());
+  } else {
+    impl_->Open(AT_FDCWD, folderPath.c_str());
   }
 }
 
-FolderReader::~FolderReader() {
-  // swallowed: closing a folder that was only read loses nothing.
-  if (impl_->dir != nullptr) ::closedir(impl_->dir);
+bool FolderReader::OutOfDescriptors() const { return impl_->outOfDescriptors; }
+
+HeldFolderHandle FolderReader::Hold() {
+  Impl& d = *impl_;
+  d.atEntry = false;
+  d.name = {};
+  if (d.dir == nullptr) return nullptr;
+  return HeldFolderHandle(new HeldFolder{std::move(d.dir)});
 }
+
+FolderReader::~FolderReader() = default;
 
 bool FolderReader::IsOpen() const { return impl_->dir != nullptr; }
 
@@ -133,19 +287,19 @@ std::uint32_t FolderReader::OwnAttributes() const { return kAttrDirectory | Read
 
 bool FolderReader::Next() {
   Impl& d = *impl_;
-  d.entry = nullptr;
+  d.atEntry = false;
   d.name = {};
   d.examined = false;
   d.attributes = 0;
   d.folderId.reset();
   if (d.dir == nullptr || !d.error.empty()) return false;
-  errno = 0;
-  d.entry = ::readdir(d.dir);
-  if (d.entry == nullptr) {
-    if (errno != 0) d.error = std::strerror(errno);
+  int failure = 0;
+  if (!d.dir->Read(&d.entryName, &d.entryType, &failure)) {
+    if (failure != 0) d.error = std::strerror(failure);
     return false;
   }
-  d.name = std::string_view(d.entry->d_name);
+  d.atEntry = true;
+  d.name = std::string_view(d.entryName);
   return true;
 }
 
@@ -153,14 +307,14 @@ std::string_view FolderReader::Name() const { return impl_->name; }
 
 bool FolderReader::MayBeFolder() const {
   const Impl& d = *impl_;
-  if (d.entry == nullptr) return false;
+  if (!d.atEntry) return false;
   if (d.examined) return (d.attributes & kAttrDirectory) != 0;
-  const unsigned char type = d.entry->d_type;
+  const unsigned char type = d.entryType;
   return type == DT_DIR || type == DT_LNK || type == DT_UNKNOWN;
 }
 
 std::uint32_t FolderReader::Attributes() const {
-  if (impl_->entry == nullptr) return 0;
+  if (!impl_->atEntry) return 0;
   impl_->Examine();
   return impl_->attributes;
 }

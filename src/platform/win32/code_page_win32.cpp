@@ -35,11 +35,13 @@ UINT CodePageNamed(std::string_view name) {
 
 } // namespace
 
-void UseUserLocale() {
+bool UseUserLocale() {
   // The conversions here ask the system for its code page themselves; the C
   // library's locale only matters to what it formats, and the user's is right.
-  // swallowed: a locale the C library lacks leaves its "C" locale in force.
+  // swallowed: a locale the C library lacks, or could not load, leaves its
+  // "C" locale in force, which changes no name, no list and no sort.
   std::setlocale(LC_ALL, "");
+  return true;
 }
 
 std::string SystemCodePageName() { return NameOf(::GetACP()); }

@@ -107,6 +107,30 @@ FolderReader::FolderReader(const std::string& folderPath, std::optional<std::uin
   d.pendingFirst = true;
 }
 
+// FindFirstFileExW takes a whole path, and the system resolves it in one
+// call on the server's side (SMB opens by path): there is no relative
+// opening to gain a lookup with, so the parent is not used nor held.
+FolderReader::FolderReader(const std::string& folderPath, std::optional<std::uint32_t> parentAttributes,
+                           const HeldFolder*, std::string_view)
+    : FolderReader(folderPath, parentAttributes) {}
+
+bool FolderReader::OutOfDescriptors() const { return false; }
+
+// Never made here: Hold() gives none.
+struct HeldFolder {};
+
+void HeldFolderClose::operator()(HeldFolder* folder) const { delete folder; }
+
+HeldFolderHandle FolderReader::Hold() {
+  Impl& d = *impl_;
+  // swallowed: closing a search that was only read loses nothing.
+  if (d.find != INVALID_HANDLE_VALUE) ::FindClose(d.find);
+  d.find = INVALID_HANDLE_VALUE;
+  d.opened = false;
+  d.atEntry = false;
+  return nullptr;
+}
+
 FolderReader::~FolderReader() {
   // swallowed: closing a search that was only read loses nothing.
   if (impl_->find != INVALID_HANDLE_VALUE) ::FindClose(impl_->find);
