@@ -195,8 +195,7 @@ void FrmMain::Load() {
   SetOuterWidth(kCollapsedWidth);
   show();
   PutName(txtTarget_, TargetFromCommandLine(options_.commandLine));
-  std::string whyNoFolder;
-  PutName(txtSavePath_, SavePathFor(platform::ProgramFolder(&whyNoFolder)));
+  PutName(txtSavePath_, SavePathFor(SavePathPlacesNow()));
   // A clipboard holding no text (a picture, or nothing) gives the empty string.
   txtAddText_->setText(QGuiApplication::clipboard()->text());
   for (std::string_view item : kComboItems) combo1_->addItem(ToQString(item));

@@ -444,8 +444,7 @@ void FrmMain::Load() {
   ::ShowWindow(window_, SW_SHOW);
   ::UpdateWindow(window_);
   SetText(TextBox::txtTarget, TargetFromCommandLine(options_.commandLine));
-  std::string whyNoFolder;
-  SetText(TextBox::txtSavePath, SavePathFor(platform::ProgramFolder(&whyNoFolder)));
+  SetText(TextBox::txtSavePath, SavePathFor(SavePathPlacesNow()));
   const std::wstring clipboard = ClipboardText(window_);
   ::SetWindowTextW(ControlWindow(ControlId::txtAddText), clipboard.c_str());
   HWND combo = ControlWindow(ControlId::Combo1);

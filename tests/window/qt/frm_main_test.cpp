@@ -15,6 +15,7 @@
 #include <set>
 
 #include "support/temp_tree.h"
+#include "support/unprivileged.h"
 #include "window/form.h"
 #include "window/qt/drive_list.h"
 #include "window/qt/folder_list.h"
@@ -254,13 +255,23 @@ protected:
 TEST_F(StartupTest, FieldsComeFromTheCommandLineTheProgramFolderAndTheClipboard) {
   TempTree tree;
   tree.Folder("cwd/inner");
+  tree.Folder("home/Documents");
+  tree.File("config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
   ASSERT_TRUE(QDir::setCurrent(Q(tree.Path("cwd"))));
+  const QByteArray home = qgetenv("HOME"), config = qgetenv("XDG_CONFIG_HOME");
+  qputenv("HOME", QByteArray::fromStdString(tree.Path("home")));
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(tree.Path("config")));
   QGuiApplication::clipboard()->setText("接頭辞 prefix/");
   Open("   \"/my data/\" /second  ");
+  qputenv("HOME", home);
+  qputenv("XDG_CONFIG_HOME", config);
 
   EXPECT_EQ(Find<QLineEdit>("txtTarget")->text(), "\"/my data/\" /second");
+  // The build's folder is its builder's to write; root may write there only
+  // by privilege, so root's lists start in its documents folder.
   const QString programFolder = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath();
-  EXPECT_EQ(Find<QLineEdit>("txtSavePath")->text(), programFolder + "/Tovmark");
+  EXPECT_EQ(Find<QLineEdit>("txtSavePath")->text(),
+            (test::HasPrivileges() ? Q(tree.Path("home/Documents")) : programFolder) + "/Tovmark");
   EXPECT_EQ(Find<QLineEdit>("txtAddText")->text(), "接頭辞 prefix/");
   EXPECT_EQ(window->FolderListPath(), tree.Path("cwd"));
   // The volume that holds the folder; the root where the mount table knows
