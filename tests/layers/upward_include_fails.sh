@@ -7,8 +7,14 @@ source_dir="$1" cmake="$2" generator="$3" compiler="$4" launcher="${5:-}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
+# The whole checkout but its builds and its history, so that whatever the
+# configuration reads is there.
 mkdir "$work/tree"
-cp -r "$source_dir/CMakeLists.txt" "$source_dir/cmake" "$source_dir/src" "$source_dir/packaging" "$work/tree/"
+for entry in "$source_dir"/* "$source_dir"/.[!.]*; do
+  [ -e "$entry" ] || continue
+  case "$(basename "$entry")" in build* | obj-* | .git) continue ;; esac
+  cp -r "$entry" "$work/tree/"
+done
 "$cmake" -S "$work/tree" -B "$work/build" -G "$generator" -DCMAKE_CXX_COMPILER="$compiler" \
   ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER="$launcher"} -DTREVIK_BUILD_TESTS=OFF -DTREVIK_BUILD_BENCH=OFF \
   >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; echo "The copy of the tree does not configure."; exit 1; }
