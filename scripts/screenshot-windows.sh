@@ -26,7 +26,7 @@ trap 'wineserver -k >/dev/null 2>&1 || true; kill "$TREVIK_XVFB_PID" 2>/dev/null
 cd "$WINEPREFIX/drive_c/windows"
 wine "$build/bin/window_win32_tests.exe" --screenshot "$(winepath -w "$scratch/collapsed.bmp")" \
   "$(winepath -w "$scratch/open.bmp")" 'C:\Users\user\Documents\' 'http://fileserver/share/' \
-  'C:\Program Files\Trevik\Tovmark'
+  'C:\Users\user\Documents\Tovmark'
 # No time stamp or other chunk that would change a picture from one run to the next.
 convert "$scratch/collapsed.bmp" -strip "$out"
 convert "$scratch/open.bmp" -strip "$open"

@@ -1,24 +1,16 @@
-// Every text that the window itself shows, gathered from the form table and the run's words.
+// Every text that the window itself shows, gathered from the catalogue of words and the form table.
 #include "window/shown_words.h"
 
-#include <string_view>
-
-#include "listing/listing_engine.h"
-#include "window/folder_picker.h"
+#include "run/words.h"
 #include "window/form.h"
-#include "window/run_controller.h"
 
 namespace trevik::window {
 
 std::string AllShownWords() {
   std::string words;
-  for (const FormControl& row : kForm) words.append(row.caption).append(row.text);
-  for (std::string_view item : kComboItems) words.append(item);
-  for (std::string_view text : {kMsgBadTarget, kMsgBadSavePath, kMsgTargetUnopenable, kMsgCannotSave,
-                                kMsgOutOfMemory, kMsgCompleted, kCaptionCancel, kStatusConverting,
-                                listing::kSearchingSuffix, listing::kSortingStatus, kStatusWritingLst,
-                                kStatusWritingHtm, kStatusWritingTxt})
-    words.append(text);
+  for (const run::Word& word : run::kWords) words.append(word.text);
+  // The texts the form's fields start with are shown too.
+  for (const FormControl& row : kForm) words.append(row.text);
   return words;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/process_info.h"
 #include "platform/separator.h"
 #include "platform/shell_folders.h"
+#include "run/defaults.h"
 
 namespace trevik::window {
 
@@ -25,7 +26,7 @@ std::string SavePathFor(const SavePathPlaces& places) {
   std::string path = places.programFolderTakesFiles && !places.programFolder.empty() ? places.programFolder
                                                                                     : places.documentsFolder;
   if (!path.empty() && !platform::EndsWithSeparator(path)) path += platform::kFolderSeparatorText;
-  path += kDefaultBaseName;
+  path += run::kDefaultBaseName;
   return path;
 }
 

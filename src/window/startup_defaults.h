@@ -25,7 +25,7 @@ struct SavePathPlaces {
 };
 
 /// The start-up text of txtSavePath: the program's folder followed by the
-/// separator (when it lacks one) and "Tovmark" when the user may create files
+/// separator (when it lacks one) and run::kDefaultBaseName, "Tovmark", when the user may create files
 /// there; otherwise the documents folder followed so. With neither, "Tovmark"
 /// alone, a base in the current folder.
 std::string SavePathFor(const SavePathPlaces& places);
@@ -33,8 +33,5 @@ std::string SavePathFor(const SavePathPlaces& places);
 /// The places of this process, asked of the system now: its program's
 /// folder, whether the user may create files there, the documents folder.
 SavePathPlaces SavePathPlacesNow();
-
-/// The base file name that the start-up base path ends with.
-inline constexpr std::string_view kDefaultBaseName = "Tovmark";
 
 } // namespace trevik::window

@@ -16,7 +16,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "cli/cli_window.h"
+#include "cli/cli_front.h"
+#include "cli/trevik_list.h"
 #include "platform/code_page.h"
 #include "platform/terminal.h"
 #include "support/command.h"
@@ -26,7 +27,7 @@
 #include "support/terminal_run.h"
 #include "support/unprivileged.h"
 #include "trevik_list_fixture.h"
-#include "window/run_controller.h"
+#include "run/run_controller.h"
 #include "base/false_warnings.h"
 
 namespace trevik::cli {
@@ -544,7 +545,7 @@ TEST_F(TrevikListTest, MessagesAreInTheLocalesLanguage) {
     const std::string said = SaidOfAMissingTarget(tree);
     // The words come in the locale's code page, as the names do.
     const std::string expected =
-        c.japanese ? "trevik-list: " + platform::ToSystemCodePage(window::kMsgTargetUnopenable) + " " +
+        c.japanese ? "trevik-list: " + platform::ToSystemCodePage(run::kMsgTargetUnopenable) + " " +
                          tree.Path("missing/") + ": "
                    : english;
     EXPECT_EQ(said.rfind(expected, 0), 0u) << said;
