@@ -66,7 +66,8 @@ std::string MessageLine(const Messages& m, const run::Message& message, const ou
   case run::MessageKind::CannotSave:
     if (message.stream) {
       // `| head` closing the pipe is how such a reader says it has enough.
-      if (stdoutList != nullptr && stdoutList->ReaderGone()) return {};
+      // A cancel that came while the reader took nothing says nothing either.
+      if (stdoutList != nullptr && (stdoutList->ReaderGone() || stdoutList->Interrupted())) return {};
       words = m.Text(Say::CannotWriteStdout, {reason});
     } else {
       words = m.Text(Say::CannotWrite, {shown, reason});

@@ -29,13 +29,20 @@ int Print(const Messages& m, const std::string& text) {
 }
 
 // The exit status of a run that ended as `outcome`.
-int ExitStatusOf(run::RunOutcome outcome, const CliFront& front) {
+int ExitStatusOf(run::RunOutcome outcome, const CliFront& front, const output::StdoutList& stdoutList) {
   switch (outcome) {
   case run::RunOutcome::Ignored:
   case run::RunOutcome::BadField:
     return kExitUsage;
-  case run::RunOutcome::TargetUnopenable:
   case run::RunOutcome::OutputFailed:
+    if (stdoutList.Interrupted()) {
+      // The interrupt ended the list on a reader that took nothing: a cancel.
+      const platform::Interrupt taken = platform::TakeInterrupt();
+      const platform::Interrupt by = front.CancelledBy() != platform::Interrupt::None ? front.CancelledBy() : taken;
+      return platform::ExitStatusFor(by != platform::Interrupt::None ? by : platform::Interrupt::Key);
+    }
+    return kExitFailed;
+  case run::RunOutcome::TargetUnopenable:
   case run::RunOutcome::OutOfMemory:
     return kExitFailed;
   case run::RunOutcome::Cancelled:
@@ -114,7 +121,7 @@ int Run(const Messages& m, CliOptions& options) {
   platform::CatchInterrupts();
 
   const run::RunOutcome outcome = controller.Start();
-  if (outcome != run::RunOutcome::Completed) return ExitStatusOf(outcome, cli);
+  if (outcome != run::RunOutcome::Completed) return ExitStatusOf(outcome, cli, stdoutList);
   try {
     cli.ReportUnreadableFolders();
     cli.ReportLineBreaks(controller.Engine().Entries());
