@@ -142,7 +142,8 @@ run_rounds() {
     for ((k = 0; k < n; k++)); do
       i=$(((r + k) % n))
       if [ -n "$only_labels" ] && [[ " $only_labels " != *" ${labels[$i]} "* ]]; then continue; fi
-      rm -f "$out/${labels[$i]}"*
+      # The label's own files only: "txt" is a prefix of "txt-jobs1".
+      rm -f "$out/${labels[$i]}" "$out/${labels[$i]}".*
       "$runner" "${commands[$i]}" >>"$work/$prefix.${labels[$i]}"
       case "${labels[$i]}" in *window) cat "$work/window.out" >>"$work/$prefix.${labels[$i]}.own" ;; esac
     done

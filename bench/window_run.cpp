@@ -27,7 +27,7 @@
 
 #include "platform/code_page.h"
 #include "window/qt/frm_main.h"
-#include "window/run_controller.h"
+#include "run/words.h"
 
 namespace {
 
@@ -122,8 +122,8 @@ int main(int argc, char** argv) {
   Check(window, "chkCreateFile(1)", args.all);
   Check(window, "chkCreateFile(2)", true);
 
-  const QString completed = QString::fromUtf8(trevik::window::kMsgCompleted.data(),
-                                              static_cast<qsizetype>(trevik::window::kMsgCompleted.size()));
+  const QString completed = QString::fromUtf8(trevik::run::kMsgCompleted.data(),
+                                              static_cast<qsizetype>(trevik::run::kMsgCompleted.size()));
   bool running = false;
   bool succeeded = false;
   Clock::time_point started, lastTurn, ended;

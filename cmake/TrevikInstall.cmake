@@ -52,7 +52,7 @@ foreach(page IN LISTS pages)
   configure_file(${TREVIK_PACKAGING_DIR}/man/${page}.1.in ${TREVIK_MAN_DIR}/${page}.1 @ONLY)
   list(APPEND compressed_pages ${TREVIK_MAN_DIR}/${page}.1.gz)
 endforeach()
-configure_file(${TREVIK_PACKAGING_DIR}/changelog ${doc_dir}/changelog COPYONLY)
+configure_file(${PROJECT_SOURCE_DIR}/debian/changelog ${doc_dir}/changelog COPYONLY)
 foreach(compressed IN LISTS compressed_pages ITEMS ${doc_dir}/changelog.gz)
   string(REGEX REPLACE "\\.gz$" "" plain ${compressed})
   get_filename_component(folder ${plain} DIRECTORY)
@@ -69,8 +69,9 @@ add_custom_target(trevik_docs ALL DEPENDS ${compressed_pages} ${doc_dir}/changel
 install(FILES ${compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${TREVIK_PACKAGING_DIR}/completion/trevik-list
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
-# The package's name, not the project's: Debian looks for the copyright there.
-install(FILES ${TREVIK_PACKAGING_DIR}/copyright ${doc_dir}/changelog.gz
+# The package's name, not the project's: Debian looks for the copyright there. The source
+# package's own files, so that every install carries the same licence and history.
+install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${doc_dir}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/trevik)
 
 if(TARGET trevik)
@@ -125,9 +126,16 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TREVIK_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Captions in Japanese need a font that has them; GIO finds a document's
+# Captions in Japanese need a font that has them: the one the source
+# package depends on, read from its control file. GIO finds a document's
 # program through the MIME database.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic | fonts-noto-cjk, shared-mime-info")
+file(STRINGS ${PROJECT_SOURCE_DIR}/debian/control font_depends REGEX "^Depends:.*fonts-")
+string(REGEX MATCH "fonts-[a-z0-9.+-]+( *\\| *fonts-[a-z0-9.+-]+)*" TREVIK_CAPTION_FONTS "${font_depends}")
+if(NOT TREVIK_CAPTION_FONTS)
+  message(FATAL_ERROR "debian/control names no font among the package's Depends")
+endif()
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${TREVIK_CAPTION_FONTS}")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs those of the Debian packages named that are missing, through sudo when not run as root.
+# Installs those of the Debian packages named that are missing (as root, or through sudo: common.sh's as_root).
 # Usage: scripts/install-packages.sh PACKAGE...
 set -euo pipefail
 missing=()
@@ -7,15 +7,7 @@ for p in "$@"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 ((${#missing[@]})) || exit 0
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then
-  if ! command -v sudo >/dev/null 2>&1; then
-    echo "These packages are missing: ${missing[*]}" >&2
-    echo "Installing them needs root: run this script as root, or install sudo first." >&2
-    exit 1
-  fi
-  sudo="sudo"
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 echo "Installing: ${missing[*]}"
-$sudo apt-get update -q
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+as_root apt-get update -q
+as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,39 +1,61 @@
 #!/usr/bin/env bash
-# The packager's build: Release with Debian's build flags, every test, then the .deb, checked by lintian
-# and run from a fresh folder it was unpacked into.
-# Usage: scripts/package.sh [BUILD_DIR]   (default build-release; the package is left there)
+# The packager's build: the Debian source package built by dpkg-buildpackage (its tests included), checked by
+# lintian and hardening-check, then the .deb unpacked into a fresh folder and run from there.
+# Usage: scripts/package.sh [BUILD_DIR]   (default build-release; the packages are left there)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(realpath -m "${1:-$here/build-release}")"
 cd "$here"
 
-# dpkg-shlibdeps (dpkg-dev) and file find the package's dependencies.
-"$here/scripts/install-packages.sh" dpkg-dev file lintian desktop-file-utils appstream
+# What builds a Debian package, what checks it, and the Build-Depends of debian/control.
+source "$here/scripts/common.sh"
+mapfile -t packages < <(build_depends "$here")
+"$here/scripts/install-packages.sh" dpkg-dev debhelper build-essential devscripts lintian file git "${packages[@]}"
+dpkg-checkbuilddeps
 
-flags() { dpkg-buildflags --get "$1"; }
-scripts/test.sh "$build" -DCMAKE_BUILD_TYPE=Release -DTREVIK_BUILD_BENCH=OFF \
-  -DCMAKE_C_FLAGS="$(flags CFLAGS) $(flags CPPFLAGS)" \
-  -DCMAKE_CXX_FLAGS="$(flags CXXFLAGS) $(flags CPPFLAGS)" \
-  -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)"
-
-rm -f "$build"/trevik_*.deb
-(cd "$build" && cpack -G DEB)
+# dpkg-buildpackage writes beside the source tree: the source is copied into the build folder, as the
+# repository holds it, without any build of it.
+source_dir="$build/source/trevik"
+rm -rf "$build/source" && mkdir -p "$source_dir"
+if git -C "$here" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git -C "$here" ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$source_dir"
+else
+  tar -C "$here" --exclude='./build*' -cf - . | tar -C "$source_dir" -xf -
+fi
+rm -f "$build"/trevik_* "$build"/trevik-dbgsym_*
+# DEB_BUILD_OPTIONS of the caller (nocheck, say) are kept.
+(cd "$source_dir" && DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }parallel=${TREVIK_JOBS:-$(nproc)}" \
+  dpkg-buildpackage -us -uc)
+mv "$build"/source/trevik_* "$build"/source/trevik-dbgsym_* "$build/"
 debs=("$build"/trevik_*.deb)
-if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
-  echo "cpack made no single package: ${debs[*]}" >&2
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ] || ! ls "$build"/trevik-dbgsym_*.deb >/dev/null 2>&1; then
+  echo "dpkg-buildpackage made no single package and its -dbgsym: $(ls "$build")" >&2
   exit 1
 fi
 deb="${debs[0]}"
 
 dpkg-deb --info "$deb"
 dpkg-deb --contents "$deb"
-lintian --fail-on error,warning --info "$deb"
+# The source and both binary packages, through the .changes file.
+lintian --fail-on error,warning --info "$build"/trevik_*.changes
 # apt must be able to resolve what the package asks for.
 apt-get install --simulate -q "$deb" >/dev/null
 
 fresh="$(mktemp -d)"
 trap 'rm -rf "$fresh"' EXIT
 dpkg -x "$deb" "$fresh/root"
+# PIE, stack protector, FORTIFY, RELRO and BIND_NOW; control flow protection is not among Debian 12's
+# build flags. hardening-check knows FORTIFY only by a checked call in the binary: trevik-list has none
+# to make, as each of its fortifiable calls either writes where no size is known (the heap) or is
+# proven in bounds when compiled. For it, every compilation is checked to have asked for FORTIFY.
+hardening-check --nocfprotection "$fresh/root/usr/bin/trevik"
+hardening-check --nocfprotection --nofortify "$fresh/root/usr/bin/trevik-list"
+commands="$source_dir/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)/compile_commands.json"
+if grep '"command":' "$commands" | grep -v -- '-D_FORTIFY_SOURCE=3' | grep -q .; then
+  echo "some compilations of the package build did not ask for _FORTIFY_SOURCE=3 ($commands)" >&2
+  exit 1
+fi
+echo "Every compilation of the package build asked for _FORTIFY_SOURCE=3."
 "$fresh/root/usr/bin/trevik-list" --version
 "$fresh/root/usr/bin/trevik-list" -s -r -q -b "$fresh/listing" "$here/packaging/"
 if ! grep -q 'trevik.desktop' "$fresh/listing.txt"; then

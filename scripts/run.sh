@@ -1,10 +1,8 @@
 #!/usr/bin/env bash
-# Sets up and builds (scripts/setup.sh), then opens the window on the folder given, if any.
+# Sets up (scripts/setup.sh) and builds the window program alone, then opens it on the folder given, if any.
 # Usage: scripts/run.sh [FOLDER/]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$here/scripts/setup.sh" "$here/build" >&2
-if [ -x "$here/build/src/app/trevik" ]; then
-  exec "$here/build/src/app/trevik" "$@"
-fi
-exec "$here/build/src/cli/trevik-list" "$@"
+# The tests and the benchmarks are built by scripts/test.sh; the window needs neither.
+TREVIK_BUILD_TARGET=trevik "$here/scripts/setup.sh" "$here/build" >&2
+exec "$here/build/src/app/trevik" "$@"

@@ -29,7 +29,7 @@ for run in "1252 C.UTF-8" "932 ja_JP.UTF-8"; do
     LC_ALL="$2" wine "$build/bin/window_win32_tests.exe" --screenshot "$(winepath -w "$scratch/collapsed.bmp")" \
       "$(winepath -w "$scratch/open.bmp")" "$(winepath -w "$scratch/completed.bmp")" \
       "$(winepath -w "$scratch/error.bmp")" 'C:\Users\user\Documents\' 'http://fileserver/share/' \
-      'C:\Program Files\Trevik\Tovmark')
+      'C:\Users\user\Documents\Tovmark')
   wineserver -k >/dev/null 2>&1 || true
   # No time stamp or other chunk that would change a picture from one run to the next.
   convert "$scratch/collapsed.bmp" -strip "$out/window-windows-$1.png"

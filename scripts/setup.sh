@@ -6,17 +6,12 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$here/build}"
 shift || true
 
-packages=(
-  g++ cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev libicu-dev libglib2.0-dev shared-mime-info
-  libgtest-dev libgmock-dev
-  fonts-ipafont-gothic util-linux locales
-  # The tests of the installed files: man's formatter, bash's completion, the validators.
-  groff-base bash-completion desktop-file-utils appstream
-  xvfb openbox x11-utils
-  # The benchmark's share stand-in, which the fault suite mounts too.
-  libfuse3-dev fuse3
-)
+source "$here/scripts/common.sh"
+# What debian/control's build needs (debhelper aside: only the package's build runs it), and what a
+# developer's builds and tests need besides: the compiler, the window manager tests' X server, and
+# the benchmark's share stand-in, which the fault suite mounts too.
+mapfile -t packages < <(build_depends "$here" | grep -vx debhelper)
+packages+=(g++ util-linux xvfb openbox x11-utils libfuse3-dev fuse3)
 "$here/scripts/install-packages.sh" "${packages[@]}"
 
 # The tests list names under locales whose code page is not UTF-8; Debian
@@ -27,10 +22,8 @@ for wanted in ja_JP:EUC-JP:ja_jp.eucjp ja_JP:SHIFT_JIS:ja_jp.shiftjis en_US:ISO-
               zh_CN:GB18030:zh_cn.gb18030; do
   IFS=: read -r input charmap listed <<<"$wanted"
   grep -qx "$listed" <<<"$locales_made" && continue
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && command -v sudo >/dev/null 2>&1 && sudo="sudo"
   # Exit status 1 is a warning (Shift_JIS is not ASCII to glibc); the locale is made.
-  $sudo localedef -i "$input" -f "$charmap" "$input.$charmap" >/dev/null 2>&1 || [ $? -eq 1 ] ||
+  as_root localedef -i "$input" -f "$charmap" "$input.$charmap" >/dev/null 2>&1 || [ $? -eq 1 ] ||
     echo "Could not make the locale $input.$charmap; the tests will make their own." >&2
 done
 

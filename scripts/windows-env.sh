@@ -1,6 +1,6 @@
 # Sourced by the Windows scripts: build_windows cross-builds; make_japanese_locale makes the locale that code
 # page 932 needs; start_display gives Wine an X server of its own; start_wine PREFIX makes a fresh Wine prefix with
-# its server running.
+# its server running, and stop_wine_servers stops every one of them (start_wine makes it the exit trap).
 
 # build_windows SOURCE BUILD JOBS [cmake arguments...] [-- targets...]: configures and builds the Windows build
 # with MinGW-w64, GoogleTest for it built first when missing.
@@ -38,9 +38,8 @@ build_windows() {
 make_japanese_locale() {
   if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
     echo "Making the glibc locale ja_JP.UTF-8"
-    local sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+    source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+    as_root localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
   fi
 }
 
@@ -87,5 +86,16 @@ start_wine() {
     # for one each time a window goes away: its windows are unmanaged there.
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
   fi
-  trap 'wineserver -k >/dev/null 2>&1 || true; [ -z "${TREVIK_XVFB_PID:-}" ] || kill "$TREVIK_XVFB_PID" 2>/dev/null || true' EXIT
+  TREVIK_WINE_PREFIXES+=("$WINEPREFIX")
+  trap 'stop_wine_servers; [ -z "${TREVIK_XVFB_PID:-}" ] || kill "$TREVIK_XVFB_PID" 2>/dev/null || true' EXIT
+}
+
+# Stops the server of every prefix that start_wine booted, the earlier ones too: each is kept running (-p) and
+# would outlive the script.
+TREVIK_WINE_PREFIXES=()
+stop_wine_servers() {
+  local prefix
+  for prefix in "${TREVIK_WINE_PREFIXES[@]}"; do
+    WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true
+  done
 }

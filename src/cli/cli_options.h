@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/cli_messages.h"
+#include "run/defaults.h"
 
 namespace trevik::cli {
 
@@ -13,15 +14,19 @@ namespace trevik::cli {
 /// another.
 inline constexpr unsigned kMostJobs = 1024;
 
+/// The base path when none is given: the window's base name, in the current
+/// folder.
+inline std::string DefaultBase() { return "./" + std::string(run::kDefaultBaseName); }
+
 /// What the command line asks for; the defaults are the window's.
 struct CliOptions {
   /// The first folder to list; the others follow in moreTargets.
   std::string target;
   std::vector<std::string> moreTargets;
-  std::string base = "./Tovmark";
+  std::string base = DefaultBase();
   /// The first pattern; an entry is listed when it or any of morePatterns
   /// matches its name.
-  std::string pattern = "*.*";
+  std::string pattern = std::string(run::kDefaultPattern);
   std::vector<std::string> morePatterns;
   /// Names left out: such entries are not listed, such folders not entered.
   std::vector<std::string> excludes;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_window.h"
+#include "cli/trevik_list.h"
 #include "platform/code_page.h"
 #include "platform/process_info.h"
 #include "platform/terminal.h"

@@ -49,6 +49,10 @@ constexpr int kWalkDescriptorTries = 400;
 // so many measures are taken between two looks at how much the reads wait.
 constexpr unsigned kReadsPerSample = 4;
 constexpr unsigned kSamplesPerLook = 8;
+// Blocked for less than this per folder, a read waits on the workers' own
+// locks and the memory manager of a busy machine, not on a file system:
+// a share's round trip, or a disk's seek, takes longer.
+constexpr double kLeastBlockedPerRead = 500e3;  // nanoseconds
 
 struct Entry {
   std::uint32_t nameOffset;
@@ -226,11 +230,30 @@ struct FolderReadAhead::State : std::enable_shared_from_this<FolderReadAhead::St
   std::atomic<std::uint64_t> runNanoseconds{0};
   std::atomic<unsigned> reads{0};
   std::atomic<unsigned> samples{0};
+  std::atomic<unsigned> blockedSamples{0};  // of those since the last look, blocked long
+  std::atomic<unsigned> waitingLooks{0};    // looks in a row that found the reads waiting
   std::atomic<unsigned> threadCount{0};
   void Measured(std::uint64_t own, std::uint64_t ran);
   bool StartWorker();
   std::atomic<bool> stopping{false};
   std::atomic<bool> outOfMemory{false};  // a worker's memory ran out
+
+  // The rule is the walk's, and may use what the walk owns: once the
+  // read-ahead is gone, workers that were let go at a cancel ask it no more,
+  // and the read-ahead waits only for those asking it at that moment.
+  std::atomic<bool> ruleGone{false};
+  std::atomic<unsigned> askingRule{0};
+  bool Enters(std::string_view name, std::uint32_t attributes, std::size_t depth) {
+    if (!rule) return false;
+    ++askingRule;
+    const bool enters = !ruleGone.load() && rule(name, attributes, depth);
+    --askingRule;
+    return enters;
+  }
+  void ForgetRule() {
+    ruleGone.store(true);
+    while (askingRule.load() != 0) std::this_thread::yield();
+  }
 
   // The lock guards the plan of folders to read and the waits; the walk takes
   // it only to wait or to wake held-back workers.
@@ -392,7 +415,7 @@ void FolderReadAhead::State::ReadChunk(Node& node, ChunkDraft& draft, bool worke
     chunk->names.append(name);
     if (entry.mayBeFolder) {
       entry.attributes = reader.Attributes();
-      if (rule && rule(name, entry.attributes, node.key.size())) {
+      if (Enters(name, entry.attributes, node.key.size())) {
         const std::optional<FolderId> id = reader.EntryFolderId();
         if (id) {
           entry.idIndex = static_cast<std::uint32_t>(chunk->ids.size());
@@ -558,9 +581,16 @@ void FolderReadAhead::State::WorkOn() {
 void FolderReadAhead::State::Measured(std::uint64_t own, std::uint64_t ran) {
   ownNanoseconds += own;
   runNanoseconds += ran;
+  if (static_cast<double>(own) - static_cast<double>(ran) >= kLeastBlockedPerRead) ++blockedSamples;
   if (++samples % kSamplesPerLook != 0 || threadCount.load() >= mostWorkers.load()) return;
   const double took = static_cast<double>(ownNanoseconds.exchange(0));
   const double worked = std::max(1.0, static_cast<double>(runNanoseconds.exchange(0)));
+  // Most of the reads must have waited: one that a busy machine held up
+  // now and then says nothing of the file system.
+  if (blockedSamples.exchange(0) * 4 < kSamplesPerLook * 3) {
+    waitingLooks = 0;
+    return;
+  }
   // A read that keeps its core busy the whole time gains nothing from more
   // threads than cores; one that mostly waits on the file system (a share, a
   // cold disk) leaves its core to others, and as many more reads can be in
@@ -568,9 +598,16 @@ void FolderReadAhead::State::Measured(std::uint64_t own, std::uint64_t ran) {
   // for a core, on a loaded machine, is no waiting on the file system, and
   // is left out. Below half the time waiting, more threads would not help.
   const double ratio = took / worked;
-  if (ratio < 2.0) return;
+  if (ratio < 2.0) {
+    waitingLooks = 0;
+    return;
+  }
+  // Two looks in a row, and at most twice as many threads at a time: a
+  // stretch of stalls on a busy machine starts a few threads at the most.
+  if (++waitingLooks < 2) return;
   const double wanted = std::ceil(static_cast<double>(std::max(1u, workers)) * ratio);
-  const unsigned target = static_cast<unsigned>(std::min<double>(mostWorkers.load(), wanted));
+  const double doubled = 2.0 * std::max(1u, threadCount.load());
+  const unsigned target = static_cast<unsigned>(std::min<double>({static_cast<double>(mostWorkers.load()), wanted, doubled}));
   const std::lock_guard<std::mutex> lock(mutex);
   while (!stopping.load() && threadCount.load() < target && StartWorker()) {
   }
@@ -631,6 +668,7 @@ FolderReadAhead::~FolderReadAhead() {
       for (std::thread& thread : state_->threads) thread.detach();
   }
   state_->workAvailable.notify_all();
+  if (cancelled) state_->ForgetRule();
   if (!cancelled)
     for (std::thread& thread : state_->threads) thread.join();
   // The nodes go before the rest of the state, which their accounting uses.

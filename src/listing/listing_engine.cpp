@@ -40,14 +40,13 @@ private:
 
 } // namespace
 
-void ListingEngine::MakeList(std::string_view root, std::string_view pattern, const ListingOptions& options) {
+void ListingEngine::Walk(std::string_view root, std::string_view pattern, const ListingOptions& options) {
   const std::string roots[] = {std::string(root)};
-  MakeList(roots, pattern, options);
+  Walk(roots, pattern, options);
 }
 
-void ListingEngine::MakeList(std::span<const std::string> roots, std::string_view pattern,
-                             const ListingOptions& options) {
-  host_.SortBox().Clear();
+void ListingEngine::Walk(std::span<const std::string> roots, std::string_view pattern, const ListingOptions& options) {
+  sortBox_.Clear();
   options_ = options;
   cancelled_ = false;
   recordedFolders_.clear();
@@ -55,7 +54,7 @@ void ListingEngine::MakeList(std::span<const std::string> roots, std::string_vie
   unreadable_.clear();
   descent_.clear();
   entries_.clear();
-  status_.clear();
+  currentFolder_.clear();
   // The status line names every pattern, as the run looks for them all.
   patternText_.assign(pattern);
   for (const std::string& more : options_.morePatterns) {
@@ -74,7 +73,7 @@ void ListingEngine::MakeList(std::span<const std::string> roots, std::string_vie
       // Each root's part is sorted on its own, before the next one fills the
       // box, so that the parts keep the order of the roots.
       step_ = EngineStep::Sorting;
-      host_.SetStatus("", kSortingStatus);
+      host_.Sorting();
       ReadBackSortBox();
       step_ = EngineStep::Walking;
     }
@@ -97,22 +96,20 @@ void ListingEngine::MakeList(std::span<const std::string> roots, std::string_vie
     SearchFolder(roots[index], 0, std::nullopt);
     rootEnds_.push_back(recordedFolders_.size());
   }
+}
 
-  // Asked only now: a change the user makes during the walk takes effect.
-  if (host_.FolderOnlyChosen()) {
+void ListingEngine::AssembleList(ListKind kind) {
+  if (kind == ListKind::Folders) {
     AssembleFolderList();
   } else if (options_.sortList) {
     step_ = EngineStep::Sorting;
-    host_.SetStatus("", kSortingStatus);
+    host_.Sorting();
     ReadBackSortBox();
   }
   step_ = EngineStep::Idle;
 }
 
-std::string_view ListingEngine::CurrentFolder() const {
-  // The searching text begins with the folder; only the pattern follows it.
-  return std::string_view(status_).substr(0, status_.size() - std::min(status_.size(), patternText_.size()));
-}
+std::string_view ListingEngine::CurrentFolder() const { return currentFolder_; }
 
 void ListingEngine::Release() {
   // Swapped with empty ones: clear() alone keeps the capacity.
@@ -120,7 +117,7 @@ void ListingEngine::Release() {
   recordedFolders_ = StringList();
   std::vector<platform::FolderId>().swap(descent_);
   std::string().swap(sortText_);
-  host_.SortBox().Clear();
+  sortBox_.Clear();
 }
 
 void ListingEngine::AssembleFolderList() {
@@ -130,8 +127,8 @@ void ListingEngine::AssembleFolderList() {
     // The collected entries go too: the box is the folders' sorter now, one
     // root's folders at a time.
     step_ = EngineStep::Sorting;
-    host_.SetStatus("", kSortingStatus);
-    listing::SortBox& box = host_.SortBox();
+    host_.Sorting();
+    listing::SortBox& box = sortBox_;
     box.Clear();
     std::size_t from = 0;
     for (const std::size_t end : rootEnds_) {
@@ -147,7 +144,7 @@ void ListingEngine::AssembleFolderList() {
 }
 
 void ListingEngine::ReadBackSortBox() {
-  listing::SortBox& box = host_.SortBox();
+  listing::SortBox& box = sortBox_;
   const std::size_t count = box.Count();
   for (std::size_t index = 0; index < count; ++index) {
     // Split again at the last separator: sorted entries of one folder mostly
@@ -167,12 +164,6 @@ void ListingEngine::Cancel() {
   if (readAhead_ != nullptr) readAhead_->Stop();
 }
 
-void ListingEngine::CancelListing() {
-  host_.SetStatus("", "");
-  cancelled_ = true;
-  host_.SetDefaultPointer();
-}
-
 bool ListingEngine::OnDescentChain(const platform::FolderId& id) const {
   return std::find(descent_.begin(), descent_.end(), id) != descent_.end();
 }
@@ -186,10 +177,9 @@ void ListingEngine::SearchFolder(const std::string& path, std::size_t depth,
                                  std::optional<std::uint32_t> parentAttributes) {
   // Room first, so that running out of memory here leaves the previous
   // folder's text whole for CurrentFolder().
-  status_.reserve(path.size() + patternText_.size());
-  status_.assign(path);
-  status_.append(patternText_);
-  host_.SetStatus(status_, kSearchingSuffix);
+  currentFolder_.reserve(path.size());
+  currentFolder_.assign(path);
+  host_.Searching(currentFolder_, patternText_);
   host_.ProcessEvents();
   if (cancelled_) return;
 
@@ -280,7 +270,7 @@ void ListingEngine::ListFolderEntries(listing::WalkedFolder& reader, const std::
     if (options_.sortList) {
       sortText_.assign(head);
       sortText_.append(name);
-      host_.SortBox().Add(sortText_);
+      sortBox_.Add(sortText_);
     } else {
       entries_.push_back(head, name);
     }

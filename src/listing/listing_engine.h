@@ -12,29 +12,25 @@
 #include "listing/name_filter.h"
 #include "listing/string_list.h"
 #include "platform/folder_reader.h"
+#include "listing/sort_box.h"
 
 namespace trevik::listing {
 
 class FolderReadAhead;
-class SortBox;
 class WalkedFolder;
 
-/// What the engine needs of the window that runs it.
+/// Where the engine reports its progress and gives the run's front end its
+/// turns: the only calls that go from the engine up to the run.
 class EngineHost {
 public:
   virtual ~EngineHost() = default;
-  /// Sets the status line to `names` (paths and the pattern, in the names'
-  /// form) followed by `words` (the system's own, UTF-8); both empty clear it.
-  virtual void SetStatus(std::string_view names, std::string_view words) = 0;
-  /// Puts the mouse pointer back to the default one.
-  virtual void SetDefaultPointer() = 0;
-  /// Gives the window's pending events a turn; the Cancel command arrives here.
+  /// The walk began to read `folder` (ending with the separator) for the
+  /// entries that match `pattern` (as typed); both in the names' form.
+  virtual void Searching(std::string_view folder, std::string_view pattern) = 0;
+  /// The list is being sorted.
+  virtual void Sorting() = 0;
+  /// Gives the front end's pending events a turn; a Cancel() arrives here.
   virtual void ProcessEvents() = 0;
-  /// True when the folder-only check box is checked (grayed counts as off).
-  /// Asked once per run, after the walk.
-  virtual bool FolderOnlyChosen() = 0;
-  /// The sort box that the window holds.
-  virtual listing::SortBox& SortBox() = 0;
 };
 
 /// Whether a walk goes into the sub-folders.
@@ -50,7 +46,13 @@ enum class FolderLinks {
 /// stood when it failed.
 enum class EngineStep { Idle, Walking, Sorting };
 
-/// The options of one run, as the window gave them at its start.
+/// What the list is made of once the walk is over.
+enum class ListKind {
+  Entries,  ///< the matching entries
+  Folders,  ///< the folders in which the pattern found a plain folder entry
+};
+
+/// The options of one run, as its inputs gave them at its start.
 struct ListingOptions {
   Recurse recurse = Recurse::No;
   /// Entries relative to the target folder instead of full paths.
@@ -65,7 +67,7 @@ struct ListingOptions {
   /// many, the walk's own thread included; 0 is kMostReadsAtOnce. The list,
   /// the turns to events and the cancel points are the same for all.
   unsigned readThreads = 0;
-  /// Patterns beside the one MakeList() is given: an entry is listed when
+  /// Patterns beside the one Walk() is given: an entry is listed when
   /// any of them matches its name. The window has one pattern field and
   /// leaves this empty.
   std::vector<std::string> morePatterns;
@@ -87,12 +89,9 @@ struct UnreadableFolder {
   std::string reason;  ///< the system's words
 };
 
-/// The status texts the engine shows.
-inline constexpr std::string_view kSearchingSuffix = " を検索しています...";
-inline constexpr std::string_view kSortingStatus = "リストをソートしています・・・・。";
-
-/// The run-wide list state and the walk that fills it. One object per window;
-/// MakeList() resets it at the start of each run. The state is the engine's
+/// The run-wide list state, the walk that fills it and the sort box that
+/// orders it. One object per run controller; Walk() resets it at the start of
+/// each run. The state is the engine's
 /// alone: the others read the list and the run's end through the accessors
 /// below, and cancel through Cancel().
 ///
@@ -109,31 +108,39 @@ inline constexpr std::string_view kSortingStatus = "リストをソートして�
 /// once per matching entry, and tests the cancel right after each turn.
 class ListingEngine {
 public:
-  explicit ListingEngine(EngineHost& host) : host_(host) {}
+  /// `collation`: the order of the sorted lists.
+  explicit ListingEngine(EngineHost& host, const platform::CollationLocale& collation = {})
+      : host_(host), sortBox_(collation) {}
   ListingEngine(const ListingEngine&) = delete;
   ListingEngine& operator=(const ListingEngine&) = delete;
 
-  /// One run: resets the state, walks `root` (a folder path ending with the
-  /// separator) and leaves the list in Entries(): the recorded folders when
-  /// the folder-only box is on after the walk, the collected entries
-  /// otherwise, sorted when `options.sortList` is set. Runs to the end after a
-  /// cancel too, with what was collected up to it.
+  /// The walk of one run: resets the state and walks `root` (a folder path
+  /// ending with the separator), collecting the entries and the folders.
+  /// Runs to the end after a cancel too, with what was collected up to it.
+  /// AssembleList() then makes the list.
   ///
   /// When memory runs out, std::bad_alloc leaves it (also from the host's
   /// calls and the sort box); Step() and CurrentFolder() then say where the
   /// walk stood, and the list is to be dropped with Release().
-  void MakeList(std::string_view root, std::string_view pattern, const ListingOptions& options);
+  void Walk(std::string_view root, std::string_view pattern, const ListingOptions& options);
 
-  /// One run over several targets: each root is walked in turn, in the
+  /// One walk over several targets: each root is walked in turn, in the
   /// order given, into the one list, and its entries are relative to itself
   /// when the names are relative. A sorted list is sorted within each root's
   /// part, so the parts stay in the roots' order; so is a folder-only list.
   /// A cancel stops the walk where it is, and the roots after it are not
-  /// walked. Otherwise as MakeList() above; `roots` must not be empty.
-  void MakeList(std::span<const std::string> roots, std::string_view pattern, const ListingOptions& options);
+  /// walked. Otherwise as Walk() above; `roots` must not be empty.
+  void Walk(std::span<const std::string> roots, std::string_view pattern, const ListingOptions& options);
 
-  /// Where the current (or last) MakeList() stands: Walking or Sorting while
-  /// it runs and after it was left by an exception, Idle once it returned.
+  /// Makes the list of the walk that Walk() did, leaving it in Entries(): the
+  /// recorded folders or the collected entries, sorted when the run's
+  /// options sort. Asked after the walk, so that the kind chosen during the
+  /// walk takes effect. Also after a cancel. Throws std::bad_alloc as Walk().
+  void AssembleList(ListKind kind);
+
+  /// Where the current (or last) run stands: Walking from Walk() on, Sorting
+  /// while AssembleList() sorts, also after either was left by an exception;
+  /// Idle once AssembleList() returned.
   EngineStep Step() const { return step_; }
   /// The folder the walk began to read last, ending with the separator;
   /// empty before the first.
@@ -145,24 +152,22 @@ public:
 
   /// The Cancel command: the running walk stops at its next test, the
   /// folder reads ahead of it stop at once, and Cancelled() holds until the
-  /// next MakeList().
+  /// next Walk().
   void Cancel();
-
-  /// The cancel clean-up that follows a cancel noticed while writing: clears
-  /// the status line, marks the run cancelled and restores the default
-  /// pointer.
-  void CancelListing();
 
   /// True when the current (or last) run was cancelled.
   bool Cancelled() const { return cancelled_; }
 
-  /// The run's list, in its final order once MakeList() has returned.
+  /// The run's list, in its final order once AssembleList() has returned.
   const StringList& Entries() const { return entries_; }
 
   /// Folders that could not be read, or not read whole, in this run, in walk
   /// order (the root too, should its read fail). Grows during the walk, so a
   /// front end may name each one as it is met.
   const std::vector<UnreadableFolder>& UnreadableFolders() const { return unreadable_; }
+
+  /// The sort box, empty again once a sorted list has been read back from it.
+  const listing::SortBox& SortBox() const { return sortBox_; }
 
 private:
   /// The sub-folders of a folder that the walk will enter, in the order the
@@ -194,6 +199,7 @@ private:
   bool OnDescentChain(const platform::FolderId& id) const;
 
   EngineHost& host_;
+  listing::SortBox sortBox_;
   ListingOptions options_;
   bool cancelled_ = false;
   EngineStep step_ = EngineStep::Idle;
@@ -206,8 +212,8 @@ private:
   bool (*enters_)(std::string_view, std::uint32_t) = nullptr;  // which sub-folders this run enters, by kind
   std::optional<NameFilter> filter_;         // the run's patterns and excludes
   std::vector<std::size_t> rootEnds_;        // recordedFolders_.size() at the end of each root's walk
-  std::string patternText_;                  // the pattern as typed, for the status line
-  std::string status_;                       // the folder being read and the pattern, for the searching text
+  std::string patternText_;                  // the patterns as typed, for the progress
+  std::string currentFolder_;                // the folder the walk began to read last
   std::string sortText_;                     // scratch for one entry on its way to the sort box
 };
 

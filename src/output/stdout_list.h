@@ -26,6 +26,9 @@ public:
 
   /// True when the failure was a reader that went away.
   bool ReaderGone() const { return result_ == platform::StdoutWrite::ReaderGone; }
+  /// True when the failure was an interrupt that came while standard output
+  /// took nothing: the run is being cancelled, not failing.
+  bool Interrupted() const { return result_ == platform::StdoutWrite::Interrupted; }
   /// True when anything has failed.
   bool Failed() const { return result_ != platform::StdoutWrite::Written; }
 

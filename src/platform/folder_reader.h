@@ -51,6 +51,9 @@ using HeldFolderHandle = std::unique_ptr<HeldFolder, HeldFolderClose>;
 class FolderReader {
 public:
   /// Opens `folderPath` (with or without a final separator). Check IsOpen().
+  /// Throws std::bad_alloc when the system had no memory to open it (ENOMEM
+  /// on POSIX), as Next() does when it had none to read it: memory that ran
+  /// out is never taken for a folder that cannot be read.
   /// `parentAttributes`, when given, is the attribute word of the folder's
   /// ".." entry as the caller already knows it (the OwnAttributes() of the
   /// folder it came from, through a real sub-folder entry, not a link); it

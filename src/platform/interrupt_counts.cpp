@@ -14,6 +14,9 @@ namespace {
 // piece of process-wide state of the terminal service.
 constexpr Interrupt kCaught[] = {Interrupt::HangUp, Interrupt::Terminate, Interrupt::Key};
 std::atomic<unsigned> interruptsPending[std::size(kCaught)]{};
+// Never cleared: the run takes the counts, but a write that blocks after the
+// run took one must still know that the process was asked to stop.
+std::atomic<bool> anyArrived{false};
 static_assert(std::atomic<unsigned>::is_always_lock_free, "a signal handler needs lock-free counters");
 
 } // namespace
@@ -22,10 +25,13 @@ bool interrupt_counts::Count(Interrupt interrupt) noexcept {
   for (std::size_t k = 0; k < std::size(kCaught); ++k) {
     if (kCaught[k] != interrupt) continue;
     interruptsPending[k].fetch_add(1, std::memory_order_relaxed);
+    anyArrived.store(true, std::memory_order_relaxed);
     return true;
   }
   return false;
 }
+
+bool interrupt_counts::AnyArrived() noexcept { return anyArrived.load(std::memory_order_relaxed); }
 
 Interrupt TakeInterrupt() {
   for (std::size_t k = 0; k < std::size(kCaught); ++k) {

@@ -10,4 +10,9 @@ namespace trevik::platform::interrupt_counts {
 /// so a signal handler or a system thread may call it.
 bool Count(Interrupt interrupt) noexcept;
 
+/// True once any interrupt that cancels a run has been counted in this
+/// process, taken or not: a write that would wait for a reader must not
+/// outlast it. Lock-free, as Count() is.
+bool AnyArrived() noexcept;
+
 } // namespace trevik::platform::interrupt_counts

@@ -59,9 +59,11 @@ enum class StdoutWrite {
   Written,     ///< every byte was taken
   ReaderGone,  ///< a pipe whose reader went away (EPIPE; a closed pipe on Windows)
   Failed,      ///< refused otherwise: closed, full, an I/O error
+  Interrupted, ///< a reader that took nothing while an interrupt came: the run is being cancelled
 };
 
-/// Writes all of `bytes` to standard output, waiting as long as it takes.
+/// Writes all of `bytes` to standard output, waiting as long as it takes
+/// unless an interrupt that cancels a run comes meanwhile (Interrupted).
 /// When it does not end Written, `reason`, when given, holds the system's
 /// words. SIGPIPE must be ignored (CatchInterrupts()) for a pipe whose reader
 /// went away to be seen here rather than end the process. On Windows a

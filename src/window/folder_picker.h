@@ -7,20 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include "run/words.h"
 #include "window/window_controls.h"
 
 namespace trevik::window {
 
 /// The items of Combo1, in their order in the list.
 enum class ComboItem { None, Desktop, WindowsFolder, SystemFolder, Favorites };
-inline constexpr std::string_view kComboNone = "指定しない";
-inline constexpr std::string_view kComboDesktop = "デスクトップ";
-inline constexpr std::string_view kComboWindows = "Windowsフォルダ";
-inline constexpr std::string_view kComboSystem = "Systemフォルダ";
-inline constexpr std::string_view kComboFavorites = "お気に入り";
 /// The captions of the items, indexed by ComboItem.
-inline constexpr std::array<std::string_view, 5> kComboItems = {kComboNone, kComboDesktop, kComboWindows,
-                                                                kComboSystem, kComboFavorites};
+inline constexpr std::array<std::string_view, 5> kComboItems = {run::kComboNone, run::kComboDesktop,
+                                                                run::kComboWindows, run::kComboSystem,
+                                                                run::kComboFavorites};
 
 /// The field that the picker fills.
 enum class PickerField {

@@ -6,13 +6,12 @@
 #include <optional>
 #include <string_view>
 
+#include "run/defaults.h"
+#include "run/words.h"
+#include "window/control_id.h"
 #include "window/window_controls.h"
-#include "window/window_ops.h"
 
 namespace trevik::window {
-
-/// The window's own caption, and the title of every message box.
-inline constexpr std::string_view kWindowTitle = "Trevik";
 
 /// Twips (1/1440 inch) per pixel at 96 DPI, the density the form is drawn for.
 inline constexpr int kTwipsPerPixel = 15;
@@ -78,43 +77,6 @@ enum class Area { Main, Panel };
 /// Whether a control is visible when created.
 enum class Shown { No, Yes };
 
-/// Every control of the form; the value of each is its place in the tab
-/// order, 0 first.
-enum class ControlId : std::size_t {
-  comPathAdd,
-  Label1,
-  txtTarget,
-  comFoldaSelect0,
-  txtSavePath,
-  comFoldaSelect1,
-  txtAddText,
-  comDelText,
-  chkSubFolda,
-  chkFile,
-  txtType,
-  chkCreateFile0,
-  chkCreateFile1,
-  chkCreateFile2,
-  comStart,
-  comEnd,
-  Label2,
-  Frame1,
-  Label3,
-  Label4,
-  Label5,
-  Drive1,
-  Dir1,
-  List1,
-  lblStatus,
-  Label6,
-  chkSoat,
-  chkFoldaList,
-  chkChangeMark,
-  txtChangeMark,
-  Combo1,
-  Label7,
-};
-
 /// A control's place: left and top from its container's client area, and its
 /// size, all in twips.
 struct TwipsRect {
@@ -132,12 +94,14 @@ struct FormControl {
   /// The name the outside sees (a toolkit's object name, the tests' look-up);
   /// an element of a control array carries its index, "comFoldaSelect(0)".
   std::string_view name;
+  /// What the control is for, in plain words ("sort the list" for chkSoat).
+  std::string_view meaning;
   ControlKind kind;
   Container container;
   Area area;
   TwipsRect place;
-  /// The caption (UTF-8) of a button, label, check box or frame; empty for
-  /// the others.
+  /// The caption (UTF-8, from run/words.h) of a button, label, check box or
+  /// frame; empty for the others.
   std::string_view caption;
   /// The text a text box starts with (UTF-8); empty for the others. Texts set
   /// at start-up (the command line, the program's folder, the clipboard) are
@@ -151,68 +115,68 @@ struct FormControl {
 
 /// The form, in tab order: kForm[i].id is ControlId(i).
 inline constexpr std::array<FormControl, 32> kForm = {{
-    {ControlId::comPathAdd, "comPathAdd", ControlKind::CommandButton, Container::Window, Area::Panel,
-     {6840, 5520, 1455, 375}, "決定"},
-    {ControlId::Label1, "Label1", ControlKind::Label, Container::Window, Area::Main, {60, 1620, 2730, 180},
-     "●ファイル名の前に付加する文字列"},
-    {ControlId::txtTarget, "txtTarget", ControlKind::TextBox, Container::Window, Area::Main, {540, 420, 3675, 270},
+    {ControlId::comPathAdd, "comPathAdd", "confirm: the picker's folder into the field it was opened for", ControlKind::CommandButton, Container::Window, Area::Panel,
+     {6840, 5520, 1455, 375}, run::kCaptionPathAdd},
+    {ControlId::Label1, "Label1", "caption of txtAddText", ControlKind::Label, Container::Window, Area::Main, {60, 1620, 2730, 180},
+     run::kLabelAddText},
+    {ControlId::txtTarget, "txtTarget", "the folder to list, ending with the separator", ControlKind::TextBox, Container::Window, Area::Main, {540, 420, 3675, 270},
      ""},
-    {ControlId::comFoldaSelect0, "comFoldaSelect(0)", ControlKind::CommandButton, Container::Window, Area::Main,
-     {4320, 420, 975, 315}, "入力支援"},
-    {ControlId::txtSavePath, "txtSavePath", ControlKind::TextBox, Container::Window, Area::Main,
+    {ControlId::comFoldaSelect0, "comFoldaSelect(0)", "open the picker for txtTarget", ControlKind::CommandButton, Container::Window, Area::Main,
+     {4320, 420, 975, 315}, run::kCaptionFoldaSelect},
+    {ControlId::txtSavePath, "txtSavePath", "the output base path: folder and base file name", ControlKind::TextBox, Container::Window, Area::Main,
      {540, 1140, 3675, 270}, ""},
-    {ControlId::comFoldaSelect1, "comFoldaSelect(1)", ControlKind::CommandButton, Container::Window, Area::Main,
-     {4320, 1140, 975, 315}, "入力支援"},
-    {ControlId::txtAddText, "txtAddText", ControlKind::TextBox, Container::Window, Area::Main,
+    {ControlId::comFoldaSelect1, "comFoldaSelect(1)", "open the picker for txtSavePath", ControlKind::CommandButton, Container::Window, Area::Main,
+     {4320, 1140, 975, 315}, run::kCaptionFoldaSelect},
+    {ControlId::txtAddText, "txtAddText", "the prefix put in front of every entry", ControlKind::TextBox, Container::Window, Area::Main,
      {540, 1860, 3675, 255}, ""},
-    {ControlId::comDelText, "comDelText", ControlKind::CommandButton, Container::Window, Area::Main,
-     {4320, 1860, 975, 315}, "消去"},
-    {ControlId::chkSubFolda, "chkSubFolda", ControlKind::CheckBox, Container::Frame1, Area::Main,
-     {240, 300, 2835, 195}, "サブフォルダもリストする"},
-    {ControlId::chkFile, "chkFile", ControlKind::CheckBox, Container::Frame1, Area::Main, {240, 540, 4335, 255},
-     "ファイル名のみリストする（サブフォルダ名は付加）"},
-    {ControlId::txtType, "txtType", ControlKind::TextBox, Container::Frame1, Area::Main, {600, 1980, 2415, 255}, "",
-     "*.*"},
-    {ControlId::chkCreateFile0, "chkCreateFile(0)", ControlKind::CheckBox, Container::Frame1, Area::Main,
-     {1500, 2520, 795, 255}, ".ＬＳＴ"},
-    {ControlId::chkCreateFile1, "chkCreateFile(1)", ControlKind::CheckBox, Container::Frame1, Area::Main,
-     {2520, 2520, 1035, 255}, ".ＨＴＭＬ"},
-    {ControlId::chkCreateFile2, "chkCreateFile(2)", ControlKind::CheckBox, Container::Frame1, Area::Main,
-     {600, 2520, 795, 255}, ".ＴＸＴ", "", CheckState::Checked},
-    {ControlId::comStart, "comStart", ControlKind::CommandButton, Container::Window, Area::Main,
-     {3480, 5220, 1755, 375}, "開始"},
-    {ControlId::comEnd, "comEnd", ControlKind::CommandButton, Container::Window, Area::Main, {2040, 5220, 1275, 375},
-     "終了"},
-    {ControlId::Label2, "Label2", ControlKind::Label, Container::Window, Area::Main, {60, 900, 4575, 180},
-     "●ファイルを保存するフォルダ(ファイル名も指定してください)"},
-    {ControlId::Frame1, "Frame1", ControlKind::Frame, Container::Window, Area::Main, {420, 2220, 4815, 2895},
-     "リストオプション"},
-    {ControlId::Label3, "Label3", ControlKind::Label, Container::Window, Area::Main, {60, 180, 2520, 180},
-     "●ファイルをリスト化するフォルダ"},
-    {ControlId::Label4, "Label4", ControlKind::Label, Container::Frame1, Area::Main, {240, 1740, 2805, 180},
-     "●次の形式のファイルのみリストする"},
-    {ControlId::Label5, "Label5", ControlKind::Label, Container::Frame1, Area::Main, {240, 2340, 1620, 180},
-     "●作成されるファイル"},
-    {ControlId::Drive1, "Drive1", ControlKind::DriveList, Container::Window, Area::Panel, {5460, 120, 2835, 300}, ""},
-    {ControlId::Dir1, "Dir1", ControlKind::FolderList, Container::Window, Area::Panel, {5460, 480, 2835, 4290}, ""},
-    {ControlId::List1, "List1", ControlKind::SortedListBox, Container::Window, Area::Panel, {5460, 5640, 1035, 240},
+    {ControlId::comDelText, "comDelText", "clear txtAddText", ControlKind::CommandButton, Container::Window, Area::Main,
+     {4320, 1860, 975, 315}, run::kCaptionDelText},
+    {ControlId::chkSubFolda, "chkSubFolda", "list the sub-folders too", ControlKind::CheckBox, Container::Frame1, Area::Main,
+     {240, 300, 2835, 195}, run::kCheckSubFolda},
+    {ControlId::chkFile, "chkFile", "names relative to the target folder", ControlKind::CheckBox, Container::Frame1, Area::Main, {240, 540, 4335, 255},
+     run::kCheckFile},
+    {ControlId::txtType, "txtType", "the wildcard pattern of the entries to list", ControlKind::TextBox, Container::Frame1, Area::Main, {600, 1980, 2415, 255}, "",
+     run::kDefaultPattern},
+    {ControlId::chkCreateFile0, "chkCreateFile(0)", "write the .lst file", ControlKind::CheckBox, Container::Frame1, Area::Main,
+     {1500, 2520, 795, 255}, run::kCheckLst},
+    {ControlId::chkCreateFile1, "chkCreateFile(1)", "write the .htm page of links", ControlKind::CheckBox, Container::Frame1, Area::Main,
+     {2520, 2520, 1035, 255}, run::kCheckHtm},
+    {ControlId::chkCreateFile2, "chkCreateFile(2)", "write the .txt file", ControlKind::CheckBox, Container::Frame1, Area::Main,
+     {600, 2520, 795, 255}, run::kCheckTxt, "", CheckState::Checked},
+    {ControlId::comStart, "comStart", "start a run", ControlKind::CommandButton, Container::Window, Area::Main,
+     {3480, 5220, 1755, 375}, run::kCaptionStart},
+    {ControlId::comEnd, "comEnd", "exit; cancel while a run goes on", ControlKind::CommandButton, Container::Window, Area::Main, {2040, 5220, 1275, 375},
+     run::kCaptionExit},
+    {ControlId::Label2, "Label2", "caption of txtSavePath", ControlKind::Label, Container::Window, Area::Main, {60, 900, 4575, 180},
+     run::kLabelSavePath},
+    {ControlId::Frame1, "Frame1", "the frame of the list options", ControlKind::Frame, Container::Window, Area::Main, {420, 2220, 4815, 2895},
+     run::kFrameOptions},
+    {ControlId::Label3, "Label3", "caption of txtTarget", ControlKind::Label, Container::Window, Area::Main, {60, 180, 2520, 180},
+     run::kLabelTarget},
+    {ControlId::Label4, "Label4", "caption of txtType", ControlKind::Label, Container::Frame1, Area::Main, {240, 1740, 2805, 180},
+     run::kLabelType},
+    {ControlId::Label5, "Label5", "caption of the output boxes", ControlKind::Label, Container::Frame1, Area::Main, {240, 2340, 1620, 180},
+     run::kLabelCreateFile},
+    {ControlId::Drive1, "Drive1", "the drive of the folder list", ControlKind::DriveList, Container::Window, Area::Panel, {5460, 120, 2835, 300}, ""},
+    {ControlId::Dir1, "Dir1", "the folder to pick", ControlKind::FolderList, Container::Window, Area::Panel, {5460, 480, 2835, 4290}, ""},
+    {ControlId::List1, "List1", "the sort box's place, never shown: the run sorts", ControlKind::SortedListBox, Container::Window, Area::Panel, {5460, 5640, 1035, 240},
      "", "", CheckState::Unchecked, Shown::No},
-    {ControlId::lblStatus, "lblStatus", ControlKind::StatusLine, Container::Window, Area::Main,
+    {ControlId::lblStatus, "lblStatus", "the status line", ControlKind::StatusLine, Container::Window, Area::Main,
      {60, 5640, 5175, 255}, ""},
-    {ControlId::Label6, "Label6", ControlKind::Label, Container::Window, Area::Main, {60, 5400, 990, 180},
-     "●ステータス"},
-    {ControlId::chkSoat, "chkSoat", ControlKind::CheckBox, Container::Frame1, Area::Main, {240, 840, 4095, 195},
-     "リスト内容をソートする"},
-    {ControlId::chkFoldaList, "chkFoldaList", ControlKind::CheckBox, Container::Frame1, Area::Main,
-     {240, 1080, 4215, 255}, "フォルダ名のみリスト"},
-    {ControlId::chkChangeMark, "chkChangeMark", ControlKind::CheckBox, Container::Frame1, Area::Main,
-     {240, 1320, 2895, 315}, "フォルダの区切り文字を変換　→"},
-    {ControlId::txtChangeMark, "txtChangeMark", ControlKind::TextBox, Container::Frame1, Area::Main,
-     {3120, 1320, 555, 270}, "", "/"},
-    {ControlId::Combo1, "Combo1", ControlKind::DropDownList, Container::Window, Area::Panel, {5460, 5100, 2835, 300},
+    {ControlId::Label6, "Label6", "caption of lblStatus", ControlKind::Label, Container::Window, Area::Main, {60, 5400, 990, 180},
+     run::kLabelStatus},
+    {ControlId::chkSoat, "chkSoat", "sort the list", ControlKind::CheckBox, Container::Frame1, Area::Main, {240, 840, 4095, 195},
+     run::kCheckSoat},
+    {ControlId::chkFoldaList, "chkFoldaList", "list the folders only, not the entries", ControlKind::CheckBox, Container::Frame1, Area::Main,
+     {240, 1080, 4215, 255}, run::kCheckFoldaList},
+    {ControlId::chkChangeMark, "chkChangeMark", "replace the folder separator by txtChangeMark", ControlKind::CheckBox, Container::Frame1, Area::Main,
+     {240, 1320, 2895, 315}, run::kCheckChangeMark},
+    {ControlId::txtChangeMark, "txtChangeMark", "the text that replaces the folder separator", ControlKind::TextBox, Container::Frame1, Area::Main,
+     {3120, 1320, 555, 270}, "", run::kDefaultReplacement},
+    {ControlId::Combo1, "Combo1", "the special folder to pick", ControlKind::DropDownList, Container::Window, Area::Panel, {5460, 5100, 2835, 300},
      ""},
-    {ControlId::Label7, "Label7", ControlKind::Label, Container::Window, Area::Panel, {5400, 4920, 1185, 180},
-     "●特殊フォルダ"},
+    {ControlId::Label7, "Label7", "caption of Combo1", ControlKind::Label, Container::Window, Area::Panel, {5400, 4920, 1185, 180},
+     run::kLabelSpecialFolder},
 }};
 
 /// The control `id` of the form.
@@ -222,13 +186,23 @@ constexpr const FormControl& Control(ControlId id) { return kForm[static_cast<st
 /// no such control.
 std::optional<ControlId> FindControl(std::string_view name);
 
-/// The control of a check box or text box of the window operations.
-ControlId ControlOf(CheckBox box);
-ControlId ControlOf(TextBox box);
-
 /// The check box that a control is; nothing for a control of another kind.
-std::optional<CheckBox> CheckBoxOf(ControlId id);
+constexpr std::optional<CheckBox> CheckBoxOf(ControlId id) {
+  if (Control(id).kind != ControlKind::CheckBox) return std::nullopt;
+  return static_cast<CheckBox>(id);
+}
+
 /// The text box that a control is; nothing for a control of another kind.
-std::optional<TextBox> TextBoxOf(ControlId id);
+constexpr std::optional<TextBox> TextBoxOf(ControlId id) {
+  if (Control(id).kind != ControlKind::TextBox) return std::nullopt;
+  return static_cast<TextBox>(id);
+}
+
+/// Every text box and every check box, in tab order.
+inline constexpr std::array kTextBoxes = {TextBox::txtTarget, TextBox::txtSavePath, TextBox::txtAddText,
+                                          TextBox::txtType, TextBox::txtChangeMark};
+inline constexpr std::array kCheckBoxes = {CheckBox::chkSubFolda,    CheckBox::chkFile,        CheckBox::chkCreateFile0,
+                                           CheckBox::chkCreateFile1, CheckBox::chkCreateFile2, CheckBox::chkSoat,
+                                           CheckBox::chkFoldaList,   CheckBox::chkChangeMark};
 
 } // namespace trevik::window

@@ -1,8 +1,11 @@
-// The texts the window's fields start with, from the command line and the program's folder.
+// The texts the window's fields start with, from the command line, the program's folder and the documents folder.
 #include "window/startup_defaults.h"
 
 #include "platform/path_kind.h"
+#include "platform/process_info.h"
 #include "platform/separator.h"
+#include "platform/shell_folders.h"
+#include "run/defaults.h"
 
 namespace trevik::window {
 
@@ -17,11 +20,25 @@ std::string TargetFromCommandLine(std::string_view commandLine) {
   return target;
 }
 
-std::string SavePathFor(std::string_view programFolder) {
-  std::string path(programFolder);
+std::string SavePathFor(const SavePathPlaces& places) {
+  // An installed program's folder is the system's, not a place for the
+  // user's lists: a first Start there would fail, or as root litter it.
+  std::string path = places.programFolderTakesFiles && !places.programFolder.empty() ? places.programFolder
+                                                                                    : places.documentsFolder;
   if (!path.empty() && !platform::EndsWithSeparator(path)) path += platform::kFolderSeparatorText;
-  path += kDefaultBaseName;
+  path += run::kDefaultBaseName;
   return path;
+}
+
+SavePathPlaces SavePathPlacesNow() {
+  SavePathPlaces places;
+  std::string whyNoFolder;
+  places.programFolder = platform::ProgramFolder(&whyNoFolder);
+  // swallowed: a program folder the system cannot name (whyNoFolder) is
+  // one the lists cannot go to; the documents folder stands in.
+  places.programFolderTakesFiles = !places.programFolder.empty() && platform::MayCreateFilesIn(places.programFolder);
+  places.documentsFolder = platform::DocumentsFolder();
+  return places;
 }
 
 } // namespace trevik::window

@@ -1,4 +1,4 @@
-// The texts the window's fields start with, from the command line and the program's folder.
+// The texts the window's fields start with, from the command line, the program's folder and the documents folder.
 #pragma once
 
 #include <string>
@@ -13,12 +13,25 @@ namespace trevik::window {
 /// passes a folder, the separator is added; any other text gets none.
 std::string TargetFromCommandLine(std::string_view commandLine);
 
-/// The start-up text of txtSavePath: `programFolder` (ending with the
-/// separator) followed by "Tovmark". An empty folder gives "Tovmark" alone,
-/// a base in the current folder.
-std::string SavePathFor(std::string_view programFolder);
+/// Where a start-up base path can go, as the system gives them at start-up.
+struct SavePathPlaces {
+  /// The folder of the program file; empty when the system cannot say.
+  std::string programFolder;
+  /// Whether the user may create files in programFolder (a program run from
+  /// a folder of its own, not one installed in the system's folders).
+  bool programFolderTakesFiles = false;
+  /// The user's documents folder; empty when there is none.
+  std::string documentsFolder;
+};
 
-/// The base file name that the start-up base path ends with.
-inline constexpr std::string_view kDefaultBaseName = "Tovmark";
+/// The start-up text of txtSavePath: the program's folder followed by the
+/// separator (when it lacks one) and run::kDefaultBaseName, "Tovmark", when the user may create files
+/// there; otherwise the documents folder followed so. With neither, "Tovmark"
+/// alone, a base in the current folder.
+std::string SavePathFor(const SavePathPlaces& places);
+
+/// The places of this process, asked of the system now: its program's
+/// folder, whether the user may create files there, the documents folder.
+SavePathPlaces SavePathPlacesNow();
 
 } // namespace trevik::window

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "window/window_ops.h"
+#include "window/form_inputs.h"
 
 namespace trevik::window {
 
@@ -20,19 +20,11 @@ enum class Enabled { No, Yes };
 /// The operations of the window that its option handlers and the folder picker
 /// need, written without a toolkit. Implemented by the Qt window and by the
 /// tests' double. Every call happens on the one thread of the program.
-class WindowControls {
+class WindowControls : public FormFields {
 public:
-  virtual ~WindowControls() = default;
-
-  /// The current state of a check box.
-  virtual CheckState Value(CheckBox box) = 0;
-  /// Sets a check box's state. When the state changes, the box's handler runs
-  /// at once, before this returns; setting the state it already has runs
-  /// nothing.
-  virtual void SetValue(CheckBox box, CheckState value) = 0;
   /// Replaces the text of txtTarget, txtSavePath or txtAddText with `text`,
   /// in the names' form (a folder path as the file system holds it).
-  /// WindowOps::Text() gives it back byte for byte until the user edits the
+  /// Text() gives it back byte for byte until the user edits the
   /// field, whatever the display could show of it.
   virtual void SetText(TextBox box, std::string_view text) = 0;
   /// Enables or disables txtChangeMark; its text stays as it is.

@@ -16,7 +16,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "cli/cli_window.h"
+#include "cli/cli_front.h"
+#include "cli/trevik_list.h"
 #include "platform/code_page.h"
 #include "platform/terminal.h"
 #include "support/command.h"
@@ -26,7 +27,7 @@
 #include "support/terminal_run.h"
 #include "support/unprivileged.h"
 #include "trevik_list_fixture.h"
-#include "window/run_controller.h"
+#include "run/run_controller.h"
 #include "base/false_warnings.h"
 
 namespace trevik::cli {
@@ -431,6 +432,49 @@ TEST_F(TrevikListTest, ASignalCancelsEvenWhileStderrTakesNothing) {
   EXPECT_EQ(FolderNames(local.Path("out")), std::vector<std::string>{"list.txt"});
 }
 
+// A list on a standard output that nobody reads must not keep a signal from
+// cancelling the run either, however the signal and the full pipe meet.
+TEST_F(TrevikListTest, ASignalCancelsEvenWhileStdoutTakesNothing) {
+  TempTree local;
+  const std::string longName(200, 'n');
+  for (int i = 0; i < 200; ++i) local.File("in/" + longName + std::to_string(i));
+  local.File("out/list.txt", "older");
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  fcntl(fds[1], F_SETPIPE_SZ, 4096);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    close(fds[0]);
+    close(fds[1]);
+    Exec({TREVIK_LIST_BINARY, "-o", "-", "--txt", "-b", local.Path("out/list"), local.Path("in/")});
+  }
+  close(fds[1]);
+  const int capacity = fcntl(fds[0], F_GETPIPE_SZ);
+  int queued = 0;
+  for (int tries = 0; tries < 3000 && queued + 256 < capacity; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ioctl(fds[0], FIONREAD, &queued);
+  }
+  ASSERT_GE(queued + 256, capacity) << "trevik-list did not fill its stdout";
+  kill(pid, SIGTERM);
+  // A guard against a hang, not a measure of speed.
+  int status = 0;
+  pid_t ended = 0;
+  for (int tries = 0; tries < 3000 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (ended == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  close(fds[0]);
+  ASSERT_NE(ended, 0) << "trevik-list still waited on its stdout after SIGTERM";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 143);
+  EXPECT_EQ(ReadFileBytes(local.Path("out/list.txt")), "older");
+  EXPECT_EQ(FolderNames(local.Path("out")), std::vector<std::string>{"list.txt"});
+}
+
 // The reasons of the system, exactly, and a target the tests' user may not read.
 TEST_F(TrevikListTest, TargetsThatCannotBeOpenedGiveTheSystemsReason) {
   tree.Folder("locked");
@@ -544,7 +588,7 @@ TEST_F(TrevikListTest, MessagesAreInTheLocalesLanguage) {
     const std::string said = SaidOfAMissingTarget(tree);
     // The words come in the locale's code page, as the names do.
     const std::string expected =
-        c.japanese ? "trevik-list: " + platform::ToSystemCodePage(window::kMsgTargetUnopenable) + " " +
+        c.japanese ? "trevik-list: " + platform::ToSystemCodePage(run::kMsgTargetUnopenable) + " " +
                          tree.Path("missing/") + ": "
                    : english;
     EXPECT_EQ(said.rfind(expected, 0), 0u) << said;

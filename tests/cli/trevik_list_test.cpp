@@ -15,7 +15,7 @@
 #include "support/run_program.h"
 #include "support/temp_tree.h"
 #include "trevik_list_fixture.h"
-#include "window/run_controller.h"
+#include "run/run_controller.h"
 
 namespace trevik::cli {
 namespace {
@@ -89,7 +89,7 @@ TEST_F(TrevikListTest, QuietSilencesTheCompletionButNotErrors) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, Said(Say::FieldFinalSeparator,
                         {Field(Say::TheBasePath), kSeparator, text::QuoteForTerminal(tree.Path("out/"))},
-                        window::kMsgBadSavePath));
+                        run::kMsgBadSavePath));
 }
 
 // TARGET names a folder with or without its final separator: one that
@@ -120,7 +120,7 @@ TEST_F(TrevikListTest, TargetsThatCannotBeOpenedAreNamedWithTheReason) {
   EXPECT_EQ(folder.status, 0) << folder.err;
   const Result empty = TrevikList({"-b", tree.Path("out/list"), ""});
   EXPECT_EQ(empty.status, 2);
-  EXPECT_EQ(empty.err, Said(Say::FieldEmpty, {Field(Say::TheTarget)}, window::kMsgBadTarget));
+  EXPECT_EQ(empty.err, Said(Say::FieldEmpty, {Field(Say::TheTarget)}, run::kMsgBadTarget));
 }
 
 // A base path must name a file: with "." or ".." an extension would make a
@@ -128,7 +128,7 @@ TEST_F(TrevikListTest, TargetsThatCannotBeOpenedAreNamedWithTheReason) {
 TEST_F(TrevikListTest, BasePathsThatNameNoFileAreRefused) {
   const std::string base = Field(Say::TheBasePath);
   const auto noName = [&](const std::string& shown) {
-    return Said(Say::FieldNoFileName, {base, shown}, window::kMsgBadSavePath);
+    return Said(Say::FieldNoFileName, {base, shown}, run::kMsgBadSavePath);
   };
   const struct Case {
     std::string base;
@@ -139,8 +139,8 @@ TEST_F(TrevikListTest, BasePathsThatNameNoFileAreRefused) {
       {tree.Path("out/."), noName(text::QuoteForTerminal(tree.Path("out/.")))},
       {tree.Path("out/.."), noName(text::QuoteForTerminal(tree.Path("out/..")))},
       {tree.Path("out/"), Said(Say::FieldFinalSeparator, {base, kSeparator, text::QuoteForTerminal(tree.Path("out/"))},
-                               window::kMsgBadSavePath)},
-      {"", Said(Say::FieldEmpty, {base}, window::kMsgBadSavePath)},
+                               run::kMsgBadSavePath)},
+      {"", Said(Say::FieldEmpty, {base}, run::kMsgBadSavePath)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.base);

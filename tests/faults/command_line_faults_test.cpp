@@ -10,7 +10,7 @@
 #include "fault_table.h"
 #include "scene.h"
 #include "support/temp_tree.h"
-#include "window/run_controller.h"
+#include "run/run_controller.h"
 
 namespace trevik::faults {
 namespace {

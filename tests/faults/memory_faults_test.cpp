@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_window.h"
+#include "cli/trevik_list.h"
 #include "fault_table.h"
 #include "scene.h"
 #include "support/child_process.h"
 #include "support/fake_window.h"
 #include "support/memory_limit.h"
 #include "support/temp_tree.h"
-#include "window/run_controller.h"
+#include "run/run_controller.h"
 
 namespace trevik::faults {
 namespace {
@@ -221,13 +221,13 @@ TEST(MemoryFaults, TheWindowThatRunsOutOfMemoryInAMazeShowsItsBoxAndIsIdle) {
           window.texts[window::TextBox::txtTarget] = tree.Path("in/maze/0/");
           window.texts[window::TextBox::txtSavePath] = tree.Path("out/list");
           window.values[window::CheckBox::chkSubFolda] = window::CheckState::Checked;
-          window::RunController run(window);
+          run::RunController run(window.inputs, window, test::kRootCollation);
           std::string capped = "not capped";
           window.At(1, [&] { capped = test::LimitAddressSpaceToNowPlus(32 * kMiB, &capped) ? "capped" : capped; });
-          const window::RunOutcome outcome = run.Start();
-          const bool idle = run.State() == window::RunState::Idle && window.endCaption == window::kCaptionExit &&
-                            window.pointer == window::Pointer::Default && window.status.empty();
-          return capped + "|" + (outcome == window::RunOutcome::OutOfMemory ? "out of memory" : "other") + "|" +
+          const run::RunOutcome outcome = run.Start();
+          const bool idle = run.State() == run::RunState::Idle && window.endCaption == run::kCaptionExit &&
+                            window.pointer == run::Pointer::Default && window.status.empty();
+          return capped + "|" + (outcome == run::RunOutcome::OutOfMemory ? "out of memory" : "other") + "|" +
                  (idle ? "idle" : "not idle") + "|" + (window.messages.empty() ? "" : window.messages.back());
         },
         test::Privileges::Keep, &why);
@@ -241,9 +241,9 @@ TEST(MemoryFaults, TheWindowThatRunsOutOfMemoryInAMazeShowsItsBoxAndIsIdle) {
   ASSERT_TRUE(scene.has_value()) << why;
   row.Said(scene->run.err);
   row.Kept(scene->kept.summary);
-  const std::string box = std::string(window::kMsgOutOfMemory) + "\n" + tree.Path("in/maze/0/");
+  const std::string box = std::string(run::kMsgOutOfMemory) + "\n" + tree.Path("in/maze/0/");
   EXPECT_EQ(scene->run.err.rfind("capped|out of memory|idle|" + box, 0), 0u) << scene->run.err;
-  EXPECT_TRUE(scene->run.err.ends_with(std::string(listing::kSearchingSuffix))) << scene->run.err;
+  EXPECT_TRUE(scene->run.err.ends_with(std::string(run::kSearchingSuffix))) << scene->run.err;
   EXPECT_TRUE(scene->kept.ok) << scene->kept.summary;
 }
 

@@ -12,7 +12,7 @@
 #include "scene.h"
 #include "support/temp_tree.h"
 #include "support/unprivileged.h"
-#include "window/run_controller.h"
+#include "run/run_controller.h"
 
 namespace trevik::faults {
 namespace {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_window.h"
+#include "cli/cli_front.h"
 #include "fault_table.h"
 #include "scene.h"
 #include "support/temp_tree.h"
 #include "support/terminal_run.h"
-#include "window/run_controller.h"
+#include "run/run_controller.h"
 
 namespace trevik::faults {
 namespace {

@@ -13,7 +13,7 @@
 #include "support/fake_window.h"
 #include "support/generated_tree.h"
 #include "support/temp_tree.h"
-#include "window/run_controller.h"
+#include "run/run_controller.h"
 
 namespace trevik::faults {
 namespace {
@@ -120,20 +120,20 @@ TEST(WalkFaults, TheWindowCanCancelAWalkThroughAMazeOfLinks) {
   window.texts[window::TextBox::txtTarget] = tree.Path("in/0/");
   window.texts[window::TextBox::txtSavePath] = tree.Path("out/list");
   window.values[window::CheckBox::chkSubFolda] = window::CheckState::Checked;
-  window::RunController run(window);
+  run::RunController run(window.inputs, window, test::kRootCollation);
   window.At(2000, [&] { run.ExitOrCancel(); });
   const Snapshot before = TakeSnapshot(tree.Path("out"));
-  const window::RunOutcome outcome = run.Start();
+  const run::RunOutcome outcome = run.Start();
   const Verdict kept = NothingLost(before, TakeSnapshot(tree.Path("out")), {});
-  row.Said(std::string(outcome == window::RunOutcome::Cancelled ? "cancelled" : "not cancelled") + " after " +
+  row.Said(std::string(outcome == run::RunOutcome::Cancelled ? "cancelled" : "not cancelled") + " after " +
            std::to_string(window.eventCalls) + " turns, " + std::to_string(window.messages.size()) + " messages");
   row.Kept(kept.summary);
-  EXPECT_EQ(outcome, window::RunOutcome::Cancelled);
+  EXPECT_EQ(outcome, run::RunOutcome::Cancelled);
   // Each level of the descent gives one more turn, in which it sees the
   // cancel, and the first output's first line one.
   EXPECT_LE(window.eventCalls, 2000 + 61 + 1);
   EXPECT_EQ(window.messages, std::vector<std::string>{});
-  EXPECT_EQ(run.State(), window::RunState::Idle);
+  EXPECT_EQ(run.State(), run::RunState::Idle);
   EXPECT_TRUE(kept.ok) << kept.summary;
 }
 
@@ -155,7 +155,7 @@ TEST(WalkFaults, AFolderRemovedDuringTheWalkIsNamedOrListedAsReadAndTheRestIsLis
   window.texts[window::TextBox::txtType] = "*.txt";
   window.values[window::CheckBox::chkSubFolda] = window::CheckState::Checked;
   window.values[window::CheckBox::chkFile] = window::CheckState::Checked;
-  window::RunController run(window);
+  run::RunController run(window.inputs, window, test::kRootCollation);
   std::string removed;
   window.onStatus = [&] {
     for (const auto& [entered, other] : {std::pair{"x", "y"}, std::pair{"y", "x"}}) {
@@ -166,7 +166,7 @@ TEST(WalkFaults, AFolderRemovedDuringTheWalkIsNamedOrListedAsReadAndTheRestIsLis
     }
   };
   const Snapshot before = TakeSnapshot(tree.Path("out"));
-  const window::RunOutcome outcome = run.Start();
+  const run::RunOutcome outcome = run.Start();
   ASSERT_FALSE(removed.empty());
   const std::string kept = removed == "x" ? "y" : "x";
   const auto& unreadable = run.Engine().UnreadableFolders();
@@ -177,11 +177,11 @@ TEST(WalkFaults, AFolderRemovedDuringTheWalkIsNamedOrListedAsReadAndTheRestIsLis
   const bool listedAsRead = unreadable.empty() && test::ReadFileBytes(tree.Path("out/list.txt")) == asRead;
   const Verdict verdict =
       NothingLost(before, TakeSnapshot(tree.Path("out")), {{"list.txt", listedAsRead ? asRead : withoutIt}});
-  row.Said((outcome == window::RunOutcome::Completed ? std::string("completed") : std::string("not completed")) +
+  row.Said((outcome == run::RunOutcome::Completed ? std::string("completed") : std::string("not completed")) +
            (unreadable.empty() ? std::string(", nothing named")
                                : ", named " + unreadable[0].path + ": " + unreadable[0].reason));
   row.Kept(verdict.summary);
-  EXPECT_EQ(outcome, window::RunOutcome::Completed);
+  EXPECT_EQ(outcome, run::RunOutcome::Completed);
   ASSERT_LE(unreadable.size(), 1u);
   if (!unreadable.empty()) {
     EXPECT_EQ(unreadable[0].path, tree.Path("in/" + removed + "/"));

@@ -10,7 +10,7 @@
 #include "scene.h"
 #include "support/fake_window.h"
 #include "support/temp_tree.h"
-#include "window/run_controller.h"
+#include "run/run_controller.h"
 
 namespace trevik::faults {
 namespace {
@@ -42,8 +42,8 @@ TEST(WindowFaults, TheCancelCommandAtEachKindOfPointKeepsEveryListWholeOrAsItWas
   {
     FakeWindow window;
     Fill(window, tree, tree.Path("ctl/list"));
-    window::RunController run(window);
-    ASSERT_EQ(run.Start(), window::RunOutcome::Completed);
+    run::RunController run(window.inputs, window, test::kRootCollation);
+    ASSERT_EQ(run.Start(), run::RunOutcome::Completed);
     for (const char* output : kOutputs) control[output] = test::ReadFileBytes(tree.Path(std::string("ctl/") + output));
   }
   const std::string base = tree.Path("out/list");
@@ -53,7 +53,7 @@ TEST(WindowFaults, TheCancelCommandAtEachKindOfPointKeepsEveryListWholeOrAsItWas
     int finished;        // outputs complete before it
   } points[] = {
       {"Cancel during the walk", "", 0},
-      {"Cancel during the sort", std::string(listing::kSortingStatus), 0},
+      {"Cancel during the sort", std::string(run::kSortingStatus), 0},
       {"Cancel while writing .lst", base + ".lst" + kWriting[0], 0},
       {"Cancel while writing .htm", base + ".htm" + kWriting[1], 1},
       {"Cancel while writing .txt", base + ".txt" + kWriting[2], 2},
@@ -65,28 +65,28 @@ TEST(WindowFaults, TheCancelCommandAtEachKindOfPointKeepsEveryListWholeOrAsItWas
                   tree.Root());
     FakeWindow window;
     Fill(window, tree, base);
-    window::RunController run(window);
+    run::RunController run(window.inputs, window, test::kRootCollation);
     if (p.status.empty()) {
       window.At(3, [&] { run.ExitOrCancel(); });
     } else {
       window.onStatus = [&] {
-        if (window.status == p.status && run.State() == window::RunState::Running) run.ExitOrCancel();
+        if (window.status == p.status && run.State() == run::RunState::Running) run.ExitOrCancel();
       };
     }
     Written written;
     for (int k = 0; k < p.finished; ++k) written[kOutputs[k]] = control[kOutputs[k]];
     const Snapshot before = TakeSnapshot(tree.Path("out"));
-    const window::RunOutcome outcome = run.Start();
+    const run::RunOutcome outcome = run.Start();
     const Verdict kept = NothingLost(before, TakeSnapshot(tree.Path("out")), written);
-    row.Said(std::string(outcome == window::RunOutcome::Cancelled ? "cancelled" : "not cancelled") + ", " +
+    row.Said(std::string(outcome == run::RunOutcome::Cancelled ? "cancelled" : "not cancelled") + ", " +
              (window.messages.empty() ? std::string("no message") : window.messages.back()) + ", " +
-             (run.State() == window::RunState::Idle ? "Idle" : "not Idle"));
+             (run.State() == run::RunState::Idle ? "Idle" : "not Idle"));
     row.Kept(kept.summary);
-    EXPECT_EQ(outcome, window::RunOutcome::Cancelled);
+    EXPECT_EQ(outcome, run::RunOutcome::Cancelled);
     EXPECT_EQ(window.messages, std::vector<std::string>{});
-    EXPECT_EQ(run.State(), window::RunState::Idle);
-    EXPECT_EQ(window.endCaption, window::kCaptionExit);
-    EXPECT_EQ(window.pointer, window::Pointer::Default);
+    EXPECT_EQ(run.State(), run::RunState::Idle);
+    EXPECT_EQ(window.endCaption, run::kCaptionExit);
+    EXPECT_EQ(window.pointer, run::Pointer::Default);
     EXPECT_EQ(window.status, "");
     EXPECT_TRUE(kept.ok) << kept.summary;
   }

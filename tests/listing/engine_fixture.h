@@ -15,6 +15,9 @@ namespace trevik::listing {
 
 using Strings = std::vector<std::string>;
 
+using test::kSearchingSuffix;
+using test::kSortingStatus;
+
 inline std::string Searching(const std::string& path, std::string_view pattern) {
   return path + std::string(pattern) + std::string(kSearchingSuffix);
 }
@@ -34,7 +37,7 @@ protected:
   Strings List() { return engine.Entries().ToVector(); }
   Strings Run(std::string_view pattern = "*.*", Recurse recurse = Recurse::Yes) {
     options.recurse = recurse;
-    engine.MakeList(tree.Root(), pattern, options);
+    test::MakeList(engine, host, tree.Root(), pattern, options);
     return List();
   }
   void CancelAt(long n) {
@@ -44,7 +47,7 @@ protected:
   ListingOptions options;
   test::TempTree tree;
   test::RecordingHost host;
-  ListingEngine engine{host};
+  ListingEngine engine{host, test::kRootSort};
 };
 
 } // namespace trevik::listing

@@ -101,7 +101,8 @@ class SeveralRootsTest : public EngineTest {
 protected:
   Strings RunRoots(const Strings& roots, std::string_view pattern = "*.txt") {
     options.recurse = Recurse::Yes;
-    engine.MakeList(roots, pattern, options);
+    engine.Walk(roots, pattern, options);
+    engine.AssembleList(host.Kind());
     return List();
   }
 };
@@ -126,7 +127,7 @@ TEST_F(SeveralRootsTest, SortingSortsEachRootsPartAndKeepsTheRootsOrder) {
   options.relativeNames = true;
   options.sortList = true;
   EXPECT_THAT(RunRoots(roots), ElementsAre("a.txt", "b.txt", Native("B/x.txt"), "A.txt", "c.txt"));
-  EXPECT_EQ(host.sortBox.Count(), 0u);
+  EXPECT_EQ(engine.SortBox().Count(), 0u);
 
   host.folderOnly = true;
   EXPECT_THAT(RunRoots(roots, "*"), ElementsAre(tree.Path("two/"), tree.Path("two/B/"), tree.Path("one/")));

@@ -156,11 +156,11 @@ TEST_F(EngineTest, UnreadableSubFolderIsSilentButNamed) {
   const std::optional<std::string> result = test::RunUnprivileged(
       [&] {
         test::RecordingHost childHost;
-        ListingEngine childEngine(childHost);
+        ListingEngine childEngine(childHost, test::kRootSort);
         ListingOptions childOptions;
         childOptions.recurse = Recurse::Yes;
         childOptions.relativeNames = true;
-        childEngine.MakeList(root, "*.*", childOptions);
+        test::MakeList(childEngine, childHost, root, "*.*", childOptions);
         std::string out;
         for (const std::string& entry : childEngine.Entries().ToVector()) out += "entry\t" + entry + "\n";
         for (const UnreadableFolder& folder : childEngine.UnreadableFolders())
@@ -280,7 +280,7 @@ TEST_F(EngineTest, ATreeOfLinksIsWalkedOncePerPathUnlessLinksAreOnlyListed) {
     options.folderLinks = c.links;
     options.recurse = Recurse::Yes;
     host.statusLog.clear();
-    engine.MakeList(tree.Path("0/"), "f.txt", options);
+    test::MakeList(engine, host, tree.Path("0/"), "f.txt", options);
     EXPECT_EQ(host.statusLog.size(), c.folders);
     EXPECT_EQ(List().size(), c.folders);
     EXPECT_EQ(engine.UnreadableFolders().size(), 0u);

@@ -90,7 +90,7 @@ TEST(ParallelWalkTest, FolderThatVanishesMidWalkIsNamedOrListedAsReadAndNothingE
       tree.File("in/also/x.txt");
       tree.File("in/stays/kept.txt");
       tree.File("after/z.txt");
-      const std::string searchingIn = tree.Path("in/") + "*.*" + std::string(kSearchingSuffix);
+      const std::string searchingIn = tree.Path("in/") + "*.*" + std::string(test::kSearchingSuffix);
       WalkSetup run;
       run.options.recurse = Recurse::Yes;
       run.options.relativeNames = true;

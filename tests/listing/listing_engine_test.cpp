@@ -126,7 +126,7 @@ TEST_F(EngineTest, SortedEntriesFollowTheCaseBlindCollationAndLeaveTheBoxEmpty) 
   // Byte order would put "B.txt" and "D/e.txt" first.
   EXPECT_THAT(Run("*.txt"), ElementsAre("a.txt", "B.txt", "c.txt", Native("D/e.txt")));
   EXPECT_EQ(host.status, kSortingStatus);
-  EXPECT_EQ(host.sortBox.Count(), 0u);
+  EXPECT_EQ(engine.SortBox().Count(), 0u);
 }
 
 TEST_F(EngineTest, FolderOnlyWithSortingSortsTheFolderList) {
@@ -139,7 +139,7 @@ TEST_F(EngineTest, FolderOnlyWithSortingSortsTheFolderList) {
   const std::string& root = tree.Root();
   EXPECT_THAT(Run(), ElementsAre(root, tree.Path("a/"), tree.Path("B/"), tree.Path("c/")));
   EXPECT_EQ(host.status, kSortingStatus);
-  EXPECT_EQ(host.sortBox.Count(), 0u);
+  EXPECT_EQ(engine.SortBox().Count(), 0u);
 }
 
 // One turn per visited folder (right after its searching text), one per
@@ -215,7 +215,7 @@ TEST_F(EngineTest, CancelDuringASortedWalkStopsAtTheNextTestAndSortsWhatWasColle
         host.statusLog.end();
     EXPECT_EQ(subSearched, k.subSearched);
     EXPECT_EQ(engine.Cancelled(), k.cancelAt > 0);
-    EXPECT_EQ(host.sortBox.Count(), 0u);
+    EXPECT_EQ(engine.SortBox().Count(), 0u);
   }
 }
 
@@ -248,32 +248,26 @@ TEST_F(EngineTest, NextRunStartsFromAFreshState) {
   other.File("b.txt");
   host.folderOnly = true;
   options.recurse = Recurse::Yes;
-  engine.MakeList(tree.Path("missing/"), "*.*", options);
+  test::MakeList(engine, host, tree.Path("missing/"), "*.*", options);
   ASSERT_EQ(engine.UnreadableFolders().size(), 1u);
   ASSERT_EQ(Run().size(), 2u);
 
   CancelAt(host.eventCalls + 1);
   host.folderOnly = false;
-  engine.MakeList(other.Root(), "*.*", options);
+  test::MakeList(engine, host, other.Root(), "*.*", options);
   EXPECT_TRUE(engine.Cancelled());
   EXPECT_TRUE(engine.Entries().empty());
 
   // Nothing of the runs before shows: not the cancel, not the recorded
   // folders, not the unreadable folder, not the longer root.
   options.relativeNames = true;
-  engine.MakeList(other.Root(), "*.*", options);
+  test::MakeList(engine, host, other.Root(), "*.*", options);
   EXPECT_FALSE(engine.Cancelled());
   EXPECT_THAT(List(), ElementsAre("b.txt"));
   EXPECT_TRUE(engine.UnreadableFolders().empty());
   host.folderOnly = true;
-  engine.MakeList(other.Root(), "*.*", options);
+  test::MakeList(engine, host, other.Root(), "*.*", options);
   EXPECT_THAT(List(), ElementsAre(other.Root()));
-}
-
-TEST_F(EngineTest, CancelListingClearsTheStatusSetsTheFlagAndRestoresThePointer) {
-  engine.CancelListing();
-  EXPECT_TRUE(engine.Cancelled());
-  EXPECT_THAT(host.journal, ElementsAre("status:", "pointer"));
 }
 
 // What a front end is told of where a run stood, for a message when memory
@@ -307,7 +301,7 @@ TEST_F(EngineTest, RunningOutOfMemoryLeavesTheWalkWhereItStoodForReleaseToFree) 
     local.File("sub/b.txt");
     local.File("sub/c.txt");
     test::RecordingHost failing;
-    ListingEngine walk(failing);
+    ListingEngine walk(failing, test::kRootSort);
     // Turns: the root, a.txt, the descent, sub/ itself, its first entry, then
     // its second, before which the first has been collected.
     failing.onEveryEvent = [&] {
@@ -316,20 +310,20 @@ TEST_F(EngineTest, RunningOutOfMemoryLeavesTheWalkWhereItStoodForReleaseToFree) 
     ListingOptions run;
     run.recurse = Recurse::Yes;
     run.sortList = sorted;
-    EXPECT_THROW(walk.MakeList(local.Root(), "*.txt", run), std::bad_alloc);
+    EXPECT_THROW(test::MakeList(walk, failing, local.Root(), "*.txt", run), std::bad_alloc);
     EXPECT_EQ(walk.Step(), EngineStep::Walking);
     EXPECT_EQ(walk.CurrentFolder(), local.Path("sub/"));
-    EXPECT_EQ(walk.Entries().size() + failing.sortBox.Count(), 2u);  // a.txt and one of sub/
+    EXPECT_EQ(walk.Entries().size() + walk.SortBox().Count(), 2u);  // a.txt and one of sub/
     walk.Release();
     EXPECT_EQ(walk.Entries().size(), 0u);
-    EXPECT_EQ(failing.sortBox.Count(), 0u);
+    EXPECT_EQ(walk.SortBox().Count(), 0u);
   }
 }
 
 TEST_F(EngineTest, UnopenableFolderYieldsNothingAndIsNamed) {
   const std::string missing = tree.Path("missing/");
   options.recurse = Recurse::Yes;
-  engine.MakeList(missing, "*.*", options);
+  test::MakeList(engine, host, missing, "*.*", options);
   EXPECT_THAT(List(), ElementsAre());
   ASSERT_EQ(engine.UnreadableFolders().size(), 1u);
   EXPECT_EQ(engine.UnreadableFolders()[0].path, missing);

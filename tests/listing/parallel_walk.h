@@ -19,7 +19,7 @@ using Strings = std::vector<std::string>;
 struct Seen {
   Strings entries;
   Strings unreadable;
-  Strings journal;  // status texts, pointer resets and turns to events, in order
+  Strings journal;  // status texts and turns to events, in order
 };
 
 struct WalkSetup {
@@ -33,11 +33,11 @@ struct WalkSetup {
 inline Seen Walk(const std::string& root, const WalkSetup& run, unsigned threads) {
   test::RecordingHost host;
   host.folderOnly = run.folderOnly;
-  ListingEngine engine(host);
+  ListingEngine engine(host, test::kRootSort);
   if (run.script) run.script(host, engine);
   ListingOptions options = run.options;
   options.readThreads = threads;
-  engine.MakeList(root, run.pattern, options);
+  test::MakeList(engine, host, root, run.pattern, options);
   Seen seen{engine.Entries().ToVector(), {}, host.journal};
   for (const UnreadableFolder& f : engine.UnreadableFolders()) seen.unreadable.push_back(f.path + ": " + f.reason);
   return seen;

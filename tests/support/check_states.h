@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "window/window_ops.h"
+#include "window/control_id.h"
 
 namespace trevik::test {
 

@@ -10,13 +10,8 @@ using window::TextBox;
 
 FakeWindow::FakeWindow() {
   // As the real windows build theirs: from the form.
-  for (TextBox box : {TextBox::txtTarget, TextBox::txtSavePath, TextBox::txtType, TextBox::txtAddText,
-                      TextBox::txtChangeMark})
-    texts[box] = std::string(window::Control(window::ControlOf(box)).text);
-  for (CheckBox box : {CheckBox::chkSubFolda, CheckBox::chkFile, CheckBox::chkSoat, CheckBox::chkFoldaList,
-                       CheckBox::chkChangeMark, CheckBox::chkCreateFile0, CheckBox::chkCreateFile1,
-                       CheckBox::chkCreateFile2})
-    values[box] = window::Control(window::ControlOf(box)).value;
+  for (TextBox box : window::kTextBoxes) texts[box] = std::string(window::Control(window::ControlOf(box)).text);
+  for (CheckBox box : window::kCheckBoxes) values[box] = window::Control(window::ControlOf(box)).value;
   endCaption = std::string(window::Control(window::ControlId::comEnd).caption);
 }
 
@@ -39,14 +34,14 @@ void FakeWindow::SetStatus(std::string_view names, std::string_view words) {
   if (onStatus) onStatus();
 }
 
-void FakeWindow::SetPointer(window::Pointer p) {
+void FakeWindow::SetPointer(run::Pointer p) {
   pointer = p;
   pointerLog.push_back(p);
-  journal.push_back(p == window::Pointer::Busy ? "pointer busy" : "pointer default");
+  journal.push_back(p == run::Pointer::Busy ? "pointer busy" : "pointer default");
 }
 
-void FakeWindow::ShowMessage(const window::Message& message) {
-  messages.push_back(window::BoxText(message, window::TextForm::Names));
+void FakeWindow::ShowMessage(const run::Message& message) {
+  messages.push_back(run::BoxText(message, run::TextForm::Names));
   messageKinds.push_back(message.kind);
   messageLog.push_back(message);
   journal.push_back("message " + messages.back());

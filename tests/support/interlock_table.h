@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "support/check_states.h"
-#include "window/window_ops.h"
+#include "window/control_id.h"
 
 namespace trevik::test {
 

@@ -36,7 +36,9 @@ std::string UseLocale(LocaleGuard& guard, const TempTree& tree, const std::strin
   const std::string made = language + "." + charset;
   const std::string command = "localedef -i " + language + " -f " + charset + " '" + tree.Path(made) + "' >/dev/null 2>&1";
   const int status = std::system(command.c_str());
-  if (status != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  // Exit status 1 is a warning, and the locale is made: glibc warns that
+  // Shift_JIS is not ASCII compatible. Whether it can be taken decides below.
+  if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) {
     *why = "no " + language + " locale in " + charset + " is installed (locale -a) and localedef could not make one";
     return std::string();
   }

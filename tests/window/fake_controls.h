@@ -20,13 +20,13 @@ class FakeControls : public window::WindowControls {
 public:
   FakeControls() {
     // As the real windows build theirs: from the form.
-    for (window::CheckBox box : {window::CheckBox::chkSubFolda, window::CheckBox::chkFile, window::CheckBox::chkSoat,
-                                 window::CheckBox::chkFoldaList, window::CheckBox::chkChangeMark,
-                                 window::CheckBox::chkCreateFile0, window::CheckBox::chkCreateFile1,
-                                 window::CheckBox::chkCreateFile2})
-      values[box] = window::Control(window::ControlOf(box)).value;
+    for (window::CheckBox box : window::kCheckBoxes) values[box] = window::Control(window::ControlOf(box)).value;
   }
 
+  std::string Text(window::TextBox box) override {
+    const auto text = texts.find(box);
+    return text == texts.end() ? std::string() : text->second;
+  }
   window::CheckState Value(window::CheckBox box) override { return values.at(box); }
   void SetValue(window::CheckBox box, window::CheckState value) override {
     // Journalled as 0, 1, 2: unchecked, checked, grayed.

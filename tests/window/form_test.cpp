@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
+
+#include "run/words.h"
+#include "support/temp_tree.h"
 
 namespace trevik::window {
 namespace {
@@ -96,6 +100,45 @@ TEST(Form, CaptionsHoldTheirDistinctiveCharacters) {
     EXPECT_EQ(Control(label).caption.substr(0, 3), "\xE2\x97\x8F");
   }
   EXPECT_EQ(Control(ControlId::chkCreateFile0).caption, ".\xEF\xBC\xAC\xEF\xBC\xB3\xEF\xBC\xB4");
+}
+
+// README's window section quotes the meaning column; a row there that no
+// longer says what the form says would mislead whoever reads it.
+TEST(Form, TheReadmeQuotesTheMeaningOfEachControlItNames) {
+  const std::string readme = test::ReadFileBytes(std::string(TREVIK_TEST_DATA_DIR) + "/../../README.md");
+  const std::size_t table = readme.find("| control | meaning |");
+  ASSERT_NE(table, std::string::npos);
+  int quoted = 0;
+  for (std::size_t at = readme.find('\n', table) + 1; at < readme.size() && readme[at] == '|';) {
+    const std::size_t end = readme.find('\n', at);
+    const std::string row = readme.substr(at, end - at);
+    at = end == std::string::npos ? readme.size() : end + 1;
+    if (row.rfind("| `", 0) != 0) continue;  // the rule under the heading
+    const std::size_t nameEnd = row.find("` | ");
+    ASSERT_NE(nameEnd, std::string::npos) << row;
+    const std::string name = row.substr(3, nameEnd - 3);
+    const std::string meaning = row.substr(nameEnd + 4, row.size() - (nameEnd + 4) - 2);
+    SCOPED_TRACE(name);
+    const std::optional<ControlId> id = FindControl(name);
+    ASSERT_TRUE(id.has_value());
+    EXPECT_EQ(meaning, Control(*id).meaning);
+    ++quoted;
+  }
+  EXPECT_GT(quoted, 0);
+}
+
+// Every caption is a word of the catalogue, so that what draws the words
+// draws the form.
+TEST(Form, EveryCaptionIsAWordOfTheCatalogue) {
+  std::set<std::string_view> words;
+  for (const run::Word& word : run::kWords) words.insert(word.text);
+  for (const FormControl& row : kForm) {
+    SCOPED_TRACE(std::string(row.name));
+    EXPECT_FALSE(row.meaning.empty());
+    if (!row.caption.empty()) {
+      EXPECT_TRUE(words.contains(row.caption));
+    }
+  }
 }
 
 TEST(Form, NamesAreUniqueAndFoundExactly) {

@@ -59,16 +59,27 @@ TEST(StartupDefaults, AFolderNamedWithoutItsFinalSeparatorGetsOne) {
   }
 }
 
-TEST(StartupDefaults, SavePathIsTheProgramFolderFollowedByTheBaseName) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"/opt/trevik/", "/opt/trevik/Tovmark"},
-      {"/opt/trevik", "/opt/trevik/Tovmark"},
-      {"/", "/Tovmark"},
-      {"", "Tovmark"},
+TEST(StartupDefaults, SavePathIsTheProgramFolderWhereTheUserMayCreateFilesElseTheDocumentsFolder) {
+  struct Case {
+    const char* programFolder;
+    bool takesFiles;
+    const char* documents;
+    const char* expected;
   };
-  for (auto [folder, expected] : cases) {
-    SCOPED_TRACE(folder);
-    EXPECT_EQ(SavePathFor(test::Native(folder)), test::Native(expected));
+  const Case cases[] = {
+      {"/opt/trevik/", true, "/home/u/Documents", "/opt/trevik/Tovmark"},
+      {"/opt/trevik", true, "", "/opt/trevik/Tovmark"},
+      {"/", true, "/home/u", "/Tovmark"},
+      {"/usr/bin/", false, "/home/u/Documents", "/home/u/Documents/Tovmark"},
+      {"/usr/bin/", false, "/home/u/", "/home/u/Tovmark"},
+      {"", true, "/home/u", "/home/u/Tovmark"},
+      {"/usr/bin/", false, "", "Tovmark"},
+      {"", false, "", "Tovmark"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.programFolder) + (c.takesFiles ? " takes files, " : " takes none, ") + c.documents);
+    const SavePathPlaces places{test::Native(c.programFolder), c.takesFiles, test::Native(c.documents)};
+    EXPECT_EQ(SavePathFor(places), test::Native(c.expected));
   }
 }
 

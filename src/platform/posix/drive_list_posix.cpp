@@ -118,17 +118,25 @@ bool ReadWhole(const char* path, std::string& text, std::string& error) {
     error = std::string(path) + ": " + std::strerror(errno);
     return false;
   }
+  // /proc hands out a few lines per read: the chunk is filled before it is
+  // appended. Reading at a length known only at run time into a chunk of
+  // known size is a read that _FORTIFY_SOURCE=3 checks.
   std::array<char, 16384> buffer{};
+  std::size_t filled = 0;
   for (;;) {
-    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-    if (got == 0) break;
+    const ssize_t got = ::read(fd, buffer.data() + filled, buffer.size() - filled);
     if (got < 0) {
       if (errno == EINTR) continue;
       error = std::string(path) + ": " + std::strerror(errno);
       ::close(fd);
       return false;
     }
-    text.append(buffer.data(), static_cast<std::size_t>(got));
+    filled += static_cast<std::size_t>(got);
+    if (got == 0 || filled == buffer.size()) {
+      text.append(buffer.data(), filled);
+      filled = 0;
+    }
+    if (got == 0) break;
   }
   ::close(fd);
   return true;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <memory>
+#include <new>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -223,6 +224,9 @@ void FolderReader::Impl::Examine(Hint hint) const {
 void FolderReader::Impl::Open(int at, const char* path) {
   const int fd = ::openat(at, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
+    // Memory that ran out is the run's out-of-memory, not a folder that
+    // cannot be read.
+    if (errno == ENOMEM) throw std::bad_alloc();
     outOfDescriptors = errno == EMFILE || errno == ENFILE;
     error = std::strerror(errno);
     return;
@@ -240,6 +244,7 @@ void FolderReader::Impl::Open(int at, const char* path) {
   int failure = 0;
   dir = Directory::Open(fd, &failure);
   if (dir == nullptr) {
+    if (failure == ENOMEM) throw std::bad_alloc();
     outOfDescriptors = failure == EMFILE || failure == ENFILE;
     error = std::strerror(failure);
   }
@@ -295,6 +300,7 @@ bool FolderReader::Next() {
   if (d.dir == nullptr || !d.error.empty()) return false;
   int failure = 0;
   if (!d.dir->Read(&d.entryName, &d.entryType, &failure)) {
+    if (failure == ENOMEM) throw std::bad_alloc();
     if (failure != 0) d.error = std::strerror(failure);
     return false;
   }

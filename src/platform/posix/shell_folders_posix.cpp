@@ -84,17 +84,23 @@ std::optional<std::string> UserDirOnLine(std::string_view line, std::string_view
   return folder;
 }
 
-std::string DesktopFolder() {
+// The folder user-dirs.dirs names for `key` at this moment (its last line
+// for that key), or nothing.
+std::optional<std::string> UserDir(std::string_view key, const std::string& home) {
   // Read here at every call rather than through GLib, which keeps the last
-  // value it saw once the file is gone or no longer names a desktop.
-  const std::string home = HomeFolder();
-  std::optional<std::string> desktop;
+  // value it saw once the file is gone or no longer names the folder.
+  std::optional<std::string> found;
   std::ifstream userDirs(JoinFolder(XdgBaseFolder("XDG_CONFIG_HOME", ".config"), "user-dirs.dirs"));
-  // swallowed: a missing or unreadable file names no desktop, and the
-  // default below is what the format says to use then.
+  // swallowed: a missing or unreadable file names no folder, and each
+  // caller's default is what the format says to use then.
   for (std::string line; userDirs && std::getline(userDirs, line);)
-    if (auto folder = UserDirOnLine(line, "XDG_DESKTOP_DIR", home)) desktop = std::move(folder);
-  if (desktop) return *desktop;
+    if (auto folder = UserDirOnLine(line, key, home)) found = std::move(folder);
+  return found;
+}
+
+std::string DesktopFolder() {
+  const std::string home = HomeFolder();
+  if (std::optional<std::string> desktop = UserDir("XDG_DESKTOP_DIR", home)) return *desktop;
   return JoinFolder(home, "Desktop");
 }
 
@@ -115,6 +121,17 @@ std::string SpecialFolderPath(int csidl) {
   std::string folder = KnownFolder(csidl);
   if (folder.empty() || !IsFolder(folder)) return {};
   return folder;
+}
+
+std::string DocumentsFolder() {
+  const std::string home = HomeFolder();
+  // A named folder that is gone falls back to the home folder, as the XDG
+  // rule does for one that is not configured: a start-up default must lead
+  // somewhere that exists.
+  if (std::optional<std::string> documents = UserDir("XDG_DOCUMENTS_DIR", home); documents && IsFolder(*documents))
+    return *documents;
+  if (home.empty() || !IsFolder(home)) return {};
+  return home;
 }
 
 std::string WindowsDirectory() { return {}; }

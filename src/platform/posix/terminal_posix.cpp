@@ -69,26 +69,22 @@ bool KeepStandardStreamsOpen() {
 }
 
 void WriteStderr(std::string_view bytes) {
-  // Set once a write had to wait until a signal cut it short (a terminal held
-  // by Ctrl-S, a pipe that nobody reads): from then on no write waits, so the
-  // interrupt that came can still end the run. Only the one thread writes.
-  static bool stuck = false;
   // What a pipe that polls writable takes without waiting (PIPE_BUF).
   constexpr std::size_t kChunkWhenStuck = 512;
   std::size_t done = 0;
   while (done < bytes.size()) {
     std::size_t chunk = bytes.size() - done;
-    if (stuck) {
+    // Once an interrupt has come, no write waits, so that it can still end
+    // the run. Asked right before each write: a signal that came while the
+    // run was elsewhere cannot cut short a write that has not begun.
+    if (interrupt_counts::AnyArrived()) {
       pollfd ready{STDERR_FILENO, POLLOUT, 0};
       // swallowed: standard error still takes nothing; the rest is dropped.
       if (::poll(&ready, 1, 0) != 1 || (ready.revents & POLLOUT) == 0) return;
       chunk = std::min(chunk, kChunkWhenStuck);
     }
     const ssize_t n = ::write(STDERR_FILENO, bytes.data() + done, chunk);
-    if (n < 0 && errno == EINTR) {
-      stuck = true;
-      continue;
-    }
+    if (n < 0 && errno == EINTR) continue;
     // swallowed: standard error that cannot be written (EPIPE from a reader
     // that went away, EIO from a terminal that hung up, EBADF, ENOSPC) has no
     // one left to tell; the run goes on and its exit status still speaks.
@@ -102,6 +98,13 @@ bool StdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 StdoutWrite WriteStdoutBytes(std::string_view bytes, std::string* reason) {
   std::size_t done = 0;
   while (done < bytes.size()) {
+    // The list waits for its reader as long as it takes, but not past an
+    // interrupt: one that came before this write is seen here, one that
+    // comes during it cuts it short.
+    if (interrupt_counts::AnyArrived()) {
+      if (reason != nullptr) *reason = std::strerror(EINTR);
+      return StdoutWrite::Interrupted;
+    }
     const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {

@@ -1,4 +1,4 @@
-// The calling thread's times from the scheduler's account in /proc, or its CPU-time clock.
+// The calling thread's times: its CPU-time clock, and the scheduler's account in /proc of its waits for a core.
 #include "platform/thread_clock.h"
 
 #include <fcntl.h>
@@ -11,28 +11,27 @@ namespace trevik::platform {
 
 ThreadTimes CurrentThreadTimes() {
   ThreadTimes times;
-  // "running waiting timeslices", in nanoseconds, where the kernel keeps
-  // scheduler statistics.
-  const int fd = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    char text[96];
-    const ssize_t n = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
-    unsigned long long running = 0, waiting = 0;
-    if (n > 0) {
-      text[n] = '\0';
-      if (std::sscanf(text, "%llu %llu", &running, &waiting) == 2) {
-        times.running = running;
-        times.waitingForCore = waiting;
-        return times;
-      }
-    }
-  }
+  // The CPU-time clock counts up to now; the scheduler's own sum of running
+  // time moves only when the thread leaves its core or at a tick, so a short
+  // stretch would seem to have run not at all.
   timespec t{};
   // swallowed: a thread clock that cannot be read counts as no time, which
   // only makes the thread look as if it waited.
-  if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return times;
-  times.running = static_cast<std::uint64_t>(t.tv_sec) * 1000000000u + static_cast<std::uint64_t>(t.tv_nsec);
+  if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0)
+    times.running = static_cast<std::uint64_t>(t.tv_sec) * 1000000000u + static_cast<std::uint64_t>(t.tv_nsec);
+  // "running waiting timeslices", in nanoseconds, where the kernel keeps
+  // scheduler statistics; the wait for a core is counted when the thread
+  // gets one, which is when it matters here.
+  const int fd = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return times;  // swallowed: without it, no wait for a core is known
+  char text[96];
+  const ssize_t n = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  unsigned long long running = 0, waiting = 0;
+  if (n > 0) {
+    text[n] = '\0';
+    if (std::sscanf(text, "%llu %llu", &running, &waiting) == 2) times.waitingForCore = waiting;
+  }
   return times;
 }
 

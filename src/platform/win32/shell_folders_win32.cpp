@@ -2,8 +2,10 @@
 #include "platform/shell_folders.h"
 
 #include <windows.h>
+#include <knownfolders.h>
 #include <shlobj.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "platform/path_kind.h"
@@ -43,6 +45,21 @@ std::string SpecialFolderPath(int csidl) {
   std::string folder = win32::Utf8FromWide(buffer.data());
   if (folder.empty() || !IsFolder(folder)) return {};
   return folder;
+}
+
+std::string DocumentsFolder() {
+  PWSTR path = nullptr;
+  // The known folder follows a Documents that the user moved elsewhere.
+  const HRESULT result = ::SHGetKnownFolderPath(FOLDERID_Documents, KF_FLAG_DEFAULT, nullptr, &path);
+  std::string folder = SUCCEEDED(result) && path != nullptr ? win32::Utf8FromWide(path) : std::string();
+  // The shell allocates the path even when the call fails; it is ours to free.
+  ::CoTaskMemFree(path);
+  if (!folder.empty() && IsFolder(folder)) return folder;
+  if (const wchar_t* profile = ::_wgetenv(L"USERPROFILE"); profile != nullptr && profile[0] != L'\0') {
+    folder = win32::Utf8FromWide(profile);
+    if (IsFolder(folder)) return folder;
+  }
+  return {};
 }
 
 std::string WindowsDirectory() {

@@ -65,13 +65,14 @@ std::vector<std::string> DraggedItems(const QMimeData& data) {
 FrmMain::FrmMain(FrmMainOptions options)
     : QWidget(nullptr),
       options_(std::move(options)),
-      controller_(*this),
+      inputs_(*this),
+      controller_(inputs_, *this),
       interlocks_(*this),
       picker_(*this, options_.specialFolders ? *options_.specialFolders : PathHelperFolders()),
       pumpGate_(options_.pumpInterval) {
   InitTrevikResources();
   setObjectName("frmMain");
-  setWindowTitle(ToQString(kWindowTitle));
+  setWindowTitle(ToQString(run::kWindowTitle));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setWindowIcon(QIcon(":/trevik/trevik.xpm"));
@@ -120,7 +121,7 @@ QWidget* FrmMain::MakeControl(const FormControl& row, QWidget* parent) {
     case ControlKind::DriveList: return new DriveList(parent);
     case ControlKind::FolderList: return new FolderList(parent);
     case ControlKind::SortedListBox: {
-      // The sort box itself is list1_; this stand-in only holds List1's place.
+      // The run's engine sorts; this stand-in only holds List1's place.
       auto* stand_in = new QWidget(parent);
       stand_in->setFocusPolicy(Qt::NoFocus);
       return stand_in;
@@ -202,7 +203,7 @@ void FrmMain::ConnectHandlers() {
   connect(comStart_, &QPushButton::clicked, this, [this] {
     // swallowed: every outcome has been shown to the user by the controller
     // already (message box or quiet cancel); a nested Start is ignored.
-    const RunOutcome ignoredOutcome = controller_.Start();
+    const run::RunOutcome ignoredOutcome = controller_.Start();
     (void)ignoredOutcome;
     FlushStatus();
   });
@@ -220,8 +221,7 @@ void FrmMain::Load() {
   SetOuterWidth(kCollapsedWidth);
   show();
   PutName(txtTarget_, TargetFromCommandLine(options_.commandLine));
-  std::string whyNoFolder;
-  PutName(txtSavePath_, SavePathFor(platform::ProgramFolder(&whyNoFolder)));
+  PutName(txtSavePath_, SavePathFor(SavePathPlacesNow()));
   // A clipboard holding no text (a picture, or nothing) gives the empty string.
   txtAddText_->setText(QGuiApplication::clipboard()->text());
   for (std::string_view item : kComboItems) combo1_->addItem(ToQString(item));
@@ -357,19 +357,19 @@ void FrmMain::SetEndCaption(std::string_view caption) { comEnd_->setText(ToQStri
 void FrmMain::SetStatus(std::string_view names, std::string_view words) { status_.Set(names, words); }
 
 void FrmMain::FlushStatus() {
-  if (const std::optional<std::string> text = status_.Take()) lblStatus_->SetFullText(ToQString(*text));
+  if (const std::optional<std::string> text = status_.Take(run::TextForm::Display)) lblStatus_->SetFullText(ToQString(*text));
 }
 
-void FrmMain::SetPointer(Pointer pointer) {
-  if (pointer == Pointer::Busy)
+void FrmMain::SetPointer(run::Pointer pointer) {
+  if (pointer == run::Pointer::Busy)
     setCursor(Qt::BusyCursor);
   else
     unsetCursor();
 }
 
-void FrmMain::ShowMessage(const Message& message) {
+void FrmMain::ShowMessage(const run::Message& message) {
   FlushStatus();
-  QMessageBox box(QMessageBox::NoIcon, ToQString(kWindowTitle), ToQString(BoxText(message, TextForm::Display)), QMessageBox::Ok, this);
+  QMessageBox box(QMessageBox::NoIcon, ToQString(run::kWindowTitle), ToQString(run::BoxText(message, run::TextForm::Display)), QMessageBox::Ok, this);
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();

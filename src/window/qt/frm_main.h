@@ -8,15 +8,15 @@
 #include <map>
 #include <string>
 
-#include "listing/sort_box.h"
-#include "window/event_pacing.h"
+#include "run/event_pacing.h"
+#include "run/run_controller.h"
+#include "run/run_view.h"
 #include "window/folder_drop.h"
 #include "window/folder_picker.h"
 #include "window/form.h"
+#include "window/form_inputs.h"
 #include "window/option_interlocks.h"
-#include "window/run_controller.h"
 #include "window/window_controls.h"
-#include "window/window_ops.h"
 
 class QComboBox;
 class QLabel;
@@ -43,14 +43,15 @@ struct FrmMainOptions {
 
 /// The window: every control with its name as objectName, the start-up
 /// defaults, the option interlocks, the folder picker and the run controller,
-/// which it drives through the window operations it implements.
+/// which reads its inputs from the window's fields and shows itself in the
+/// window (the run's view).
 ///
 /// Outer widths are in twips: an outer width W gives a client area
 /// (W - 120) / 15 logical pixels wide; the client area is 395 pixels high.
 /// The window is centred, frame included, when first shown (again once the
 /// window manager's frame is known), and a wider window moves left just
 /// enough to stay on screen. The status line lblStatus is a StatusLabel.
-class FrmMain : public QWidget, public WindowOps, public WindowControls {
+class FrmMain : public QWidget, public run::RunView, public WindowControls {
   Q_OBJECT
 public:
   explicit FrmMain(FrmMainOptions options);
@@ -61,22 +62,22 @@ public:
   /// the drive and folder lists on the current folder, focus on comPathAdd.
   void Load();
 
-  RunController& Controller() { return controller_; }
+  run::RunController& Controller() { return controller_; }
   FolderPicker& Picker() { return picker_; }
   /// True once the program has been ended (the window closes then).
   bool Ended() const { return ended_; }
 
-  // WindowOps and WindowControls.
+  // run::RunView
+  void SetEndCaption(std::string_view caption) override;
+  void SetStatus(std::string_view names, std::string_view words) override;
+  void SetPointer(run::Pointer pointer) override;
+  void ShowMessage(const run::Message& message) override;
+  void ProcessEvents() override;
+  void EndProgram() override;
+  // WindowControls
   std::string Text(TextBox box) override;
   CheckState Value(CheckBox box) override;
   void SetValue(CheckBox box, CheckState value) override;
-  void SetEndCaption(std::string_view caption) override;
-  void SetStatus(std::string_view names, std::string_view words) override;
-  void SetPointer(Pointer pointer) override;
-  void ShowMessage(const Message& message) override;
-  void ProcessEvents() override;
-  void EndProgram() override;
-  listing::SortBox& SortBox() override { return list1_; }
   void SetText(TextBox box, std::string_view text) override;
   void EnableChangeMark(Enabled enabled) override;
   void SetOuterWidth(int twips) override;
@@ -120,8 +121,8 @@ private:
   }
 
   FrmMainOptions options_;
-  listing::SortBox list1_;
-  RunController controller_;
+  FormInputs inputs_;
+  run::RunController controller_;
   OptionInterlocks interlocks_;
   FolderPicker picker_;
   FolderDrop drop_;
@@ -145,8 +146,8 @@ private:
 
   /// The names the program put into fields that the user has not edited since.
   std::map<const QLineEdit*, std::string> putNames_;
-  PendingStatus status_;
-  PumpGate pumpGate_;
+  run::PendingStatus status_;
+  run::PumpGate pumpGate_;
   bool ended_ = false;
   bool inCloseEvent_ = false;
   bool shownBefore_ = false;

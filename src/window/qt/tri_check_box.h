@@ -3,7 +3,7 @@
 
 #include <QCheckBox>
 
-#include "window/window_ops.h"
+#include "window/control_id.h"
 
 namespace trevik::window::qt {
 

@@ -5,10 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "listing/listing_engine.h"
-#include "window/folder_picker.h"
-#include "window/form.h"
-#include "window/run_controller.h"
+#include "window/shown_words.h"
 #include "window/win32/win32_text.h"
 
 namespace trevik::window::win32 {
@@ -16,20 +13,6 @@ namespace trevik::window::win32 {
 namespace {
 
 constexpr int kPoints = 9;
-
-// Every character the window itself ever shows; names come from the user
-// and cannot be foreseen.
-std::string AllWords() {
-  std::string words;
-  for (const FormControl& row : kForm) words.append(row.caption).append(row.text);
-  for (std::string_view item : kComboItems) words.append(item);
-  for (std::string_view text : {kMsgBadTarget, kMsgBadSavePath, kMsgTargetUnopenable, kMsgCannotSave,
-                                kMsgOutOfMemory, kMsgCompleted, kCaptionCancel, kStatusConverting,
-                                listing::kSearchingSuffix, listing::kSortingStatus, kStatusWritingLst,
-                                kStatusWritingHtm, kStatusWritingTxt})
-    words.append(text);
-  return words;
-}
 
 std::wstring MessageFace() {
   NONCLIENTMETRICSW metrics{};
@@ -162,7 +145,7 @@ FaceChoice ChoosePathFace(const std::wstring& windowFace) {
 }
 
 FaceChoice ChooseFace() {
-  const std::string words = AllWords();
+  const std::string words = AllShownWords();
   const std::wstring message = MessageFace();
   std::vector<std::wstring> candidates;
   if (!message.empty()) candidates.push_back(message);

@@ -99,7 +99,8 @@ HWND FindControlWindow(HWND frmMain, std::string_view name) {
 
 FrmMain::FrmMain(FrmMainOptions options)
     : options_(std::move(options)),
-      controller_(*this),
+      inputs_(*this),
+      controller_(inputs_, *this),
       interlocks_(*this),
       picker_(*this, options_.specialFolders ? *options_.specialFolders : PathHelperFolders()),
       pumpGate_(options_.pumpInterval) {
@@ -118,7 +119,7 @@ FrmMain::FrmMain(FrmMainOptions options)
     windowClass.lpszClassName = kWindowClass;
     if (!::RegisterClassExW(&windowClass)) throw SystemFailure("RegisterClassExW");
   }
-  const std::wstring title = ToWide(kWindowTitle);
+  const std::wstring title = ToWide(run::kWindowTitle);
   window_ = ::CreateWindowExW(kWindowExStyle, kWindowClass, title.c_str(), kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                               CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
   if (window_ == nullptr) throw SystemFailure("CreateWindowExW");
@@ -522,7 +523,7 @@ void FrmMain::Command(ControlId id, int code) {
         // swallowed: every outcome has been shown to the user by the
         // controller already (message box or quiet cancel); a nested Start
         // is ignored.
-        const RunOutcome ignoredOutcome = controller_.Start();
+        const run::RunOutcome ignoredOutcome = controller_.Start();
         (void)ignoredOutcome;
       }
       FlushStatus();
@@ -566,8 +567,7 @@ void FrmMain::Load() {
   ::ShowWindow(window_, SW_SHOW);
   ::UpdateWindow(window_);
   SetText(TextBox::txtTarget, TargetFromCommandLine(options_.commandLine));
-  std::string whyNoFolder;
-  SetText(TextBox::txtSavePath, SavePathFor(platform::ProgramFolder(&whyNoFolder)));
+  SetText(TextBox::txtSavePath, SavePathFor(SavePathPlacesNow()));
   const std::wstring clipboard = ClipboardText(window_);
   ::SetWindowTextW(ControlWindow(ControlId::txtAddText), clipboard.c_str());
   HWND combo = ControlWindow(ControlId::Combo1);
@@ -668,12 +668,12 @@ void FrmMain::SetEndCaption(std::string_view caption) {
 void FrmMain::SetStatus(std::string_view names, std::string_view words) { status_.Set(names, words); }
 
 void FrmMain::FlushStatus() {
-  if (const std::optional<std::string> text = status_.Take())
+  if (const std::optional<std::string> text = status_.Take(run::TextForm::Display))
     ::SetWindowTextW(ControlWindow(ControlId::lblStatus), ToWide(*text).c_str());
 }
 
-void FrmMain::SetPointer(Pointer pointer) {
-  busy_ = pointer == Pointer::Busy;
+void FrmMain::SetPointer(run::Pointer pointer) {
+  busy_ = pointer == run::Pointer::Busy;
   // At once where the pointer is over the window; elsewhere the next
   // WM_SETCURSOR sets it.
   POINT at{};
@@ -682,10 +682,10 @@ void FrmMain::SetPointer(Pointer pointer) {
     ::SetCursor(::LoadCursorW(nullptr, busy_ ? IDC_APPSTARTING : IDC_ARROW));
 }
 
-void FrmMain::ShowMessage(const Message& message) {
+void FrmMain::ShowMessage(const run::Message& message) {
   FlushStatus();
-  const std::wstring text = ToWide(BoxText(message, TextForm::Display));
-  const std::wstring title = ToWide(kWindowTitle);
+  const std::wstring text = ToWide(run::BoxText(message, run::TextForm::Display));
+  const std::wstring title = ToWide(run::kWindowTitle);
   // In the face of the fields, which holds every word and draws a path's
   // separator as it is; the system's message font may hold no Japanese.
   if (ShowMessageBox(window_, text, title, fonts_.path, dpi_)) return;

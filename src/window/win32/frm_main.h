@@ -10,15 +10,15 @@
 #include <string_view>
 #include <vector>
 
-#include "listing/sort_box.h"
-#include "window/event_pacing.h"
+#include "run/event_pacing.h"
+#include "run/run_controller.h"
+#include "run/run_view.h"
 #include "window/folder_drop.h"
 #include "window/folder_picker.h"
 #include "window/form.h"
+#include "window/form_inputs.h"
 #include "window/option_interlocks.h"
-#include "window/run_controller.h"
 #include "window/window_controls.h"
-#include "window/window_ops.h"
 
 namespace trevik::window::win32 {
 
@@ -50,7 +50,8 @@ inline constexpr int kIconResource = 1;
 
 /// The window: every control of the form as the system's standard control,
 /// the start-up defaults, the option interlocks, the folder picker and the run
-/// controller, which it drives through the window operations it implements.
+/// controller, which reads its inputs from the window's fields and shows
+/// itself in the window (the run's view).
 ///
 /// The controls of Frame1 are the group box's siblings, placed at its origin
 /// plus their place in it, so that one tab order runs through both. Tab and
@@ -67,7 +68,7 @@ inline constexpr int kIconResource = 1;
 /// The window has a fixed border, minimize and close boxes and no maximize
 /// box; it is centred on its monitor's work area when first shown, and a
 /// wider window moves left just enough to stay on it.
-class FrmMain final : public WindowOps, public WindowControls {
+class FrmMain final : public run::RunView, public WindowControls {
 public:
   /// Creates the window, hidden, and every control. Throws
   /// std::runtime_error naming the call that failed when the system gives
@@ -87,7 +88,7 @@ public:
 
   HWND Handle() const { return window_; }
   HWND ControlWindow(ControlId id) const { return controls_[static_cast<std::size_t>(id)]; }
-  RunController& Controller() { return controller_; }
+  run::RunController& Controller() { return controller_; }
   FolderPicker& Picker() { return picker_; }
   FolderList& Dir1() { return *dir1_; }
   /// The drive roots Drive1 shows, in its order.
@@ -105,17 +106,17 @@ public:
   /// True once the program has been ended (the window is hidden then).
   bool Ended() const { return ended_; }
 
-  // WindowOps and WindowControls.
+  // run::RunView
+  void SetEndCaption(std::string_view caption) override;
+  void SetStatus(std::string_view names, std::string_view words) override;
+  void SetPointer(run::Pointer pointer) override;
+  void ShowMessage(const run::Message& message) override;
+  void ProcessEvents() override;
+  void EndProgram() override;
+  // WindowControls
   std::string Text(TextBox box) override;
   CheckState Value(CheckBox box) override;
   void SetValue(CheckBox box, CheckState value) override;
-  void SetEndCaption(std::string_view caption) override;
-  void SetStatus(std::string_view names, std::string_view words) override;
-  void SetPointer(Pointer pointer) override;
-  void ShowMessage(const Message& message) override;
-  void ProcessEvents() override;
-  void EndProgram() override;
-  listing::SortBox& SortBox() override { return sortBox_; }
   void SetText(TextBox box, std::string_view text) override;
   void EnableChangeMark(Enabled enabled) override;
   void SetOuterWidth(int twips) override;
@@ -172,8 +173,8 @@ private:
   SIZE OuterSize(int twips) const;
 
   FrmMainOptions options_;
-  listing::SortBox sortBox_;
-  RunController controller_;
+  FormInputs inputs_;
+  run::RunController controller_;
   OptionInterlocks interlocks_;
   FolderPicker picker_;
   FolderDrop drop_;
@@ -194,8 +195,8 @@ private:
   int outerWidthTwips_ = kOpenWidth;
 
   HWND lastFocus_ = nullptr;  // the control that had the focus when the window went inactive
-  PendingStatus status_;
-  PumpGate pumpGate_;
+  run::PendingStatus status_;
+  run::PumpGate pumpGate_;
   bool busy_ = false;
   bool ended_ = false;
 };

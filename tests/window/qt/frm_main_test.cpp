@@ -14,7 +14,9 @@
 #include <QStorageInfo>
 #include <set>
 
+#include "run/words.h"
 #include "support/temp_tree.h"
+#include "support/unprivileged.h"
 #include "window/form.h"
 #include "window/qt/drive_list.h"
 #include "window/qt/folder_list.h"
@@ -54,6 +56,33 @@ const char* QtClassOf(window::ControlKind kind) {
 }
 
 class FrmMainTest : public WindowTest {};
+
+// What the window shows of its own, looked at on the screen: every caption,
+// every item of Combo1 and the title come from the catalogue of words. The
+// fields, the drive and folder lists and the status line hold the user's
+// names instead.
+TEST_F(FrmMainTest, EveryTextTheWindowShowsOfItsOwnIsAWordOfTheCatalogue) {
+  Open();
+  std::set<QString> words;
+  for (const run::Word& word : run::kWords) words.insert(Q(std::string(word.text)));
+  EXPECT_TRUE(words.contains(window->windowTitle()));
+  int looked = 0;
+  for (QWidget* widget : window->findChildren<QWidget*>()) {
+    if (widget->objectName() == "lblStatus") continue;
+    SCOPED_TRACE(widget->objectName().toStdString());
+    if (const QString caption = Caption(widget); !caption.isEmpty()) {
+      EXPECT_TRUE(words.contains(caption)) << caption.toStdString();
+      ++looked;
+    }
+  }
+  auto* combo = qobject_cast<QComboBox*>(Find("Combo1"));
+  ASSERT_NE(combo, nullptr);
+  for (int i = 0; i < combo->count(); ++i) EXPECT_TRUE(words.contains(combo->itemText(i))) << i;
+  // The look found every control with a caption.
+  int captioned = 0;
+  for (const window::FormControl& row : window::kForm) captioned += row.caption.empty() ? 0 : 1;
+  EXPECT_GE(looked, captioned);
+}
 
 TEST_F(FrmMainTest, EveryControlOfTheFormIsBuiltWithItsNameKindContainerGeometryAndCaption) {
   Open();
@@ -254,13 +283,23 @@ protected:
 TEST_F(StartupTest, FieldsComeFromTheCommandLineTheProgramFolderAndTheClipboard) {
   TempTree tree;
   tree.Folder("cwd/inner");
+  tree.Folder("home/Documents");
+  tree.File("config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
   ASSERT_TRUE(QDir::setCurrent(Q(tree.Path("cwd"))));
+  const QByteArray home = qgetenv("HOME"), config = qgetenv("XDG_CONFIG_HOME");
+  qputenv("HOME", QByteArray::fromStdString(tree.Path("home")));
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(tree.Path("config")));
   QGuiApplication::clipboard()->setText("接頭辞 prefix/");
   Open("   \"/my data/\" /second  ");
+  qputenv("HOME", home);
+  qputenv("XDG_CONFIG_HOME", config);
 
   EXPECT_EQ(Find<QLineEdit>("txtTarget")->text(), "\"/my data/\" /second");
+  // The build's folder is its builder's to write; root may write there only
+  // by privilege, so root's lists start in its documents folder.
   const QString programFolder = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath();
-  EXPECT_EQ(Find<QLineEdit>("txtSavePath")->text(), programFolder + "/Tovmark");
+  EXPECT_EQ(Find<QLineEdit>("txtSavePath")->text(),
+            (test::HasPrivileges() ? Q(tree.Path("home/Documents")) : programFolder) + "/Tovmark");
   EXPECT_EQ(Find<QLineEdit>("txtAddText")->text(), "接頭辞 prefix/");
   EXPECT_EQ(window->FolderListPath(), tree.Path("cwd"));
   // The volume that holds the folder; the root where the mount table knows
@@ -377,17 +416,17 @@ TEST(WindowPump, EventsArePumpedOnlyOnceTheIntervalHasPassed) {
 
 TEST_F(WindowOpsTest, PointerBecomesBusyAndBackToTheDefault) {
   Open();
-  window->SetPointer(window::Pointer::Busy);
+  window->SetPointer(run::Pointer::Busy);
   EXPECT_TRUE(window->testAttribute(Qt::WA_SetCursor));
   EXPECT_EQ(window->cursor().shape(), Qt::BusyCursor);
-  window->SetPointer(window::Pointer::Default);
+  window->SetPointer(run::Pointer::Default);
   EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_F(WindowOpsTest, MessageIsAModalBoxTitledTrevikWithOneOkButtonAndNoIcon) {
   Open();
   MessageCloser closer;
-  window->ShowMessage(window::Message{.kind = window::MessageKind::CannotSave,
+  window->ShowMessage(run::Message{.kind = run::MessageKind::CannotSave,
                                       .text = "ファイルを保存できませんでした。",
                                       .subject = "/x/list.txt",
                                       .reason = "Permission denied"});

@@ -20,9 +20,9 @@ int Screenshot(const char* collapsedPng, const char* openPng) {
   QGuiApplication::clipboard()->setText("http://fileserver/share/");
   trevik::window::qt::FrmMain window(std::move(options));
   window.Load();
-  // As an installed program starts, not with the folder of whoever built
-  // the picture.
-  window.SetText(trevik::window::TextBox::txtSavePath, "/usr/bin/Tovmark");
+  // As the installed program starts for a user, not with the folder of
+  // whoever built the picture.
+  window.SetText(trevik::window::TextBox::txtSavePath, "/home/user/Documents/Tovmark");
   QCoreApplication::processEvents();
   if (!window.grab().save(QString::fromLocal8Bit(collapsedPng), "PNG")) {
     std::fprintf(stderr, "cannot write %s\n", collapsedPng);

@@ -12,7 +12,7 @@ namespace trevik::test {
 namespace {
 
 using window::CheckBox;
-using window::RunState;
+using run::RunState;
 
 class RunTest : public WindowTest {
 protected:

@@ -136,15 +136,14 @@ TEST_F(FrmMainTest, ControlsAreDrawnInAFontThatHoldsEveryCaptionAndEveryWordOfAR
     ASSERT_NE(font, nullptr);
     EXPECT_TRUE(window::win32::FontCovers(font, row.caption));
   }
-  // And the words a run shows on the status line and on comEnd.
+  // And every word of the catalogue, which a run may show on the status
+  // line and on comEnd.
   for (const char* name : {"lblStatus", "comEnd"}) {
     auto* font = reinterpret_cast<HFONT>(::SendMessageW(Find(name), WM_GETFONT, 0, 0));
     ASSERT_NE(font, nullptr) << name;
-    for (std::string_view words : {listing::kSearchingSuffix, listing::kSortingStatus, window::kStatusConverting,
-                                   window::kStatusWritingLst, window::kStatusWritingHtm, window::kStatusWritingTxt,
-                                   window::kCaptionCancel}) {
-      SCOPED_TRACE(std::string(name) + ": " + std::string(words));
-      EXPECT_TRUE(window::win32::FontCovers(font, words));
+    for (const run::Word& word : run::kWords) {
+      SCOPED_TRACE(std::string(name) + ": " + std::string(word.name));
+      EXPECT_TRUE(window::win32::FontCovers(font, word.text));
     }
   }
   // The test's own measure can fail: no face has a glyph for a noncharacter.
@@ -501,16 +500,16 @@ TEST(WindowPump, AMessageThatPostsItselfAgainCannotHoldThePumpUp) {
 TEST_F(WindowOpsTest, PointerBecomesBusyAndBackToTheDefault) {
   Open();
   EXPECT_FALSE(PointerIsBusy());
-  window->SetPointer(window::Pointer::Busy);
+  window->SetPointer(run::Pointer::Busy);
   EXPECT_TRUE(PointerIsBusy());
-  window->SetPointer(window::Pointer::Default);
+  window->SetPointer(run::Pointer::Default);
   EXPECT_FALSE(PointerIsBusy());
 }
 
 TEST_F(WindowOpsTest, MessageIsAModalBoxTitledTrevikWithOneOkButtonAndNoIcon) {
   Open();
   MessageCloser closer(window->Handle());
-  window->ShowMessage(window::Message{window::MessageKind::CannotSave, "ファイルを保存できませんでした。",
+  window->ShowMessage(run::Message{run::MessageKind::CannotSave, "ファイルを保存できませんでした。",
                                       "C:\\x\\list.txt", "Access is denied."});
   ASSERT_EQ(closer.shown.size(), 1u);
   EXPECT_EQ(closer.shown[0].title, "Trevik");

@@ -7,7 +7,7 @@
 namespace trevik::test {
 namespace {
 
-using window::RunState;
+using run::RunState;
 
 class RunTest : public WindowTest {
 protected:

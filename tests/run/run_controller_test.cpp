@@ -1,5 +1,5 @@
 // The run controller over the tests' double of the window, on real temporary folders.
-#include "window/run_controller.h"
+#include "run/run_controller.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "support/temp_tree.h"
 #include "support/written_form.h"
 
-namespace trevik::window {
+namespace trevik::run {
 namespace {
 
 using test::Exists;
@@ -48,7 +48,7 @@ TEST_F(RunFixture, FieldChecksRejectAndChangeNothing) {
     fresh.values[CheckBox::chkCreateFile2] = CheckState::Unchecked;  // would be set by a run that passes
     fresh.texts[TextBox::txtTarget] = c.target;
     fresh.texts[TextBox::txtSavePath] = c.base;
-    RunController run(fresh);
+    RunController run(fresh.inputs, fresh, test::kRootCollation);
     EXPECT_EQ(run.Start(), RunOutcome::BadField);
     EXPECT_EQ(fresh.journal, std::vector<std::string>{"message " + std::string(c.message)});
     EXPECT_EQ(fresh.values[CheckBox::chkCreateFile2], CheckState::Unchecked);
@@ -78,7 +78,7 @@ TEST_F(RunFixture, BasePathsThatNameNoFileAreRefusedWithWhatIsWrong) {
     FakeWindow fresh;
     fresh.texts = window.texts;
     fresh.texts[TextBox::txtSavePath] = c.base;
-    RunController run(fresh);
+    RunController run(fresh.inputs, fresh, test::kRootCollation);
     const RunOutcome outcome = run.Start();
     ASSERT_EQ(fresh.messageLog.size(), 1u);
     if (c.problem == FieldProblem::None) {
@@ -103,7 +103,7 @@ TEST_F(RunFixture, TargetThatCannotBeOpenedIsReportedBeforeAnythingChanges) {
     FakeWindow fresh;
     fresh.texts[TextBox::txtTarget] = target;
     fresh.texts[TextBox::txtSavePath] = tree.Path("out/list");
-    RunController run(fresh);
+    RunController run(fresh.inputs, fresh, test::kRootCollation);
     EXPECT_EQ(run.Start(), RunOutcome::TargetUnopenable);
     EXPECT_EQ(fresh.journal, std::vector<std::string>{"message " + std::string(kMsgTargetUnopenable)});
   }
@@ -214,7 +214,7 @@ TEST_F(RunFixture, SeparatorReplacementTable) {
     fresh.texts = window.texts;
     fresh.texts[TextBox::txtChangeMark] = c.replacement;
     fresh.values[CheckBox::chkChangeMark] = CheckState::Checked;
-    RunController run(fresh);
+    RunController run(fresh.inputs, fresh, test::kRootCollation);
     ASSERT_EQ(run.Start(), RunOutcome::Completed);
     auto lines = Lines(ReadFileBytes(Out(".txt")));
     std::sort(lines.begin(), lines.end());
@@ -241,7 +241,7 @@ TEST_F(RunFixture, SeparatorReplacementLeavesOtherSlashesAndNeedsItsBoxAtOne) {
   grayed.texts = window.texts;
   grayed.values = window.values;
   grayed.values[CheckBox::chkChangeMark] = CheckState::Grayed;
-  RunController run(grayed);
+  RunController run(grayed.inputs, grayed, test::kRootCollation);
   ASSERT_EQ(run.Start(), RunOutcome::Completed);
   lines = Lines(ReadFileBytes(Out(".txt")));
   EXPECT_NE(std::find(lines.begin(), lines.end(), test::Native("sub/c.txt")), lines.end());
@@ -311,6 +311,12 @@ TEST_F(RunFixture, CancelWhileThePageIsWrittenKeepsTheFinishedList) {
   EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"list.lst"});
 }
 
+TEST_F(RunFixture, CancelListingClearsTheStatusSetsTheFlagAndRestoresThePointer) {
+  controller.CancelListing();
+  EXPECT_TRUE(controller.Engine().Cancelled());
+  EXPECT_EQ(window.journal, (std::vector<std::string>{"status ", "pointer default"}));
+}
+
 TEST_F(RunFixture, CancelPendingWhenTheWritersStartDropsTheFirstOutputOnly) {
   window.values[CheckBox::chkCreateFile0] = CheckState::Checked;
   tree.File("out/list.lst", "older");
@@ -376,7 +382,7 @@ TEST_F(RunFixture, BasePathSpoiltDuringTheWalkEndsTheRunWithTheStartsMessage) {
     FakeWindow fresh;
     fresh.texts = window.texts;
     fresh.values[CheckBox::chkCreateFile0] = CheckState::Checked;
-    RunController run(fresh);
+    RunController run(fresh.inputs, fresh, test::kRootCollation);
     fresh.At(1, [&] { fresh.texts[TextBox::txtSavePath] = spoilt; });
     const RunOutcome outcome = run.Start();
     std::filesystem::current_path(before);
@@ -435,7 +441,7 @@ TEST_F(RunFixture, EndingDuringARunUnwindsFirstAndRemovesTheTemporaryFile) {
     SCOPED_TRACE(c.name);
     FakeWindow fresh;
     fresh.texts = window.texts;
-    RunController run(fresh);
+    RunController run(fresh.inputs, fresh, test::kRootCollation);
     int endsDuringRun = -1;
     fresh.onEveryEvent = [&] {
       if (fresh.status.rfind(Out(".txt"), 0) == 0 && endsDuringRun < 0) {
@@ -452,4 +458,4 @@ TEST_F(RunFixture, EndingDuringARunUnwindsFirstAndRemovesTheTemporaryFile) {
 }
 
 } // namespace
-} // namespace trevik::window
+} // namespace trevik::run

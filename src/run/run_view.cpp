@@ -1,9 +1,9 @@
 // The text of a run's message box.
-#include "window/window_ops.h"
+#include "run/run_view.h"
 
 #include "platform/name_form.h"
 
-namespace trevik::window {
+namespace trevik::run {
 
 namespace {
 
@@ -55,4 +55,4 @@ std::string BoxText(const Message& message, TextForm form) {
   return text;
 }
 
-} // namespace trevik::window
+} // namespace trevik::run

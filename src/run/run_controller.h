@@ -10,24 +10,12 @@
 #include "listing/listing_engine.h"
 #include "output/list_stream.h"
 #include "output/list_writers.h"
-#include "window/window_ops.h"
+#include "platform/collation.h"
+#include "run/run_inputs.h"
+#include "run/run_view.h"
+#include "run/words.h"
 
-namespace trevik::window {
-
-/// The messages and captions of a run, character for character.
-inline constexpr std::string_view kMsgBadTarget = "ファイルをリスト化するフォルダ名が不正です。";
-inline constexpr std::string_view kMsgBadSavePath = "ファイルを保存するフォルダ名が不正です。";
-inline constexpr std::string_view kMsgTargetUnopenable = "ファイルをリスト化するフォルダを開けません。";
-inline constexpr std::string_view kMsgCannotSave = "ファイルを保存できませんでした。";
-inline constexpr std::string_view kMsgOutOfMemory = "メモリが不足しています。";
-inline constexpr std::string_view kMsgCompleted = "完了しました。";
-inline constexpr std::string_view kCaptionExit = "終了";
-inline constexpr std::string_view kCaptionCancel = "中止";
-inline constexpr std::string_view kStatusConverting = "フォルダの区切り文字を変換中です・・・・。";
-/// The status words while an output is written, after the file's name.
-inline constexpr std::string_view kStatusWritingLst = "（リストファイル）　を作成中です・・・・。";
-inline constexpr std::string_view kStatusWritingHtm = "（ＨＴＭＬファイル）　を作成中です・・・・。";
-inline constexpr std::string_view kStatusWritingTxt = "（テキストファイル）　を作成中です・・・・。";
+namespace trevik::run {
 
 /// Where a run stands.
 enum class RunState { Idle, Running, Cancelling };
@@ -43,8 +31,8 @@ enum class RunOutcome {
   Completed,         ///< all chosen outputs written; completion message shown
 };
 
-/// What trevik-list asks of a run beyond the fields of the window; the
-/// window leaves all of it empty.
+/// What trevik-list asks of a run beyond the inputs that the windows have
+/// too; the windows leave all of it empty.
 struct RunExtras {
   /// Folders listed after the target field's, in turn, into the same lists;
   /// each passes the same checks as the target field.
@@ -72,8 +60,10 @@ struct ReplacedNames {
 /// How many of those names a run keeps to be named.
 inline constexpr std::size_t kNamedReplaced = 10;
 
-/// Carries out the two commands that drive a listing run, over the window
-/// operations. Owns the listing engine and the prefix AddText.
+/// Carries out the two commands that drive a listing run: reads its inputs
+/// from a RunInputs, shows what it does through a RunView. Owns the listing
+/// engine and the prefix AddText. Below every front end: the windows and the
+/// command line drive the same run.
 ///
 /// Start runs in three steps: the field checks, the walk, the outputs. Every
 /// way out of a run that started passes through one return to Idle (status
@@ -84,7 +74,8 @@ inline constexpr std::size_t kNamedReplaced = 10;
 /// message says what the run was doing.
 class RunController : private listing::EngineHost, private output::WriteProgress {
 public:
-  explicit RunController(WindowOps& window);
+  /// `collation`: the order of the sorted lists (the user's by default).
+  RunController(RunInputs& inputs, RunView& view, const platform::CollationLocale& collation = {});
 
   /// The Start command: checks the fields, walks the target, and writes the
   /// chosen .lst, .htm and .txt outputs in that order, replacing the
@@ -113,6 +104,10 @@ public:
   /// 0, the default, takes one per core.
   void SetReadThreads(unsigned threads) { readThreads_ = threads; }
 
+  /// The cancel clean-up that a writer runs when it notices a cancel: clears
+  /// the status line, marks the run cancelled, restores the default pointer.
+  void CancelListing();
+
   /// What later runs do beyond the window's fields.
   void SetExtras(RunExtras extras) { extras_ = std::move(extras); }
 
@@ -132,12 +127,11 @@ public:
   const listing::ListingEngine& Engine() const { return engine_; }
 
 private:
-  // listing::EngineHost, forwarded to the window.
-  void SetStatus(std::string_view names, std::string_view words) override;
-  void SetDefaultPointer() override;
+  // listing::EngineHost: the engine's progress on the status line, its turns
+  // the view's.
+  void Searching(std::string_view folder, std::string_view pattern) override;
+  void Sorting() override;
   void ProcessEvents() override;
-  bool FolderOnlyChosen() override;
-  listing::SortBox& SortBox() override;
   // output::WriteProgress: a turn for events after each line; a cancel seen
   // there runs the cancel clean-up and stops the writer.
   bool StopAfterLine() override;
@@ -150,7 +144,7 @@ private:
 
   /// The field checks of the start: a refusal, or nothing when the run may go.
   std::optional<Ending> CheckFields(const std::string& target, const std::string& savePath) const;
-  /// The walk, with the options read from the window.
+  /// The walk, with the options read from the inputs, and the list.
   void Walk(const std::string& target);
   /// The outputs, each chosen one in turn.
   Ending WriteOutputs();
@@ -165,7 +159,8 @@ private:
   /// Ends the program when that was asked for during the run.
   RunOutcome FinishRun(RunOutcome outcome);
 
-  WindowOps& window_;
+  RunInputs& inputs_;
+  RunView& view_;
   listing::ListingEngine engine_;
   std::string addText_;
   std::size_t replaced_ = 0;
@@ -183,9 +178,10 @@ private:
   RunStep step_ = RunStep::None;
   std::string writing_;              // the output being written, once named
   std::string_view writingStatus_;   // its status words
+  std::string searching_;            // the folder and the pattern, for the status line
   // Held while a run goes and freed when memory runs out, so that the
   // message and the way back to Idle find room even when the list is small.
   std::unique_ptr<char[]> reserve_;
 };
 
-} // namespace trevik::window
+} // namespace trevik::run

@@ -1,15 +1,15 @@
 // The two forms of text that cross the window operations, composed for a toolkit and for a terminal.
-#include "window/window_ops.h"
+#include "run/run_view.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "window/run_controller.h"
+#include "run/run_controller.h"
 #include "support/encodings.h"
 #include "support/temp_tree.h"
 
-namespace trevik::window {
+namespace trevik::run {
 namespace {
 
 const std::string kEucJpName = "/data/\xC6\xFC\xCB\xDC/";  // /data/日本/ in EUC-JP
@@ -79,12 +79,12 @@ TEST(WindowOpsTextTest, MessageBoxOfMemoryThatRanOutSaysWhatTheRunWasDoing) {
   } cases[] = {
       {"listing",
        Message{.kind = MessageKind::OutOfMemory, .text = kMsgOutOfMemory, .subject = kEucJpName,
-               .step = RunStep::Listing, .doing = listing::kSearchingSuffix},
+               .step = RunStep::Listing, .doing = run::kSearchingSuffix},
        std::string(kMsgOutOfMemory) + "\n" + kUtf8Name + kWords},
       {"sorting",
        Message{.kind = MessageKind::OutOfMemory, .text = kMsgOutOfMemory, .step = RunStep::Sorting,
-               .doing = listing::kSortingStatus},
-       std::string(kMsgOutOfMemory) + "\n" + std::string(listing::kSortingStatus)},
+               .doing = run::kSortingStatus},
+       std::string(kMsgOutOfMemory) + "\n" + std::string(run::kSortingStatus)},
       {"before the run", Message{.kind = MessageKind::OutOfMemory, .text = kMsgOutOfMemory},
        std::string(kMsgOutOfMemory)},
   };
@@ -105,4 +105,4 @@ TEST(WindowOpsTextTest, CompletionBoxSaysHowManyNamesWereWrittenWithQuestionMark
 }
 
 } // namespace
-} // namespace trevik::window
+} // namespace trevik::run

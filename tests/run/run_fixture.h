@@ -9,9 +9,13 @@
 
 #include "support/fake_window.h"
 #include "support/temp_tree.h"
-#include "window/run_controller.h"
+#include "run/run_controller.h"
 
-namespace trevik::window {
+namespace trevik::run {
+
+using window::CheckBox;
+using window::CheckState;
+using window::TextBox;
 
 // The lines of a list file, without their CR LF.
 inline std::vector<std::string> Lines(const std::string& bytes) {
@@ -52,7 +56,7 @@ struct RunFixture : ::testing::Test {
 
   test::TempTree tree;
   test::FakeWindow window;
-  RunController controller{window};
+  RunController controller{window.inputs, window, test::kRootCollation};
 };
 
-} // namespace trevik::window
+} // namespace trevik::run

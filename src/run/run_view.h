@@ -1,34 +1,11 @@
-// The window operations: what the run controller needs of a window.
+// What a run tells its user: the status line, the pointer, the Exit/Cancel caption, messages, and the turns for events.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace trevik::listing {
-class SortBox;
-}
-
-namespace trevik::window {
-
-/// The text boxes that the controller reads.
-enum class TextBox { txtTarget, txtSavePath, txtType, txtAddText, txtChangeMark };
-
-/// The check boxes.
-enum class CheckBox {
-  chkSubFolda,
-  chkFile,
-  chkSoat,
-  chkFoldaList,
-  chkChangeMark,
-  chkCreateFile0,
-  chkCreateFile1,
-  chkCreateFile2,
-};
-
-/// The three states of a check box. Only the program grays a box; an option
-/// counts as on only when Checked.
-enum class CheckState { Unchecked, Checked, Grayed };
+namespace trevik::run {
 
 /// The two mouse pointers of a run.
 enum class Pointer { Default, Busy };
@@ -111,52 +88,41 @@ std::string ComposeText(std::string_view names, std::string_view words, TextForm
 /// on a line of its own, as its status line said it.
 std::string BoxText(const Message& message, TextForm form);
 
-/// What a window offers the run controller, the listing engine and the
-/// writers. Implemented by the Qt window, by the command line and by the
-/// tests' double. Every call happens on the one thread of the program.
+/// What a run shows its user, and where the user's commands reach it.
+/// Implemented by the Qt window, the Win32 window, the command line and the
+/// tests' double. Every call happens on the one thread of the run.
 ///
 /// Two forms of text cross this seam, and never mixed in one string:
-/// - names: entries, folder and file paths, the pattern and every field's
-///   text, in the names' form (platform/name_form.h: on Linux the file
-///   system's bytes, the system code page). A field's text comes in it, so
-///   the run compares and writes it with the names unconverted; a front end
-///   that shows a name decodes it for display only.
-/// - words: the system's own captions, status texts and messages, as UTF-8
-///   (Unicode). They stay Unicode up to the screen, so that a window shows
-///   them whole in a locale whose code page lacks Japanese; a terminal front
-///   end brings them into its code page.
+/// - names: entries, folder and file paths, the pattern, in the names' form
+///   (platform/name_form.h: on Linux the file system's bytes, the system code
+///   page); a front end that shows a name decodes it for display only.
+/// - words: the system's own captions, status texts and messages
+///   (run/words.h), as UTF-8. They stay Unicode up to the screen, so that a
+///   window shows them whole in a locale whose code page lacks Japanese; a
+///   terminal front end brings them into its code page.
 /// Where one line holds both (the status line: a folder, the pattern and
 /// " を検索しています..."), they come as two parts, names first.
-/// Where the names' form is UTF-8, no call converts anything.
-class WindowOps {
+class RunView {
 public:
-  virtual ~WindowOps() = default;
+  virtual ~RunView() = default;
 
-  /// The current text of a text box, in the names' form. A text that the
-  /// program put into the field (a path from the command line or the picker)
-  /// comes back byte for byte until the user edits the field; what the user
-  /// types is brought into the names' form as it is read.
-  virtual std::string Text(TextBox box) = 0;
-  /// The current state of a check box.
-  virtual CheckState Value(CheckBox box) = 0;
-  /// Sets a check box's state; its handlers run as for a change by the user.
-  virtual void SetValue(CheckBox box, CheckState value) = 0;
-  /// Sets the caption of comEnd (words).
-  virtual void SetEndCaption(std::string_view caption) = 0;
   /// Sets the status line to `names` followed by `words`; both empty clear
   /// it. May be painted later.
   virtual void SetStatus(std::string_view names, std::string_view words) = 0;
-  virtual void SetPointer(Pointer pointer) = 0;
-  /// Shows a modal message box (title "Trevik", one OK button, no icon) with
-  /// BoxText(message) and returns when the user has closed it.
+  /// Sets the mouse pointer. A front end without one ignores it.
+  virtual void SetPointer(Pointer pointer) { (void)pointer; }
+  /// Sets the caption of the Exit/Cancel command (words). A front end
+  /// without such a button ignores it.
+  virtual void SetEndCaption(std::string_view caption) { (void)caption; }
+  /// Shows a message (a window: a modal box titled "Trevik" with one OK
+  /// button and no icon, with BoxText(message)) and returns once the user
+  /// has seen it.
   virtual void ShowMessage(const Message& message) = 0;
-  /// Gives the pending window events a turn. Through it the Cancel command
-  /// reaches a running run.
+  /// Gives the front end's pending events a turn. Through it the Cancel
+  /// command reaches a running run.
   virtual void ProcessEvents() = 0;
   /// Ends the program. The controller calls it only when no run is going on.
   virtual void EndProgram() = 0;
-  /// The sort box List1 that the window holds.
-  virtual listing::SortBox& SortBox() = 0;
 };
 
-} // namespace trevik::window
+} // namespace trevik::run

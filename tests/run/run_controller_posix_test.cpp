@@ -1,5 +1,5 @@
 // The run controller where POSIX alone can deny a read or a write (an unprivileged user, folder modes) or cap memory.
-#include "window/run_controller.h"
+#include "run/run_controller.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "support/temp_tree.h"
 #include "support/unprivileged.h"
 
-namespace trevik::window {
+namespace trevik::run {
 namespace {
 
 using test::FakeWindow;
@@ -34,7 +34,7 @@ TEST_F(RunFixture, UnreadableTargetIsReportedAsUnopenable) {
         FakeWindow fresh;
         fresh.texts[TextBox::txtTarget] = tree.Path("locked/");
         fresh.texts[TextBox::txtSavePath] = tree.Path("out/list");
-        RunController run(fresh);
+        RunController run(fresh.inputs, fresh, test::kRootCollation);
         const bool unopenable = run.Start() == RunOutcome::TargetUnopenable;
         return std::string(unopenable ? "unopenable" : "other") + "|" + fresh.journal.at(0);
       },
@@ -62,7 +62,7 @@ TEST_F(RunFixture, OutputIntoAReadOnlyFolderIsWrittenInPlaceOrReportedAndKept) {
         [&] {
           FakeWindow fresh;
           fresh.texts = window.texts;
-          RunController run(fresh);
+          RunController run(fresh.inputs, fresh, test::kRootCollation);
           const RunOutcome outcome = run.Start();
           const char* how = outcome == RunOutcome::OutputFailed ? "failed"
                             : outcome == RunOutcome::Completed  ? "completed"
@@ -111,9 +111,9 @@ TEST(RunControllerMemoryTest, RunningOutOfMemoryEndsTheRunCleanlyAtEachStep) {
     std::string box;
   } cases[] = {
       {"walk", tree.Path("big/"), false, 0, "", RunStep::Listing, tree.Path("big/"),
-       std::string(kMsgOutOfMemory) + "\n" + tree.Path("big/") + std::string(listing::kSearchingSuffix)},
-      {"sort", tree.Path("big/"), true, 0, std::string(listing::kSortingStatus), RunStep::Sorting, "",
-       std::string(kMsgOutOfMemory) + "\n" + std::string(listing::kSortingStatus)},
+       std::string(kMsgOutOfMemory) + "\n" + tree.Path("big/") + std::string(run::kSearchingSuffix)},
+      {"sort", tree.Path("big/"), true, 0, std::string(run::kSortingStatus), RunStep::Sorting, "",
+       std::string(kMsgOutOfMemory) + "\n" + std::string(run::kSortingStatus)},
       {"writing", tree.Path("small/"), false, 256 * 1024, list + kTextStatus, RunStep::Writing, list,
        std::string(kMsgOutOfMemory) + "\n" + list + kTextStatus},
   };
@@ -127,7 +127,7 @@ TEST(RunControllerMemoryTest, RunningOutOfMemoryEndsTheRunCleanlyAtEachStep) {
           window.texts[TextBox::txtSavePath] = tree.Path("out/list");
           window.texts[TextBox::txtAddText] = std::string(c.prefixBytes, 'p');
           window.values[CheckBox::chkSoat] = c.sorted ? CheckState::Checked : CheckState::Unchecked;
-          RunController run(window);
+          RunController run(window.inputs, window, test::kRootCollation);
           std::string capped = "not capped";
           auto cap = [&] {
             if (capped == "not capped") capped = test::LimitAddressSpaceToNowPlus(0, &capped) ? "capped" : capped;
@@ -146,7 +146,7 @@ TEST(RunControllerMemoryTest, RunningOutOfMemoryEndsTheRunCleanlyAtEachStep) {
           return capped + "|" + (outcome == RunOutcome::OutOfMemory ? "out of memory" : "other outcome") + "|" +
                  std::to_string(static_cast<int>(message.step)) + "|" + message.subject + "|" +
                  (window.messages.empty() ? "" : window.messages.back()) + "|" + (idle ? "idle" : "not idle") + "|" +
-                 std::to_string(run.Engine().Entries().size() + window.sortBox.Count());
+                 std::to_string(run.Engine().Entries().size() + run.Engine().SortBox().Count());
         },
         test::Privileges::Keep, &why);
     ASSERT_TRUE(result.has_value()) << why;
@@ -158,4 +158,4 @@ TEST(RunControllerMemoryTest, RunningOutOfMemoryEndsTheRunCleanlyAtEachStep) {
 }
 
 } // namespace
-} // namespace trevik::window
+} // namespace trevik::run

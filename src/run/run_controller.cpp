@@ -1,5 +1,5 @@
 // The run controller: the Start command and the Exit/Cancel command.
-#include "window/run_controller.h"
+#include "run/run_controller.h"
 
 #include <array>
 #include <new>
@@ -9,28 +9,26 @@
 #include "platform/output_file.h"
 #include "platform/separator.h"
 
-namespace trevik::window {
+namespace trevik::run {
 
 namespace {
 
 using Writer = output::WriteEnd (*)(const listing::StringList&, const output::LineTexts&, platform::OutputFile&,
                                     output::WriteProgress&);
 
-struct OutputKind {
-  CheckBox box;
+struct Output {
+  ListFile file;
   std::string_view extension;
   Writer writer;
   std::string_view statusText;
 };
 
 // Written in this order whatever order the boxes stand in on the screen.
-constexpr std::array<OutputKind, 3> kOutputs = {{
-    {CheckBox::chkCreateFile0, ".lst", output::WriteList, kStatusWritingLst},
-    {CheckBox::chkCreateFile1, ".htm", output::WriteHtml, kStatusWritingHtm},
-    {CheckBox::chkCreateFile2, ".txt", output::WriteList, kStatusWritingTxt},
+constexpr std::array<Output, 3> kOutputs = {{
+    {ListFile::Lst, ".lst", output::WriteList, kStatusWritingLst},
+    {ListFile::Htm, ".htm", output::WriteHtml, kStatusWritingHtm},
+    {ListFile::Txt, ".txt", output::WriteList, kStatusWritingTxt},
 }};
-
-bool On(WindowOps& window, CheckBox box) { return window.Value(box) == CheckState::Checked; }
 
 // Enough for the message of a run that ran out of memory and the way back
 // to Idle, which a window draws.
@@ -82,7 +80,8 @@ private:
 
 } // namespace
 
-RunController::RunController(WindowOps& window) : window_(window), engine_(*this) {}
+RunController::RunController(RunInputs& inputs, RunView& view, const platform::CollationLocale& collation)
+    : inputs_(inputs), view_(view), engine_(*this, collation) {}
 
 RunOutcome RunController::Start() {
   if (state_ != RunState::Idle) return RunOutcome::Ignored;
@@ -96,13 +95,13 @@ RunOutcome RunController::Start() {
     if (!reserve_) reserve_ = std::make_unique_for_overwrite<char[]>(kReserveBytes);
     // Nothing between these reads and the walk gives events a turn, so the
     // target read here is the one read "just before the search".
-    target = window_.Text(TextBox::txtTarget);
-    refusal = CheckFields(target, window_.Text(TextBox::txtSavePath));
+    target = inputs_.Target();
+    refusal = CheckFields(target, inputs_.BasePath());
   } catch (const std::bad_alloc&) {
     refusal = OutOfMemory();
   }
   if (refusal) {
-    window_.ShowMessage(*refusal->message);
+    view_.ShowMessage(*refusal->message);
     return refusal->outcome;
   }
 
@@ -119,7 +118,7 @@ RunOutcome RunController::Start() {
       ending = OutOfMemory();
     }
   }
-  if (ending.message) window_.ShowMessage(*ending.message);
+  if (ending.message) view_.ShowMessage(*ending.message);
   return FinishRun(ending.outcome);
 }
 
@@ -133,10 +132,10 @@ RunController::Ending RunController::OutOfMemory() {
   switch (message.step) {
   case RunStep::Listing:
     message.subject = engine_.CurrentFolder();
-    message.doing = listing::kSearchingSuffix;
+    message.doing = kSearchingSuffix;
     break;
   case RunStep::Sorting:
-    message.doing = listing::kSortingStatus;
+    message.doing = kSortingStatus;
     break;
   case RunStep::Writing:
     message.subject = writing_;
@@ -173,21 +172,21 @@ std::optional<RunController::Ending> RunController::CheckFields(const std::strin
 
 void RunController::Walk(const std::string& target) {
   // A stream is an output of its own: files then only when asked for.
-  if (extras_.stream == nullptr && !On(window_, CheckBox::chkCreateFile0) && !On(window_, CheckBox::chkCreateFile1) &&
-      !On(window_, CheckBox::chkCreateFile2))
-    window_.SetValue(CheckBox::chkCreateFile2, CheckState::Checked);
+  if (extras_.stream == nullptr && !inputs_.Writes(ListFile::Lst) && !inputs_.Writes(ListFile::Htm) &&
+      !inputs_.Writes(ListFile::Txt))
+    inputs_.ChooseToWrite(ListFile::Txt);
 
-  window_.SetPointer(Pointer::Busy);
+  view_.SetPointer(Pointer::Busy);
   listing::ListingOptions options;
-  options.recurse = On(window_, CheckBox::chkSubFolda) ? listing::Recurse::Yes : listing::Recurse::No;
-  options.relativeNames = On(window_, CheckBox::chkFile);
-  options.sortList = On(window_, CheckBox::chkSoat);
+  options.recurse = inputs_.Subfolders() ? listing::Recurse::Yes : listing::Recurse::No;
+  options.relativeNames = inputs_.RelativeNames();
+  options.sortList = inputs_.SortList();
   options.folderLinks = folderLinks_;
   options.readThreads = readThreads_;
   options.morePatterns = extras_.morePatterns;
   options.excludes = extras_.excludes;
   options.maxDepth = extras_.maxDepth;
-  addText_ = window_.Text(TextBox::txtAddText);
+  addText_ = inputs_.Prefix();
   replaced_ = 0;
   replacedNames_ = ReplacedNames();
   streamFailed_ = false;
@@ -195,20 +194,22 @@ void RunController::Walk(const std::string& target) {
   liveStream_ = false;
   if (extras_.stream != nullptr) {
     std::optional<std::string> replacement;
-    if (On(window_, CheckBox::chkChangeMark)) replacement = window_.Text(TextBox::txtChangeMark);
+    if (inputs_.ReplacesSeparator()) replacement = inputs_.Replacement();
     extras_.stream->Begin(
         output::LineTexts{addText_, replacement ? std::optional<std::string_view>(*replacement) : std::nullopt});
     // Only then does the list grow in its final order during the walk.
-    liveStream_ = !options.sortList && !On(window_, CheckBox::chkFoldaList);
+    liveStream_ = !options.sortList && !inputs_.FoldersOnly();
   }
-  window_.SetEndCaption(kCaptionCancel);
+  view_.SetEndCaption(kCaptionCancel);
 
-  const std::string pattern = window_.Text(TextBox::txtType);
+  const std::string pattern = inputs_.Pattern();
   step_ = RunStep::Listing;
   std::vector<std::string> roots{target};
   roots.insert(roots.end(), extras_.moreTargets.begin(), extras_.moreTargets.end());
-  engine_.MakeList(roots, pattern, options);
+  engine_.Walk(roots, pattern, options);
   liveStream_ = false;
+  // Asked only now: a change the user makes during the walk takes effect.
+  engine_.AssembleList(inputs_.FoldersOnly() ? listing::ListKind::Folders : listing::ListKind::Entries);
 }
 
 void RunController::FeedStream() {
@@ -250,9 +251,9 @@ RunController::Ending RunController::WriteOutputs() {
   // it processes no events, so the field read once here is the field read
   // for every entry.
   std::optional<std::string> replacement;
-  if (On(window_, CheckBox::chkChangeMark)) {
-    window_.SetStatus("", kStatusConverting);
-    replacement = window_.Text(TextBox::txtChangeMark);
+  if (inputs_.ReplacesSeparator()) {
+    view_.SetStatus("", kStatusConverting);
+    replacement = inputs_.Replacement();
   }
   const output::LineTexts texts{addText_, replacement ? std::optional<std::string_view>(*replacement) : std::nullopt};
 
@@ -270,9 +271,9 @@ RunController::Ending RunController::WriteOutputs() {
                                                       .stream = true}};
   }
 
-  for (const OutputKind& output : kOutputs) {
-    if (!On(window_, output.box)) continue;
-    const std::string savePath = window_.Text(TextBox::txtSavePath);
+  for (const Output& output : kOutputs) {
+    if (!inputs_.Writes(output.file)) continue;
+    const std::string savePath = inputs_.BasePath();
     if (std::optional<Message> refusal = SavePathFormRefusal(savePath)) {
       // A cancelled run ends quietly all the same; a live one must not write
       // a file under a name the start would have refused (".txt" in the
@@ -285,7 +286,7 @@ RunController::Ending RunController::WriteOutputs() {
     writingStatus_ = output.statusText;
     platform::OutputFile file;
     if (!file.Open(name)) return Ending{RunOutcome::OutputFailed, CannotSave(name, file.Error())};
-    window_.SetStatus(name, output.statusText);
+    view_.SetStatus(name, output.statusText);
     const output::WriteEnd end = output.writer(engine_.Entries(), texts, file, *this);
     if (engine_.Cancelled()) {
       // The temporary file goes; an older list of that name stays as it was.
@@ -305,16 +306,16 @@ RunController::Ending RunController::WriteOutputs() {
 void RunController::BackToIdle() {
   // The Cancel command and the writers have cleared some of these already;
   // setting them again costs nothing and covers every other way out.
-  window_.SetStatus("", "");
-  window_.SetEndCaption(kCaptionExit);
-  window_.SetPointer(Pointer::Default);
+  view_.SetStatus("", "");
+  view_.SetEndCaption(kCaptionExit);
+  view_.SetPointer(Pointer::Default);
   state_ = RunState::Idle;
 }
 
 RunOutcome RunController::FinishRun(RunOutcome outcome) {
   if (endRequested_) {
     endRequested_ = false;
-    window_.EndProgram();
+    view_.EndProgram();
   }
   return outcome;
 }
@@ -326,14 +327,14 @@ void RunController::ExitOrCancel() {
     return;
   }
   engine_.Cancel();
-  window_.SetEndCaption(kCaptionExit);
-  window_.SetStatus("", "");
+  view_.SetEndCaption(kCaptionExit);
+  view_.SetStatus("", "");
   state_ = RunState::Cancelling;
 }
 
 void RunController::RequestEnd() {
   if (state_ == RunState::Idle) {
-    window_.EndProgram();
+    view_.EndProgram();
     return;
   }
   // Ending in the middle of a run: let it unwind first so that its temporary
@@ -342,20 +343,32 @@ void RunController::RequestEnd() {
   engine_.Cancel();
 }
 
-void RunController::SetStatus(std::string_view names, std::string_view words) { window_.SetStatus(names, words); }
-void RunController::SetDefaultPointer() { window_.SetPointer(Pointer::Default); }
+void RunController::Searching(std::string_view folder, std::string_view pattern) {
+  // One text kept from folder to folder: no allocation per folder once it
+  // has grown to the deepest path.
+  searching_.assign(folder);
+  searching_.append(pattern);
+  view_.SetStatus(searching_, kSearchingSuffix);
+}
+
+void RunController::Sorting() { view_.SetStatus("", kSortingStatus); }
+
 void RunController::ProcessEvents() {
-  window_.ProcessEvents();
+  view_.ProcessEvents();
   if (liveStream_) FeedStream();
 }
-bool RunController::FolderOnlyChosen() { return On(window_, CheckBox::chkFoldaList); }
-listing::SortBox& RunController::SortBox() { return window_.SortBox(); }
 
 bool RunController::StopAfterLine() {
-  window_.ProcessEvents();
+  view_.ProcessEvents();
   if (!engine_.Cancelled()) return false;
-  engine_.CancelListing();
+  CancelListing();
   return true;
 }
 
-} // namespace trevik::window
+void RunController::CancelListing() {
+  view_.SetStatus("", "");
+  engine_.Cancel();
+  view_.SetPointer(Pointer::Default);
+}
+
+} // namespace trevik::run

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the Debian source package in a fresh minimal Debian 12 chroot that holds only build-essential and the
+# Build-Depends of debian/control, as a distribution's build machine would; the results are left in OUT_DIR.
+# Needs root (debootstrap, chroot, mounting /proc) and Debian's mirror.
+# Usage: scripts/package-in-chroot.sh [OUT_DIR [CHROOT_DIR]]   (defaults build-chroot, OUT_DIR/root)
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+out="$(realpath -m "${1:-$here/build-chroot}")"
+root="$(realpath -m "${2:-$out/root}")"
+mirror="${TREVIK_DEBIAN_MIRROR:-http://deb.debian.org/debian}"
+if [ "$(id -u)" -ne 0 ]; then
+  echo "A chroot needs root: run this script as root." >&2
+  exit 1
+fi
+"$here/scripts/install-packages.sh" debootstrap git
+
+mkdir -p "$out"
+if [ ! -x "$root/usr/bin/apt-get" ]; then
+  debootstrap --variant=minbase bookworm "$root" "$mirror"
+fi
+# /proc and the pseudo terminals, as a build machine's chroot has them (the terminal tests open one).
+mount -t proc proc "$root/proc"
+mkdir -p "$root/dev/pts"
+mount --bind /dev/pts "$root/dev/pts"
+trap 'umount "$root/dev/pts"; umount "$root/proc"' EXIT
+
+# The source as the repository holds it, nothing of a build.
+rm -rf "$root/src" && mkdir -p "$root/src/trevik"
+git -C "$here" ls-files -z --cached --others --exclude-standard |
+  (cd "$here" && xargs -0 cp --parents -t "$root/src/trevik")
+
+in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
+in_root apt-get update -q
+in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends build-essential
+in_root env DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -q --no-install-recommends /src/trevik
+in_root sh -c "cd /src/trevik && DEB_BUILD_OPTIONS=parallel=${TREVIK_JOBS:-$(nproc)} dpkg-buildpackage -us -uc"
+cp "$root"/src/trevik_* "$root"/src/trevik-dbgsym_* "$out/"
+ls -l "$out"

@@ -1,0 +1,157 @@
+// trevik-list's side of a run: its inputs from the arguments, the progress line and the messages on stderr.
+#include "cli/cli_front.h"
+
+#include <chrono>
+
+#include "cli/terminal_words.h"
+#include "base/false_warnings.h"
+#include "platform/code_page.h"
+#include "text/terminal_text.h"
+
+namespace trevik::cli {
+
+namespace {
+
+constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
+
+} // namespace
+
+CliFront::CliFront(const CliOptions& options, Progress progress, bool completion, const Messages& messages)
+    : options_(options),
+      completion_(completion),
+      linesOnStdout_(options.toStdout && options.stdoutEnd != CliOptions::StdoutEnd::Nul),
+      messages_(messages),
+      progress_(progress),
+      redraw_(kRedrawInterval, run::FirstPump::AtOnce) {}
+
+bool CliFront::Writes(run::ListFile file) {
+  switch (file) {
+  case run::ListFile::Lst:
+    return options_.lst;
+  case run::ListFile::Htm:
+    return options_.htm;
+  case run::ListFile::Txt:
+    return options_.txt;
+  }
+  return false;
+}
+
+void CliFront::ChooseToWrite(run::ListFile file) {
+  switch (file) {
+  case run::ListFile::Lst:
+    options_.lst = true;
+    break;
+  case run::ListFile::Htm:
+    options_.htm = true;
+    break;
+  case run::ListFile::Txt:
+    options_.txt = true;
+    break;
+  }
+}
+
+void CliFront::SetStatus(std::string_view names, std::string_view words) {
+  status_.Set(names, words);
+  if (names.empty() && words.empty()) ClearProgress();
+}
+
+void CliFront::ProcessEvents() {
+  if (controller_ == nullptr) return;
+  if (const platform::Interrupt interrupt = platform::TakeInterrupt(); interrupt != platform::Interrupt::None) {
+    if (interrupt_ == platform::Interrupt::None) interrupt_ = interrupt;
+    controller_->ExitOrCancel();
+  }
+  ReportUnreadableFolders();
+  if (progress_ == Progress::Shown && redraw_.Due()) {
+    // The terminal shares the locale: names go as they are, the words in its
+    // code page.
+    if (const std::optional<std::string> line = status_.Take(run::TextForm::Names)) {
+      redraw_.Pumped();
+      DrawProgress(*line);
+    }
+  }
+}
+
+void CliFront::ReportUnreadableFolders() {
+  const auto& unreadable = controller_->Engine().UnreadableFolders();
+  for (; reportedUnreadable_ < unreadable.size(); ++reportedUnreadable_) {
+    const auto& folder = unreadable[reportedUnreadable_];
+    Report(messages_.Text(Say::CannotRead, {text::QuoteForTerminal(folder.path), text::QuoteForTerminal(folder.reason)}));
+  }
+}
+
+void CliFront::ReportLineBreaks(const listing::StringList& entries) {
+  // The page frames such a name (&#10; in the text, %0A in the target), and
+  // so does a list on standard output whose entries end with NUL; only the
+  // plain lists of lines cannot.
+  if (!options_.lst && !options_.txt && !linesOnStdout_) return;
+  // One search per byte value scans at memory speed, where a search for
+  // either of two would test each byte against both.
+  const auto hasBreak = [](std::string_view text) {
+    return text.find('\n') != std::string_view::npos || text.find('\r') != std::string_view::npos;
+  };
+  std::size_t count = 0;
+  std::string scratch;
+  // A folder's path is shared by all its entries in the list: looked at once
+  // for all of them, and a break in it named with each, as each is a line.
+  std::string_view lastHead;
+  bool lastHeadBreaks = false;
+  for (std::size_t index = 0; index < entries.size(); ++index) {
+    const listing::StringParts parts = entries[index];
+    if (!listing::SameStoredText(parts.head, lastHead)) {
+      lastHead = parts.head;
+      lastHeadBreaks = hasBreak(parts.head);
+    }
+    if (!lastHeadBreaks && !hasBreak(parts.tail)) continue;
+    // A folder whose name breaks would otherwise name every entry under it,
+    // and a big tree would flood stderr; the count below still says them all.
+    if (++count > kLineBreaksNamed) continue;
+    Report(messages_.Text(Say::LineBreakName, {text::QuoteForTerminal(parts.Joined(scratch))}));
+  }
+  if (count == 0) return;
+  if (count > kLineBreaksNamed) Report(messages_.Text(Say::AndMore, {std::to_string(count - kLineBreaksNamed)}));
+  Report(count == 1 ? messages_.Text(Say::LineBreakOne) : messages_.Text(Say::LineBreakMany, {std::to_string(count)}));
+}
+
+void CliFront::ReportReplacedNames(const run::ReplacedNames& names) {
+  if (names.count == 0) return;
+  const std::string codePage = platform::SystemCodePageName();
+  for (const std::string& name : names.first)
+    Report(messages_.Text(Say::ReplacedName, {codePage, text::QuoteForTerminal(name)}));
+  if (names.count > names.first.size())
+    Report(messages_.Text(Say::AndMore, {std::to_string(names.count - names.first.size())}));
+  Report(names.count == 1 ? messages_.Text(Say::ReplacedOne, {codePage})
+                          : messages_.Text(Say::ReplacedMany, {std::to_string(names.count), codePage}));
+}
+
+void CliFront::DrawProgress(const std::string& line) {
+  if (line.empty()) {
+    ClearProgress();
+    return;
+  }
+  const int columns = platform::TerminalColumns() - 1;
+  TREVIK_FALSE_RESTRICT_BEGIN
+  platform::WriteStderr("\r" + ProgressText(line, columns > 1 ? columns : 1) + "\x1b[K");
+  TREVIK_FALSE_RESTRICT_END
+  lineShown_ = true;
+}
+
+void CliFront::ClearProgress() {
+  if (!lineShown_) return;
+  platform::WriteStderr("\r\x1b[K");
+  lineShown_ = false;
+}
+
+void CliFront::ShowMessage(const run::Message& message) {
+  ClearProgress();
+  if ((options_.quiet || !completion_) && message.kind == run::MessageKind::Completed) return;
+  const std::string line = MessageLine(messages_, message, stdoutList_);
+  if (!line.empty()) platform::WriteStderr(line);
+}
+
+void CliFront::Report(std::string_view line) {
+  ClearProgress();
+  platform::WriteStderr("trevik-list: " + std::string(line) + "\n");
+}
+
+} // namespace trevik::cli

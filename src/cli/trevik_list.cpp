@@ -1,0 +1,165 @@
+// trevik-list as a whole: the arguments parsed, the run driven, the exit status chosen.
+#include "cli/trevik_list.h"
+
+#include <new>
+#include <optional>
+
+#include "cli/cli_front.h"
+#include "cli/cli_messages.h"
+#include "cli/cli_options.h"
+#include "output/stdout_list.h"
+#include "platform/process_info.h"
+#include "platform/separator.h"
+#include "platform/terminal.h"
+#include "platform/user_language.h"
+#include "run/run_controller.h"
+#include "text/terminal_text.h"
+
+namespace trevik::cli {
+
+namespace {
+
+// --help and --version: asked for, so they go to standard output; one that
+// cannot take them is a failure like any other write.
+int Print(const Messages& m, const std::string& text) {
+  std::string reason;
+  if (platform::WriteStdout(text, &reason)) return kExitDone;
+  platform::WriteStderr("trevik-list: " + m.Text(Say::CannotWriteStdout, {text::QuoteForTerminal(reason)}) + "\n");
+  return kExitFailed;
+}
+
+// The exit status of a run that ended as `outcome`.
+int ExitStatusOf(run::RunOutcome outcome, const CliFront& front, const output::StdoutList& stdoutList) {
+  switch (outcome) {
+  case run::RunOutcome::Ignored:
+  case run::RunOutcome::BadField:
+    return kExitUsage;
+  case run::RunOutcome::OutputFailed:
+    if (stdoutList.Interrupted()) {
+      // The interrupt ended the list on a reader that took nothing: a cancel.
+      const platform::Interrupt taken = platform::TakeInterrupt();
+      const platform::Interrupt by = front.CancelledBy() != platform::Interrupt::None ? front.CancelledBy() : taken;
+      return platform::ExitStatusFor(by != platform::Interrupt::None ? by : platform::Interrupt::Key);
+    }
+    return kExitFailed;
+  case run::RunOutcome::TargetUnopenable:
+  case run::RunOutcome::OutOfMemory:
+    return kExitFailed;
+  case run::RunOutcome::Cancelled:
+    // Only an interrupt cancels here; the key's status stands in should none be known.
+    return platform::ExitStatusFor(front.CancelledBy() != platform::Interrupt::None ? front.CancelledBy()
+                                                                                    : platform::Interrupt::Key);
+  case run::RunOutcome::Completed:
+    break;
+  }
+  return kExitDone;
+}
+
+output::LineEnd LineEndOf(CliOptions::StdoutEnd end) {
+  switch (end) {
+  case CliOptions::StdoutEnd::Nul:
+    return output::LineEnd::Nul;
+  case CliOptions::StdoutEnd::CrLf:
+    return output::LineEnd::CrLf;
+  case CliOptions::StdoutEnd::Lf:
+    break;
+  }
+  return output::LineEnd::Lf;
+}
+
+// TARGET as the run takes it: a full path, as the window always has (so the
+// list's full names and the page's links hold wherever the page is opened),
+// ending with the separator, which a shell's completion often leaves off.
+// None, with the message said, when the current folder is unknown.
+std::optional<std::string> TargetFolder(const Messages& m, const std::string& typed) {
+  if (typed.empty()) return typed;  // the field check names it
+  std::string reason;
+  std::string full = platform::FullPathName(typed, &reason);
+  if (full.empty()) {
+    platform::WriteStderr("trevik-list: " +
+                          m.Text(Say::NoCurrentFolder, {text::QuoteForTerminal(typed), text::QuoteForTerminal(reason)}) +
+                          "\n");
+    return std::nullopt;
+  }
+  if (!platform::EndsWithSeparator(full)) full += platform::kFolderSeparator;
+  return full;
+}
+
+int Run(const Messages& m, CliOptions& options) {
+  for (std::string* typed : [&] {
+         std::vector<std::string*> all{&options.target};
+         for (std::string& more : options.moreTargets) all.push_back(&more);
+         return all;
+       }()) {
+    std::optional<std::string> full = TargetFolder(m, *typed);
+    if (!full) return kExitFailed;
+    *typed = std::move(*full);
+  }
+
+  // With the list on standard output, a terminal shows the list: the
+  // progress line and the completion message would be mixed into it, or into
+  // what a pipe's reader shows.
+  const bool terminal = platform::StderrIsTerminal();
+  const bool speaks = !options.quiet && terminal && (!options.toStdout || options.progress);
+  const Progress progress = speaks ? Progress::Shown : Progress::Hidden;
+  CliFront cli(options, progress, speaks, m);
+  run::RunController controller(cli, cli);
+  controller.SetFolderLinks(options.noFollow ? listing::FolderLinks::ListOnly : listing::FolderLinks::Follow);
+  controller.SetReadThreads(options.jobs);
+  output::StdoutList stdoutList(LineEndOf(options.stdoutEnd));
+  run::RunExtras extras;
+  extras.moreTargets = options.moreTargets;
+  extras.morePatterns = options.morePatterns;
+  extras.excludes = options.excludes;
+  extras.maxDepth = options.maxDepth;
+  if (options.toStdout) {
+    extras.stream = &stdoutList;
+    cli.SetStdoutList(&stdoutList);
+  }
+  controller.SetExtras(std::move(extras));
+  cli.Attach(controller);
+  platform::CatchInterrupts();
+
+  const run::RunOutcome outcome = controller.Start();
+  if (outcome != run::RunOutcome::Completed) return ExitStatusOf(outcome, cli, stdoutList);
+  try {
+    cli.ReportUnreadableFolders();
+    cli.ReportLineBreaks(controller.Engine().Entries());
+    cli.ReportReplacedNames(controller.NamesWithReplacement());
+  } catch (const std::bad_alloc&) {
+    // The lists are written; only what would have been said about them is not.
+    platform::WriteStderr("trevik-list: " + m.Text(Say::OutOfMemoryNaming) + "\n");
+    return kExitFailed;
+  }
+  return controller.Engine().UnreadableFolders().empty() ? kExitDone : kExitFailed;
+}
+
+} // namespace
+
+int RunTrevikList(const std::vector<std::string>& args) {
+  const Messages messages(platform::UserMessageLanguage());
+  try {
+    ParsedCommandLine parsed = ParseCommandLine(args, messages);
+    switch (parsed.action) {
+    case ParsedCommandLine::Action::Help:
+      return Print(messages, HelpText());
+    case ParsedCommandLine::Action::Version:
+      return Print(messages, VersionText());
+    case ParsedCommandLine::Action::UsageError:
+      // One line, as every message: the hint follows what is wrong.
+      platform::WriteStderr(text::QuoteForTerminal("trevik-list: " + parsed.error) + messages.Text(Say::SeeHelp) +
+                            "\n");
+      return kExitUsage;
+    case ParsedCommandLine::Action::Run:
+      break;
+    }
+    return Run(messages, parsed.options);
+  } catch (const std::bad_alloc&) {
+    // A run catches its own; this is memory that ran out before one began
+    // (the collator, the arguments). A literal needs no memory to be written.
+    platform::WriteStderr(kOutOfMemoryWhileStarting);
+    return kExitFailed;
+  }
+}
+
+} // namespace trevik::cli
