@@ -3,7 +3,7 @@
 
 #include "platform/path_kind.h"
 #include "platform/separator.h"
-#include "window/startup_defaults.h"
+#include "run/defaults.h"
 
 namespace trevik::window {
 
@@ -23,7 +23,7 @@ std::optional<std::string> FolderDrop::FieldText(TextBox box, const std::vector<
   // The user chose a file name already; a drop changes only where it goes.
   const std::size_t cut = current.rfind(platform::kFolderSeparator);
   std::string_view base = cut == std::string_view::npos ? current : current.substr(cut + 1);
-  if (base.empty()) base = kDefaultBaseName;
+  if (base.empty()) base = run::kDefaultBaseName;
   return folder + std::string(base);
 }
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "window/window_ops.h"
+#include "window/control_id.h"
 
 namespace trevik::window {
 

@@ -136,7 +136,7 @@ bool LeansLikeABackslash(HFONT font, wchar_t character) {
 bool DrawsBackslash(HFONT font) { return LeansLikeABackslash(font, L'\\'); }
 
 FaceChoice ChoosePathFace(const std::wstring& windowFace) {
-  const std::string words = AllWords();
+  const std::string words = AllShownWords();
   if (SuitsPaths(windowFace, words)) return {windowFace, true};
   for (const wchar_t* face : {L"Yu Gothic UI", L"Yu Gothic", L"Noto Sans CJK JP", L"Source Han Sans JP",
                               L"IPAPGothic", L"IPAGothic", L"Microsoft YaHei UI", L"VL PGothic"})

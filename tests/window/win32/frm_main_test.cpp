@@ -565,7 +565,7 @@ TEST_F(WindowOpsTest, MessageBoxIsSizedForItsTextCentredOnTheWindowAndClosedByEn
       ::EndDialog(box, IDOK);
       return true;
     });
-    window->ShowMessage(window::Message{window::MessageKind::CannotSave, "ファイルを保存できませんでした。", longPath,
+    window->ShowMessage(run::Message{run::MessageKind::CannotSave, "ファイルを保存できませんでした。", longPath,
                                         "Access is denied."});
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(forced);
@@ -663,7 +663,7 @@ TEST_F(FrmMainTest, WhatShowsPathsIsInAFaceThatDrawsTheSeparatorAsABackslashAndH
     auto* font = reinterpret_cast<HFONT>(::SendMessageW(window->ControlWindow(row.id), WM_GETFONT, 0, 0));
     ASSERT_NE(font, nullptr);
     EXPECT_TRUE(window::win32::DrawsBackslash(font)) << Utf8Of(window->PathFaceName());
-    EXPECT_TRUE(window::win32::FontCovers(font, "C:\\日本語\\フォルダ\\" + std::string(window::kStatusWritingTxt)));
+    EXPECT_TRUE(window::win32::FontCovers(font, "C:\\日本語\\フォルダ\\" + std::string(run::kStatusWritingTxt)));
   }
 }
 

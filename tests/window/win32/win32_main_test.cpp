@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "window/run_controller.h"
+#include "run/words.h"
 #include "window/win32/frm_main.h"
 #include "window_fixture.h"
 
@@ -74,7 +74,7 @@ void Settle(HWND window) {
 
 // Saves the message box that showing `message` opens, frame and all, once
 // it has painted itself, and closes it.
-bool SaveMessage(trevik::window::win32::FrmMain& window, const trevik::window::Message& message, const char* path) {
+bool SaveMessage(trevik::window::win32::FrmMain& window, const trevik::run::Message& message, const char* path) {
   HWND box = nullptr;
   int turns = 0;
   bool saved = false;
@@ -134,13 +134,13 @@ int Screenshot(const char* collapsedBmp, const char* openBmp, const char* comple
   }
   window.SetOuterWidth(trevik::window::kCollapsedWidth);
   Settle(window.Handle());
-  using trevik::window::Message;
-  using trevik::window::MessageKind;
+  using trevik::run::Message;
+  using trevik::run::MessageKind;
   const std::string file = std::string(base) + ".txt";
-  if (!SaveMessage(window, Message{MessageKind::Completed, trevik::window::kMsgCompleted, "", ""},
+  if (!SaveMessage(window, Message{MessageKind::Completed, trevik::run::kMsgCompleted, "", ""},
                    completedBmp) ||
       !SaveMessage(window,
-                   Message{MessageKind::CannotSave, trevik::window::kMsgCannotSave, file, "Access is denied."},
+                   Message{MessageKind::CannotSave, trevik::run::kMsgCannotSave, file, "Access is denied."},
                    errorBmp))
     return 1;
   return 0;
