@@ -6,13 +6,30 @@ include(GNUInstallDirs)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+if(WIN32)
+  # A Windows program's folder holds the programs and their texts side by
+  # side, as the installer puts them into Program Files and the zip unpacks.
+  install(TARGETS trevik-list RUNTIME DESTINATION .)
+  if(TARGET trevik)
+    install(TARGETS trevik RUNTIME DESTINATION .)
+  endif()
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION . RENAME README.txt)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+  # The portable zip: `cpack` in the build folder, or scripts/package-windows.sh.
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_NAME trevik)
+  set(CPACK_PACKAGE_VENDOR ${TREVIK_PUBLISHER})
+  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+  set(CPACK_PACKAGE_FILE_NAME trevik-${PROJECT_VERSION}-win64)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(CPACK_STRIP_FILES ON)
+  include(CPack)
+  return()
+endif()
+
 install(TARGETS trevik-list RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET trevik)
   install(TARGETS trevik RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
-
-if(WIN32)
-  return()
 endif()
 
 set(TREVIK_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)

@@ -8,9 +8,10 @@ build="$(realpath -m "${1:-$here/build-windows}")"
 shift || true
 jobs="${TREVIK_JOBS:-$(nproc)}"
 
-# The window's tests need an X server for Wine and a font with Japanese in it.
+# The window's tests need an X server for Wine, a font with Japanese in it, and one that has both Japanese and
+# a true backslash for the paths (IPA draws U+005C as "¥", Noto CJK as "\").
 "$here/scripts/install-packages.sh" cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64 locales \
-  xvfb fonts-ipafont-gothic
+  xvfb fonts-ipafont-gothic fonts-noto-cjk
 
 source "$here/scripts/windows-env.sh"
 make_japanese_locale

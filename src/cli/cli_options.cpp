@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/separator.h"
+
 namespace trevik::cli {
 
 namespace {
@@ -130,6 +132,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const M
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    // Windows programs answer "/?" with their help; no folder of Windows
+    // can be called "?", while on POSIX "/?" is a folder like any other.
+    if (!optionsEnded && platform::kFolderSeparator == '\\' && arg == "/?") {
+      out.action = ParsedCommandLine::Action::Help;
+      return out;
+    }
     if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
       operands.push_back(arg);
       continue;
@@ -238,7 +246,7 @@ std::string HelpText() {
          "      --jobs N          read at most N folders at once (default: one per core, and more,\n"
          "                        up to 64, while reads wait on the file system, as on a share;\n"
          "                        1 reads them one at a time, as the walk comes to them)\n"
-         "  -h, --help            show this help\n"
+         "  -h, --help            show this help (on Windows /? too)\n"
          "      --version         show the version\n"
          "\n"
          "Examples:\n"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/separator.h"
 #include "support/option_lines.h"
 
 namespace trevik::cli {
@@ -168,6 +169,21 @@ TEST(CliOptions, HelpAndVersionStopParsing) {
   EXPECT_NE(HelpText().find("--folders-only"), std::string::npos);
   EXPECT_NE(HelpText().find("--jobs N"), std::string::npos);
   EXPECT_EQ(VersionText().rfind("trevik-list ", 0), 0u);
+}
+
+// "/?" is how Windows programs are asked for help; on POSIX it is a folder
+// like any other, and after "--" it is an operand everywhere.
+TEST(CliOptions, SlashQuestionMarkIsHelpOnWindowsOnly) {
+  const ParsedCommandLine asked = ParseCommandLine({"-s", "/?", "--bogus"});
+  const ParsedCommandLine ended = ParseCommandLine({"--", "/?"});
+  EXPECT_EQ(ended.action, Action::Run);
+  EXPECT_EQ(ended.options.target, "/?");
+  if (platform::kFolderSeparator == '\\') {
+    EXPECT_EQ(asked.action, Action::Help);
+  } else {
+    EXPECT_EQ(asked.action, Action::UsageError);  // --bogus
+    EXPECT_EQ(ParseCommandLine({"/?"}).options.target, "/?");
+  }
 }
 
 using test::DescribeOption;

@@ -45,6 +45,13 @@ TEST(TrevikListWin32, ArgumentsReachTheProgramWhateverTheCodePage) {
   }
 }
 
+TEST(TrevikListWin32, SlashQuestionMarkShowsTheHelp) {
+  const test::ProgramResult r = TrevikList({"/?"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.rfind("Usage: trevik-list ", 0), 0u) << r.out;
+}
+
 TEST(TrevikListWin32, FolderTheCodePageCannotHoldIsEnteredAndItsNamesAreCountedOnceEach) {
   TempTree tree;
   // Hebrew: neither 1252 nor 932 holds it.

@@ -178,11 +178,14 @@ TEST(Form, BoxesOfTheWindowOperationsAreTheirNamedControls) {
     SCOPED_TRACE(name);
     EXPECT_EQ(Control(ControlOf(field)).name, name);
     EXPECT_EQ(Control(ControlOf(field)).kind, ControlKind::TextBox);
+    EXPECT_EQ(TextBoxOf(ControlOf(field)), field);
   }
   for (ControlId other : {ControlId::comStart, ControlId::txtTarget, ControlId::Frame1, ControlId::List1}) {
     SCOPED_TRACE(Control(other).name);
     EXPECT_FALSE(CheckBoxOf(other).has_value());
   }
+  for (ControlId other : {ControlId::comStart, ControlId::chkFile, ControlId::Label1, ControlId::Combo1})
+    EXPECT_FALSE(TextBoxOf(other).has_value()) << Control(other).name;
 }
 
 TEST(Form, CollapsedWidthShowsTheWholeMainAreaAndNoneOfThePanel) {

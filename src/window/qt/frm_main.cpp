@@ -5,14 +5,19 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMoveEvent>
 #include <QWindow>
 #include <QScreen>
+#include <QUrl>
 #include <limits>
+#include <optional>
+#include <vector>
 
 #include "platform/process_info.h"
 #include "platform/separator.h"
@@ -37,6 +42,23 @@ namespace {
 constexpr int Px(int twips) { return TwipsToPixels(twips); }
 
 ScreenRect ToScreenRect(const QRect& rect) { return {rect.left(), rect.top(), rect.width(), rect.height()}; }
+
+// The dragged items as paths in the names' form. A URL that is no local file
+// (a web page, a remote share's URL) stays in the list as an empty path,
+// which names no folder, so that the drop is refused rather than half taken.
+std::vector<std::string> DraggedItems(const QMimeData& data) {
+  std::vector<std::string> items;
+  for (const QUrl& url : data.urls()) {
+    if (!url.isLocalFile() || !url.host().isEmpty()) {
+      items.emplace_back();
+      continue;
+    }
+    // The path's own bytes: a name that is not UTF-8 survives the URL's
+    // percent-encoding, where toLocalFile() would decode it into U+FFFD.
+    items.push_back(ToStdBytes(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())));
+  }
+  return items;
+}
 
 } // namespace
 
@@ -149,6 +171,9 @@ void FrmMain::CreateControls() {
   drive1_ = Widget<DriveList>(ControlId::Drive1);
   dir1_ = Widget<FolderList>(ControlId::Dir1);
   combo1_ = Widget<QComboBox>(ControlId::Combo1);
+  // A file manager's items dropped there fill the field as the picker does.
+  txtTarget_->installEventFilter(this);
+  txtSavePath_->installEventFilter(this);
 }
 
 void FrmMain::SetTabOrder() {
@@ -235,7 +260,32 @@ bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
   // The window manager's frame is there once the window is exposed; Qt
   // reports no event of its own when the frame's size becomes known.
   if (watched == windowHandle() && event->type() == QEvent::Expose) CentreAgainWithTheFrame();
+  if (watched == txtTarget_ && FieldDragEvent(TextBox::txtTarget, event)) return true;
+  if (watched == txtSavePath_ && FieldDragEvent(TextBox::txtSavePath, event)) return true;
   return QWidget::eventFilter(watched, event);
+}
+
+bool FrmMain::FieldDragEvent(TextBox box, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
+  // QDragEnterEvent and QDragMoveEvent are drop events too.
+  auto* drag = static_cast<QDropEvent*>(event);
+  // Dragged text stays the line edit's own business; items never reach it,
+  // which would type their URLs into the field.
+  if (drag->mimeData() == nullptr || !drag->mimeData()->hasUrls()) return false;
+  const std::vector<std::string> items = DraggedItems(*drag->mimeData());
+  if (type != QEvent::Drop) {
+    if (drop_.Accepts(items)) drag->acceptProposedAction();
+    else drag->ignore();
+    return true;
+  }
+  if (const std::optional<std::string> text = drop_.FieldText(box, items, Text(box))) {
+    SetText(box, *text);
+    drag->acceptProposedAction();
+  } else {
+    drag->ignore();
+  }
+  return true;
 }
 
 void FrmMain::CentreAgainWithTheFrame() {

@@ -11,6 +11,7 @@
 #include "run/event_pacing.h"
 #include "run/run_controller.h"
 #include "run/run_view.h"
+#include "window/folder_drop.h"
 #include "window/folder_picker.h"
 #include "window/form.h"
 #include "window/form_inputs.h"
@@ -108,6 +109,9 @@ private:
   /// kept byte for byte for Text() until the user edits the field.
   void PutName(QLineEdit* field, std::string_view name);
   QLineEdit* Field(TextBox box);
+  /// A drag over or a drop onto a path field: what a file manager's items
+  /// do there. True when the event was taken (it carried items).
+  bool FieldDragEvent(TextBox box, QEvent* event);
   TriCheckBox* Box(CheckBox box);
   static constexpr std::size_t Index(ControlId id) { return static_cast<std::size_t>(id); }
   /// The widget made for a control of the form, as the class made for its kind.
@@ -121,6 +125,7 @@ private:
   run::RunController controller_;
   OptionInterlocks interlocks_;
   FolderPicker picker_;
+  FolderDrop drop_;
 
   /// The widgets of the form, indexed by ControlId.
   std::array<QWidget*, kForm.size()> controls_{};

@@ -33,15 +33,18 @@ int TextHeight(HWND window, HFONT font) {
 } // namespace
 
 FolderList::FolderList(HWND list, HFONT font, HFONT bold, int dpi)
-    : list_(list),
-      font_(font),
-      bold_(bold),
-      indent_(::MulDiv(8, dpi, 96)),
-      iconSize_(::MulDiv(16, dpi, 96)),
-      openIcon_(FolderIcon(true)),
-      closedIcon_(FolderIcon(false)) {
-  lineHeight_ = std::max(TextHeight(list, font) + ::MulDiv(2, dpi, 96), iconSize_ + ::MulDiv(2, dpi, 96));
+    : list_(list), openIcon_(FolderIcon(true)), closedIcon_(FolderIcon(false)) {
+  SetFonts(font, bold, dpi);
+}
+
+void FolderList::SetFonts(HFONT font, HFONT bold, int dpi) {
+  font_ = font;
+  bold_ = bold;
+  indent_ = ::MulDiv(8, dpi, 96);
+  iconSize_ = ::MulDiv(16, dpi, 96);
+  lineHeight_ = std::max(TextHeight(list_, font) + ::MulDiv(2, dpi, 96), iconSize_ + ::MulDiv(2, dpi, 96));
   ::SendMessageW(list_, LB_SETITEMHEIGHT, 0, lineHeight_);
+  ::InvalidateRect(list_, nullptr, TRUE);
 }
 
 FolderList::~FolderList() {

@@ -43,6 +43,10 @@ public:
   /// read does not open, and the list stays as it was.
   void OpenHighlighted();
 
+  /// New fonts (the caller's, alive as long as this) at `dpi`: the lines
+  /// are measured and drawn again.
+  void SetFonts(HFONT font, HFONT bold, int dpi);
+
   /// The height of a line, for WM_MEASUREITEM.
   int LineHeight() const { return lineHeight_; }
   /// Draws one line, for WM_DRAWITEM.
@@ -54,9 +58,9 @@ private:
   HWND list_;
   HFONT font_;
   HFONT bold_;
-  int indent_;
-  int lineHeight_;
-  int iconSize_;
+  int indent_ = 0;
+  int lineHeight_ = 0;
+  int iconSize_ = 0;
   HICON openIcon_ = nullptr;
   HICON closedIcon_ = nullptr;
   std::string path_;

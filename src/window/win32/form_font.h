@@ -25,6 +25,22 @@ struct FaceChoice {
 /// system under Wine offers (IPA, Noto CJK, VL Gothic).
 FaceChoice ChooseFace();
 
+/// Chooses the face for what shows paths (the text boxes, Drive1, Dir1, the
+/// status line and the message boxes): `windowFace` when it holds every word
+/// of the program and draws the separator "\" as a backslash, else the first
+/// face that does of those known to ("Yu Gothic UI", "Yu Gothic", Noto CJK,
+/// Source Han, IPA, "Microsoft YaHei UI"), else `windowFace` with
+/// coversCaptions false. Japanese Windows' own UI faces draw U+005C as "¥".
+FaceChoice ChoosePathFace(const std::wstring& windowFace);
+
+/// True when `font` draws U+005C as a backslash, judged by its picture: the
+/// ink of its top third lies well left of that of its bottom third, where a
+/// yen sign stands upright. False when the face has no glyph for it.
+bool DrawsBackslash(HFONT font);
+
+/// The measure of DrawsBackslash() for any `character` of `font`.
+bool LeansLikeABackslash(HFONT font, wchar_t character);
+
 /// True when the face of `font` has a glyph of its own for every character
 /// of `text` (UTF-8).
 bool FontCovers(HFONT font, std::string_view text);

@@ -2,6 +2,7 @@
 #include "window/win32/frm_main.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 #include "window/startup_defaults.h"
 #include "window/win32/folder_list.h"
 #include "window/win32/form_font.h"
+#include "window/win32/message_box.h"
 #include "window/win32/win32_text.h"
 
 namespace trevik::window::win32 {
@@ -26,6 +28,9 @@ constexpr DWORD kWindowExStyle = 0;
 constexpr auto kPumpBudget = std::chrono::milliseconds(10);
 // How far a drop-down list reaches below its field.
 constexpr int kDropDownLines = 12;
+#ifndef WM_DPICHANGED
+constexpr UINT WM_DPICHANGED = 0x02E0;
+#endif
 
 constexpr std::size_t Index(ControlId id) { return static_cast<std::size_t>(id); }
 
@@ -123,18 +128,14 @@ FrmMain::FrmMain(FrmMainOptions options)
   // The faces on the system do not change while the program runs, and
   // looking through them costs a tenth of a second.
   static const FaceChoice face = ChooseFace();
+  static const FaceChoice pathFace = ChoosePathFace(face.face);
   face_ = face.face;
   faceCovers_ = face.coversCaptions;
-  font_ = CreateFormFont(face_, dpi_);
-  boldFont_ = CreateFormFont(face_, dpi_, true);
+  pathFace_ = pathFace.face;
+  pathFaceSuits_ = pathFace.coversCaptions;
+  fonts_ = MakeFonts();
 
-  // The icon as the title bar and the task switcher each want it.
-  bigIcon_ = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
-                                             ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON), 0));
-  smallIcon_ = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
-                                               ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), 0));
-  if (bigIcon_) ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
-  if (smallIcon_) ::SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+  LoadIcons();
 
   SetOuterWidth(kOpenWidth);
   CreateControls();
@@ -146,8 +147,7 @@ FrmMain::~FrmMain() {
     ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     ::DestroyWindow(window_);
   }
-  if (font_) ::DeleteObject(font_);
-  if (boldFont_) ::DeleteObject(boldFont_);
+  DeleteFonts(fonts_);
   if (bigIcon_) ::DestroyIcon(bigIcon_);
   if (smallIcon_) ::DestroyIcon(smallIcon_);
 }
@@ -156,7 +156,6 @@ HWND FrmMain::MakeControl(const FormControl& row) {
   const wchar_t* windowClass = L"STATIC";
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
   DWORD exStyle = 0;
-  int height = TwipsToPixels(row.place.height, dpi_);
   switch (row.kind) {
     case ControlKind::CommandButton:
       windowClass = L"BUTTON";
@@ -182,8 +181,6 @@ HWND FrmMain::MakeControl(const FormControl& row) {
     case ControlKind::DropDownList:
       windowClass = L"COMBOBOX";
       style |= CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
-      // A combo box's height is its field and its dropped list together.
-      height += kDropDownLines * ::MulDiv(16, dpi_, 96);
       break;
     case ControlKind::FolderList:
       windowClass = L"LISTBOX";
@@ -204,20 +201,115 @@ HWND FrmMain::MakeControl(const FormControl& row) {
   if (row.shown == Shown::Yes) style |= WS_VISIBLE;
   if (row.enabled == Enabled::No) style |= WS_DISABLED;
 
+  const RECT at = PlaceOf(row);
+  const std::wstring caption = ToWide(row.kind == ControlKind::TextBox ? row.text : row.caption);
+  HWND control = ::CreateWindowExW(exStyle, windowClass, caption.c_str(), style, at.left, at.top, at.right - at.left,
+                                   at.bottom - at.top, window_,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlIdentifier(row.id))),
+                                   ::GetModuleHandleW(nullptr), nullptr);
+  if (control == nullptr) throw SystemFailure("CreateWindowExW");
+  ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(row)), FALSE);
+  return control;
+}
+
+RECT FrmMain::PlaceOf(const FormControl& row) const {
   int left = row.place.left;
   int top = row.place.top;
   if (row.container == Container::Frame1) {
     left += window::Control(ControlId::Frame1).place.left;
     top += window::Control(ControlId::Frame1).place.top;
   }
-  const std::wstring caption = ToWide(row.kind == ControlKind::TextBox ? row.text : row.caption);
-  HWND control = ::CreateWindowExW(exStyle, windowClass, caption.c_str(), style, TwipsToPixels(left, dpi_),
-                                   TwipsToPixels(top, dpi_), TwipsToPixels(row.place.width, dpi_), height, window_,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlIdentifier(row.id))),
-                                   ::GetModuleHandleW(nullptr), nullptr);
-  if (control == nullptr) throw SystemFailure("CreateWindowExW");
-  ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-  return control;
+  int height = TwipsToPixels(row.place.height, dpi_);
+  // A combo box's height is its field and its dropped list together.
+  if (row.kind == ControlKind::DriveList || row.kind == ControlKind::DropDownList)
+    height += kDropDownLines * ::MulDiv(16, dpi_, 96);
+  const int x = TwipsToPixels(left, dpi_);
+  const int y = TwipsToPixels(top, dpi_);
+  return {x, y, x + TwipsToPixels(row.place.width, dpi_), y + height};
+}
+
+HFONT FrmMain::FontOf(const FormControl& row) const {
+  switch (row.kind) {
+    // What shows paths: a separator drawn as "¥" would misread every one.
+    case ControlKind::TextBox:
+    case ControlKind::DriveList:
+    case ControlKind::StatusLine:
+    case ControlKind::FolderList: return fonts_.path;
+    case ControlKind::CommandButton:
+    case ControlKind::Label:
+    case ControlKind::CheckBox:
+    case ControlKind::Frame:
+    case ControlKind::SortedListBox:
+    case ControlKind::DropDownList: return fonts_.form;
+  }
+  return fonts_.form;
+}
+
+void FrmMain::LoadIcons() {
+  // The sizes the title bar and the task switcher want at this density; the
+  // icon holds 16, 24, 32 and 48, so that none is a stretched picture.
+  using MetricsForDpi = int(WINAPI*)(int, UINT);
+  MetricsForDpi forDpi = nullptr;
+  if (HMODULE user = ::GetModuleHandleW(L"user32.dll"))
+    forDpi = reinterpret_cast<MetricsForDpi>(reinterpret_cast<void*>(::GetProcAddress(user, "GetSystemMetricsForDpi")));
+  const auto metric = [&](int index) {
+    return forDpi ? forDpi(index, static_cast<UINT>(dpi_)) : ::GetSystemMetrics(index);
+  };
+  HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  HICON big = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
+                                              metric(SM_CXICON), metric(SM_CYICON), 0));
+  HICON small = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
+                                                metric(SM_CXSMICON), metric(SM_CYSMICON), 0));
+  // swallowed: an icon that does not load leaves the one the window has.
+  if (big) {
+    ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+    if (bigIcon_) ::DestroyIcon(bigIcon_);
+    bigIcon_ = big;
+  }
+  if (small) {
+    ::SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+    if (smallIcon_) ::DestroyIcon(smallIcon_);
+    smallIcon_ = small;
+  }
+}
+
+FrmMain::Fonts FrmMain::MakeFonts() const {
+  return {CreateFormFont(face_, dpi_), CreateFormFont(pathFace_, dpi_), CreateFormFont(pathFace_, dpi_, true)};
+}
+
+void FrmMain::DeleteFonts(Fonts& fonts) {
+  for (HFONT font : {fonts.form, fonts.path, fonts.pathBold})
+    if (font) ::DeleteObject(font);
+  fonts = {};
+}
+
+void FrmMain::ChangeDpi(int dpi, const RECT* suggested) {
+  if (dpi <= 0) return;
+  dpi_ = dpi;
+  Fonts old = fonts_;
+  fonts_ = MakeFonts();
+  // Every control from the form's twips again, at the new density, and in
+  // fonts of its size: the system would only stretch the old pixels.
+  for (const FormControl& row : kForm) {
+    HWND control = controls_[Index(row.id)];
+    const RECT at = PlaceOf(row);
+    ::SetWindowPos(control, nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(row)), TRUE);
+    if (row.kind == ControlKind::DriveList || row.kind == ControlKind::DropDownList)
+      SizeDropDown(control, TwipsToPixels(row.place.height, dpi_));
+  }
+  dir1_->SetFonts(fonts_.path, fonts_.pathBold, dpi_);
+  // The controls hold the new fonts now; the old ones can go.
+  DeleteFonts(old);
+  LoadIcons();
+  const SIZE size = OuterSize(outerWidthTwips_);
+  if (suggested) {
+    ::SetWindowPos(window_, nullptr, suggested->left, suggested->top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  } else {
+    ::SetWindowPos(window_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  ::InvalidateRect(window_, nullptr, TRUE);
 }
 
 void FrmMain::CreateControls() {
@@ -228,6 +320,9 @@ void FrmMain::CreateControls() {
       case ControlKind::TextBox:
         // No length limit of its own: a path can be as long as the system allows.
         ::SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
+        // Explorer's items dropped there come as WM_DROPFILES to the field.
+        if (const std::optional<TextBox> box = TextBoxOf(row.id); box && FolderDrop::TakesDrops(*box))
+          ::DragAcceptFiles(control, TRUE);
         break;
       case ControlKind::CheckBox:
         values_[Index(row.id)] = row.value;
@@ -249,7 +344,7 @@ void FrmMain::CreateControls() {
   // The frame lies under the controls it holds, which are its siblings: it
   // must neither hide them nor be painted over its caption.
   ::SetWindowPos(ControlWindow(ControlId::Frame1), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  dir1_ = std::make_unique<FolderList>(ControlWindow(ControlId::Dir1), font_, boldFont_, dpi_);
+  dir1_ = std::make_unique<FolderList>(ControlWindow(ControlId::Dir1), fonts_.path, fonts_.pathBold, dpi_);
 }
 
 void FrmMain::SizeDropDown(HWND combo, int designedHeight) {
@@ -286,6 +381,10 @@ LRESULT FrmMain::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (lParam != 0) {
         if (const std::optional<ControlId> id = IdOfIdentifier(LOWORD(wParam))) Command(*id, HIWORD(wParam));
       }
+      return 0;
+    case WM_DPICHANGED:
+      // Moved to a monitor of another scale, or the scale changed.
+      ChangeDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
       return 0;
     case WM_CLOSE:
       // While a run unwinds the window stays; the controller ends the
@@ -355,6 +454,12 @@ LRESULT CALLBACK FrmMain::ControlProc(HWND control, UINT message, WPARAM wParam,
       // only beep at them.
       if (wParam == L'\t' || wParam == L'\r' || wParam == L'\n') return 0;
       break;
+    case WM_DROPFILES:
+      if (const std::optional<ControlId> which = IdOfIdentifier(static_cast<int>(id))) {
+        frm->FilesDropped(*which, wParam);
+        return 0;
+      }
+      break;
     case WM_NCDESTROY: ::RemoveWindowSubclass(control, ControlProc, id); break;
     default: break;
   }
@@ -372,6 +477,23 @@ bool FrmMain::ControlKey(HWND control, ControlId id, WPARAM key) {
     case ControlKind::FolderList: dir1_->OpenHighlighted(); return true;
     default: return false;
   }
+}
+
+void FrmMain::FilesDropped(ControlId id, WPARAM wParam) {
+  auto drop = reinterpret_cast<HDROP>(wParam);
+  std::vector<std::string> items;
+  const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    const UINT length = ::DragQueryFileW(drop, i, nullptr, 0);
+    std::wstring path(length + 1, L'\0');
+    path.resize(::DragQueryFileW(drop, i, path.data(), length + 1));
+    items.push_back(FromWide(path));
+  }
+  ::DragFinish(drop);
+  const std::optional<TextBox> box = TextBoxOf(id);
+  if (!box) return;
+  // A refused drop leaves the field as it was; Explorer shows no error either.
+  if (const std::optional<std::string> text = drop_.FieldText(*box, items, Text(*box))) SetText(*box, *text);
 }
 
 void FrmMain::MoveFocus(ControlId from, bool backwards) {
@@ -485,9 +607,15 @@ int FrmMain::RunMessageLoop() {
 }
 
 SIZE FrmMain::OuterSize(int twips) const {
-  RECT outer{0, 0, TwipsToPixels(ClientWidthTwips(twips), dpi_), TwipsToPixels(kClientHeightTwips, dpi_)};
-  ::AdjustWindowRectEx(&outer, kWindowStyle, FALSE, kWindowExStyle);
-  return {outer.right - outer.left, outer.bottom - outer.top};
+  // The frame as the system draws it now, at this window's density; a frame
+  // computed for the system's density would be off on another monitor.
+  RECT frame{}, client{};
+  ::GetWindowRect(window_, &frame);
+  ::GetClientRect(window_, &client);
+  const int borderWidth = (frame.right - frame.left) - (client.right - client.left);
+  const int borderHeight = (frame.bottom - frame.top) - (client.bottom - client.top);
+  return {TwipsToPixels(ClientWidthTwips(twips), dpi_) + borderWidth,
+          TwipsToPixels(kClientHeightTwips, dpi_) + borderHeight};
 }
 
 RECT FrmMain::WorkArea() const {
@@ -558,8 +686,12 @@ void FrmMain::ShowMessage(const run::Message& message) {
   FlushStatus();
   const std::wstring text = ToWide(run::BoxText(message, run::TextForm::Display));
   const std::wstring title = ToWide(run::kWindowTitle);
+  // In the face of the fields, which holds every word and draws a path's
+  // separator as it is; the system's message font may hold no Japanese.
+  if (ShowMessageBox(window_, text, title, fonts_.path, dpi_)) return;
   // swallowed: a box that cannot be shown (no memory) leaves nothing to
-  // wait for; the run has ended either way.
+  // wait for; the run has ended either way. The system's own box is the
+  // last try.
   const int ignoredAnswer = ::MessageBoxW(window_, text.c_str(), title.c_str(), MB_OK);
   (void)ignoredAnswer;
 }

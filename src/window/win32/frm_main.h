@@ -13,6 +13,7 @@
 #include "run/event_pacing.h"
 #include "run/run_controller.h"
 #include "run/run_view.h"
+#include "window/folder_drop.h"
 #include "window/folder_picker.h"
 #include "window/form.h"
 #include "window/form_inputs.h"
@@ -61,6 +62,9 @@ inline constexpr int kIconResource = 1;
 ///
 /// Sizes follow the window's DPI: an outer width W (twips) gives a client
 /// area TwipsToPixels(W - 120, dpi) wide and TwipsToPixels(5925, dpi) high.
+/// On WM_DPICHANGED every control is placed and sized again from the form
+/// at the new DPI and given fonts of that DPI. Messages are shown in a box
+/// of the program's own in the path face (see ShowMessageBox()).
 /// The window has a fixed border, minimize and close boxes and no maximize
 /// box; it is centred on its monitor's work area when first shown, and a
 /// wider window moves left just enough to stay on it.
@@ -92,6 +96,11 @@ public:
   /// The face the controls are drawn in, and whether it holds every caption.
   const std::wstring& FaceName() const { return face_; }
   bool FaceCoversCaptions() const { return faceCovers_; }
+  /// The face of what shows paths (text boxes, Drive1, Dir1, the status line,
+  /// the message boxes), and whether it both holds every word and draws "\"
+  /// as a backslash.
+  const std::wstring& PathFaceName() const { return pathFace_; }
+  bool PathFaceSuits() const { return pathFaceSuits_; }
   /// The dots per inch the window's sizes are computed for.
   int Dpi() const { return dpi_; }
   /// True once the program has been ended (the window is hidden then).
@@ -126,6 +135,28 @@ private:
   /// the key was taken.
   bool ControlKey(HWND control, ControlId id, WPARAM key);
 
+  /// Items dropped from Explorer onto the control `id`: `drop` is the
+  /// HDROP of WM_DROPFILES, which this releases.
+  void FilesDropped(ControlId id, WPARAM drop);
+  /// The window's fonts at its DPI: the form's face, and the path face
+  /// plain and bold.
+  struct Fonts {
+    HFONT form = nullptr;
+    HFONT path = nullptr;
+    HFONT pathBold = nullptr;
+  };
+  Fonts MakeFonts() const;
+  /// The title bar's and the task switcher's icons at the window's DPI.
+  void LoadIcons();
+  static void DeleteFonts(Fonts& fonts);
+  /// The font a control of the form is drawn in.
+  HFONT FontOf(const FormControl& row) const;
+  /// Where a control of the form lies at the window's DPI, in client pixels
+  /// (a combo box with its dropped list).
+  RECT PlaceOf(const FormControl& row) const;
+  /// WM_DPICHANGED: sizes, places and fonts again from the form at `dpi`,
+  /// the window moved to `suggested` (when given) at its size for `dpi`.
+  void ChangeDpi(int dpi, const RECT* suggested);
   void CreateControls();
   HWND MakeControl(const FormControl& row);
   void SizeDropDown(HWND combo, int designedHeight);
@@ -146,6 +177,7 @@ private:
   run::RunController controller_;
   OptionInterlocks interlocks_;
   FolderPicker picker_;
+  FolderDrop drop_;
 
   HWND window_ = nullptr;
   std::array<HWND, kForm.size()> controls_{};
@@ -155,8 +187,9 @@ private:
   int dpi_ = 96;
   std::wstring face_;
   bool faceCovers_ = false;
-  HFONT font_ = nullptr;
-  HFONT boldFont_ = nullptr;
+  std::wstring pathFace_;
+  bool pathFaceSuits_ = false;
+  Fonts fonts_;
   HICON bigIcon_ = nullptr;
   HICON smallIcon_ = nullptr;
   int outerWidthTwips_ = kOpenWidth;

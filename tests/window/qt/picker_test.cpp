@@ -1,7 +1,10 @@
 // Widget tests of the folder picker panel, the drive list and the folder list through real input.
 #include <QComboBox>
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
+#include <QUrl>
 
 #include "support/temp_tree.h"
 #include "support/unprivileged.h"
@@ -47,6 +50,71 @@ protected:
 
   TempTree tree;
 };
+
+// What a file manager's drag of `paths` does to the field `name`, as Qt
+// delivers it: entering, moving over, dropping. True when the drop was taken.
+struct DragResult {
+  bool entered = false;
+  bool dropped = false;
+};
+DragResult DragOnto(QWidget* field, const std::vector<QUrl>& urls) {
+  QMimeData data;
+  data.setUrls(QList<QUrl>(urls.begin(), urls.end()));
+  const QPoint at = field->rect().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(field, &enter);
+  QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(field, &move);
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(field, &drop);
+  return {enter.isAccepted() && move.isAccepted(), drop.isAccepted()};
+}
+
+QUrl Url(const std::string& path) { return QUrl::fromLocalFile(QString::fromStdString(path)); }
+
+TEST_F(PickerTest, AFolderDroppedOnAPathFieldFillsItAsThePickerWould) {
+  tree.Folder("in");
+  Open();
+  window->SetText(window::TextBox::txtSavePath, "/somewhere/mylist");
+  EXPECT_TRUE(DragOnto(Find("txtTarget"), {Url(Folder("in"))}).dropped);
+  EXPECT_EQ(Field("txtTarget"), Q(Folder("in") + "/"));
+  EXPECT_EQ(window->Text(window::TextBox::txtTarget), Folder("in") + "/");
+  EXPECT_TRUE(DragOnto(Find("txtSavePath"), {Url(Folder("in"))}).dropped);
+  EXPECT_EQ(window->Text(window::TextBox::txtSavePath), Folder("in") + "/mylist");
+}
+
+TEST_F(PickerTest, FilesSeveralItemsAndRemoteUrlsDroppedOnAFieldAreRefusedWithoutChange) {
+  tree.Folder("in");
+  tree.Folder("other");
+  tree.File("a.txt", "a");
+  Open("/kept/");
+  window->SetText(window::TextBox::txtSavePath, "/kept/list");
+  const std::vector<std::vector<QUrl>> refused = {{Url(tree.Path("a.txt"))},
+                                                  {Url(Folder("in")), Url(Folder("other"))},
+                                                  {QUrl("https://example.org/in/")},
+                                                  {QUrl("smb://server/share/")}};
+  for (const auto& urls : refused) {
+    SCOPED_TRACE(urls.front().toString().toStdString());
+    for (const char* name : {"txtTarget", "txtSavePath"}) {
+      const DragResult r = DragOnto(Find(name), urls);
+      EXPECT_FALSE(r.entered) << name;
+      EXPECT_FALSE(r.dropped) << name;
+    }
+    EXPECT_EQ(Field("txtTarget"), "/kept/");
+    EXPECT_EQ(Field("txtSavePath"), "/kept/list");
+  }
+}
+
+TEST_F(PickerTest, AFolderWithANameThatIsNotUtf8IsDroppedByteForByte) {
+  const std::string name = "caf\xE9";
+  tree.Folder(name);
+  Open();
+  QUrl url;
+  url.setScheme("file");
+  url.setPath(QString::fromLatin1(QByteArray(Folder(name).c_str()).toPercentEncoding("/")), QUrl::TolerantMode);
+  EXPECT_TRUE(DragOnto(Find("txtTarget"), {url}).dropped);
+  EXPECT_EQ(window->Text(window::TextBox::txtTarget), Folder(name) + "/");
+}
 
 TEST_F(PickerTest, FolderListShowsTheAncestorsTheOpenedFolderAndItsSubFoldersSorted) {
   tree.Folder("top/beta");

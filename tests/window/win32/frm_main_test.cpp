@@ -1,5 +1,6 @@
 // Tests of frmMain on Win32 itself: the controls built from the form, the window, the start-up defaults and the window operations.
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <set>
@@ -168,7 +169,7 @@ TEST_F(FrmMainTest, WindowIsTrevikFixedCollapsedWithMinimizeAndCloseButNoMaximiz
   }
 }
 
-TEST_F(FrmMainTest, IconIsTheDrawingAt32By32In16Colours) {
+TEST_F(FrmMainTest, IconAt32By32IsTheDrawingPixelForPixel) {
   Open();
   auto* icon = reinterpret_cast<HICON>(::SendMessageW(window->Handle(), WM_GETICON, ICON_BIG, 0));
   ASSERT_NE(icon, nullptr);
@@ -212,6 +213,8 @@ TEST_F(FrmMainTest, IconIsTheDrawingAt32By32In16Colours) {
       const std::optional<std::uint32_t> want = palette.at(trevik_xpm[1 + colours + y][x]);
       const std::size_t at = static_cast<std::size_t>(y * 32 + x);
       EXPECT_EQ((mask[at] & 0xFFFFFF) != 0, !want.has_value());
+      // 32-bit colour: the drawing's transparency is the image's alpha too.
+      EXPECT_EQ(colour[at] >> 24, want ? 0xFFu : 0u);
       if (want) {
         EXPECT_EQ(colour[at] & 0xFFFFFF, *want);
         used.insert(colour[at] & 0xFFFFFF);
@@ -515,6 +518,153 @@ TEST_F(WindowOpsTest, MessageIsAModalBoxTitledTrevikWithOneOkButtonAndNoIcon) {
   EXPECT_EQ(closer.shown[0].buttons, 1);
   EXPECT_TRUE(closer.shown[0].ownerDisabled);
   EXPECT_TRUE(::IsWindowEnabled(window->Handle()));
+  // Readable whatever the code page: the system's message font under 1252
+  // has no Japanese, and a Japanese UI face draws the path's "\\" as "¥".
+  EXPECT_TRUE(closer.shown[0].textHasGlyphs);
+  EXPECT_TRUE(closer.shown[0].showsBackslash);
+}
+
+TEST_F(WindowOpsTest, MessageBoxIsSizedForItsTextCentredOnTheWindowAndClosedByEnterOrEscape) {
+  Open();
+  const std::string longPath = "C:\\" + std::string(60, 'x') + "\\" + std::string(60, 'y') + "\\list.txt";
+  for (WPARAM key : {WPARAM{VK_RETURN}, WPARAM{VK_ESCAPE}}) {
+    SCOPED_TRACE(key);
+    // Looked at, then sent the key, from turns of the box's own message
+    // loop, where a user's keys arrive; closed by force, and so failed, only
+    // when the key did not close it.
+    HWND box = nullptr;
+    RECT text{}, frame{};
+    bool fits = false;
+    bool forced = false;
+    int turnsAfterKey = 0;
+    EveryTurn every([&] {
+      if (box == nullptr) {
+        box = ::FindWindowW(L"#32770", L"Trevik");
+        if (box == nullptr) return false;
+        HWND label = ::GetDlgItem(box, window::win32::kMessageTextId);
+        ::GetWindowRect(label, &text);
+        ::GetWindowRect(box, &frame);
+        // The label is large enough for the text as its own font breaks it.
+        RECT need{0, 0, text.right - text.left, 0};
+        HDC dc = ::GetDC(label);
+        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(label, WM_GETFONT, 0, 0)));
+        const std::wstring wide = window::win32::WideWindowText(label);
+        ::DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &need,
+                    DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
+        ::SelectObject(dc, old);
+        ::ReleaseDC(label, dc);
+        fits = need.bottom - need.top <= text.bottom - text.top && need.right - need.left <= text.right - text.left;
+        HWND focus = ::GetFocus();
+        ::PostMessageW(focus, WM_KEYDOWN, key, 1);
+        ::PostMessageW(focus, WM_KEYUP, key, 1 | (LPARAM{3} << 30));
+        return false;
+      }
+      if (!::IsWindow(box)) return true;
+      if (++turnsAfterKey < 100) return false;
+      forced = true;
+      ::EndDialog(box, IDOK);
+      return true;
+    });
+    window->ShowMessage(run::Message{run::MessageKind::CannotSave, "ファイルを保存できませんでした。", longPath,
+                                        "Access is denied."});
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(forced);
+    EXPECT_TRUE(fits);
+    RECT owner{};
+    ::GetWindowRect(window->Handle(), &owner);
+    // Centred on the window, to the pixel of rounding.
+    EXPECT_LE(std::abs((frame.left + frame.right) - (owner.left + owner.right)), 2);
+    EXPECT_LE(std::abs((frame.top + frame.bottom) - (owner.top + owner.bottom)), 2);
+  }
+}
+
+// The window as the form places it at `dpi`: every control's rectangle in
+// client pixels from its twips, and the fonts at 9 points of that density.
+void ExpectLaidOutAt(window::win32::FrmMain& frm, int dpi) {
+  const auto px = [dpi](int twips) { return window::TwipsToPixels(twips, dpi); };
+  RECT client{};
+  ::GetClientRect(frm.Handle(), &client);
+  EXPECT_EQ(client.right, px(window::ClientWidthTwips(window::kCollapsedWidth)));
+  EXPECT_EQ(client.bottom, px(window::kClientHeightTwips));
+  const window::TwipsRect frame = window::Control(ControlId::Frame1).place;
+  for (const window::FormControl& row : window::kForm) {
+    SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(dpi) + " DPI");
+    HWND control = frm.ControlWindow(row.id);
+    int left = row.place.left;
+    int top = row.place.top;
+    if (row.container == window::Container::Frame1) {
+      left += frame.left;
+      top += frame.top;
+    }
+    const RECT at = InClient(frm.Handle(), control);
+    EXPECT_EQ(at.left, px(left));
+    EXPECT_EQ(at.top, px(top));
+    EXPECT_EQ(at.right - at.left, px(row.place.width));
+    EXPECT_EQ(at.bottom - at.top, px(row.place.height));
+    auto* font = reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0));
+    LOGFONTW described{};
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(::GetObjectW(font, sizeof(described), &described), 0);
+    EXPECT_EQ(described.lfHeight, -::MulDiv(9, dpi, 72));
+  }
+  // Dir1's lines grow with the text.
+  EXPECT_GE(::SendMessageW(frm.ControlWindow(ControlId::Dir1), LB_GETITEMHEIGHT, 0, 0), ::MulDiv(16, dpi, 96));
+}
+
+TEST_F(FrmMainTest, ControlsAreLaidOutAgainFromTheFormWhenTheDpiChanges) {
+  Open();
+  const int first = window->Dpi();
+  ExpectLaidOutAt(*window, first);
+  for (int dpi : {144, 192, 96, first}) {
+    RECT frame{};
+    ::GetWindowRect(window->Handle(), &frame);
+    // The system suggests where the window goes; its size is the window's
+    // own business, from the form.
+    RECT suggested{frame.left + 10, frame.top + 20, frame.left + 110, frame.top + 120};
+    ::SendMessageW(window->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(window->Dpi(), dpi);
+    ::GetWindowRect(window->Handle(), &frame);
+    EXPECT_EQ(frame.left, suggested.left);
+    EXPECT_EQ(frame.top, suggested.top);
+    ExpectLaidOutAt(*window, dpi);
+    // The title bar's icon is the picture of its size at that density (16
+    // pixels at 96 DPI), where the system has the metrics for it.
+    if (::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi")) {
+      auto* icon = reinterpret_cast<HICON>(::SendMessageW(window->Handle(), WM_GETICON, ICON_SMALL, 0));
+      ICONINFO info{};
+      ASSERT_TRUE(::GetIconInfo(icon, &info));
+      BITMAP picture{};
+      ::GetObjectW(info.hbmColor, sizeof(picture), &picture);
+      ::DeleteObject(info.hbmColor);
+      ::DeleteObject(info.hbmMask);
+      EXPECT_EQ(picture.bmWidth, ::MulDiv(16, dpi, 96));
+    }
+  }
+  // The picker opened at another density is as wide as the form says there.
+  RECT suggested{};
+  ::GetWindowRect(window->Handle(), &suggested);
+  ::SendMessageW(window->Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  Click("comFoldaSelect(0)");
+  EXPECT_EQ(ClientSize().cx, window::TwipsToPixels(window::ClientWidthTwips(window::kOpenWidth), 144));
+}
+
+TEST_F(FrmMainTest, WhatShowsPathsIsInAFaceThatDrawsTheSeparatorAsABackslashAndHoldsEveryWord) {
+  Open();
+  // The measure tells a backslash from the yen sign and from other strokes.
+  auto* pathFont = reinterpret_cast<HFONT>(::SendMessageW(Find("txtTarget"), WM_GETFONT, 0, 0));
+  for (wchar_t other : {L'/', L'|', L'\u00A5', L'Y', L'V'})
+    EXPECT_FALSE(window::win32::LeansLikeABackslash(pathFont, other)) << static_cast<int>(other);
+  EXPECT_TRUE(window->PathFaceSuits()) << Utf8Of(window->PathFaceName());
+  for (const window::FormControl& row : window::kForm) {
+    const bool showsPaths = row.kind == ControlKind::TextBox || row.kind == ControlKind::DriveList ||
+                            row.kind == ControlKind::FolderList || row.kind == ControlKind::StatusLine;
+    if (!showsPaths) continue;
+    SCOPED_TRACE(std::string(row.name));
+    auto* font = reinterpret_cast<HFONT>(::SendMessageW(window->ControlWindow(row.id), WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
+    EXPECT_TRUE(window::win32::DrawsBackslash(font)) << Utf8Of(window->PathFaceName());
+    EXPECT_TRUE(window::win32::FontCovers(font, "C:\\日本語\\フォルダ\\" + std::string(run::kStatusWritingTxt)));
+  }
 }
 
 TEST_F(WindowOpsTest, FieldsValuesAndCaptionReadBackWhatWasSet) {

@@ -1,5 +1,8 @@
 // Tests of the folder picker panel on Win32: the drive list, the folder list and the choice of a special folder, through messages.
 #include <algorithm>
+#include <cstring>
+
+#include <shlobj.h>
 
 #include "platform/drive_list.h"
 #include "support/temp_tree.h"
@@ -252,6 +255,64 @@ TEST_F(PickerTest, ListDoesNotJumpWhenTheFolderChangesOnDisk) {
   window->ProcessEvents();
   EXPECT_EQ(Entries(), before);
   EXPECT_EQ(window->FolderListPath(), Folder("data"));
+}
+
+// What Explorer sends when items are dropped on a field: WM_DROPFILES with
+// an HDROP that holds their paths, wide, one after another, two NULs at the
+// end. The field releases it.
+void DropOnto(HWND field, const std::vector<std::string>& paths) {
+  std::wstring list;
+  for (const std::string& path : paths) list += WideOf(path) + L'\0';
+  list += L'\0';
+  const SIZE_T bytes = sizeof(DROPFILES) + list.size() * sizeof(wchar_t);
+  HGLOBAL memory = ::GlobalAlloc(GHND, bytes);
+  ASSERT_NE(memory, nullptr);
+  auto* files = static_cast<DROPFILES*>(::GlobalLock(memory));
+  files->pFiles = sizeof(DROPFILES);
+  files->fWide = TRUE;
+  std::memcpy(reinterpret_cast<char*>(files) + sizeof(DROPFILES), list.data(), list.size() * sizeof(wchar_t));
+  ::GlobalUnlock(memory);
+  ::SendMessageW(field, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+}
+
+TEST_F(PickerTest, OnlyTheTwoPathFieldsTakeDroppedItems) {
+  Open();
+  for (const window::FormControl& row : window::kForm) {
+    SCOPED_TRACE(std::string(row.name));
+    const bool takes = row.id == window::ControlId::txtTarget || row.id == window::ControlId::txtSavePath;
+    EXPECT_EQ((::GetWindowLongPtrW(window->ControlWindow(row.id), GWL_EXSTYLE) & WS_EX_ACCEPTFILES) != 0, takes);
+  }
+}
+
+TEST_F(PickerTest, AFolderDroppedOnAPathFieldFillsItAsThePickerWould) {
+  TempTree tree;
+  tree.Folder("日本語 in");
+  const std::string folder = tree.Path("日本語 in");
+  Open();
+  Type("txtSavePath", "C:\\somewhere\\mylist");
+  DropOnto(Find("txtTarget"), {folder});
+  EXPECT_EQ(Text("txtTarget"), folder + "\\");
+  DropOnto(Find("txtSavePath"), {folder});
+  EXPECT_EQ(Text("txtSavePath"), folder + "\\mylist");
+  EXPECT_EQ(window->Text(window::TextBox::txtSavePath), folder + "\\mylist");
+}
+
+TEST_F(PickerTest, FilesAndSeveralItemsDroppedOnAFieldAreRefusedWithoutChange) {
+  TempTree tree;
+  tree.Folder("in");
+  tree.Folder("other");
+  tree.File("a.txt", "a");
+  Open("C:\\kept\\");
+  Type("txtSavePath", "C:\\kept\\list");
+  const std::vector<std::vector<std::string>> refused = {
+      {tree.Path("a.txt")}, {tree.Path("in"), tree.Path("other")}, {tree.Path("in"), tree.Path("a.txt")}};
+  for (const auto& items : refused) {
+    SCOPED_TRACE(::testing::PrintToString(items));
+    DropOnto(Find("txtTarget"), items);
+    DropOnto(Find("txtSavePath"), items);
+    EXPECT_EQ(Text("txtTarget"), "C:\\kept\\");
+    EXPECT_EQ(Text("txtSavePath"), "C:\\kept\\list");
+  }
 }
 
 } // namespace

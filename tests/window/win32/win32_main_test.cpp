@@ -1,4 +1,4 @@
-// The main of the Win32 window tests; with --screenshot it renders the window to BMP files instead.
+// The main of the Win32 window tests; with --screenshot it renders the window and its message boxes to BMP files instead.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -7,16 +7,24 @@
 #include <cstring>
 #include <string>
 
+#include "run/words.h"
 #include "window/win32/frm_main.h"
+#include "window_fixture.h"
 
 namespace {
 
-// The client area as the screen shows it, as a 24-bit bottom-up BMP.
-bool SaveClient(HWND window, const char* path) {
+// The client area as the screen shows it, or the whole window with its
+// frame, as a 24-bit bottom-up BMP.
+bool SaveClient(HWND window, const char* path, bool withFrame = false) {
   RECT client{};
-  ::GetClientRect(window, &client);
+  if (withFrame) {
+    ::GetWindowRect(window, &client);
+    ::OffsetRect(&client, -client.left, -client.top);
+  } else {
+    ::GetClientRect(window, &client);
+  }
   const int width = client.right, height = client.bottom;
-  HDC source = ::GetDC(window);
+  HDC source = withFrame ? ::GetWindowDC(window) : ::GetDC(window);
   HDC memory = ::CreateCompatibleDC(source);
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
@@ -64,9 +72,34 @@ void Settle(HWND window) {
   }
 }
 
-// Renders the window as a user first sees it, and with the picker panel open.
-int Screenshot(const char* collapsedBmp, const char* openBmp, const char* commandLine, const char* prefix,
-               const char* base) {
+// Saves the message box that showing `message` opens, frame and all, once
+// it has painted itself, and closes it.
+bool SaveMessage(trevik::window::win32::FrmMain& window, const trevik::run::Message& message, const char* path) {
+  HWND box = nullptr;
+  int turns = 0;
+  bool saved = false;
+  {
+    trevik::test::EveryTurn every([&] {
+      if (box == nullptr) box = ::FindWindowW(L"#32770", L"Trevik");
+      // Some turns of its loop for the box to paint itself.
+      if (box == nullptr || ++turns < 25) return false;
+      ::SetFocus(nullptr);
+      ::RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      saved = SaveClient(box, path, true);
+      ::EndDialog(box, IDOK);
+      return true;
+    });
+    window.ShowMessage(message);
+  }
+  if (!saved) std::fprintf(stderr, "cannot write %s\n", path);
+  return saved;
+}
+
+// Renders the window as a user first sees it, with the picker panel open,
+// and the two kinds of message: the completion, and an error that names a
+// path.
+int Screenshot(const char* collapsedBmp, const char* openBmp, const char* completedBmp, const char* errorBmp,
+               const char* commandLine, const char* prefix, const char* base) {
   if (::OpenClipboard(nullptr)) {
     ::EmptyClipboard();
     const std::wstring text(prefix, prefix + std::strlen(prefix));
@@ -99,14 +132,25 @@ int Screenshot(const char* collapsedBmp, const char* openBmp, const char* comman
     std::fprintf(stderr, "cannot write %s\n", openBmp);
     return 1;
   }
+  window.SetOuterWidth(trevik::window::kCollapsedWidth);
+  Settle(window.Handle());
+  using trevik::run::Message;
+  using trevik::run::MessageKind;
+  const std::string file = std::string(base) + ".txt";
+  if (!SaveMessage(window, Message{MessageKind::Completed, trevik::run::kMsgCompleted, "", ""},
+                   completedBmp) ||
+      !SaveMessage(window,
+                   Message{MessageKind::CannotSave, trevik::run::kMsgCannotSave, file, "Access is denied."},
+                   errorBmp))
+    return 1;
   return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 7 && std::strcmp(argv[1], "--screenshot") == 0)
-    return Screenshot(argv[2], argv[3], argv[4], argv[5], argv[6]);
+  if (argc == 9 && std::strcmp(argv[1], "--screenshot") == 0)
+    return Screenshot(argv[2], argv[3], argv[4], argv[5], argv[6], argv[7], argv[8]);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

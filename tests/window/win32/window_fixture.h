@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "window/folder_picker.h"
+#include "window/win32/form_font.h"
 #include "window/win32/frm_main.h"
+#include "window/win32/message_box.h"
 #include "window/win32/win32_text.h"
 
 namespace trevik::test {
@@ -43,6 +45,8 @@ struct ShownMessage {
   bool icon = false;           // a picture beside the text
   int buttons = 0;             // visible push buttons
   bool ownerDisabled = false;  // the window below it took no input meanwhile
+  bool textHasGlyphs = false;  // the text's font has a glyph for every character of it
+  bool showsBackslash = false; // and draws "\\" as a backslash
 };
 
 /// Closes every message box of this thread as soon as it is set up, by its
@@ -77,7 +81,16 @@ private:
       ShownMessage seen;
       seen.title = window::win32::WindowText(box);
       // The message itself is the box's static control 0xFFFF.
-      if (HWND text = ::GetDlgItem(box, 0xFFFF)) seen.text = window::win32::WindowText(text);
+      if (HWND text = ::GetDlgItem(box, window::win32::kMessageTextId)) {
+        seen.text = window::win32::WindowText(text);
+        auto* font = reinterpret_cast<HFONT>(::SendMessageW(text, WM_GETFONT, 0, 0));
+        if (font == nullptr) font = static_cast<HFONT>(::GetStockObject(SYSTEM_FONT));
+        // The line breaks are no characters that are drawn.
+        std::string drawn = seen.text;
+        std::erase_if(drawn, [](char c) { return c == '\n' || c == '\r'; });
+        seen.textHasGlyphs = window::win32::FontCovers(font, drawn);
+        seen.showsBackslash = window::win32::DrawsBackslash(font);
+      }
       for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
         if (!(::GetWindowLongPtrW(child, GWL_STYLE) & WS_VISIBLE)) continue;
         const LONG_PTR style = ::GetWindowLongPtrW(child, GWL_STYLE);
@@ -160,6 +173,46 @@ private:
   HHOOK hook_ = nullptr;
   HWND turn_ = nullptr;  // a message-only window whose message is the turn
   bool posted_ = false;
+};
+
+/// Calls `turn` at every tick of a 10 ms timer as the thread's message loop
+/// takes it, the modal loop of a message box included, until `turn` returns
+/// true once: so a test acts inside a box, as a user does. One at a time.
+class EveryTurn {
+public:
+  explicit EveryTurn(std::function<bool()> turn) : turn_(std::move(turn)) {
+    active() = this;
+    timer_ = ::SetTimer(nullptr, 0, 10, nullptr);
+    hook_ = ::SetWindowsHookExW(WH_GETMESSAGE, Hook, nullptr, ::GetCurrentThreadId());
+    EXPECT_NE(hook_, nullptr);
+  }
+  ~EveryTurn() {
+    if (hook_) ::UnhookWindowsHookEx(hook_);
+    if (timer_) ::KillTimer(nullptr, timer_);
+    active() = nullptr;
+  }
+  EveryTurn(const EveryTurn&) = delete;
+  EveryTurn& operator=(const EveryTurn&) = delete;
+
+  bool done = false;
+
+private:
+  static EveryTurn*& active() {
+    static EveryTurn* every = nullptr;
+    return every;
+  }
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* msg = reinterpret_cast<const MSG*>(lParam);
+    EveryTurn* every = active();
+    if (code == HC_ACTION && wParam == PM_REMOVE && every && !every->done && msg->message == WM_TIMER &&
+        msg->hwnd == nullptr && msg->wParam == every->timer_)
+      every->done = every->turn_();
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+
+  std::function<bool()> turn_;
+  UINT_PTR timer_ = 0;
+  HHOOK hook_ = nullptr;
 };
 
 /// The clipboard: text, a picture, or nothing.
