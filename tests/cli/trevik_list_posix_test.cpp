@@ -370,6 +370,18 @@ TEST_F(TrevikListTest, AStderrThatIsGoneNeitherStopsTheRunNorChangesItsStatus) {
   }
 }
 
+// Waits for `pid` to end, and kills it when it has not within half a minute:
+// a guard against a hang, not a measure of speed. `status` is its wait status.
+bool EndsWithinHalfAMinute(pid_t pid, int& status) {
+  for (int tries = 0; tries < 3000; ++tries) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return false;
+}
+
 // A stderr that takes nothing (a pipe nobody reads, a terminal held by
 // Ctrl-S) must not keep a signal from cancelling the run.
 TEST_F(TrevikListTest, ASignalCancelsEvenWhileStderrTakesNothing) {
@@ -416,15 +428,9 @@ TEST_F(TrevikListTest, ASignalCancelsEvenWhileStderrTakesNothing) {
   // Nothing is read from the pipe before trevik-list has ended; a guard
   // against a hang, not a measure of speed.
   int status = 0;
-  pid_t ended = 0;
-  for (int tries = 0; tries < 3000 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++tries)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  if (ended == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  }
+  const bool ended = EndsWithinHalfAMinute(pid, status);
   close(fds[0]);
-  ASSERT_NE(ended, 0) << "trevik-list still waited on its stderr after SIGTERM";
+  ASSERT_TRUE(ended) << "trevik-list still waited on its stderr after SIGTERM";
   if (WIFEXITED(status) && WEXITSTATUS(status) == 127) GTEST_SKIP() << "setpriv is not available to drop privileges";
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 143);
@@ -460,15 +466,9 @@ TEST_F(TrevikListTest, ASignalCancelsEvenWhileStdoutTakesNothing) {
   kill(pid, SIGTERM);
   // A guard against a hang, not a measure of speed.
   int status = 0;
-  pid_t ended = 0;
-  for (int tries = 0; tries < 3000 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++tries)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  if (ended == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  }
+  const bool ended = EndsWithinHalfAMinute(pid, status);
   close(fds[0]);
-  ASSERT_NE(ended, 0) << "trevik-list still waited on its stdout after SIGTERM";
+  ASSERT_TRUE(ended) << "trevik-list still waited on its stdout after SIGTERM";
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 143);
   EXPECT_EQ(ReadFileBytes(local.Path("out/list.txt")), "older");
