@@ -187,7 +187,6 @@ void RunController::Walk(const std::string& target) {
   options.excludes = extras_.excludes;
   options.maxDepth = extras_.maxDepth;
   addText_ = inputs_.Prefix();
-  replaced_ = 0;
   replacedNames_ = ReplacedNames();
   streamFailed_ = false;
   streamed_ = 0;
@@ -299,7 +298,6 @@ RunController::Ending RunController::WriteOutputs() {
     }
     if (!finished || !file.Commit())
       return Ending{RunOutcome::OutputFailed, CannotSave(name, file.Error())};
-    replaced_ += file.ReplacedCharacters();
   }
   CountReplacedNames();
   return Ending{RunOutcome::Completed, Message{.kind = MessageKind::Completed,

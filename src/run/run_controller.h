@@ -114,10 +114,6 @@ public:
   RunState State() const { return state_; }
   /// The prefix taken at the last Start that passed the checks.
   const std::string& AddText() const { return addText_; }
-  /// How many characters the lists of the last run held that the ANSI code
-  /// page cannot, each written as "?" (Windows, where a name from the file
-  /// system can be such); always 0 on POSIX, where lists are never converted.
-  std::size_t ReplacedCharacters() const { return replaced_; }
   /// The entries of the last completed run that the lists hold with "?" for
   /// a character the code page cannot hold (none on POSIX, where names go
   /// into the lists as the file system's bytes).
@@ -163,7 +159,6 @@ private:
   RunView& view_;
   listing::ListingEngine engine_;
   std::string addText_;
-  std::size_t replaced_ = 0;
   RunState state_ = RunState::Idle;
   bool endRequested_ = false;
   listing::FolderLinks folderLinks_ = listing::FolderLinks::Follow;
