@@ -90,24 +90,12 @@ void CliFront::ReportLineBreaks(const listing::StringList& entries) {
   const auto hasBreak = [](std::string_view text) {
     return text.find('\n') != std::string_view::npos || text.find('\r') != std::string_view::npos;
   };
-  std::size_t count = 0;
-  std::string scratch;
-  // A folder's path is shared by all its entries in the list: looked at once
-  // for all of them, and a break in it named with each, as each is a line.
-  std::string_view lastHead;
-  bool lastHeadBreaks = false;
-  for (std::size_t index = 0; index < entries.size(); ++index) {
-    const listing::StringParts parts = entries[index];
-    if (!listing::SameStoredText(parts.head, lastHead)) {
-      lastHead = parts.head;
-      lastHeadBreaks = hasBreak(parts.head);
-    }
-    if (!lastHeadBreaks && !hasBreak(parts.tail)) continue;
-    // A folder whose name breaks would otherwise name every entry under it,
-    // and a big tree would flood stderr; the count below still says them all.
-    if (++count > kLineBreaksNamed) continue;
-    Report(messages_.Text(Say::LineBreakName, {text::QuoteForTerminal(parts.Joined(scratch))}));
-  }
+  // A folder whose name breaks would otherwise name every entry under it,
+  // and a big tree would flood stderr; the count still says them all.
+  const listing::EntriesFound found = listing::FindEntries(entries, hasBreak, kLineBreaksNamed);
+  for (const std::string& name : found.first)
+    Report(messages_.Text(Say::LineBreakName, {text::QuoteForTerminal(name)}));
+  const std::size_t count = found.count;
   if (count == 0) return;
   if (count > kLineBreaksNamed) Report(messages_.Text(Say::AndMore, {std::to_string(count - kLineBreaksNamed)}));
   Report(count == 1 ? messages_.Text(Say::LineBreakOne) : messages_.Text(Say::LineBreakMany, {std::to_string(count)}));

@@ -179,4 +179,33 @@ private:
   }
 };
 
+/// The entries of a list that some test finds, as FindEntries() gives them.
+struct EntriesFound {
+  std::size_t count = 0;           ///< how many entries the test found
+  std::vector<std::string> first;  ///< the first of them, whole, at most as many as asked for
+};
+
+/// Each entry of `entries` of whose head or tail `holds(text)` is true,
+/// counted, and the first `named` of them joined, in list order. A head that
+/// a folder's entries share is tested once for all of them (SameStoredText).
+template <class Holds>
+EntriesFound FindEntries(const StringList& entries, Holds holds, std::size_t named) {
+  EntriesFound found;
+  std::string scratch;
+  std::string_view lastHead;
+  bool lastHeadHolds = false;
+  bool known = false;
+  for (std::size_t index = 0; index < entries.size(); ++index) {
+    const StringParts parts = entries[index];
+    if (!known || !SameStoredText(parts.head, lastHead)) {
+      known = true;
+      lastHead = parts.head;
+      lastHeadHolds = holds(parts.head);
+    }
+    if (!lastHeadHolds && !holds(parts.tail)) continue;
+    if (++found.count <= named) found.first.emplace_back(parts.Joined(scratch));
+  }
+  return found;
+}
+
 } // namespace trevik::listing

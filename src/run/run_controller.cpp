@@ -225,23 +225,11 @@ void RunController::FeedStream() {
 }
 
 void RunController::CountReplacedNames() {
-  const listing::StringList& entries = engine_.Entries();
-  std::string scratch;
-  // A head shared by a folder's entries is looked at once for all of them.
-  std::string_view lastHead;
-  bool lastHeadLacks = false;
-  bool known = false;
-  for (std::size_t index = 0; index < entries.size(); ++index) {
-    const listing::StringParts parts = entries[index];
-    if (!known || !listing::SameStoredText(parts.head, lastHead)) {
-      known = true;
-      lastHead = parts.head;
-      lastHeadLacks = platform::SystemCodePageLacksSome(parts.head);
-    }
-    if (!lastHeadLacks && !platform::SystemCodePageLacksSome(parts.tail)) continue;
-    ++replacedNames_.count;
-    if (replacedNames_.first.size() < kNamedReplaced) replacedNames_.first.emplace_back(parts.Joined(scratch));
-  }
+  listing::EntriesFound found = listing::FindEntries(
+      engine_.Entries(), [](std::string_view text) { return platform::SystemCodePageLacksSome(text); },
+      kNamedReplaced);
+  replacedNames_.count = found.count;
+  replacedNames_.first = std::move(found.first);
 }
 
 RunController::Ending RunController::WriteOutputs() {
