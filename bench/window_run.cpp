@@ -1,6 +1,6 @@
 // trevik-bench-window: one run through the window on Qt's offscreen platform, timed from "開始" to "完了しました。".
 //
-// Usage: trevik-bench-window [--sort] [--all] TARGET/ BASE
+// Usage: trevik-bench-window [--sort] [--all] [--cancel-after MS] TARGET/ BASE
 //
 // Fills the fields (sub-folders on, the .txt list, or all three with --all),
 // presses comStart and waits for the completion message, which it closes.
@@ -11,6 +11,12 @@
 // own first turn. A zero-interval timer fires once per turn of the
 // loop, so the gap between two of its shots is the time the window could not
 // react. Exit status 1 when the run ended with any other message.
+//
+// With --cancel-after MS, "中止" is pressed MS milliseconds after "開始",
+// at the window's first turn from then on, as a user's click waits for it;
+// the line printed then is the milliseconds from that moment to the run's
+// return to "終了", and how late the turn took the press. Exit status 1 when
+// the run showed a message or did not end cancelled.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -21,6 +27,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <optional>
 #include <string_view>
@@ -36,6 +43,7 @@ using Clock = std::chrono::steady_clock;
 struct Arguments {
   bool sort = false;
   bool all = false;
+  std::optional<int> cancelAfterMs;
   std::string target;
   std::string base;
 };
@@ -45,6 +53,7 @@ bool Parse(int argc, char** argv, Arguments& out) {
     const std::string_view arg = argv[i];
     if (arg == "--sort") out.sort = true;
     else if (arg == "--all") out.all = true;
+    else if (arg == "--cancel-after" && i + 1 < argc) out.cancelAfterMs = std::atoi(argv[++i]);
     else if (out.target.empty()) out.target = arg;
     else if (out.base.empty()) out.base = arg;
     else return false;
@@ -96,7 +105,7 @@ protected:
 int main(int argc, char** argv) {
   Arguments args;
   if (!Parse(argc, argv, args)) {
-    std::fprintf(stderr, "Usage: trevik-bench-window [--sort] [--all] TARGET/ BASE\n");
+    std::fprintf(stderr, "Usage: trevik-bench-window [--sort] [--all] [--cancel-after MS] TARGET/ BASE\n");
     return 2;
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -127,6 +136,7 @@ int main(int argc, char** argv) {
   bool running = false;
   bool succeeded = false;
   Clock::time_point started, lastTurn, ended;
+  std::optional<Clock::time_point> pressed;
   Clock::duration longestGap{};
   Clock::duration boxTime{};
   long turns = 0;
@@ -166,12 +176,30 @@ int main(int argc, char** argv) {
     start.stop();
     started = lastTurn = Clock::now();
     running = true;
+    if (args.cancelAfterMs) {
+      QTimer::singleShot(*args.cancelAfterMs, Qt::PreciseTimer, &window, [&] {
+        pressed = Clock::now();
+        Control<QAbstractButton>(window, "comEnd")->click();
+      });
+    }
     Control<QAbstractButton>(window, "comStart")->click();
-    // The click returns once the message box is closed.
+    // The click returns once the message box is closed, or the run cancelled.
+    if (args.cancelAfterMs) ended = Clock::now();
     app.quit();
   });
   start.start(0);
   app.exec();
+
+  if (args.cancelAfterMs) {
+    const Clock::time_point due = started + std::chrono::milliseconds(*args.cancelAfterMs);
+    if (shown.at || !pressed || window.Controller().State() != trevik::run::RunState::Idle) {
+      std::fprintf(stderr, "trevik-bench-window: the run was not cancelled by the press\n");
+      return 1;
+    }
+    std::printf("%.1f %.1f\n", std::chrono::duration<double, std::milli>(ended - due).count(),
+                std::chrono::duration<double, std::milli>(*pressed - due).count());
+    return 0;
+  }
 
   if (!succeeded) return 1;
   std::printf("%.4f %.1f %ld %.1f\n", std::chrono::duration<double>(ended - started).count(),

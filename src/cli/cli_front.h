@@ -62,6 +62,8 @@ public:
   void SetStatus(std::string_view names, std::string_view words) override;
   void ShowMessage(const run::Message& message) override;
   void ProcessEvents() override;
+  // An interrupt is taken as often while the run waits on the file system.
+  void ProcessEventsWhileWaiting() override { ProcessEvents(); }
   void EndProgram() override {}
 
   /// The first interrupt that reached the Cancel command; None before one.

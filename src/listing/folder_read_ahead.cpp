@@ -53,6 +53,13 @@ constexpr unsigned kSamplesPerLook = 8;
 // locks and the memory manager of a busy machine, not on a file system:
 // a share's round trip, or a disk's seek, takes longer.
 constexpr double kLeastBlockedPerRead = 500e3;  // nanoseconds
+// How often a walk that waits for a worker gives its host a turn: a cancel
+// then reaches it within this, however long the file system takes.
+constexpr auto kWaitTurnEvery = std::chrono::milliseconds(10);
+// After Stop(), how long the walk still waits for the read of the folder it
+// is in (whether the folder has a sub-folder decides whether one more turn
+// comes): a local disk answers well within it, a share is not waited for.
+constexpr auto kStopGrace = std::chrono::milliseconds(50);
 
 struct Entry {
   std::uint32_t nameOffset;
@@ -189,6 +196,9 @@ struct Node {
   std::atomic<Chunk*> first{nullptr};  // the oldest chunk still held
   std::atomic<bool> done{false};
   std::atomic<bool> walkWaits{false};
+  // The walk has the folder open: its worker reads on after a Stop(), for
+  // the grace the walk may still wait.
+  std::atomic<bool> walkIn{false};
 
   ~Node();
 };
@@ -237,6 +247,22 @@ struct FolderReadAhead::State : std::enable_shared_from_this<FolderReadAhead::St
   bool StartWorker();
   std::atomic<bool> stopping{false};
   std::atomic<bool> outOfMemory{false};  // a worker's memory ran out
+  // Whether a worker stops reading `node` now.
+  bool StopsReading(const Node& node) const {
+    return stopping.load(std::memory_order_relaxed) && !node.walkIn.load(std::memory_order_relaxed);
+  }
+  // The walk's: the turn it gives while it waits, and when Stop() came.
+  std::function<void()> waitTurn;
+  std::chrono::steady_clock::time_point stoppedAt;
+  // The walk waits for a folder that no worker has taken: the next worker
+  // takes it, past the store's bounds.
+  std::atomic<bool> walkWantsOne{false};
+  enum class Grace { None, AfterStop };
+  // Waits on the walk's thread until `ready()` holds, giving the turn every
+  // kWaitTurnEvery. False when the walk waits no more: at Stop(), or past
+  // the grace after it.
+  template <typename Ready>
+  bool WalkWaits(Node& node, Ready ready, Grace grace);
 
   // The rule is the walk's, and may use what the walk owns: once the
   // read-ahead is gone, workers that were let go at a cancel ask it no more,
@@ -359,6 +385,26 @@ void FolderReadAhead::State::WakeWalk(Node& node) {
   }
 }
 
+template <typename Ready>
+bool FolderReadAhead::State::WalkWaits(Node& node, Ready ready, Grace grace) {
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      node.walkWaits.store(true);
+      entriesAvailable.wait_for(lock, kWaitTurnEvery, [&] {
+        return ready() || outOfMemory.load() || (stopping.load() && grace == Grace::None);
+      });
+      node.walkWaits.store(false);
+      if (ready() || outOfMemory.load()) return true;
+      if (stopping.load() && (grace == Grace::None || std::chrono::steady_clock::now() >= stoppedAt + kStopGrace))
+        return false;
+    }
+    // Outside the lock: a cancel given in the turn stops the read-ahead,
+    // which takes it.
+    if (waitTurn && !stopping.load()) waitTurn();
+  }
+}
+
 bool FolderReadAhead::State::Open(Node& node, bool worker) {
   const std::string_view name = std::string_view(node.path).substr(node.nameOffset, node.path.size() - node.nameOffset - 1);
   const HeldFolder* parent = node.parentHandle ? node.parentHandle->folder.get() : nullptr;
@@ -404,7 +450,7 @@ void FolderReadAhead::State::ReadChunk(Node& node, ChunkDraft& draft, bool worke
   ChunkDraft* const chunk = &draft;
   chunk->Clear();
   while (!ended && chunk->entries.size() < kEntriesPerChunk) {
-    if (worker && stopping.load(std::memory_order_relaxed)) break;
+    if (worker && StopsReading(node)) break;
     if (!reader.Next()) {
       ended = true;
       break;
@@ -519,7 +565,7 @@ void FolderReadAhead::State::WorkOn() {
       std::unique_lock<std::mutex> lock(mutex);
       for (;;) {
         if (stopping.load()) return;
-        if (!plan.empty() && WithinBounds()) break;
+        if (!plan.empty() && (WithinBounds() || walkWantsOne.load())) break;
         if (!plan.empty()) workersHeldBack.store(true);
         ++idleWorkers;
         workAvailable.wait(lock);
@@ -540,7 +586,7 @@ void FolderReadAhead::State::WorkOn() {
     const platform::ThreadTimes timesStart = sampled ? platform::CurrentThreadTimes() : platform::ThreadTimes{};
     int descriptorTries = 0;
     while (!node->done.load(std::memory_order_relaxed)) {
-      if (stopping.load(std::memory_order_relaxed)) {
+      if (StopsReading(*node)) {
         // A read put down half way is the walk's to go on with, should it
         // still want the rest.
         node->holder.store(Holder::Parked);
@@ -685,10 +731,15 @@ FolderReadAhead::~FolderReadAhead() {
 void FolderReadAhead::Stop() {
   {
     const std::lock_guard<std::mutex> lock(state_->mutex);
+    if (!state_->stopping.load()) state_->stoppedAt = std::chrono::steady_clock::now();
     state_->stopping.store(true);
   }
   state_->workAvailable.notify_all();
+  // A walk that waits in another way than through its turn is not kept.
+  state_->entriesAvailable.notify_all();
 }
+
+void FolderReadAhead::WhileWaiting(std::function<void()> turn) { state_->waitTurn = std::move(turn); }
 
 std::size_t FolderReadAhead::FoldersReadAhead() const { return state_->foldersReadAhead.load(); }
 
@@ -709,6 +760,7 @@ struct WalkedFolder::Impl {
   std::optional<FolderReader> direct;  // the folder read here and now, as without workers
 
   std::shared_ptr<Node> node;
+  bool cut = false;  // given up at a Stop(): no more entries come
   const std::string* error = nullptr;
   Chunk* chunk = nullptr;    // the chunk of the current entry; null before the first
   std::size_t position = 0;  // of the current entry in chunk
@@ -732,6 +784,13 @@ std::shared_ptr<Node> WalkedFolder::Impl::Find(FolderReadAhead::State& s, const 
     root->parentAttributes = parentAttributes;
     root->release = std::make_shared<Release>();
     s.walkStack.push_back({root, path, 0});
+    // Read by a worker as every other: the walk's thread then waits for it
+    // in turns, and a cancel does not wait for the file system's answers.
+    {
+      const std::lock_guard<std::mutex> lock(s.mutex);
+      s.plan.push(root);
+    }
+    s.workAvailable.notify_one();
     return root;
   }
   // The walk has left every folder that does not hold this one.
@@ -771,22 +830,34 @@ WalkedFolder::WalkedFolder(FolderReadAhead& readAhead, const std::string& folder
   if (s.workers > 0 && !s.stopping.load()) {
     std::shared_ptr<Node> node = d.Find(s, folderPath, parentAttributes);
     if (node) {
-      Holder expected = Holder::Nobody;
-      bool here = node->holder.compare_exchange_strong(expected, Holder::Walk);
-      if (!here && !node->openKnown.load()) {
-        std::unique_lock<std::mutex> lock(s.mutex);
-        node->walkWaits.store(true);
-        s.entriesAvailable.wait(lock, [&] {
-          return node->openKnown.load() || node->holder.load() == Holder::Parked || s.outOfMemory.load();
-        });
-        node->walkWaits.store(false);
+      bool here = false;
+      if (!node->openKnown.load()) {
+        // Not read here even when no worker has come to it yet: on a share
+        // the opening alone is two round trips, which no turn could cut
+        // short. The next worker takes it, whatever the store holds.
+        const bool untaken = node->holder.load() == Holder::Nobody;
+        if (untaken) {
+          {
+            const std::lock_guard<std::mutex> lock(s.mutex);
+            s.walkWantsOne.store(true);
+          }
+          s.workAvailable.notify_one();
+        }
+        const bool came = s.WalkWaits(
+            *node, [&] { return node->openKnown.load() || node->holder.load() == Holder::Parked; },
+            FolderReadAhead::State::Grace::None);
+        if (untaken) s.walkWantsOne.store(false);
         s.ThrowIfOutOfMemory();
-        // A worker stopped before it opened the folder.
+        if (!came) {
+          d.cut = true;
+          d.error = &kNoError;
+          return;
+        }
+        // A worker found no descriptor free to open it with: the walk waits
+        // for one itself.
         Holder parked = Holder::Parked;
         if (!node->openKnown.load()) here = node->holder.compare_exchange_strong(parked, Holder::Walk);
       }
-      // No worker came to it yet: it is read here and now, and its
-      // sub-folders are still planned for the workers.
       if (here) {
         s.ReadChunk(*node, s.walkDraft, false);
       } else if (!node->opened || (node->expectedId && *node->expectedId != node->id)) {
@@ -802,6 +873,7 @@ WalkedFolder::WalkedFolder(FolderReadAhead& readAhead, const std::string& folder
       }
     }
     if (node) {
+      node->walkIn.store(true);
       d.store = &s;
       d.error = node->opened ? &kNoError : &node->openError;
       d.node = std::move(node);
@@ -818,15 +890,25 @@ WalkedFolder::WalkedFolder(FolderReadAhead& readAhead, const std::string& folder
   }
 }
 
-WalkedFolder::~WalkedFolder() = default;
+WalkedFolder::~WalkedFolder() {
+  // Its worker, if it still reads, reads on only for a walk that waits.
+  if (impl_->node) impl_->node->walkIn.store(false);
+}
 
-bool WalkedFolder::IsOpen() const { return impl_->direct ? impl_->direct->IsOpen() : impl_->node->opened; }
+bool WalkedFolder::IsOpen() const {
+  if (impl_->cut) return false;
+  return impl_->direct ? impl_->direct->IsOpen() : impl_->node->opened;
+}
 
 const std::string& WalkedFolder::Error() const { return impl_->direct ? impl_->direct->Error() : *impl_->error; }
 
-FolderId WalkedFolder::Id() const { return impl_->direct ? impl_->direct->Id() : impl_->node->id; }
+FolderId WalkedFolder::Id() const {
+  if (impl_->cut) return {};
+  return impl_->direct ? impl_->direct->Id() : impl_->node->id;
+}
 
 std::uint32_t WalkedFolder::OwnAttributes() const {
+  if (impl_->cut) return 0;
   return impl_->direct ? impl_->direct->OwnAttributes() : impl_->node->ownAttributes;
 }
 
@@ -845,18 +927,24 @@ bool WalkedFolder::Impl::NextFromNode() {
   Chunk* following = Following();
   while (following == nullptr && !node->done.load()) {
     Holder holder = node->holder.load();
+    if (store->stopping.load() && (holder == Holder::Walk || holder == Holder::Parked)) {
+      // Stopped: what no worker reads any more is not read here either.
+      cut = true;
+      return false;
+    }
     if (holder == Holder::Walk || (holder == Holder::Parked && node->holder.compare_exchange_strong(holder, Holder::Walk))) {
-      // The walk reads it itself: it took it, or its worker was stopped.
+      // The walk reads it itself: a worker found no descriptor to go on with.
       store->ReadChunk(*node, store->walkDraft, false);
     } else {
-      std::unique_lock<std::mutex> lock(store->mutex);
-      node->walkWaits.store(true);
-      store->entriesAvailable.wait(lock, [&] {
-        return Following() != nullptr || node->done.load() || node->holder.load() == Holder::Parked ||
-               store->outOfMemory.load();
-      });
-      node->walkWaits.store(false);
+      const bool came = store->WalkWaits(
+          *node,
+          [&] { return Following() != nullptr || node->done.load() || node->holder.load() == Holder::Parked; },
+          FolderReadAhead::State::Grace::AfterStop);
       store->ThrowIfOutOfMemory();
+      if (!came) {
+        cut = true;
+        return false;
+      }
     }
     following = Following();
   }
@@ -881,7 +969,7 @@ bool WalkedFolder::Impl::NextFromNode() {
 bool WalkedFolder::Next() {
   Impl& d = *impl_;
   if (d.direct) return d.direct->Next();
-  if (!d.node->opened) return false;
+  if (d.cut || !d.node->opened) return false;
   return d.NextFromNode();
 }
 

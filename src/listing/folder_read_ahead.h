@@ -40,8 +40,11 @@ class FolderReadAhead;
 class WalkedFolder {
 public:
   /// Opens `folderPath` (ending with the separator) for the walk: takes the
-  /// read-ahead's read of it when there is one, else reads it here.
-  /// `parentAttributes` as for FolderReader.
+  /// read-ahead's read of it when there is one, waiting for a worker to open
+  /// it (a folder that no worker has taken yet is given to the next one,
+  /// past the store's bounds), else reads it here. `parentAttributes` as for
+  /// FolderReader. A Stop() during the wait ends it at once: IsOpen() is
+  /// then false with an empty Error(), which says nothing of the folder.
   WalkedFolder(FolderReadAhead& readAhead, const std::string& folderPath,
                std::optional<std::uint32_t> parentAttributes);
   ~WalkedFolder();
@@ -59,7 +62,10 @@ public:
   std::uint32_t OwnAttributes() const;
 
   /// Moves to the next entry, in the order the folder's read gave them. May
-  /// wait for a worker that is reading the folder.
+  /// wait for a worker that is reading the folder, giving the read-ahead's
+  /// turn (FolderReadAhead::WhileWaiting()) meanwhile. After Stop(), false
+  /// once the worker has not given more within a short grace: the entries
+  /// given so far are then all that come, and Error() stays empty.
   bool Next();
   std::string_view Name() const;
   bool MayBeFolder() const;
@@ -85,6 +91,15 @@ private:
 ///
 /// Nothing a worker does is visible but through the walk: every decision on
 /// what is listed, entered or reported stays with it.
+///
+/// Where there are workers, the walk's own thread sends no request of its
+/// own for the folders they can read (the walk's first folder among them):
+/// it waits for them, and a wait gives the walk's host a turn every few
+/// milliseconds, so that a cancel reaches the walk however long the file
+/// system takes to answer. The walk reads a folder itself only where no
+/// worker can: one that the workers did not plan as the walk reaches it (its
+/// identity is not the one its parent's read gave, or it lies below such a
+/// one), and one for which a worker found no descriptor free.
 class FolderReadAhead {
 public:
   /// `workers` threads at the start; none makes every WalkedFolder read its
@@ -104,10 +119,19 @@ public:
   FolderReadAhead(const FolderReadAhead&) = delete;
   FolderReadAhead& operator=(const FolderReadAhead&) = delete;
 
-  /// Stops every worker after the entry it is reading, for good; what the
-  /// walk still opens or reads, it then reads itself. Safe to call at any
-  /// moment from the walk's thread, also more than once.
+  /// Stops every worker after the entry it is reading, for good, but the one
+  /// reading the folder the walk is in, which goes on for a short grace (the
+  /// walk may still want to know whether the folder has a sub-folder). From
+  /// then on the walk neither waits past the grace nor reads a folder that a
+  /// worker had begun; one it opens anew it reads itself. Safe to call at any
+  /// moment from the walk's thread, also more than once, also from inside
+  /// the turn given while waiting.
   void Stop();
+
+  /// `turn` is called on the walk's thread about every 10 ms while the walk
+  /// waits for a worker, outside every lock: a host gives its events a turn
+  /// there, where a cancel may call Stop(). None by default.
+  void WhileWaiting(std::function<void()> turn);
 
   /// Folders that workers have read to their end so far (for tests and
   /// benchmarks).

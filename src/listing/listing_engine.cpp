@@ -79,11 +79,14 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::string_view pa
     }
     rootLength_ = roots[index].size();
     descent_.clear();
-    // At most that many folders read at once, the walk's own included: as
-    // many as there are cores to begin with, more while the reads wait on
-    // the file system. A walk of one folder has nothing to read ahead.
+    // At most that many folders read at once: as many as there are cores
+    // besides the walk's own to begin with, more while the reads wait on the
+    // file system. With workers, the walk's thread reads none itself but
+    // waits for them, giving its host turns, so that a cancel never waits
+    // for a share's answer. One at a time, and for a walk of one folder,
+    // the walk reads each folder itself, as it comes to it.
     const unsigned most = options_.readThreads == 0 ? kMostReadsAtOnce : options_.readThreads;
-    const unsigned mostWorkers = descends && most > 1 ? most - 1 : 0;
+    const unsigned mostWorkers = descends && most > 1 ? most : 0;
     const unsigned workers = std::min(mostWorkers, std::max(2u, MachineThreads()) - 1);
     listing::FolderReadAhead readAhead(
         workers,
@@ -91,6 +94,7 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::string_view pa
           return EntersFolder(name, attributes, depth);
         },
         {}, mostWorkers);
+    readAhead.WhileWaiting([this] { host_.ProcessEventsWhileWaiting(); });
     readAhead_ = &readAhead;
     const ClearOnExit clear(readAhead_);
     SearchFolder(roots[index], 0, std::nullopt);
@@ -188,6 +192,9 @@ void ListingEngine::SearchFolder(const std::string& path, std::size_t depth,
   {
     // Scoped so that no descriptor stays open per level of the descent.
     listing::WalkedFolder reader(*readAhead_, path, parentAttributes);
+    // A cancel given while the walk waited for the folder's opening: the
+    // folder is neither read nor named.
+    if (cancelled_) return;
     if (!reader.IsOpen()) {
       unreadable_.push_back(UnreadableFolder{path, reader.Error()});
       return;

@@ -31,6 +31,12 @@ public:
   virtual void Sorting() = 0;
   /// Gives the front end's pending events a turn; a Cancel() arrives here.
   virtual void ProcessEvents() = 0;
+  /// As ProcessEvents(), while the walk waits for a folder that a worker
+  /// reads (a share slow to answer): called about every 10 ms of such a
+  /// wait, so that a Cancel() reaches the walk without waiting for the
+  /// file system. How many come depends on the file system's speed, so they
+  /// are not among the turns the walk promises. None by default.
+  virtual void ProcessEventsWhileWaiting() {}
 };
 
 /// Whether a walk goes into the sub-folders.
@@ -62,10 +68,12 @@ struct ListingOptions {
   /// Whether the walk enters links to folders.
   FolderLinks folderLinks = FolderLinks::Follow;
   /// The most folders read at once: 1 reads each on the walk's own thread
-  /// when the walk comes to it; more read ahead of the walk, one per core to
-  /// begin with and more while the reads wait on the file system, up to this
-  /// many, the walk's own thread included; 0 is kMostReadsAtOnce. The list,
-  /// the turns to events and the cancel points are the same for all.
+  /// when the walk comes to it; more read on worker threads, ahead of the
+  /// walk, one per core besides the walk's to begin with and more while the
+  /// reads wait on the file system, up to this many; 0 is kMostReadsAtOnce.
+  /// The list, the turns to events and the cancel points are the same for
+  /// all, but for a cancel that the walk learns of while it waits for a read
+  /// (ProcessEventsWhileWaiting()).
   unsigned readThreads = 0;
   /// Patterns beside the one Walk() is given: an entry is listed when
   /// any of them matches its name. The window has one pattern field and
@@ -105,7 +113,12 @@ struct UnreadableFolder {
 /// exactly 16 (plain folders) are never listed; each folder whose entries
 /// include one is recorded once for folder-only mode. The engine gives the
 /// host's events a turn once per visited folder, once before each descent and
-/// once per matching entry, and tests the cancel right after each turn.
+/// once per matching entry, and tests the cancel right after each turn; while
+/// it waits for a worker's read it gives the host ProcessEventsWhileWaiting()
+/// turns, a cancel in which stops it as well. Once cancelled, the walk still
+/// looks on in the folder it is in for a sub-folder, which gives the turn
+/// before the first descent, but it waits for no worker's read past a short
+/// grace: on a slow share that turn may be missing.
 class ListingEngine {
 public:
   /// `collation`: the order of the sorted lists.

@@ -348,6 +348,11 @@ void RunController::ProcessEvents() {
   if (liveStream_) FeedStream();
 }
 
+void RunController::ProcessEventsWhileWaiting() {
+  view_.ProcessEventsWhileWaiting();
+  if (liveStream_) FeedStream();
+}
+
 bool RunController::StopAfterLine() {
   view_.ProcessEvents();
   if (!engine_.Cancelled()) return false;

@@ -128,6 +128,7 @@ private:
   void Searching(std::string_view folder, std::string_view pattern) override;
   void Sorting() override;
   void ProcessEvents() override;
+  void ProcessEventsWhileWaiting() override;
   // output::WriteProgress: a turn for events after each line; a cancel seen
   // there runs the cancel clean-up and stops the writer.
   bool StopAfterLine() override;

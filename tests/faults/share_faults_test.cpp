@@ -1,69 +1,30 @@
 // Faults on a share: a cancel while every request waits for the file server, on the benchmark's FUSE stand-in.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <csignal>
 #include <string>
 
 #include "fault_table.h"
 #include "scene.h"
-#include "support/command.h"
 #include "support/generated_tree.h"
+#include "support/share_stand_in.h"
 #include "support/temp_tree.h"
 
 namespace trevik::faults {
 namespace {
 
+using test::MountedShare;
 using test::TempTree;
-
-// The share stand-in of the benchmark, where the build made it.
-const std::string kServer = TREVIK_BINARY_DIR "/bench/trevik-bench-share";
-
-// A share mounted for the length of a case: a read-only view of `source`,
-// every request answered after the delay.
-class MountedShare {
-public:
-  MountedShare(const std::string& source, const std::string& at, long delayMicroseconds) : at_(at) {
-    const test::CommandResult run = test::RunCommand(
-        {kServer, "--delay-us", std::to_string(delayMicroseconds), "--keep", "0", source, at});
-    mounted_ = run.status == 0;
-    why_ = run.err;
-  }
-  ~MountedShare() {
-    // Lazily: the workers of a cancelled run may still wait for their last
-    // answers. swallowed: an unmount that fails leaves a mount that the next
-    // boot clears; the case has its verdict.
-    if (mounted_) (void)test::RunCommand({"fusermount3", "-u", "-z", at_});
-  }
-  MountedShare(const MountedShare&) = delete;
-  MountedShare& operator=(const MountedShare&) = delete;
-  bool Mounted() const { return mounted_; }
-  const std::string& Why() const { return why_; }
-
-private:
-  std::string at_;
-  bool mounted_ = false;
-  std::string why_;
-};
-
-// Why FUSE cannot be used here, or nothing.
-std::string FuseMissing() {
-  if (::access(kServer.c_str(), X_OK) != 0) return "the share stand-in was not built (libfuse3-dev is missing)";
-  struct stat st {};
-  if (::stat("/dev/fuse", &st) != 0) return "there is no /dev/fuse";
-  if (test::RunCommand({"fusermount3", "--version"}).status != 0) return "fusermount3 is missing";
-  return "";
-}
 
 // Ctrl-C and SIGTERM on a share whose every request waits: the run ends
 // without waiting for the reads that were queued, within about one request's
-// delay (the requests in flight are not interrupted), writes nothing, and
-// the older list stays. The bound checked is generous, against a loaded
-// machine; the table shows the time measured.
+// delay (the requests in flight are not interrupted, and the process ends
+// once they are answered), writes nothing, and the older list stays. The
+// bound checked is generous, against a loaded machine, yet below the three
+// requests that the walk's own opening and first read of a folder cost; the
+// table shows the time measured.
 TEST(ShareFaults, ACancelOnASlowShareEndsWithoutWaitingForQueuedReadsAndKeepsTheOlderList) {
-  const std::string missing = FuseMissing();
+  const std::string missing = test::ShareStandInMissing();
   TempTree source;
   test::GenerateTree(source, test::TreeShape{.seed = 5, .folders = 300, .links = false, .readOnly = false});
   for (const long delayMs : {1L, 200L}) {
@@ -99,9 +60,10 @@ TEST(ShareFaults, ACancelOnASlowShareEndsWithoutWaitingForQueuedReadsAndKeepsThe
       row.Kept(kept.summary);
       EXPECT_EQ(s.run.status, 128 + signal) << s.run.err;
       EXPECT_TRUE(kept.ok) << kept.summary;
-      // Without waiting for queued reads: far less than the 300 folders at
-      // a few requests each would take one by one.
-      EXPECT_LT(s.secondsToEnd, 5.0 + 5 * delayMs / 1000.0);
+      // Without waiting for queued reads, nor for more than the requests in
+      // flight: the walk's thread waits for its workers in turns, where the
+      // signal reaches it.
+      EXPECT_LT(s.secondsToEnd, 0.5 + 0.5 * delayMs / 1000.0);
     }
   }
 }

@@ -73,6 +73,8 @@ public:
   void SetPointer(run::Pointer pointer) override;
   void ShowMessage(const run::Message& message) override;
   void ProcessEvents() override;
+  // "中止" is pressed as often while the run waits on the file system.
+  void ProcessEventsWhileWaiting() override { ProcessEvents(); }
   void EndProgram() override;
   // WindowControls
   std::string Text(TextBox box) override;
