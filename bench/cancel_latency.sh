@@ -8,6 +8,8 @@
 #                      the share's tree (default 20000 files in 2000 folders, fan-out 6, depth 6, seed 13)
 #   --tree-dir DIR     where the tree is kept (default: $TMPDIR or /tmp)
 #   --seed N           the seed of the random moments (default 1)
+#   --kinds "KINDS"    which cancels to measure, of SIGINT, SIGTERM and window (default all three)
+#   --list PATH        the trevik-list to measure instead of the build's (an older one, to compare with)
 # Every sample mounts the share afresh, nothing cached (every lookup a round trip), runs
 # `trevik-list -s --lst --htm --txt` (or the window with all three outputs) into a folder that holds an
 # older list, and cancels it at a moment drawn uniformly from 20 ms to 80 % of an uncancelled run
@@ -21,6 +23,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TREVIK_BUILD_DIR:-$here/build}"
 
 delays="1 200" samples=20 files=20000 folders=2000 tree_dir="${TMPDIR:-/tmp}" seed=1
+kinds="SIGINT SIGTERM window" other_list=""
 while (($#)); do
   case "$1" in
     --delays) delays="$2" ;;
@@ -29,6 +32,8 @@ while (($#)); do
     --folders) folders="$2" ;;
     --tree-dir) tree_dir="$2" ;;
     --seed) seed="$2" ;;
+    --kinds) kinds="$2" ;;
+    --list) other_list="$(realpath "$2")" ;;
     *) echo "cancel_latency.sh: unknown option $1 (see the head of this script)" >&2; exit 2 ;;
   esac
   shift 2
@@ -41,7 +46,7 @@ export QT_QPA_PLATFORM=offscreen
 grep -q '^FUSE3_FOUND:INTERNAL=1' "$build/CMakeCache.txt" || cmake "$build" >/dev/null
 cmake --build "$build" -j "${TREVIK_JOBS:-6}" --target trevik-list trevik-bench-tree trevik-bench-window \
   trevik-bench-share >/dev/null
-list="$build/src/cli/trevik-list"
+list="${other_list:-$build/src/cli/trevik-list}"
 window="$build/bench/trevik-bench-window"
 server="$build/bench/trevik-bench-share"
 
@@ -94,7 +99,8 @@ summary() {
 
 RANDOM=$seed
 failures=0
-echo "machine: $(nproc) cores, $(uname -sr); tree: $files files in $folders folders; load: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "machine: $(nproc) cores, $(uname -sr); tree: $files files in $folders folders; trevik-list: $list"
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 for delay in $delays; do
   delay_us=$(awk -v ms="$delay" 'BEGIN { printf "%d", ms * 1000 }')
   # How long an uncancelled run takes, to draw the moments from; runs longer than 3.75 s are not waited for.
@@ -107,7 +113,7 @@ for delay in $delays; do
   most_ms=$(( whole_ms * 8 / 10 < 3000 ? whole_ms * 8 / 10 : 3000 ))
   echo
   echo "== $delay ms a request: an uncancelled run takes ${whole_ms} ms$([ "$whole_ms" -ge 3700 ] && echo " or more"); moments drawn from 20 to $most_ms ms"
-  for kind in SIGINT SIGTERM window; do
+  for kind in $kinds; do
     : >"$work/$kind.times"
     for ((k = 0; k < samples; ++k)); do
       moment_ms=$(( RANDOM * 32768 + RANDOM ))

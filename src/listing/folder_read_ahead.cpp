@@ -58,8 +58,10 @@ constexpr double kLeastBlockedPerRead = 500e3;  // nanoseconds
 constexpr auto kWaitTurnEvery = std::chrono::milliseconds(10);
 // After Stop(), how long the walk still waits for the read of the folder it
 // is in (whether the folder has a sub-folder decides whether one more turn
-// comes): a local disk answers well within it, a share is not waited for.
-constexpr auto kStopGrace = std::chrono::milliseconds(50);
+// comes): a worker on a local disk is far ahead of the walk, or answers
+// well within it; a share is not waited for, and every request its worker
+// still sends in that time is one more that the process's end waits for.
+constexpr auto kStopGrace = std::chrono::milliseconds(20);
 
 struct Entry {
   std::uint32_t nameOffset;
@@ -455,6 +457,10 @@ void FolderReadAhead::State::ReadChunk(Node& node, ChunkDraft& draft, bool worke
       ended = true;
       break;
     }
+    // The entry's examination would be one more request, which a process
+    // that ends waits for: after Stop() nobody reads this folder on, so the
+    // entry in hand may go unexamined and unkept.
+    if (worker && reader.MayBeFolder() && StopsReading(node)) break;
     const std::string_view name = reader.Name();
     Entry entry{static_cast<std::uint32_t>(chunk->names.size()), static_cast<std::uint32_t>(name.size()), 0, kNoId,
                 reader.MayBeFolder()};
@@ -715,6 +721,8 @@ FolderReadAhead::~FolderReadAhead() {
   }
   state_->workAvailable.notify_all();
   if (cancelled) state_->ForgetRule();
+  // What the turn calls is the walk's, and the walk is over.
+  state_->waitTurn = nullptr;
   if (!cancelled)
     for (std::thread& thread : state_->threads) thread.join();
   // The nodes go before the rest of the state, which their accounting uses.
