@@ -16,7 +16,8 @@
 # (at most 3 s in). For trevik-list the time is from the signal to the process's end, which includes
 # the requests its workers still have in flight; for the window, from the press to the run's return to
 # "終了" (the window stays open). Each sample checks the exit status, that nothing was written and that
-# the older list is intact. Prints every sample, then the median, the 90th percentile and the largest.
+# the older list is intact (a moment that falls after the walk, while the lists are written, keeps the
+# .lst and .htm finished before it, as a cancel does, and is named so). Prints every sample, then the median, the 90th percentile and the largest.
 # The build folder is $TREVIK_BUILD_DIR or build/; it is built with $TREVIK_JOBS (default 6) jobs.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -85,8 +86,14 @@ fresh_out() {
   mkdir "$work/out"
   printf '%s\n' "$older" >"$work/out/list.txt"
 }
+# The older list is intact and nothing else is there, but the lists that a cancel while writing (the
+# .txt last) let the run finish before it.
 kept_older() {
-  [ "$(ls -A "$work/out")" = "list.txt" ] && [ "$(cat "$work/out/list.txt")" = "$older" ]
+  [ "$(cat "$work/out/list.txt")" = "$older" ] || return 1
+  local name
+  for name in $(ls -A "$work/out"); do
+    case "$name" in list.txt | list.lst | list.htm) ;; *) return 1 ;; esac
+  done
 }
 # The median, the 90th percentile and the largest of the numbers on standard input.
 summary() {
@@ -136,11 +143,12 @@ for delay in $delays; do
         [ "$kind" = SIGINT ] && expected=130 || expected=143
       fi
       verdict=ok
+      [ -e "$work/out/list.lst" ] && verdict="ok, while writing: the lists finished before it stay"
       if [ "$status" -ne "$expected" ]; then verdict="exit $status, not $expected: $(head -c 200 "$work/err")"
       elif ! kept_older; then verdict="the older list did not survive: $(ls -A "$work/out" | tr '\n' ' ')"
       fi
       unmount_share
-      if [ "$verdict" = ok ]; then echo "$ms" >>"$work/$kind.times"; else failures=$((failures + 1)); fi
+      case "$verdict" in ok*) echo "$ms" >>"$work/$kind.times" ;; *) failures=$((failures + 1)) ;; esac
       printf '%s at %5d ms: ended %s ms after it (%s)\n' "$kind" "$moment_ms" "$ms" "$verdict"
     done
     echo "$kind, $delay ms a request: $(summary <"$work/$kind.times")"
