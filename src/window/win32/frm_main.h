@@ -158,6 +158,8 @@ private:
   /// the window moved to `suggested` (when given) at its size for `dpi`.
   void ChangeDpi(int dpi, const RECT* suggested);
   void CreateControls();
+  /// Makes the control of `row`, sets it up for its kind and keeps it.
+  void CreateControl(const FormControl& row);
   HWND MakeControl(const FormControl& row);
   void SizeDropDown(HWND combo, int designedHeight);
   void Command(ControlId id, int code);
@@ -199,6 +201,7 @@ private:
   run::PumpGate pumpGate_;
   bool busy_ = false;
   bool ended_ = false;
+  bool comReady_ = false;  // this window's CoInitializeEx, to be undone
 };
 
 } // namespace trevik::window::win32
