@@ -124,10 +124,6 @@ FrmMain::FrmMain(FrmMainOptions options)
       picker_(*this, options_.specialFolders ? *options_.specialFolders : PathHelperFolders()),
       pumpGate_(options_.pumpInterval) {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  // A screen reader's question for a control is answered with an object
-  // handed over through COM. swallowed: a thread that the caller set up for
-  // COM otherwise (RPC_E_CHANGED_MODE) hands over as it is.
-  comReady_ = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
   INITCOMMONCONTROLSEX common{sizeof(common), ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&common);
 
@@ -501,6 +497,7 @@ LRESULT CALLBACK FrmMain::ControlProc(HWND control, UINT message, WPARAM wParam,
       break;
     case WM_GETOBJECT:
       if (const std::optional<ControlId> which = IdOfIdentifier(static_cast<int>(id)); which && GivesItsName(*which)) {
+        frm->ReadyForScreenReaders();
         const LONG role = *which == ControlId::lblStatus ? ROLE_SYSTEM_STATUSBAR : 0;
         if (const LRESULT answer =
                 AnswerNamed(control, wParam, lParam, [control, at = *which] { return AccessibleNameOf(control, at); }, role))
@@ -599,6 +596,16 @@ void FrmMain::Command(ControlId id, int code) {
       return;
     default: return;
   }
+}
+
+void FrmMain::ReadyForScreenReaders() {
+  // Only once a screen reader asks: under Wine, COM in every window made each
+  // later program wait some 20 s for the services it had started.
+  // swallowed: a thread that the caller set up for COM otherwise
+  // (RPC_E_CHANGED_MODE) hands the objects over as it is.
+  if (comAsked_) return;
+  comAsked_ = true;
+  comReady_ = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
 }
 
 void FrmMain::CheckClicked(CheckBox box) {

@@ -164,6 +164,9 @@ private:
   void SizeDropDown(HWND combo, int designedHeight);
   void Command(ControlId id, int code);
   void CheckClicked(CheckBox box);
+  /// Sets the window's thread up for COM, through which the objects that
+  /// answer a screen reader are handed over, the first time one asks.
+  void ReadyForScreenReaders();
   void MoveFocus(ControlId from, bool backwards);
   void RefreshDrives();
   /// Paints the stored status text.
@@ -201,6 +204,7 @@ private:
   run::PumpGate pumpGate_;
   bool busy_ = false;
   bool ended_ = false;
+  bool comAsked_ = false;  // a screen reader has asked for a control
   bool comReady_ = false;  // this window's CoInitializeEx, to be undone
 };
 
