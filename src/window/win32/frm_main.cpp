@@ -496,7 +496,9 @@ LRESULT CALLBACK FrmMain::ControlProc(HWND control, UINT message, WPARAM wParam,
       }
       break;
     case WM_GETOBJECT:
-      if (const std::optional<ControlId> which = IdOfIdentifier(static_cast<int>(id)); which && GivesItsName(*which)) {
+      // The id arrives as a DWORD in the LPARAM; OBJID_CLIENT is negative.
+      if (const std::optional<ControlId> which = IdOfIdentifier(static_cast<int>(id));
+          which && GivesItsName(*which) && static_cast<LONG>(static_cast<DWORD>(lParam)) == OBJID_CLIENT) {
         frm->ReadyForScreenReaders();
         const LONG role = *which == ControlId::lblStatus ? ROLE_SYSTEM_STATUSBAR : 0;
         if (const LRESULT answer =
@@ -599,8 +601,8 @@ void FrmMain::Command(ControlId id, int code) {
 }
 
 void FrmMain::ReadyForScreenReaders() {
-  // Only once a screen reader asks: under Wine, COM in every window made each
-  // later program wait some 20 s for the services it had started.
+  // Only once a screen reader asks: under Wine, COM set up in every window
+  // made each later window test wait some 20 s at its end.
   // swallowed: a thread that the caller set up for COM otherwise
   // (RPC_E_CHANGED_MODE) hands the objects over as it is.
   if (comAsked_) return;
