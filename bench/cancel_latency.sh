@@ -12,8 +12,8 @@
 #   --list PATH        the trevik-list to measure instead of the build's (an older one, to compare with)
 # Every sample mounts the share afresh, nothing cached (every lookup a round trip), runs
 # `trevik-list -s --lst --htm --txt` (or the window with all three outputs) into a folder that holds an
-# older list, and cancels it at a moment drawn uniformly from 20 ms to 80 % of an uncancelled run
-# (at most 3 s in). For trevik-list the time is from the signal to the process's end, which includes
+# older list, and cancels it at a moment drawn uniformly from 20 ms to 60 % of an uncancelled run
+# (at most 3 s in); a run that has ended by then is left out, and said so. For trevik-list the time is from the signal to the process's end, which includes
 # the requests its workers still have in flight; for the window, from the press to the run's return to
 # "終了" (the window stays open). Each sample checks the exit status, that nothing was written and that
 # the older list is intact (a moment that falls after the walk, while the lists are written, keeps the
@@ -117,7 +117,7 @@ for delay in $delays; do
   timeout 3.75 "$list" -q -s -b "$work/out/list" --lst --htm --txt "$mnt/" || true
   whole_ms=$(( ($(now_ns) - start) / 1000000 ))
   unmount_share
-  most_ms=$(( whole_ms * 8 / 10 < 3000 ? whole_ms * 8 / 10 : 3000 ))
+  most_ms=$(( whole_ms * 6 / 10 < 3000 ? whole_ms * 6 / 10 : 3000 ))
   echo
   echo "== $delay ms a request: an uncancelled run takes ${whole_ms} ms$([ "$whole_ms" -ge 3700 ] && echo " or more"); moments drawn from 20 to $most_ms ms"
   for kind in $kinds; do
@@ -132,23 +132,28 @@ for delay in $delays; do
         line=$("$window" --all --cancel-after "$moment_ms" "$mnt/" "$work/out/list" 2>"$work/err") && status=0 || status=$?
         ms=$(cut -d' ' -f1 <<<"$line")
         expected=0
+        [ "$status" -eq 3 ] && early=yes || early=""
       else
         "$list" -q -s -b "$work/out/list" --lst --htm --txt "$mnt/" 2>"$work/err" &
         pid=$!
         sleep "$(awk -v ms="$moment_ms" 'BEGIN { printf "%.3f", ms / 1000 }')"
         signalled=$(now_ns)
-        kill -s "${kind#SIG}" "$pid" 2>/dev/null || true
+        kill -s "${kind#SIG}" "$pid" 2>/dev/null && early="" || early=yes
         wait "$pid" && status=0 || status=$?
         ms=$(awk -v ns=$(( $(now_ns) - signalled )) 'BEGIN { printf "%.1f", ns / 1e6 }')
         [ "$kind" = SIGINT ] && expected=130 || expected=143
+        # A run that ended whole came past its last turn before the signal (it may still have been
+        # there to take the signal, not yet reaped).
+        [ "$status" -eq 0 ] && early=yes
       fi
       verdict=ok
       [ -e "$work/out/list.lst" ] && verdict="ok, while writing: the lists finished before it stay"
-      if [ "$status" -ne "$expected" ]; then verdict="exit $status, not $expected: $(head -c 200 "$work/err")"
+      if [ -n "$early" ]; then verdict="left out: the run had ended before it"
+      elif [ "$status" -ne "$expected" ]; then verdict="exit $status, not $expected: $(head -c 200 "$work/err")"
       elif ! kept_older; then verdict="the older list did not survive: $(ls -A "$work/out" | tr '\n' ' ')"
       fi
       unmount_share
-      case "$verdict" in ok*) echo "$ms" >>"$work/$kind.times" ;; *) failures=$((failures + 1)) ;; esac
+      case "$verdict" in ok*) echo "$ms" >>"$work/$kind.times" ;; left*) ;; *) failures=$((failures + 1)) ;; esac
       printf '%s at %5d ms: ended %s ms after it (%s)\n' "$kind" "$moment_ms" "$ms" "$verdict"
     done
     echo "$kind, $delay ms a request: $(summary <"$work/$kind.times")"

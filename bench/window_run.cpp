@@ -15,8 +15,9 @@
 // With --cancel-after MS, "中止" is pressed MS milliseconds after "開始",
 // at the window's first turn from then on, as a user's click waits for it;
 // the line printed then is the milliseconds from that moment to the run's
-// return to "終了", and how late the turn took the press. Exit status 1 when
-// the run showed a message or did not end cancelled.
+// return to "終了", and how late the turn took the press. Exit status 3 when
+// the run had completed before the press, 1 when it ended otherwise than
+// cancelled.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -192,6 +193,7 @@ int main(int argc, char** argv) {
 
   if (args.cancelAfterMs) {
     const Clock::time_point due = started + std::chrono::milliseconds(*args.cancelAfterMs);
+    if (succeeded && !pressed) return 3;
     if (shown.at || !pressed || window.Controller().State() != trevik::run::RunState::Idle) {
       std::fprintf(stderr, "trevik-bench-window: the run was not cancelled by the press\n");
       return 1;

@@ -56,12 +56,15 @@ constexpr double kLeastBlockedPerRead = 500e3;  // nanoseconds
 // How often a walk that waits for a worker gives its host a turn: a cancel
 // then reaches it within this, however long the file system takes.
 constexpr auto kWaitTurnEvery = std::chrono::milliseconds(10);
-// After Stop(), how long the walk still waits for the read of the folder it
-// is in (whether the folder has a sub-folder decides whether one more turn
-// comes): a worker on a local disk is far ahead of the walk, or answers
-// well within it; a share is not waited for, and every request its worker
-// still sends in that time is one more that the process's end waits for.
-constexpr auto kStopGrace = std::chrono::milliseconds(20);
+// After Stop(), the walk still waits for the read of the folder it is in
+// (whether the folder has a sub-folder decides whether one more turn comes),
+// but only while its worker gives an entry at least this often, and no
+// longer than kStopMost in all: a local disk answers however busy the
+// machine, a share that holds a request is not waited for, and every
+// request its worker still sends is one more that the process's end waits
+// for.
+constexpr auto kStopStall = std::chrono::milliseconds(30);
+constexpr auto kStopMost = std::chrono::milliseconds(100);
 
 struct Entry {
   std::uint32_t nameOffset;
@@ -201,6 +204,8 @@ struct Node {
   // The walk has the folder open: its worker reads on after a Stop(), for
   // the grace the walk may still wait.
   std::atomic<bool> walkIn{false};
+  // Entries its reader has read so far: whether the file system answers.
+  std::atomic<std::uint32_t> progress{0};
 
   ~Node();
 };
@@ -261,8 +266,8 @@ struct FolderReadAhead::State : std::enable_shared_from_this<FolderReadAhead::St
   std::atomic<bool> walkWantsOne{false};
   enum class Grace { None, AfterStop };
   // Waits on the walk's thread until `ready()` holds, giving the turn every
-  // kWaitTurnEvery. False when the walk waits no more: at Stop(), or past
-  // the grace after it.
+  // kWaitTurnEvery. False when the walk waits no more: at Stop(), or with
+  // Grace::AfterStop once the node's read stalls or the grace is over.
   template <typename Ready>
   bool WalkWaits(Node& node, Ready ready, Grace grace);
 
@@ -389,6 +394,8 @@ void FolderReadAhead::State::WakeWalk(Node& node) {
 
 template <typename Ready>
 bool FolderReadAhead::State::WalkWaits(Node& node, Ready ready, Grace grace) {
+  std::uint32_t seen = node.progress.load();
+  std::chrono::steady_clock::time_point progressed = std::chrono::steady_clock::now();
   for (;;) {
     {
       std::unique_lock<std::mutex> lock(mutex);
@@ -398,8 +405,15 @@ bool FolderReadAhead::State::WalkWaits(Node& node, Ready ready, Grace grace) {
       });
       node.walkWaits.store(false);
       if (ready() || outOfMemory.load()) return true;
-      if (stopping.load() && (grace == Grace::None || std::chrono::steady_clock::now() >= stoppedAt + kStopGrace))
-        return false;
+      if (stopping.load()) {
+        if (grace == Grace::None) return false;
+        const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+        if (const std::uint32_t read = node.progress.load(); read != seen) {
+          seen = read;
+          progressed = now;
+        }
+        if (now - stoppedAt >= kStopMost || now - std::max(progressed, stoppedAt) >= kStopStall) return false;
+      }
     }
     // Outside the lock: a cancel given in the turn stops the read-ahead,
     // which takes it.
@@ -457,6 +471,8 @@ void FolderReadAhead::State::ReadChunk(Node& node, ChunkDraft& draft, bool worke
       ended = true;
       break;
     }
+    // Its one writer is the holder.
+    node.progress.store(node.progress.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     // The entry's examination would be one more request, which a process
     // that ends waits for: after Stop() nobody reads this folder on, so the
     // entry in hand may go unexamined and unkept.

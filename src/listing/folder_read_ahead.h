@@ -64,8 +64,9 @@ public:
   /// Moves to the next entry, in the order the folder's read gave them. May
   /// wait for a worker that is reading the folder, giving the read-ahead's
   /// turn (FolderReadAhead::WhileWaiting()) meanwhile. After Stop(), false
-  /// once the worker has not given more within a short grace: the entries
-  /// given so far are then all that come, and Error() stays empty.
+  /// once the worker has not given more within the grace that Stop() names:
+  /// the entries given so far are then all that come, and Error() stays
+  /// empty.
   bool Next();
   std::string_view Name() const;
   bool MayBeFolder() const;
@@ -121,9 +122,11 @@ public:
 
   /// Stops every worker after the entry it is reading, for good, but the one
   /// reading the folder the walk is in, which goes on for a short grace (the
-  /// walk may still want to know whether the folder has a sub-folder). From
-  /// then on the walk neither waits past the grace nor reads a folder that a
-  /// worker had begun; one it opens anew it reads itself. Safe to call at any
+  /// walk may still want to know whether the folder has a sub-folder): the
+  /// walk waits for it while it gives an entry every 30 ms at least, and
+  /// 100 ms at the most. From then on the walk waits for nothing more and
+  /// reads no folder that a worker had begun; one it opens anew it reads
+  /// itself. Safe to call at any
   /// moment from the walk's thread, also more than once, also from inside
   /// the turn given while waiting.
   void Stop();
