@@ -60,11 +60,11 @@ constexpr auto kWaitTurnEvery = std::chrono::milliseconds(10);
 // (whether the folder has a sub-folder decides whether one more turn comes),
 // but only while its worker gives an entry at least this often, and no
 // longer than kStopMost in all: a local disk answers however busy the
-// machine, a share that holds a request is not waited for, and every
-// request its worker still sends is one more that the process's end waits
-// for.
-constexpr auto kStopStall = std::chrono::milliseconds(30);
-constexpr auto kStopMost = std::chrono::milliseconds(100);
+// machine (under Wine a batch of a folder's entries took over 30 ms), a
+// share that holds a request is not waited for, and every request its
+// worker still sends is one more that the process's end waits for.
+constexpr auto kStopStall = std::chrono::milliseconds(60);
+constexpr auto kStopMost = std::chrono::milliseconds(150);
 
 struct Entry {
   std::uint32_t nameOffset;

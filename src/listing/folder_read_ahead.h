@@ -123,8 +123,8 @@ public:
   /// Stops every worker after the entry it is reading, for good, but the one
   /// reading the folder the walk is in, which goes on for a short grace (the
   /// walk may still want to know whether the folder has a sub-folder): the
-  /// walk waits for it while it gives an entry every 30 ms at least, and
-  /// 100 ms at the most. From then on the walk waits for nothing more and
+  /// walk waits for it while it gives an entry every 60 ms at least, and
+  /// 150 ms at the most. From then on the walk waits for nothing more and
   /// reads no folder that a worker had begun; one it opens anew it reads
   /// itself. Safe to call at any
   /// moment from the walk's thread, also more than once, also from inside
