@@ -283,6 +283,16 @@ struct FolderReadAhead::State : std::enable_shared_from_this<FolderReadAhead::St
 
   std::vector<std::thread> threads;
 
+  // Folders the walk is done with, let go by a worker between two reads:
+  // their memory came from the workers' own heaps, and freeing it on the
+  // walk's thread cost it a share of its time and waits on their locks. So
+  // many at most wait, else the walk lets them go itself.
+  std::mutex finishedMutex;
+  std::vector<std::shared_ptr<Node>> finished;
+  static constexpr std::size_t kMostFinished = 256;
+  void Finished(std::shared_ptr<Node> node);
+  void LetGoOfFinished();
+
   bool WithinBounds() const { return storedFolders.load() < bounds.folders && storedBytes.load() < bounds.bytes; }
   // Held-back workers are let go only once the store has drained by a
   // quarter, so that they refill it in one go instead of waking once per
@@ -310,7 +320,7 @@ struct FolderReadAhead::State : std::enable_shared_from_this<FolderReadAhead::St
   ChunkDraft walkDraft;  // the walk's own reads
   void WakeWalk(Node& node);
   void Work();
-  void WorkOn();
+  void WorkOn(const platform::ThreadClock& clock);
   // Throws std::bad_alloc on the walk's thread when a worker's memory ran out.
   void ThrowIfOutOfMemory() const {
     if (outOfMemory.load()) throw std::bad_alloc();
@@ -495,8 +505,13 @@ void FolderReadAhead::State::ReadChunk(Node& node, ChunkDraft& draft, bool worke
 }
 
 void FolderReadAhead::State::Work() {
+  bool clockHolds = false;
   try {
-    WorkOn();
+    // The clock's descriptor is one of the read-ahead's own while it lives.
+    const platform::ThreadClock clock;
+    clockHolds = clock.HoldsDescriptor();
+    if (clockHolds) ++descriptors;
+    WorkOn(clock);
   } catch (const std::bad_alloc&) {
     // Memory ran out on this thread: every worker stops, and the walk meets
     // the failure at its next folder or chunk, as if it had run out itself.
@@ -509,11 +524,37 @@ void FolderReadAhead::State::Work() {
     const std::lock_guard<std::mutex> lock(mutex);
     entriesAvailable.notify_all();
   }
+  if (clockHolds) DescriptorFreed();
 }
 
-void FolderReadAhead::State::WorkOn() {
+void FolderReadAhead::State::Finished(std::shared_ptr<Node> node) {
+  std::vector<std::shared_ptr<Node>> overflow;
+  {
+    const std::lock_guard<std::mutex> lock(finishedMutex);
+    if (finished.size() < kMostFinished) {
+      finished.push_back(std::move(node));
+      return;
+    }
+    overflow.swap(finished);
+    finished.reserve(kMostFinished);
+  }
+  // Let go here, outside the lock: the nodes' accounting may take others.
+  overflow.push_back(std::move(node));
+}
+
+void FolderReadAhead::State::LetGoOfFinished() {
+  std::vector<std::shared_ptr<Node>> batch;
+  {
+    const std::lock_guard<std::mutex> lock(finishedMutex);
+    if (finished.empty()) return;
+    batch.swap(finished);
+  }
+}
+
+void FolderReadAhead::State::WorkOn(const platform::ThreadClock& clock) {
   ChunkDraft draft;
   for (;;) {
+    LetGoOfFinished();
     std::shared_ptr<Node> node;
     {
       std::unique_lock<std::mutex> lock(mutex);
@@ -537,7 +578,7 @@ void FolderReadAhead::State::WorkOn() {
     ++storedFolders;
     const bool sampled = ++reads % kReadsPerSample == 0 && threadCount.load() < mostWorkers.load();
     const auto wallStart = sampled ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
-    const platform::ThreadTimes timesStart = sampled ? platform::CurrentThreadTimes() : platform::ThreadTimes{};
+    const platform::ThreadTimes timesStart = sampled ? clock.Now() : platform::ThreadTimes{};
     int descriptorTries = 0;
     while (!node->done.load(std::memory_order_relaxed)) {
       if (stopping.load(std::memory_order_relaxed)) {
@@ -568,7 +609,7 @@ void FolderReadAhead::State::WorkOn() {
     if (node->done.load(std::memory_order_relaxed) && node->holder.load() == Holder::Done) {
       ++foldersReadAhead;
       if (sampled) {
-        const platform::ThreadTimes times = platform::CurrentThreadTimes();
+        const platform::ThreadTimes times = clock.Now();
         const auto wall = static_cast<std::uint64_t>(
             std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - wallStart).count());
         const std::uint64_t queued = times.waitingForCore - timesStart.waitingForCore;
@@ -673,6 +714,7 @@ FolderReadAhead::~FolderReadAhead() {
     for (std::thread& thread : state_->threads) thread.join();
   // The nodes go before the rest of the state, which their accounting uses.
   state_->walkStack.clear();
+  state_->LetGoOfFinished();
   // Taken under the lock that the workers take it by, and let go outside it,
   // which the nodes' accounting may take.
   decltype(state_->plan) plan;
@@ -698,6 +740,9 @@ void FolderReadAhead::State::PopFrame() {
     // Planned sub-folders that the walk did not enter, and all below them,
     // are not read on.
     frame.node->release->released.store(true);
+    // Workers held back by a full store wait for the walk's frees, which
+    // are not put off then.
+    if (threadCount.load() > 0 && !stopping.load() && !workersHeldBack.load()) Finished(std::move(frame.node));
   }
   walkStack.pop_back();
 }

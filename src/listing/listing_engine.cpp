@@ -146,6 +146,9 @@ void ListingEngine::AssembleFolderList() {
 void ListingEngine::ReadBackSortBox() {
   listing::SortBox& box = sortBox_;
   const std::size_t count = box.Count();
+  // The sorted strings are still held while the list is made of them: the
+  // list takes the memory that the sort's keys and the walk gave back.
+  entries_.TakeBlocksFromHeap();
   for (std::size_t index = 0; index < count; ++index) {
     // Split again at the last separator: sorted entries of one folder mostly
     // follow one another, and then share its path in the list.

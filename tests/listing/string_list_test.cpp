@@ -32,7 +32,17 @@ TEST(StringListTest, KeepsEveryStringAcrossBlocks) {
   ASSERT_EQ(list.size(), expected.size());
   EXPECT_EQ(list.ToVector(), expected);
 
+  // A list moved from is left empty, and the moved one keeps its strings.
+  StringList moved = std::move(list);
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(list.size(), 0u);
+  EXPECT_EQ(moved.ToVector(), expected);
+  list = std::move(moved);
+  EXPECT_TRUE(moved.empty());
+
+  // Blocks from the heap hold the same.
   StringList copy;
+  copy.TakeBlocksFromHeap();
   for (const std::string& s : expected) copy.push_back(s);
   EXPECT_TRUE(copy == list);
   copy.push_back("one more");
