@@ -231,6 +231,7 @@ if [ -n "$share_ms" ]; then
     add txt fd "exec '$list' -q -s -b '$out/txt' --txt '$S'"
     add txt-jobs1 txt "exec '$list' -q -s --jobs 1 -b '$out/txt-jobs1' --txt '$S'"
     add all3 fd "exec '$list' -q -s -b '$out/all3' --lst --htm --txt '$S'"
+    [ -n "$baseline" ] && add today-txt fd "exec '$baseline/trevik-list' -q -s -b '$out/today-txt' --txt '$S'"
     for share_keep in 0 30; do
       case $share_keep in
         0) mode="nothing cached (every lookup a round trip)" ;;
@@ -240,8 +241,9 @@ if [ -n "$share_ms" ]; then
       run_rounds "share$share_keep" "$share_runs" share_timed
       echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
       report "share$share_keep"
-      echo "lines: find $(wc -l <"$out/find"), trevik-list $(wc -l <"$out/txt.txt")"
-      for label in txt-jobs1 all3; do
+      [ -e "$out/find" ] && echo "lines: find $(wc -l <"$out/find"), trevik-list $(wc -l <"$out/txt.txt")"
+      for label in txt-jobs1 all3 today-txt; do
+        [ -e "$out/$label.txt" ] || continue
         cmp -s "$out/txt.txt" "$out/$label.txt" && echo "txt and $label lists: identical" || echo "txt and $label lists: DIFFER"
       done
       echo

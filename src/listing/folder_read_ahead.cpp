@@ -45,9 +45,13 @@ constexpr std::size_t kDescriptorsKept = 16;
 constexpr auto kDescriptorWait = std::chrono::milliseconds(5);
 constexpr int kWorkerDescriptorTries = 20;
 constexpr int kWalkDescriptorTries = 400;
-// One read in so many is measured (a measure costs a few system calls), and
-// so many measures are taken between two looks at how much the reads wait.
-constexpr unsigned kReadsPerSample = 4;
+// Every read is measured to begin with, so that the first looks at how much
+// the reads wait come after a few dozen reads, and a share gets its workers
+// early in the run; each look that finds them not waiting measures half as
+// often as before, down to one read in so many (a measure costs a few system
+// calls), and one that finds them waiting measures every read again. So many
+// measures are taken between two looks.
+constexpr unsigned kMostReadsPerSample = 16;
 constexpr unsigned kSamplesPerLook = 8;
 // Blocked for less than this per folder, a read waits on the workers' own
 // locks and the memory manager of a busy machine, not on a file system:
@@ -229,6 +233,7 @@ struct FolderReadAhead::State : std::enable_shared_from_this<FolderReadAhead::St
   std::atomic<std::uint64_t> ownNanoseconds{0};
   std::atomic<std::uint64_t> runNanoseconds{0};
   std::atomic<unsigned> reads{0};
+  std::atomic<unsigned> readsPerSample{1};
   std::atomic<unsigned> samples{0};
   std::atomic<unsigned> blockedSamples{0};  // of those since the last look, blocked long
   std::atomic<unsigned> waitingLooks{0};    // looks in a row that found the reads waiting
@@ -576,7 +581,7 @@ void FolderReadAhead::State::WorkOn(const platform::ThreadClock& clock) {
     node->ownBytes = OwnBytes(*node);
     storedBytes += node->ownBytes;
     ++storedFolders;
-    const bool sampled = ++reads % kReadsPerSample == 0 && threadCount.load() < mostWorkers.load();
+    const bool sampled = ++reads % readsPerSample.load() == 0 && threadCount.load() < mostWorkers.load();
     const auto wallStart = sampled ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     const platform::ThreadTimes timesStart = sampled ? clock.Now() : platform::ThreadTimes{};
     int descriptorTries = 0;
@@ -626,12 +631,13 @@ void FolderReadAhead::State::Measured(std::uint64_t own, std::uint64_t ran) {
   if (++samples % kSamplesPerLook != 0 || threadCount.load() >= mostWorkers.load()) return;
   const double took = static_cast<double>(ownNanoseconds.exchange(0));
   const double worked = std::max(1.0, static_cast<double>(runNanoseconds.exchange(0)));
+  const auto quiet = [this] {
+    waitingLooks = 0;
+    readsPerSample = std::min(kMostReadsPerSample, 2 * readsPerSample.load());
+  };
   // Most of the reads must have waited: one that a busy machine held up
   // now and then says nothing of the file system.
-  if (blockedSamples.exchange(0) * 4 < kSamplesPerLook * 3) {
-    waitingLooks = 0;
-    return;
-  }
+  if (blockedSamples.exchange(0) * 4 < kSamplesPerLook * 3) return quiet();
   // A read that keeps its core busy the whole time gains nothing from more
   // threads than cores; one that mostly waits on the file system (a share, a
   // cold disk) leaves its core to others, and as many more reads can be in
@@ -639,16 +645,15 @@ void FolderReadAhead::State::Measured(std::uint64_t own, std::uint64_t ran) {
   // for a core, on a loaded machine, is no waiting on the file system, and
   // is left out. Below half the time waiting, more threads would not help.
   const double ratio = took / worked;
-  if (ratio < 2.0) {
-    waitingLooks = 0;
-    return;
-  }
-  // Two looks in a row, and at most twice as many threads at a time: a
-  // stretch of stalls on a busy machine starts a few threads at the most.
+  if (ratio < 2.0) return quiet();
+  readsPerSample = 1;
+  // Two looks in a row, and at most four times as many threads at a time: a
+  // stretch of stalls on a busy machine starts a few threads at the most,
+  // and a share has its workers after three looks.
   if (++waitingLooks < 2) return;
   const double wanted = std::ceil(static_cast<double>(std::max(1u, workers)) * ratio);
-  const double doubled = 2.0 * std::max(1u, threadCount.load());
-  const unsigned target = static_cast<unsigned>(std::min<double>({static_cast<double>(mostWorkers.load()), wanted, doubled}));
+  const double grown = 4.0 * std::max(1u, threadCount.load());
+  const unsigned target = static_cast<unsigned>(std::min<double>({static_cast<double>(mostWorkers.load()), wanted, grown}));
   const std::lock_guard<std::mutex> lock(mutex);
   while (!stopping.load() && threadCount.load() < target && StartWorker()) {
   }
