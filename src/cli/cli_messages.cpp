@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "platform/name_form.h"
+#include "run/words.h"
 
 namespace trevik::cli {
 
@@ -14,6 +15,9 @@ struct Row {
   Say what;
   std::string_view english;
   std::string_view japanese;
+  /// The window's own message that opens the Japanese text, so that both
+  /// front ends say it in the same words.
+  std::string_view japanese_lead = {};
 };
 
 // One row per message, in the order of Say, so that a row is found by its place.
@@ -46,21 +50,21 @@ constexpr std::array kRows = {
     Row{Say::FieldWrong, "{} is not right: {}", "{}が正しくありません: {}"},
     Row{Say::TheTarget, "the folder to list", "リスト化するフォルダ"},
     Row{Say::TheBasePath, "the base path", "保存先のパス"},
-    Row{Say::CannotOpen, "cannot open {}: {}", "ファイルをリスト化するフォルダを開けません。 {}: {}"},
-    Row{Say::CannotWrite, "cannot write {}: {}", "ファイルを保存できませんでした。 {}: {}"},
+    Row{Say::CannotOpen, "cannot open {}: {}", " {}: {}", run::kMsgTargetUnopenable},
+    Row{Say::CannotWrite, "cannot write {}: {}", " {}: {}", run::kMsgCannotSave},
     Row{Say::CannotWriteStdout, "cannot write to standard output: {}", "標準出力に書き込めません: {}"},
     Row{Say::CannotRead, "cannot read {}: {}", "フォルダを読めません: {}: {}"},
     Row{Say::NoCurrentFolder, "cannot make {} a full path, the current folder is unknown: {}",
         "カレントフォルダがわからないため {} を完全なパスにできません: {}"},
-    Row{Say::OutOfMemoryListing, "out of memory while listing {}", "メモリが不足しています。 {} を検索中でした"},
-    Row{Say::OutOfMemorySorting, "out of memory while sorting the list",
-        "メモリが不足しています。リストをソート中でした"},
-    Row{Say::OutOfMemoryWritingAll, "out of memory while writing the lists",
-        "メモリが不足しています。リストを書き出し中でした"},
-    Row{Say::OutOfMemoryWriting, "out of memory while writing {}", "メモリが不足しています。 {} を作成中でした"},
-    Row{Say::OutOfMemoryStarting, "out of memory while starting", "メモリが不足しています。開始できません"},
+    Row{Say::OutOfMemoryListing, "out of memory while listing {}", " {} を検索中でした", run::kMsgOutOfMemory},
+    Row{Say::OutOfMemorySorting, "out of memory while sorting the list", "リストをソート中でした",
+        run::kMsgOutOfMemory},
+    Row{Say::OutOfMemoryWritingAll, "out of memory while writing the lists", "リストを書き出し中でした",
+        run::kMsgOutOfMemory},
+    Row{Say::OutOfMemoryWriting, "out of memory while writing {}", " {} を作成中でした", run::kMsgOutOfMemory},
+    Row{Say::OutOfMemoryStarting, "out of memory while starting", "開始できません", run::kMsgOutOfMemory},
     Row{Say::OutOfMemoryNaming, "out of memory while naming what the lists lack or split",
-        "メモリが不足しています。リストの欠けや改行を示せません"},
+        "リストの欠けや改行を示せません", run::kMsgOutOfMemory},
     Row{Say::LineBreakName, "a line break in this name splits its line in the lists: {}",
         "この名前は改行を含み、リストで複数の行になります: {}"},
     Row{Say::LineBreakOne, "1 name holds a line break and reads as several lines of the lists",
@@ -74,7 +78,7 @@ constexpr std::array kRows = {
         "1 個の名前を、コードページ {} にない文字を「?」に置き換えて書き出しました"},
     Row{Say::ReplacedMany, "{} names were written with \"?\" for characters that the code page {} cannot hold",
         "{} 個の名前を、コードページ {} にない文字を「?」に置き換えて書き出しました"},
-    Row{Say::Completed, "done", "完了しました。"},
+    Row{Say::Completed, "done", "", run::kMsgCompleted},
 };
 
 constexpr bool InOrder() {
@@ -88,10 +92,12 @@ static_assert(InOrder(), "one row per message, in the order of Say");
 
 std::string Messages::Text(Say what, std::initializer_list<std::string_view> args) const {
   const Row& row = kRows[static_cast<std::size_t>(what)];
-  const std::string_view pattern = language_ == platform::MessageLanguage::Japanese ? row.japanese : row.english;
+  const bool japanese = language_ == platform::MessageLanguage::Japanese;
+  const std::string_view pattern = japanese ? row.japanese : row.english;
   // The words are UTF-8 and go into the names' form, in which the names
   // that fill the marks already are.
   std::string out;
+  if (japanese) out.append(platform::ToNameForm(row.japanese_lead));
   const std::string_view* arg = args.begin();
   std::size_t from = 0;
   for (std::size_t mark = pattern.find("{}"); mark != std::string_view::npos && arg != args.end();
