@@ -253,6 +253,7 @@ void ListingEngine::ListFolderEntries(listing::WalkedFolder& reader, const std::
   const std::string_view head = options_.relativeNames ? std::string_view(path).substr(std::min(rootLength_, path.size()))
                                                       : std::string_view(path);
   bool recorded = false;
+  bool headGiven = false;  // the folder's head is the list's last one
   while (reader.Next()) {
     GatherSubFolder(reader, depth, subFolders);
     const std::string_view name = reader.Name();
@@ -274,8 +275,11 @@ void ListingEngine::ListFolderEntries(listing::WalkedFolder& reader, const std::
       sortText_.assign(head);
       sortText_.append(name);
       sortBox_.Add(sortText_);
+    } else if (headGiven) {
+      entries_.push_back_same_head(name);
     } else {
       entries_.push_back(head, name);
+      headGiven = true;
     }
   }
 }

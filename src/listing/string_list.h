@@ -79,6 +79,7 @@ public:
     heads_ = std::move(other.heads_);
     recent_ = std::exchange(other.recent_, FreshRecent());
     next_ = std::exchange(other.next_, 0);
+    lastHead_ = std::exchange(other.lastHead_, kNoHead);
     fromHeap_ = std::exchange(other.fromHeap_, false);
     other.strings_.clear();
     other.pages_.clear();
@@ -99,14 +100,23 @@ public:
   }
 
   /// Appends one string.
-  void push_back(std::string_view text) { AddSlot(Slot{Store(text), Size(text), kNoHead}); }
+  void push_back(std::string_view text) {
+    AddSlot(Slot{Store(text), Size(text), kNoHead});
+    lastHead_ = kNoHead;
+  }
 
   /// Appends one string made of two parts, without a temporary; a head equal
   /// to one of the last few given is not stored again.
   void push_back(std::string_view head, std::string_view tail) {
     if (head.empty()) return push_back(tail);
-    AddSlot(Slot{Store(tail), Size(tail), HeadIndex(head)});
+    lastHead_ = HeadIndex(head);
+    AddSlot(Slot{Store(tail), Size(tail), lastHead_});
   }
+
+  /// Appends one string made of the head of the last string appended (none
+  /// when it had none) and `tail`: the entries of a folder after its first,
+  /// without comparing their head again. The list must not be empty.
+  void push_back_same_head(std::string_view tail) { AddSlot(Slot{Store(tail), Size(tail), lastHead_}); }
 
   void clear() {
     blocks_.clear();
@@ -116,6 +126,7 @@ public:
     heads_.clear();
     recent_ = FreshRecent();
     next_ = 0;
+    lastHead_ = kNoHead;
     used_ = capacity_ = 0;
     fromHeap_ = false;
   }
@@ -245,6 +256,7 @@ private:
   std::array<std::uint32_t, kRecentHeads> recent_ = FreshRecent();  // indices into heads_; kNoHead when unused
   std::size_t next_ = 0;                                           // where the next head goes in recent_
   bool fromHeap_ = false;
+  std::uint32_t lastHead_ = kNoHead;  // the head of the last string appended
 
   static std::array<std::uint32_t, kRecentHeads> FreshRecent() {
     std::array<std::uint32_t, kRecentHeads> r{};

@@ -98,10 +98,7 @@ WriteEnd WriteList(const listing::StringList& entries, const LineTexts& texts, p
   const std::size_t count = entries.size();
   for (std::size_t index = 0; index < count; ++index) {
     const listing::StringParts entry = text(entries[index]);
-    out.Write(texts.prefix);
-    out.Write(entry.head);
-    out.Write(entry.tail);
-    out.EndLine();
+    out.WriteLine(texts.prefix, entry.head, entry.tail);
     if (StopAfter(out, progress)) return WriteEnd::Stopped;
   }
   return WriteEnd::Complete;

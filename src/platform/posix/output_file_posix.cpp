@@ -822,6 +822,24 @@ void OutputFile::Write(std::string_view bytes) {
 
 void OutputFile::EndLine() { Write("\r\n"); }
 
+void OutputFile::WriteLine(std::string_view first, std::string_view second, std::string_view third) {
+  Impl& d = *impl_;
+  if (d.failed) return;
+  if (d.fd < 0) {
+    d.FailErrno(EBADF);
+    return;
+  }
+  if (d.writerFailed.load(std::memory_order_acquire)) {
+    d.NoticeWriterFailure();
+    return;
+  }
+  d.buffer.append(first);
+  d.buffer.append(second);
+  d.buffer.append(third);
+  d.buffer.append("\r\n");
+  if (d.buffer.size() >= d.bufferLimit) d.Flush();
+}
+
 bool OutputFile::Failed() const { return impl_->failed; }
 
 const std::string& OutputFile::Error() const { return impl_->error; }
