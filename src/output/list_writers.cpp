@@ -65,8 +65,7 @@ std::string_view LineEndText(LineEnd end) {
 
 } // namespace
 
-listing::StringParts EntryText::operator()(const listing::StringParts& entry) {
-  if (!replacement_) return entry;
+listing::StringParts EntryText::Replaced(const listing::StringParts& entry) {
   if (!listing::SameStoredText(entry.head, head_)) {
     head_ = entry.head;
     replacedHead_.clear();
