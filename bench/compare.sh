@@ -127,6 +127,7 @@ add sorted find-sort "exec '$list' -q -s -S -b '$out/sorted' --txt '$T'"
 add window txt "exec '$window' '$T' '$out/window' > '$work/window.out' 2> '$work/window.err'"
 if [ -n "$baseline" ]; then
   add today-txt find "exec '$baseline/trevik-list' -q -s -b '$out/today-txt' --txt '$T'"
+  [ -n "$has_jobs" ] && add today-txt-jobs1 find "exec '$baseline/trevik-list' -q -s --jobs 1 -b '$out/today-txt-jobs1' --txt '$T'"
   add today-all3 find "exec '$baseline/trevik-list' -q -s -b '$out/today-all3' --lst --htm --txt '$T'"
   add today-sorted find-sort "exec '$baseline/trevik-list' -q -s -S -b '$out/today-sorted' --txt '$T'"
   [ -x "$baseline/trevik-bench-window" ] &&
@@ -189,8 +190,11 @@ report() {
   if [ -n "${med[fd]:-}" ] && [ -n "${med[txt]:-}" ]; then
     echo "txt / fd: $(awk -v a="${med[txt]}" -v b="${med[fd]}" 'BEGIN { printf "%.2f", a / b }')"
   fi
-  if [ -n "${med[txt-jobs1]:-}" ] && [ -n "${med[today-txt]:-}" ]; then
-    echo "txt-jobs1 / today-txt: $(awk -v a="${med[txt-jobs1]}" -v b="${med[today-txt]}" 'BEGIN { printf "%.2f", a / b }')"
+  if [ -n "${med[txt-jobs1]:-}" ] && [ -n "${med[today-txt-jobs1]:-}" ]; then
+    echo "txt-jobs1 / today-txt-jobs1: $(awk -v a="${med[txt-jobs1]}" -v b="${med[today-txt-jobs1]}" 'BEGIN { printf "%.2f", a / b }')"
+  fi
+  if [ -n "${med[txt]:-}" ] && [ -n "${med[today-txt]:-}" ]; then
+    echo "txt / today-txt: $(awk -v a="${med[txt]}" -v b="${med[today-txt]}" 'BEGIN { printf "%.2f", a / b }')"
   fi
 }
 
@@ -320,6 +324,8 @@ add find "" "exec find '$ctree' -type f > '$out/find'"
 add txt find "exec '$list' -q -s -b '$out/txt' --txt '$ctree/'"
 [ -n "$has_jobs" ] && add txt-jobs1 find "exec '$list' -q -s --jobs 1 -b '$out/txt-jobs1' --txt '$ctree/'"
 [ -n "$baseline" ] && add today-txt find "exec '$baseline/trevik-list' -q -s -b '$out/today-txt' --txt '$ctree/'"
+[ -n "$baseline" ] && [ -n "$has_jobs" ] &&
+  add today-txt-jobs1 find "exec '$baseline/trevik-list' -q -s --jobs 1 -b '$out/today-txt-jobs1' --txt '$ctree/'"
 echo "== cold cache (loop-mounted ext4 image, direct I/O, mounted afresh per run), $cold_runs rounds; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 run_rounds cold "$cold_runs" cold_timed
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -55,8 +55,9 @@ constexpr unsigned kMostReadsPerSample = 16;
 constexpr unsigned kSamplesPerLook = 8;
 // Blocked for less than this per folder, a read waits on the workers' own
 // locks and the memory manager of a busy machine, not on a file system:
-// a share's round trip, or a disk's seek, takes longer.
-constexpr double kLeastBlockedPerRead = 500e3;  // nanoseconds
+// a share's round trip, a disk's seek, even a virtual disk's read from its
+// host's cache (a few hundred microseconds) takes longer.
+constexpr double kLeastBlockedPerRead = 150e3;  // nanoseconds
 
 struct Entry {
   std::uint32_t nameOffset;
