@@ -59,6 +59,15 @@ inline constexpr std::string_view kComboWindows = "Windowsフォルダ";
 inline constexpr std::string_view kComboSystem = "Systemフォルダ";
 inline constexpr std::string_view kComboFavorites = "お気に入り";
 
+/// What a screen reader announces for the controls that have no caption of
+/// their own to be named by: the two "入力支援" buttons, told apart by the
+/// field each fills (their captions come first, so that a user who says the
+/// caption finds either), and the drive and folder lists of the picker.
+inline constexpr std::string_view kNameFoldaSelectTarget = "入力支援（ファイルをリスト化するフォルダ）";
+inline constexpr std::string_view kNameFoldaSelectSavePath = "入力支援（ファイルを保存するフォルダ）";
+inline constexpr std::string_view kNameDrive1 = "ドライブ";
+inline constexpr std::string_view kNameDir1 = "フォルダ";
+
 /// One text of the catalogue and the name it is known by.
 struct Word {
   std::string_view name;
@@ -109,6 +118,10 @@ inline constexpr std::array kWords = {
     Word{"kComboWindows", kComboWindows},
     Word{"kComboSystem", kComboSystem},
     Word{"kComboFavorites", kComboFavorites},
+    Word{"kNameFoldaSelectTarget", kNameFoldaSelectTarget},
+    Word{"kNameFoldaSelectSavePath", kNameFoldaSelectSavePath},
+    Word{"kNameDrive1", kNameDrive1},
+    Word{"kNameDir1", kNameDir1},
 };
 
 } // namespace trevik::run

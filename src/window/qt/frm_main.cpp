@@ -21,6 +21,7 @@
 
 #include "platform/process_info.h"
 #include "platform/separator.h"
+#include "window/accessible_names.h"
 #include "window/qt/command_button.h"
 #include "window/qt/drive_list.h"
 #include "window/qt/folder_list.h"
@@ -171,9 +172,27 @@ void FrmMain::CreateControls() {
   drive1_ = Widget<DriveList>(ControlId::Drive1);
   dir1_ = Widget<FolderList>(ControlId::Dir1);
   combo1_ = Widget<QComboBox>(ControlId::Combo1);
+  NameForScreenReaders();
   // A file manager's items dropped there fill the field as the picker does.
   txtTarget_->installEventFilter(this);
   txtSavePath_->installEventFilter(this);
+}
+
+void FrmMain::NameForScreenReaders() {
+  for (const AccessibleControl& row : kAccessible) {
+    QWidget* widget = controls_[Index(row.id)];
+    // A label stands before its field as its buddy: a screen reader then
+    // knows the field as labelled by it.
+    if (row.labelledBy) {
+      if (auto* label = qobject_cast<QLabel*>(controls_[Index(*row.labelledBy)])) label->setBuddy(widget);
+    }
+    // The status line names itself after what it shows.
+    if (row.role == AccessibleRole::Hidden || row.id == ControlId::lblStatus || NamedByItsCaption(row.id)) continue;
+    widget->setAccessibleName(ToQString(row.name));
+    // Qt on Linux announces a combo box's chosen item as its name and finds
+    // what it is from its label; Drive1 has none, so the description says it.
+    if (row.role == AccessibleRole::ComboBox) widget->setAccessibleDescription(ToQString(row.name));
+  }
 }
 
 void FrmMain::SetTabOrder() {

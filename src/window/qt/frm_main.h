@@ -96,6 +96,9 @@ protected:
 private:
   QWidget* MakeControl(const FormControl& row, QWidget* parent);
   void CreateControls();
+  /// Gives every control that its caption does not name the name that a
+  /// screen reader announces, and each field its label as buddy.
+  void NameForScreenReaders();
   void SetTabOrder();
   void ConnectHandlers();
   /// Paints the stored status text.

@@ -9,6 +9,10 @@ namespace trevik::window::qt {
 /// and as its tool tip) and shows it whole when it fits, else with its middle
 /// left out (an ellipsis there), so that both the name it begins with and
 /// what is being done, which ends it, stay readable.
+///
+/// To a screen reader it is a status bar whose name is the full text (its
+/// own name, "ステータス", while empty); each change of the text is
+/// announced as a change of the name, once.
 class StatusLabel : public QLabel {
   Q_OBJECT
 public:

@@ -2,6 +2,8 @@
 #include "window/win32/frm_main.h"
 
 #include <commctrl.h>
+#include <objbase.h>
+#include <oleacc.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -9,8 +11,10 @@
 
 #include "platform/drive_list.h"
 #include "platform/process_info.h"
+#include "window/accessible_names.h"
 #include "window/placement.h"
 #include "window/startup_defaults.h"
+#include "window/win32/accessible_name.h"
 #include "window/win32/folder_list.h"
 #include "window/win32/form_font.h"
 #include "window/win32/message_box.h"
@@ -89,6 +93,21 @@ std::wstring ClipboardText(HWND owner) {
 
 ScreenRect ToScreenRect(const RECT& r) { return {r.left, r.top, r.right - r.left, r.bottom - r.top}; }
 
+// The controls that a screen reader would not know by the system's own rule
+// (a caption, or the label before a control in the window order): the
+// fields, the lists, the picker buttons and the status line.
+bool GivesItsName(ControlId id) {
+  return Accessible(id).role != AccessibleRole::Hidden && !NamedByItsCaption(id);
+}
+
+// Asked again at each question, so that the status line is named by what it
+// shows then; read from the control alone, as an object that a screen reader
+// holds may outlive the window.
+std::wstring AccessibleNameOf(HWND control, ControlId id) {
+  if (id == ControlId::lblStatus) return ToWide(StatusLineName(WindowText(control)));
+  return ToWide(Accessible(id).name);
+}
+
 } // namespace
 
 HWND FindControlWindow(HWND frmMain, std::string_view name) {
@@ -150,6 +169,7 @@ FrmMain::~FrmMain() {
   DeleteFonts(fonts_);
   if (bigIcon_) ::DestroyIcon(bigIcon_);
   if (smallIcon_) ::DestroyIcon(smallIcon_);
+  if (comReady_) ::CoUninitialize();
 }
 
 HWND FrmMain::MakeControl(const FormControl& row) {
@@ -313,38 +333,53 @@ void FrmMain::ChangeDpi(int dpi, const RECT* suggested) {
 }
 
 void FrmMain::CreateControls() {
-  for (const FormControl& row : kForm) {
-    HWND control = MakeControl(row);
-    controls_[Index(row.id)] = control;
-    switch (row.kind) {
-      case ControlKind::TextBox:
-        // No length limit of its own: a path can be as long as the system allows.
-        ::SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
-        // Explorer's items dropped there come as WM_DROPFILES to the field.
-        if (const std::optional<TextBox> box = TextBoxOf(row.id); box && FolderDrop::TakesDrops(*box))
-          ::DragAcceptFiles(control, TRUE);
-        break;
-      case ControlKind::CheckBox:
-        values_[Index(row.id)] = row.value;
-        ::SendMessageW(control, BM_SETCHECK, CheckOf(row.value), 0);
-        break;
-      case ControlKind::DriveList:
-      case ControlKind::DropDownList: SizeDropDown(control, TwipsToPixels(row.place.height, dpi_)); break;
-      case ControlKind::CommandButton:
-      case ControlKind::Label:
-      case ControlKind::Frame:
-      case ControlKind::FolderList:
-      case ControlKind::SortedListBox:
-      case ControlKind::StatusLine: break;
-    }
-    // Tab, Shift+Tab and Enter follow the form, whatever control has the focus.
-    if (TakesFocus(row.kind))
-      ::SetWindowSubclass(control, ControlProc, ControlIdentifier(row.id), reinterpret_cast<DWORD_PTR>(this));
+  // A label comes just before the control it names in the window order,
+  // where the system's own rule looks for a control's name; the tab order is
+  // the form's whatever the window order (MoveFocus).
+  std::array<bool, kForm.size()> labels{};
+  for (const AccessibleControl& row : kAccessible)
+    if (row.labelledBy) labels[Index(*row.labelledBy)] = true;
+  std::array<bool, kForm.size()> made{};
+  for (const FormControl& field : kForm) {
+    if (made[Index(field.id)] || labels[Index(field.id)]) continue;
+    if (const std::optional<ControlId> label = Accessible(field.id).labelledBy) CreateControl(window::Control(*label));
+    CreateControl(field);
+    made[Index(field.id)] = true;
   }
   // The frame lies under the controls it holds, which are its siblings: it
   // must neither hide them nor be painted over its caption.
   ::SetWindowPos(ControlWindow(ControlId::Frame1), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   dir1_ = std::make_unique<FolderList>(ControlWindow(ControlId::Dir1), fonts_.path, fonts_.pathBold, dpi_);
+}
+
+void FrmMain::CreateControl(const FormControl& row) {
+  HWND control = MakeControl(row);
+  controls_[Index(row.id)] = control;
+  switch (row.kind) {
+    case ControlKind::TextBox:
+      // No length limit of its own: a path can be as long as the system allows.
+      ::SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
+      // Explorer's items dropped there come as WM_DROPFILES to the field.
+      if (const std::optional<TextBox> box = TextBoxOf(row.id); box && FolderDrop::TakesDrops(*box))
+        ::DragAcceptFiles(control, TRUE);
+      break;
+    case ControlKind::CheckBox:
+      values_[Index(row.id)] = row.value;
+      ::SendMessageW(control, BM_SETCHECK, CheckOf(row.value), 0);
+      break;
+    case ControlKind::DriveList:
+    case ControlKind::DropDownList: SizeDropDown(control, TwipsToPixels(row.place.height, dpi_)); break;
+    case ControlKind::CommandButton:
+    case ControlKind::Label:
+    case ControlKind::Frame:
+    case ControlKind::FolderList:
+    case ControlKind::SortedListBox:
+    case ControlKind::StatusLine: break;
+  }
+  // Tab, Shift+Tab and Enter follow the form, whatever control has the
+  // focus; a screen reader's question is answered with the form's name.
+  if (TakesFocus(row.kind) || GivesItsName(row.id))
+    ::SetWindowSubclass(control, ControlProc, ControlIdentifier(row.id), reinterpret_cast<DWORD_PTR>(this));
 }
 
 void FrmMain::SizeDropDown(HWND combo, int designedHeight) {
@@ -460,6 +495,17 @@ LRESULT CALLBACK FrmMain::ControlProc(HWND control, UINT message, WPARAM wParam,
         return 0;
       }
       break;
+    case WM_GETOBJECT:
+      // The id arrives as a DWORD in the LPARAM; OBJID_CLIENT is negative.
+      if (const std::optional<ControlId> which = IdOfIdentifier(static_cast<int>(id));
+          which && GivesItsName(*which) && static_cast<LONG>(static_cast<DWORD>(lParam)) == OBJID_CLIENT) {
+        frm->ReadyForScreenReaders();
+        const LONG role = *which == ControlId::lblStatus ? ROLE_SYSTEM_STATUSBAR : 0;
+        if (const LRESULT answer =
+                AnswerNamed(control, wParam, lParam, [control, at = *which] { return AccessibleNameOf(control, at); }, role))
+          return answer;
+      }
+      break;
     case WM_NCDESTROY: ::RemoveWindowSubclass(control, ControlProc, id); break;
     default: break;
   }
@@ -552,6 +598,16 @@ void FrmMain::Command(ControlId id, int code) {
       return;
     default: return;
   }
+}
+
+void FrmMain::ReadyForScreenReaders() {
+  // Only once a screen reader asks: under Wine, COM set up in every window
+  // made each later window test wait some 20 s at its end.
+  // swallowed: a thread that the caller set up for COM otherwise
+  // (RPC_E_CHANGED_MODE) hands the objects over as it is.
+  if (comAsked_) return;
+  comAsked_ = true;
+  comReady_ = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
 }
 
 void FrmMain::CheckClicked(CheckBox box) {
@@ -668,8 +724,14 @@ void FrmMain::SetEndCaption(std::string_view caption) {
 void FrmMain::SetStatus(std::string_view names, std::string_view words) { status_.Set(names, words); }
 
 void FrmMain::FlushStatus() {
-  if (const std::optional<std::string> text = status_.Take(run::TextForm::Display))
-    ::SetWindowTextW(ControlWindow(ControlId::lblStatus), ToWide(*text).c_str());
+  const std::optional<std::string> text = status_.Take(run::TextForm::Display);
+  if (!text) return;
+  HWND status = ControlWindow(ControlId::lblStatus);
+  const bool changed = WindowText(status) != *text;
+  ::SetWindowTextW(status, ToWide(*text).c_str());
+  // The status line's name is what it shows: a screen reader hears each
+  // change as it is painted, at the run's turns for events.
+  if (changed) ::NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, status, OBJID_CLIENT, CHILDID_SELF);
 }
 
 void FrmMain::SetPointer(run::Pointer pointer) {

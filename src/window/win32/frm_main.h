@@ -158,10 +158,15 @@ private:
   /// the window moved to `suggested` (when given) at its size for `dpi`.
   void ChangeDpi(int dpi, const RECT* suggested);
   void CreateControls();
+  /// Makes the control of `row`, sets it up for its kind and keeps it.
+  void CreateControl(const FormControl& row);
   HWND MakeControl(const FormControl& row);
   void SizeDropDown(HWND combo, int designedHeight);
   void Command(ControlId id, int code);
   void CheckClicked(CheckBox box);
+  /// Sets the window's thread up for COM, through which the objects that
+  /// answer a screen reader are handed over, the first time one asks.
+  void ReadyForScreenReaders();
   void MoveFocus(ControlId from, bool backwards);
   void RefreshDrives();
   /// Paints the stored status text.
@@ -199,6 +204,8 @@ private:
   run::PumpGate pumpGate_;
   bool busy_ = false;
   bool ended_ = false;
+  bool comAsked_ = false;  // a screen reader has asked for a control
+  bool comReady_ = false;  // this window's CoInitializeEx, to be undone
 };
 
 } // namespace trevik::window::win32
