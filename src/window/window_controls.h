@@ -25,7 +25,8 @@ public:
   /// Replaces the text of txtTarget, txtSavePath or txtAddText with `text`,
   /// in the names' form (a folder path as the file system holds it).
   /// Text() gives it back byte for byte until the user edits the
-  /// field, whatever the display could show of it.
+  /// field (or a screen reader writes it), whatever the display could show
+  /// of it.
   virtual void SetText(TextBox box, std::string_view text) = 0;
   /// Enables or disables txtChangeMark; its text stays as it is.
   virtual void EnableChangeMark(Enabled enabled) = 0;

@@ -214,9 +214,12 @@ void FrmMain::ConnectHandlers() {
     connect(Box(*box), &QCheckBox::stateChanged, this, [this, which = *box] { interlocks_.ValueChanged(which); });
   }
   for (QLineEdit* field : {txtTarget_, txtSavePath_, txtAddText_, txtType_, txtChangeMark_}) {
-    // Only the user's own edits emit textEdited, never setText(): from the
-    // first one on, the field holds what was typed.
-    connect(field, &QLineEdit::textEdited, this, [this, field] { putNames_.erase(field); });
+    // From the user's first edit on, the field holds what was typed; so too
+    // once a screen reader or a dictation program has written it through its
+    // accessibility interface, which sets the text as the program does.
+    connect(field, &QLineEdit::textChanged, this, [this, field] {
+      if (!putting_) putNames_.erase(field);
+    });
   }
   connect(comDelText_, &QPushButton::clicked, this, [this] { interlocks_.DelTextClicked(); });
   connect(comStart_, &QPushButton::clicked, this, [this] {
@@ -366,7 +369,9 @@ void FrmMain::PutName(QLineEdit* field, std::string_view name) {
   // A folder named with bytes that are not valid in the code page shows them
   // as U+FFFD; read back from the display, the run could not open it.
   putNames_[field] = std::string(name);
+  putting_ = true;
   field->setText(NameToQString(name));
+  putting_ = false;
 }
 
 CheckState FrmMain::Value(CheckBox box) { return Box(box)->Value(); }

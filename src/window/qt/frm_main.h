@@ -109,7 +109,7 @@ private:
   /// a window manager's real frame has been used.
   void CentreAgainWithTheFrame();
   /// Puts a name (a path, in the names' form) into a field: shown decoded,
-  /// kept byte for byte for Text() until the user edits the field.
+  /// kept byte for byte for Text() until anything else changes its text.
   void PutName(QLineEdit* field, std::string_view name);
   QLineEdit* Field(TextBox box);
   /// A drag over or a drop onto a path field: what a file manager's items
@@ -149,6 +149,7 @@ private:
 
   /// The names the program put into fields that the user has not edited since.
   std::map<const QLineEdit*, std::string> putNames_;
+  bool putting_ = false;  // PutName() is setting a field's text
   run::PendingStatus status_;
   run::PumpGate pumpGate_;
   bool ended_ = false;

@@ -73,6 +73,25 @@ TEST_F(ScreenReaderTest, EveryControlIsAnnouncedWithTheRoleNameAndLabelOfTheTabl
   EXPECT_EQ(Find<QPushButton>("comFoldaSelect(0)")->text(), Find<QPushButton>("comFoldaSelect(1)")->text());
 }
 
+// A screen reader or a dictation program may write a field through the
+// accessibility interface instead of typing into it: the run reads what it
+// wrote, not the name the program put there at start-up.
+TEST_F(ScreenReaderTest, AFieldWrittenThroughTheAccessibilityInterfaceIsWhatTheRunReads) {
+  Open("/start/up/");
+  for (const window::TextBox box : {window::TextBox::txtTarget, window::TextBox::txtSavePath}) {
+    QAccessibleInterface* iface = Interface(window::ControlOf(box));
+    ASSERT_NE(iface, nullptr);
+    SCOPED_TRACE(iface->text(QAccessible::Name).toStdString());
+    QAccessibleEditableTextInterface* editable = iface->editableTextInterface();
+    ASSERT_NE(editable, nullptr);
+    const int length = iface->textInterface()->characterCount();
+    editable->replaceText(0, length, "/written/by/日本語/");
+    EXPECT_EQ(window->Text(box), "/written/by/日本語/");
+    iface->setText(QAccessible::Value, "/set/as/its/value/");
+    EXPECT_EQ(window->Text(box), "/set/as/its/value/");
+  }
+}
+
 // The status line is named by the whole of what it shows, however it is cut
 // on the screen, and only at the run's paced turns, as it is painted.
 TEST_F(ScreenReaderTest, TheStatusLineIsNamedByItsWholeTextFromEachPaintOn) {
