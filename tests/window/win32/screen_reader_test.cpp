@@ -84,15 +84,10 @@ private:
   bool comReady_ = false;
 };
 
-// Wine's standard objects know the class of few controls: where one says
-// "client" for every control of a class, the role is Windows' and the test
-// says so under Wine; the names are the window's own everywhere.
-TEST_F(ScreenReaderTest, EveryControlIsAnnouncedWithTheRoleAndNameOfTheTable) {
+TEST_F(ScreenReaderTest, EveryControlIsAnnouncedWithTheNameOfTheTable) {
   Open();
-  std::vector<std::string> rolesWineCannotTell;
   for (const AccessibleControl& row : window::kAccessible) {
-    const std::string control(window::Control(row.id).name);
-    SCOPED_TRACE(control);
+    SCOPED_TRACE(std::string(window::Control(row.id).name));
     const Read read = Control(row.id);
     ASSERT_TRUE(read.found);
     if (row.role == AccessibleRole::Hidden) {
@@ -101,19 +96,30 @@ TEST_F(ScreenReaderTest, EveryControlIsAnnouncedWithTheRoleAndNameOfTheTable) {
     }
     EXPECT_FALSE(read.state & STATE_SYSTEM_INVISIBLE);
     EXPECT_EQ(read.name, std::string(row.name));
-    if (UnderWine() && read.role == ROLE_SYSTEM_CLIENT)
-      rolesWineCannotTell.push_back(control);
-    else
-      EXPECT_EQ(read.role, MsaaRole(row.role));
   }
   EXPECT_NE(Control(ControlId::comFoldaSelect0).name, Control(ControlId::comFoldaSelect1).name);
   EXPECT_EQ(Text("comFoldaSelect(0)"), Text("comFoldaSelect(1)"));
-  if (!rolesWineCannotTell.empty()) {
-    std::string names;
-    for (const std::string& name : rolesWineCannotTell) names += " " + name;
-    GTEST_SKIP() << "Wine's standard objects answer ROLE_SYSTEM_CLIENT for the class of" << names
-                 << "; their names are checked";
+}
+
+// Wine's standard objects know the class of few controls: where one says
+// "client" for every control of a class, Windows' role cannot be seen there,
+// and the test says for which.
+TEST_F(ScreenReaderTest, EveryControlIsAnnouncedWithTheRoleOfTheTable) {
+  Open();
+  std::string rolesWineCannotTell;
+  for (const AccessibleControl& row : window::kAccessible) {
+    if (row.role == AccessibleRole::Hidden) continue;
+    const std::string control(window::Control(row.id).name);
+    SCOPED_TRACE(control);
+    const Read read = Control(row.id);
+    if (UnderWine() && read.role == ROLE_SYSTEM_CLIENT)
+      rolesWineCannotTell += " " + control;
+    else
+      EXPECT_EQ(read.role, MsaaRole(row.role));
   }
+  if (!rolesWineCannotTell.empty())
+    GTEST_SKIP() << "Wine's standard objects answer ROLE_SYSTEM_CLIENT for the class of" << rolesWineCannotTell
+                 << "; the other roles are checked";
 }
 
 // The standard rule of MSAA, which names a control after the label before it
