@@ -127,6 +127,7 @@ add sorted find-sort "exec '$list' -q -s -S -b '$out/sorted' --txt '$T'"
 add window txt "exec '$window' '$T' '$out/window' > '$work/window.out' 2> '$work/window.err'"
 if [ -n "$baseline" ]; then
   add today-txt find "exec '$baseline/trevik-list' -q -s -b '$out/today-txt' --txt '$T'"
+  [ -n "$has_jobs" ] && add today-txt-jobs1 find "exec '$baseline/trevik-list' -q -s --jobs 1 -b '$out/today-txt-jobs1' --txt '$T'"
   add today-all3 find "exec '$baseline/trevik-list' -q -s -b '$out/today-all3' --lst --htm --txt '$T'"
   add today-sorted find-sort "exec '$baseline/trevik-list' -q -s -S -b '$out/today-sorted' --txt '$T'"
   [ -x "$baseline/trevik-bench-window" ] &&
@@ -189,8 +190,11 @@ report() {
   if [ -n "${med[fd]:-}" ] && [ -n "${med[txt]:-}" ]; then
     echo "txt / fd: $(awk -v a="${med[txt]}" -v b="${med[fd]}" 'BEGIN { printf "%.2f", a / b }')"
   fi
-  if [ -n "${med[txt-jobs1]:-}" ] && [ -n "${med[today-txt]:-}" ]; then
-    echo "txt-jobs1 / today-txt: $(awk -v a="${med[txt-jobs1]}" -v b="${med[today-txt]}" 'BEGIN { printf "%.2f", a / b }')"
+  if [ -n "${med[txt-jobs1]:-}" ] && [ -n "${med[today-txt-jobs1]:-}" ]; then
+    echo "txt-jobs1 / today-txt-jobs1: $(awk -v a="${med[txt-jobs1]}" -v b="${med[today-txt-jobs1]}" 'BEGIN { printf "%.2f", a / b }')"
+  fi
+  if [ -n "${med[txt]:-}" ] && [ -n "${med[today-txt]:-}" ]; then
+    echo "txt / today-txt: $(awk -v a="${med[txt]}" -v b="${med[today-txt]}" 'BEGIN { printf "%.2f", a / b }')"
   fi
 }
 
@@ -231,6 +235,7 @@ if [ -n "$share_ms" ]; then
     add txt fd "exec '$list' -q -s -b '$out/txt' --txt '$S'"
     add txt-jobs1 txt "exec '$list' -q -s --jobs 1 -b '$out/txt-jobs1' --txt '$S'"
     add all3 fd "exec '$list' -q -s -b '$out/all3' --lst --htm --txt '$S'"
+    [ -n "$baseline" ] && add today-txt fd "exec '$baseline/trevik-list' -q -s -b '$out/today-txt' --txt '$S'"
     for share_keep in 0 30; do
       case $share_keep in
         0) mode="nothing cached (every lookup a round trip)" ;;
@@ -240,8 +245,9 @@ if [ -n "$share_ms" ]; then
       run_rounds "share$share_keep" "$share_runs" share_timed
       echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
       report "share$share_keep"
-      echo "lines: find $(wc -l <"$out/find"), trevik-list $(wc -l <"$out/txt.txt")"
-      for label in txt-jobs1 all3; do
+      [ -e "$out/find" ] && echo "lines: find $(wc -l <"$out/find"), trevik-list $(wc -l <"$out/txt.txt")"
+      for label in txt-jobs1 all3 today-txt; do
+        [ -e "$out/$label.txt" ] || continue
         cmp -s "$out/txt.txt" "$out/$label.txt" && echo "txt and $label lists: identical" || echo "txt and $label lists: DIFFER"
       done
       echo
@@ -318,6 +324,8 @@ add find "" "exec find '$ctree' -type f > '$out/find'"
 add txt find "exec '$list' -q -s -b '$out/txt' --txt '$ctree/'"
 [ -n "$has_jobs" ] && add txt-jobs1 find "exec '$list' -q -s --jobs 1 -b '$out/txt-jobs1' --txt '$ctree/'"
 [ -n "$baseline" ] && add today-txt find "exec '$baseline/trevik-list' -q -s -b '$out/today-txt' --txt '$ctree/'"
+[ -n "$baseline" ] && [ -n "$has_jobs" ] &&
+  add today-txt-jobs1 find "exec '$baseline/trevik-list' -q -s --jobs 1 -b '$out/today-txt-jobs1' --txt '$ctree/'"
 echo "== cold cache (loop-mounted ext4 image, direct I/O, mounted afresh per run), $cold_runs rounds; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 run_rounds cold "$cold_runs" cold_timed
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -61,7 +61,8 @@ void CliFront::ProcessEvents() {
     if (interrupt_ == platform::Interrupt::None) interrupt_ = interrupt;
     controller_->ExitOrCancel();
   }
-  ReportUnreadableFolders();
+  // Asked at every entry and line: the call only when there is news.
+  if (reportedUnreadable_ < controller_->Engine().UnreadableFolders().size()) ReportUnreadableFolders();
   if (progress_ == Progress::Shown && redraw_.Due()) {
     // The terminal shares the locale: names go as they are, the words in its
     // code page.

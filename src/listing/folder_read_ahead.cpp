@@ -45,14 +45,19 @@ constexpr std::size_t kDescriptorsKept = 16;
 constexpr auto kDescriptorWait = std::chrono::milliseconds(5);
 constexpr int kWorkerDescriptorTries = 20;
 constexpr int kWalkDescriptorTries = 400;
-// One read in so many is measured (a measure costs a few system calls), and
-// so many measures are taken between two looks at how much the reads wait.
-constexpr unsigned kReadsPerSample = 4;
+// Every read is measured to begin with, so that the first looks at how much
+// the reads wait come after a few dozen reads, and a share gets its workers
+// early in the run; each look that finds them not waiting measures half as
+// often as before, down to one read in so many (a measure costs a few system
+// calls), and one that finds them waiting measures every read again. So many
+// measures are taken between two looks.
+constexpr unsigned kMostReadsPerSample = 16;
 constexpr unsigned kSamplesPerLook = 8;
 // Blocked for less than this per folder, a read waits on the workers' own
 // locks and the memory manager of a busy machine, not on a file system:
-// a share's round trip, or a disk's seek, takes longer.
-constexpr double kLeastBlockedPerRead = 500e3;  // nanoseconds
+// a share's round trip, a disk's seek, even a virtual disk's read from its
+// host's cache (a few hundred microseconds) takes longer.
+constexpr double kLeastBlockedPerRead = 150e3;  // nanoseconds
 // How often a walk that waits for a worker gives its host a turn: a cancel
 // then reaches it within this, however long the file system takes.
 constexpr auto kWaitTurnEvery = std::chrono::milliseconds(10);
@@ -246,6 +251,7 @@ struct FolderReadAhead::State : std::enable_shared_from_this<FolderReadAhead::St
   std::atomic<std::uint64_t> ownNanoseconds{0};
   std::atomic<std::uint64_t> runNanoseconds{0};
   std::atomic<unsigned> reads{0};
+  std::atomic<unsigned> readsPerSample{1};
   std::atomic<unsigned> samples{0};
   std::atomic<unsigned> blockedSamples{0};  // of those since the last look, blocked long
   std::atomic<unsigned> waitingLooks{0};    // looks in a row that found the reads waiting
@@ -316,6 +322,16 @@ struct FolderReadAhead::State : std::enable_shared_from_this<FolderReadAhead::St
 
   std::vector<std::thread> threads;
 
+  // Folders the walk is done with, let go by a worker between two reads:
+  // their memory came from the workers' own heaps, and freeing it on the
+  // walk's thread cost it a share of its time and waits on their locks. So
+  // many at most wait, else the walk lets them go itself.
+  std::mutex finishedMutex;
+  std::vector<std::shared_ptr<Node>> finished;
+  static constexpr std::size_t kMostFinished = 256;
+  void Finished(std::shared_ptr<Node> node);
+  void LetGoOfFinished();
+
   bool WithinBounds() const { return storedFolders.load() < bounds.folders && storedBytes.load() < bounds.bytes; }
   // Held-back workers are let go only once the store has drained by a
   // quarter, so that they refill it in one go instead of waking once per
@@ -343,7 +359,7 @@ struct FolderReadAhead::State : std::enable_shared_from_this<FolderReadAhead::St
   ChunkDraft walkDraft;  // the walk's own reads
   void WakeWalk(Node& node);
   void Work();
-  void WorkOn();
+  void WorkOn(const platform::ThreadClock& clock);
   // Throws std::bad_alloc on the walk's thread when a worker's memory ran out.
   void ThrowIfOutOfMemory() const {
     if (outOfMemory.load()) throw std::bad_alloc();
@@ -563,8 +579,13 @@ void FolderReadAhead::State::ReadChunk(Node& node, ChunkDraft& draft, bool worke
 }
 
 void FolderReadAhead::State::Work() {
+  bool clockHolds = false;
   try {
-    WorkOn();
+    // The clock's descriptor is one of the read-ahead's own while it lives.
+    const platform::ThreadClock clock;
+    clockHolds = clock.HoldsDescriptor();
+    if (clockHolds) ++descriptors;
+    WorkOn(clock);
   } catch (const std::bad_alloc&) {
     // Memory ran out on this thread: every worker stops, and the walk meets
     // the failure at its next folder or chunk, as if it had run out itself.
@@ -577,11 +598,37 @@ void FolderReadAhead::State::Work() {
     const std::lock_guard<std::mutex> lock(mutex);
     entriesAvailable.notify_all();
   }
+  if (clockHolds) DescriptorFreed();
 }
 
-void FolderReadAhead::State::WorkOn() {
+void FolderReadAhead::State::Finished(std::shared_ptr<Node> node) {
+  std::vector<std::shared_ptr<Node>> overflow;
+  {
+    const std::lock_guard<std::mutex> lock(finishedMutex);
+    if (finished.size() < kMostFinished) {
+      finished.push_back(std::move(node));
+      return;
+    }
+    overflow.swap(finished);
+    finished.reserve(kMostFinished);
+  }
+  // Let go here, outside the lock: the nodes' accounting may take others.
+  overflow.push_back(std::move(node));
+}
+
+void FolderReadAhead::State::LetGoOfFinished() {
+  std::vector<std::shared_ptr<Node>> batch;
+  {
+    const std::lock_guard<std::mutex> lock(finishedMutex);
+    if (finished.empty()) return;
+    batch.swap(finished);
+  }
+}
+
+void FolderReadAhead::State::WorkOn(const platform::ThreadClock& clock) {
   ChunkDraft draft;
   for (;;) {
+    LetGoOfFinished();
     std::shared_ptr<Node> node;
     {
       std::unique_lock<std::mutex> lock(mutex);
@@ -603,9 +650,9 @@ void FolderReadAhead::State::WorkOn() {
     node->ownBytes = OwnBytes(*node);
     storedBytes += node->ownBytes;
     ++storedFolders;
-    const bool sampled = ++reads % kReadsPerSample == 0 && threadCount.load() < mostWorkers.load();
+    const bool sampled = ++reads % readsPerSample.load() == 0 && threadCount.load() < mostWorkers.load();
     const auto wallStart = sampled ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
-    const platform::ThreadTimes timesStart = sampled ? platform::CurrentThreadTimes() : platform::ThreadTimes{};
+    const platform::ThreadTimes timesStart = sampled ? clock.Now() : platform::ThreadTimes{};
     int descriptorTries = 0;
     while (!node->done.load(std::memory_order_relaxed)) {
       if (StopsReading(*node)) {
@@ -636,7 +683,7 @@ void FolderReadAhead::State::WorkOn() {
     if (node->done.load(std::memory_order_relaxed) && node->holder.load() == Holder::Done) {
       ++foldersReadAhead;
       if (sampled) {
-        const platform::ThreadTimes times = platform::CurrentThreadTimes();
+        const platform::ThreadTimes times = clock.Now();
         const auto wall = static_cast<std::uint64_t>(
             std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - wallStart).count());
         const std::uint64_t queued = times.waitingForCore - timesStart.waitingForCore;
@@ -653,12 +700,13 @@ void FolderReadAhead::State::Measured(std::uint64_t own, std::uint64_t ran) {
   if (++samples % kSamplesPerLook != 0 || threadCount.load() >= mostWorkers.load()) return;
   const double took = static_cast<double>(ownNanoseconds.exchange(0));
   const double worked = std::max(1.0, static_cast<double>(runNanoseconds.exchange(0)));
+  const auto quiet = [this] {
+    waitingLooks = 0;
+    readsPerSample = std::min(kMostReadsPerSample, 2 * readsPerSample.load());
+  };
   // Most of the reads must have waited: one that a busy machine held up
   // now and then says nothing of the file system.
-  if (blockedSamples.exchange(0) * 4 < kSamplesPerLook * 3) {
-    waitingLooks = 0;
-    return;
-  }
+  if (blockedSamples.exchange(0) * 4 < kSamplesPerLook * 3) return quiet();
   // A read that keeps its core busy the whole time gains nothing from more
   // threads than cores; one that mostly waits on the file system (a share, a
   // cold disk) leaves its core to others, and as many more reads can be in
@@ -666,16 +714,15 @@ void FolderReadAhead::State::Measured(std::uint64_t own, std::uint64_t ran) {
   // for a core, on a loaded machine, is no waiting on the file system, and
   // is left out. Below half the time waiting, more threads would not help.
   const double ratio = took / worked;
-  if (ratio < 2.0) {
-    waitingLooks = 0;
-    return;
-  }
-  // Two looks in a row, and at most twice as many threads at a time: a
-  // stretch of stalls on a busy machine starts a few threads at the most.
+  if (ratio < 2.0) return quiet();
+  readsPerSample = 1;
+  // Two looks in a row, and at most four times as many threads at a time: a
+  // stretch of stalls on a busy machine starts a few threads at the most,
+  // and a share has its workers after three looks.
   if (++waitingLooks < 2) return;
   const double wanted = std::ceil(static_cast<double>(std::max(1u, workers)) * ratio);
-  const double doubled = 2.0 * std::max(1u, threadCount.load());
-  const unsigned target = static_cast<unsigned>(std::min<double>({static_cast<double>(mostWorkers.load()), wanted, doubled}));
+  const double grown = 4.0 * std::max(1u, threadCount.load());
+  const unsigned target = static_cast<unsigned>(std::min<double>({static_cast<double>(mostWorkers.load()), wanted, grown}));
   const std::lock_guard<std::mutex> lock(mutex);
   while (!stopping.load() && threadCount.load() < target && StartWorker()) {
   }
@@ -743,6 +790,7 @@ FolderReadAhead::~FolderReadAhead() {
     for (std::thread& thread : state_->threads) thread.join();
   // The nodes go before the rest of the state, which their accounting uses.
   state_->walkStack.clear();
+  state_->LetGoOfFinished();
   // Taken under the lock that the workers take it by, and let go outside it,
   // which the nodes' accounting may take.
   decltype(state_->plan) plan;
@@ -773,6 +821,9 @@ void FolderReadAhead::State::PopFrame() {
     // Planned sub-folders that the walk did not enter, and all below them,
     // are not read on.
     frame.node->release->released.store(true);
+    // Workers held back by a full store wait for the walk's frees, which
+    // are not put off then.
+    if (threadCount.load() > 0 && !stopping.load() && !workersHeldBack.load()) Finished(std::move(frame.node));
   }
   walkStack.pop_back();
 }

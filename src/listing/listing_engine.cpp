@@ -150,6 +150,9 @@ void ListingEngine::AssembleFolderList() {
 void ListingEngine::ReadBackSortBox() {
   listing::SortBox& box = sortBox_;
   const std::size_t count = box.Count();
+  // The sorted strings are still held while the list is made of them: the
+  // list takes the memory that the sort's keys and the walk gave back.
+  entries_.TakeBlocksFromHeap();
   for (std::size_t index = 0; index < count; ++index) {
     // Split again at the last separator: sorted entries of one folder mostly
     // follow one another, and then share its path in the list.
@@ -257,6 +260,7 @@ void ListingEngine::ListFolderEntries(listing::WalkedFolder& reader, const std::
   const std::string_view head = options_.relativeNames ? std::string_view(path).substr(std::min(rootLength_, path.size()))
                                                       : std::string_view(path);
   bool recorded = false;
+  bool headGiven = false;  // the folder's head is the list's last one
   while (reader.Next()) {
     GatherSubFolder(reader, depth, subFolders);
     const std::string_view name = reader.Name();
@@ -278,8 +282,11 @@ void ListingEngine::ListFolderEntries(listing::WalkedFolder& reader, const std::
       sortText_.assign(head);
       sortText_.append(name);
       sortBox_.Add(sortText_);
+    } else if (headGiven) {
+      entries_.push_back_same_head(name);
     } else {
       entries_.push_back(head, name);
+      headGiven = true;
     }
   }
 }

@@ -7,9 +7,13 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "platform/large_block.h"
 
 namespace trevik::listing {
 
@@ -62,14 +66,33 @@ inline bool SameStoredText(std::string_view a, std::string_view b) {
 class StringList {
 public:
   StringList() = default;
-  StringList(StringList&&) noexcept = default;
-  StringList& operator=(StringList&&) noexcept = default;
+  // A list moved from is empty, its count included.
+  StringList(StringList&& other) noexcept { *this = std::move(other); }
+  StringList& operator=(StringList&& other) noexcept {
+    if (this == &other) return *this;
+    blocks_ = std::move(other.blocks_);
+    used_ = std::exchange(other.used_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+    strings_ = std::move(other.strings_);
+    pages_ = std::move(other.pages_);
+    count_ = std::exchange(other.count_, 0);
+    heads_ = std::move(other.heads_);
+    recent_ = std::exchange(other.recent_, FreshRecent());
+    next_ = std::exchange(other.next_, 0);
+    lastHead_ = std::exchange(other.lastHead_, kNoHead);
+    fromHeap_ = std::exchange(other.fromHeap_, false);
+    other.strings_.clear();
+    other.pages_.clear();
+    other.heads_.clear();
+    other.blocks_.clear();
+    return *this;
+  }
 
-  std::size_t size() const { return strings_.size(); }
-  bool empty() const { return strings_.empty(); }
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
 
   StringParts operator[](std::size_t index) const {
-    const Slot& s = strings_[index];
+    const Slot& s = SlotAt(index);
     const std::string_view tail(s.tail, s.tailSize);
     if (s.head == kNoHead) return {std::string_view(), tail};
     const Head& h = heads_[s.head];
@@ -77,23 +100,42 @@ public:
   }
 
   /// Appends one string.
-  void push_back(std::string_view text) { strings_.push_back(Slot{Store(text), Size(text), kNoHead}); }
+  void push_back(std::string_view text) {
+    AddSlot(Slot{Store(text), Size(text), kNoHead});
+    lastHead_ = kNoHead;
+  }
 
   /// Appends one string made of two parts, without a temporary; a head equal
   /// to one of the last few given is not stored again.
   void push_back(std::string_view head, std::string_view tail) {
     if (head.empty()) return push_back(tail);
-    strings_.push_back(Slot{Store(tail), Size(tail), HeadIndex(head)});
+    lastHead_ = HeadIndex(head);
+    AddSlot(Slot{Store(tail), Size(tail), lastHead_});
   }
+
+  /// Appends one string made of the head of the last string appended (none
+  /// when it had none) and `tail`: the entries of a folder after its first,
+  /// without comparing their head again. The list must not be empty.
+  void push_back_same_head(std::string_view tail) { AddSlot(Slot{Store(tail), Size(tail), lastHead_}); }
 
   void clear() {
     blocks_.clear();
     strings_.clear();
+    pages_.clear();
+    count_ = 0;
     heads_.clear();
     recent_ = FreshRecent();
     next_ = 0;
+    lastHead_ = kNoHead;
     used_ = capacity_ = 0;
+    fromHeap_ = false;
   }
+
+  /// Takes the blocks to come from the heap, where memory that others freed
+  /// is used again, rather than straight from the system, where they are
+  /// quicker to fill: for a list filled while much else is still held, whose
+  /// peak counts more than its speed. Until the list is cleared.
+  void TakeBlocksFromHeap() { fromHeap_ = true; }
 
   /// Frees spare capacity of the index (the blocks hold no more than they need).
   void shrink_to_fit() {
@@ -130,6 +172,46 @@ private:
     std::uint32_t tailSize;
     std::uint32_t head;  // into heads_, or kNoHead
   };
+  // The first slots grow as a vector, which keeps a small list small; past
+  // them, slots go into pages of a fixed size, so that a long list never
+  // moves its slots, nor holds them twice while it grows.
+  static constexpr std::size_t kSlotsInFront = std::size_t{1} << 14;
+  static constexpr std::size_t kSlotsPerPage = std::size_t{1} << 14;
+
+  const Slot& SlotAt(std::size_t index) const {
+    if (index < kSlotsInFront) return strings_[index];
+    const std::size_t rest = index - kSlotsInFront;
+    return *std::launder(reinterpret_cast<const Slot*>(pages_[rest / kSlotsPerPage].get()) + rest % kSlotsPerPage);
+  }
+  void AddSlot(const Slot& slot) {
+    if (count_ < kSlotsInFront) {
+      strings_.push_back(slot);
+    } else {
+      const std::size_t rest = count_ - kSlotsInFront;
+      if (rest % kSlotsPerPage == 0) pages_.push_back(NewBlock(kSlotsPerPage * sizeof(Slot)));
+      new (pages_.back().get() + rest % kSlotsPerPage * sizeof(Slot)) Slot(slot);
+    }
+    ++count_;
+  }
+
+  // Blocks from this size on come straight from the system, all their pages
+  // mapped at once: the list fills each from its start, and a fault per page
+  // would cost more than the characters.
+  static constexpr std::size_t kMappedFrom = std::size_t{256} << 10;
+  struct BlockFree {
+    std::size_t mapped = 0;  // the size of a block from the system; 0 for one from the heap
+    void operator()(char* block) const noexcept {
+      if (mapped != 0)
+        platform::FreeLargeBlock(block, mapped);
+      else
+        delete[] block;
+    }
+  };
+  using Block = std::unique_ptr<char[], BlockFree>;
+  Block NewBlock(std::size_t bytes) const {
+    if (fromHeap_ || bytes < kMappedFrom) return Block(new char[bytes], BlockFree{});
+    return Block(static_cast<char*>(platform::AllocateFilledBlock(bytes)), BlockFree{bytes});
+  }
   struct Head {
     const char* text;
     std::uint32_t size;
@@ -155,7 +237,7 @@ private:
     if (capacity_ - used_ < text.size() || blocks_.empty()) {
       const std::size_t grown = blocks_.empty() ? kFirstBlock : std::min(capacity_ * 2, kLargestBlock);
       capacity_ = std::max(grown, text.size());
-      blocks_.push_back(std::make_unique_for_overwrite<char[]>(capacity_));
+      blocks_.push_back(NewBlock(capacity_));
       used_ = 0;
     }
     char* at = blocks_.back().get() + used_;
@@ -164,13 +246,17 @@ private:
     return at;
   }
 
-  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::vector<Block> blocks_;
   std::size_t used_ = 0;      // characters used in the last block
   std::size_t capacity_ = 0;  // size of the last block
-  std::vector<Slot> strings_;
+  std::vector<Slot> strings_;                  // the first kSlotsInFront
+  std::vector<Block> pages_;  // the rest, kSlotsPerPage in each
+  std::size_t count_ = 0;
   std::vector<Head> heads_;
   std::array<std::uint32_t, kRecentHeads> recent_ = FreshRecent();  // indices into heads_; kNoHead when unused
   std::size_t next_ = 0;                                           // where the next head goes in recent_
+  bool fromHeap_ = false;
+  std::uint32_t lastHead_ = kNoHead;  // the head of the last string appended
 
   static std::array<std::uint32_t, kRecentHeads> FreshRecent() {
     std::array<std::uint32_t, kRecentHeads> r{};

@@ -2,6 +2,8 @@
 #include "output/html_escape.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "base/path_syntax.h"
 #include "listing/separator_replacement.h"
@@ -63,13 +65,57 @@ void AppendEntity(unsigned char byte, std::string& out) {
   out.push_back(';');
 }
 
+// Eight bytes at a time: whether any of them is below 0x20, or equal to one
+// of the few that need an entity. Each test is exact for "any" (a borrow
+// only ever flags a byte above one that truly matched).
+constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+constexpr std::uint64_t AnyZeroByte(std::uint64_t word) { return (word - kEveryByte) & ~word & kHighBits; }
+constexpr std::uint64_t AnyByteEqual(std::uint64_t word, unsigned char byte) {
+  return AnyZeroByte(word ^ (kEveryByte * byte));
+}
+constexpr bool AnyNeedsEntity(std::uint64_t word) {
+  return (((word - kEveryByte * 0x20) & ~word & kHighBits) | AnyByteEqual(word, '&') | AnyByteEqual(word, '<') |
+          AnyByteEqual(word, '>') | AnyByteEqual(word, '"') | AnyByteEqual(word, 0x7F)) != 0;
+}
+static_assert(!AnyNeedsEntity(0x6162636465666768u) && AnyNeedsEntity(0x6162632665666768u) &&
+              AnyNeedsEntity(0x616263646566671Fu) && AnyNeedsEntity(0x7F62636465666768u) &&
+              !AnyNeedsEntity(0xE3818220E3818221u));
+
+// The percent-encoding of every byte, as its length and up to three
+// characters, so that a byte costs one look-up and one store of four.
+struct Encoded {
+  char text[3];
+  std::uint8_t size;
+};
+constexpr std::array<Encoded, 256> EncodingTable() {
+  std::array<Encoded, 256> table{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    const auto b = static_cast<unsigned char>(byte);
+    if (KeptInTarget(b))
+      table[byte] = Encoded{{static_cast<char>(b), 0, 0}, 1};
+    else
+      table[byte] = Encoded{{'%', kHexDigits[b >> 4], kHexDigits[b & 0x0F]}, 3};
+  }
+  return table;
+}
+constexpr std::array<Encoded, 256> kEncoded = EncodingTable();
+static_assert(sizeof(Encoded) == 4);
+
 } // namespace
 
 void AppendEscapedHtmlText(std::string_view text, std::string& out) {
   // Runs of bytes that need nothing are appended whole: an ordinary name is
-  // one append.
+  // one append. Eight bytes that need nothing are passed over at once.
   std::size_t runStart = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
+    while (text.size() - i >= 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, text.data() + i, 8);
+      if (AnyNeedsEntity(word)) break;
+      i += 8;
+    }
+    if (i == text.size()) break;
     const auto byte = static_cast<unsigned char>(text[i]);
     if (!kNeedsEntity[byte]) continue;
     out.append(text.substr(runStart, i - runStart));
@@ -83,19 +129,20 @@ void AppendPercentEncoded(std::string_view text, std::string& out, EntryPart par
   // Room for the longest encoding, written in place and cut to its length:
   // a name in Japanese triples, and three appends per byte would cost more
   // than the bytes.
+  // Each byte's encoding is stored four bytes wide, one more than the
+  // longest, and the next begins where its length says.
   const std::size_t start = out.size();
-  out.resize(start + text.size() * 3);
+  out.resize(start + text.size() * 3 + 1);
   char* at = out.data() + start;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    const auto byte = static_cast<unsigned char>(c);
-    if (kKeptInTarget[byte] || IsDriveColon(text, i, part)) {
-      *at++ = c;
-    } else {
-      *at++ = '%';
-      *at++ = kHexDigits[byte >> 4];
-      *at++ = kHexDigits[byte & 0x0F];
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const Encoded& e = kEncoded[byte];
+    if (e.size == 3 && byte == ':' && IsDriveColon(text, i, part)) {
+      *at++ = ':';
+      continue;
     }
+    std::memcpy(at, &e, sizeof e);
+    at += e.size;
   }
   out.resize(static_cast<std::size_t>(at - out.data()));
 }

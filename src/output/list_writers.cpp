@@ -65,8 +65,7 @@ std::string_view LineEndText(LineEnd end) {
 
 } // namespace
 
-listing::StringParts EntryText::operator()(const listing::StringParts& entry) {
-  if (!replacement_) return entry;
+listing::StringParts EntryText::Replaced(const listing::StringParts& entry) {
   if (!listing::SameStoredText(entry.head, head_)) {
     head_ = entry.head;
     replacedHead_.clear();
@@ -98,10 +97,7 @@ WriteEnd WriteList(const listing::StringList& entries, const LineTexts& texts, p
   const std::size_t count = entries.size();
   for (std::size_t index = 0; index < count; ++index) {
     const listing::StringParts entry = text(entries[index]);
-    out.Write(texts.prefix);
-    out.Write(entry.head);
-    out.Write(entry.tail);
-    out.EndLine();
+    out.WriteLine(texts.prefix, entry.head, entry.tail);
     if (StopAfter(out, progress)) return WriteEnd::Stopped;
   }
   return WriteEnd::Complete;

@@ -38,9 +38,13 @@ struct LineTexts {
 class EntryText {
 public:
   explicit EntryText(const LineTexts& texts) : replacement_(texts.separatorReplacement) {}
-  listing::StringParts operator()(const listing::StringParts& entry);
+  listing::StringParts operator()(const listing::StringParts& entry) {
+    // Inline: most lists replace nothing, and a call per line costs more.
+    return replacement_ ? Replaced(entry) : entry;
+  }
 
 private:
+  listing::StringParts Replaced(const listing::StringParts& entry);
   std::optional<std::string_view> replacement_;
   std::string_view head_;  // the list's own head last seen: its place identifies it
   std::string replacedHead_;

@@ -11,7 +11,15 @@ namespace trevik::platform {
 /// Throws std::bad_alloc when the system has none to give.
 void* AllocateLargeBlock(std::size_t bytes);
 
-/// Gives back a block of AllocateLargeBlock(), with the same size.
+/// As AllocateLargeBlock(), for a block that its caller is about to fill
+/// from its start: the system maps all of its pages at once, where it can,
+/// rather than one at each first write, which costs more per page. Pages
+/// that are never written cost memory all the same. Given back by
+/// FreeLargeBlock(). Throws std::bad_alloc when the system has none to give.
+void* AllocateFilledBlock(std::size_t bytes);
+
+/// Gives back a block of AllocateLargeBlock() or AllocateFilledBlock(), with
+/// the same size.
 void FreeLargeBlock(void* block, std::size_t bytes) noexcept;
 
 } // namespace trevik::platform

@@ -109,6 +109,9 @@ public:
     Write(bytes);
     EndLine();
   }
+  /// Write() of each of the three parts in turn, then EndLine(): a line of a
+  /// list given in its pieces at the cost of one call.
+  void WriteLine(std::string_view first, std::string_view second, std::string_view third);
   /// True once any operation has failed.
   bool Failed() const;
   /// The system's reason for the first failure; empty when none.

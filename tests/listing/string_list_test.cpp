@@ -32,7 +32,17 @@ TEST(StringListTest, KeepsEveryStringAcrossBlocks) {
   ASSERT_EQ(list.size(), expected.size());
   EXPECT_EQ(list.ToVector(), expected);
 
+  // A list moved from is left empty, and the moved one keeps its strings.
+  StringList moved = std::move(list);
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(list.size(), 0u);
+  EXPECT_EQ(moved.ToVector(), expected);
+  list = std::move(moved);
+  EXPECT_TRUE(moved.empty());
+
+  // Blocks from the heap hold the same.
   StringList copy;
+  copy.TakeBlocksFromHeap();
   for (const std::string& s : expected) copy.push_back(s);
   EXPECT_TRUE(copy == list);
   copy.push_back("one more");
@@ -56,16 +66,24 @@ TEST(StringListTest, SharedHeadsComeBackWithEveryString) {
     list.push_back(head, tail);
     expected.push_back(head + std::string(tail));
   };
+  // The rest of a folder, given with the head of the string before.
+  const auto addSameHead = [&](std::string_view tail) {
+    list.push_back_same_head(tail);
+    expected.push_back(head + std::string(tail));
+  };
   add("a.txt");
   add("b.txt");
   head = "/data/two/";
   add("a.txt");
   head = "/data/one/";
   add("c.txt");
+  addSameHead("d.txt");
   head.clear();
   add("bare");
+  addSameHead("bare too");
   head = "/data/two/";
   add("");
+  addSameHead("e.txt");
   for (int i = 0; i < 3000; ++i) add(std::to_string(i) + std::string(i % 300, 'n'));
   const std::size_t beforeMany = expected.size();
   for (int folder = 0; folder < 20; ++folder) {
@@ -83,7 +101,9 @@ TEST(StringListTest, SharedHeadsComeBackWithEveryString) {
   EXPECT_EQ(list[3].head.data(), list[0].head.data()) << "a head met again soon after is still kept once";
   EXPECT_NE(list[2].head.data(), list[0].head.data());
   EXPECT_NE(list[beforeMany + 20].head.data(), list[0].head.data()) << "met again after many others, it is stored anew";
-  EXPECT_TRUE(list[4].head.empty());
+  EXPECT_EQ(list[4].head.data(), list[0].head.data()) << "the same head as the string before";
+  EXPECT_TRUE(list[5].head.empty());
+  EXPECT_TRUE(list[6].head.empty()) << "no head, as the string before";
   std::string scratch;
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_TRUE(list[i] == expected[i]) << i;

@@ -250,6 +250,22 @@ TEST_F(WritersTest, EscapingHelpersTreatEveryByte) {
   }
   EXPECT_EQ(EscapeHtmlText(std::string(1, '\0')), "&#0;");
   EXPECT_EQ(PercentEncodeEntry(std::string(1, '\0')), "%00");
+
+  // One byte at every place among plain ones, which are passed over many at
+  // a time: the byte is escaped wherever it falls, and only it.
+  for (const unsigned char byte : {0x01, 0x1F, 0x20, 0x22, 0x26, 0x27, 0x3C, 0x3E, 0x7E, 0x7F, 0x80, 0xE3, 0xFF}) {
+    const bool needsEntity = byte < 0x20 || byte == 0x7F || byte == '&' || byte == '<' || byte == '>' || byte == '"';
+    for (std::size_t at = 0; at < 20; ++at) {
+      SCOPED_TRACE("byte " + std::to_string(byte) + " at " + std::to_string(at));
+      std::string text(20, 'a');
+      text[at] = static_cast<char>(byte);
+      const std::string escaped = EscapeHtmlText(text);
+      EXPECT_EQ(DecodeHtml(escaped), text);
+      EXPECT_EQ(escaped == text, !needsEntity);
+      EXPECT_EQ(escaped.substr(0, at), text.substr(0, at));
+      EXPECT_EQ(DecodePercent(PercentEncodeEntry(text)), text);
+    }
+  }
 }
 
 } // namespace

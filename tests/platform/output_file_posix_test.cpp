@@ -133,10 +133,12 @@ TEST(OutputFileTest, WritesTheLinesExactlyWithCrLf) {
   file.EndLine();
   file.WriteLine("");
   file.WriteLine("日本語 \xff\xfe name");
+  file.WriteLine("one", "", " line");
   file.Write("no line end");
   EXPECT_FALSE(file.Failed());
   ASSERT_TRUE(file.Commit()) << file.Error();
-  EXPECT_EQ(ReadFileBytes(path), "abc\r\nxy\r\n\r\n日本語 \xff\xfe name\r\nno line end");
+  EXPECT_EQ(ReadFileBytes(path),
+            "abc\r\nxy\r\n\r\n日本語 \xff\xfe name\r\none line\r\nno line end");
   EXPECT_EQ(FolderNames(tree.Root()), std::vector<std::string>{"out.txt"});
   EXPECT_EQ(file.Error(), "");
 }

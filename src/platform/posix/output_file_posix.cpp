@@ -269,6 +269,9 @@ struct OutputFile::Impl {
   void Drain();
   void StopWriter();
   void NoticeWriterFailure();
+  // Whether a write may go into the buffer now: false once the file failed,
+  // which a failure of the writer's, taken here, makes it.
+  bool TakesMore();
   void Flush();
   void Discard();
   int OpenUnnamed();
@@ -803,24 +806,39 @@ bool OutputFile::Open(const std::string& path) {
   return true;
 }
 
-void OutputFile::Write(std::string_view bytes) {
-  Impl& d = *impl_;
-  if (d.failed) return;
-  if (d.fd < 0) {
-    d.FailErrno(EBADF);
-    return;
+bool OutputFile::Impl::TakesMore() {
+  if (failed) return false;
+  if (fd < 0) {
+    FailErrno(EBADF);
+    return false;
   }
   // The writer's failure is taken here, between two lines, and never while
   // the caller looks elsewhere.
-  if (d.writerFailed.load(std::memory_order_acquire)) {
-    d.NoticeWriterFailure();
-    return;
+  if (writerFailed.load(std::memory_order_acquire)) {
+    NoticeWriterFailure();
+    return false;
   }
+  return true;
+}
+
+void OutputFile::Write(std::string_view bytes) {
+  Impl& d = *impl_;
+  if (!d.TakesMore()) return;
   d.buffer.append(bytes);
   if (d.buffer.size() >= d.bufferLimit) d.Flush();
 }
 
 void OutputFile::EndLine() { Write("\r\n"); }
+
+void OutputFile::WriteLine(std::string_view first, std::string_view second, std::string_view third) {
+  Impl& d = *impl_;
+  if (!d.TakesMore()) return;
+  d.buffer.append(first);
+  d.buffer.append(second);
+  d.buffer.append(third);
+  d.buffer.append("\r\n");
+  if (d.buffer.size() >= d.bufferLimit) d.Flush();
+}
 
 bool OutputFile::Failed() const { return impl_->failed; }
 

@@ -13,6 +13,10 @@ void* AllocateLargeBlock(std::size_t bytes) {
   return block;
 }
 
+// Committed memory is mapped at its first write on Windows too, but there is
+// no request that maps it all at once short of touching each page.
+void* AllocateFilledBlock(std::size_t bytes) { return AllocateLargeBlock(bytes); }
+
 void FreeLargeBlock(void* block, std::size_t) noexcept {
   // swallowed: releasing memory this layer reserved fails only for a bad
   // address, a fault of the caller that nothing here could mend.

@@ -258,6 +258,15 @@ void OutputFile::Write(std::string_view utf8) {
 
 void OutputFile::EndLine() { Write("\r\n"); }
 
+// Each part goes through the code page's encoder on its own, as it would
+// written apart.
+void OutputFile::WriteLine(std::string_view first, std::string_view second, std::string_view third) {
+  Write(first);
+  Write(second);
+  Write(third);
+  EndLine();
+}
+
 bool OutputFile::Failed() const { return impl_->failed; }
 
 const std::string& OutputFile::Error() const { return impl_->error; }

@@ -5,7 +5,11 @@
 
 namespace trevik::platform {
 
-ThreadTimes CurrentThreadTimes() {
+// Windows keeps no wait for a core that a thread could read: nothing is held.
+ThreadClock::ThreadClock() = default;
+ThreadClock::~ThreadClock() = default;
+
+ThreadTimes ThreadClock::Now() const {
   ThreadTimes times;
   FILETIME created{}, exited{}, kernel{}, user{};
   // swallowed: times that cannot be read count as none, which only makes the

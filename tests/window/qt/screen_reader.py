@@ -223,10 +223,10 @@ def main():
             folder = os.path.join(target, "f%05d" % i)
             os.makedirs(folder)
             open(os.path.join(folder, "a.txt"), "w").close()
-        # Listened for before the window starts: it sends only the events that a listener has asked for, and
-        # Qt 6.4 takes the request for every object event alone (it reads the others in a spelling that the
-        # bus no longer uses).
-        pyatspi.Registry.registerEventListener(on_event, "object")
+        # Listened for before the window starts, as a screen reader that runs already does: the window sends
+        # only the events that a listener has asked for.
+        pyatspi.Registry.registerEventListener(on_event, "object:property-change:accessible-name",
+                                               "object:state-changed:showing")
         env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         proc = subprocess.Popen([program, target], cwd=work, env=env)
         try:
