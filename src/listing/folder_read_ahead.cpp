@@ -70,6 +70,14 @@ constexpr auto kWaitTurnEvery = std::chrono::milliseconds(10);
 // worker still sends is one more that the process's end waits for.
 constexpr auto kStopStall = std::chrono::milliseconds(60);
 constexpr auto kStopMost = std::chrono::milliseconds(150);
+// A folder's sub-folders are planned together once it is read whole, one
+// take of the plan's lock for them all; but where its read has gone on this
+// long since it began or since the last planning, each waits on the file
+// system (a share's round trip per sub-folder entry examined, a cold disk),
+// and those found so far are planned at once, so that the tree's levels are
+// read in flight together instead of one after the other. A warm local
+// folder is read whole well within this.
+constexpr auto kPlanEarlyAfter = std::chrono::microseconds(200);
 
 struct Entry {
   std::uint32_t nameOffset;
@@ -202,6 +210,11 @@ struct Node {
   std::string openError;
   std::string readError;
   std::vector<std::shared_ptr<Node>> children;  // the sub-folders the walk is expected to enter, in order
+  // The reader's own: how many of the children are planned, since when, and
+  // the folder held for those planned while the read goes on.
+  std::size_t planned = 0;
+  std::chrono::steady_clock::time_point plannedAt;
+  std::shared_ptr<Held> sharedHeld;
   std::atomic<bool> openKnown{false};
   std::atomic<Chunk*> first{nullptr};  // the oldest chunk still held
   std::atomic<bool> done{false};
@@ -356,6 +369,10 @@ struct FolderReadAhead::State : std::enable_shared_from_this<FolderReadAhead::St
   // Fills `draft` with the folder's next entries; a worker's read also stops
   // when the workers are told to.
   void ReadChunk(Node& node, ChunkDraft& draft, bool worker);
+  // Plans the node's children not yet planned, each opened relative to
+  // `held` where there is one.
+  void PlanChildren(Node& node, const std::shared_ptr<Held>& held);
+  void PlanEarly(Node& node);
   ChunkDraft walkDraft;  // the walk's own reads
   void WakeWalk(Node& node);
   void Work();
@@ -440,6 +457,7 @@ bool FolderReadAhead::State::WalkWaits(Node& node, Ready ready, Grace grace) {
 bool FolderReadAhead::State::Open(Node& node, bool worker) {
   const std::string_view name = std::string_view(node.path).substr(node.nameOffset, node.path.size() - node.nameOffset - 1);
   const HeldFolder* parent = node.parentHandle ? node.parentHandle->folder.get() : nullptr;
+  node.plannedAt = std::chrono::steady_clock::now();
   auto reader = std::make_unique<FolderReader>(node.path, node.parentAttributes, parent, name);
   // Out of descriptors, a folder is not unreadable: one is free again as soon
   // as a worker has read its folder, or an output is done with its own.
@@ -525,6 +543,7 @@ void FolderReadAhead::State::ReadChunk(Node& node, ChunkDraft& draft, bool worke
           child->key = node.key;
           child->key.push_back(static_cast<std::uint32_t>(node.children.size()));
           node.children.push_back(std::move(child));
+          if (worker && std::chrono::steady_clock::now() - node.plannedAt >= kPlanEarlyAfter) PlanEarly(node);
         }
       }
     }
@@ -547,9 +566,10 @@ void FolderReadAhead::State::ReadChunk(Node& node, ChunkDraft& draft, bool worke
   if (!ended) return WakeWalk(node);
 
   if (node.opened) node.readError = reader.Error();
-  // Kept open for the sub-folders, which then cost one lookup each.
+  // Kept open for the sub-folders, which then cost one lookup each (unless
+  // it is held already for those planned while it was read).
   std::shared_ptr<Held> held;
-  if (!node.children.empty() && node.opened && node.readError.empty() && MayHold()) {
+  if (node.planned < node.children.size() && !node.sharedHeld && node.opened && node.readError.empty() && MayHold()) {
     platform::HeldFolderHandle folder = reader.Hold();
     node.reader.reset();
     if (folder) {
@@ -562,20 +582,41 @@ void FolderReadAhead::State::ReadChunk(Node& node, ChunkDraft& draft, bool worke
     }
   }
   CloseReader(node);
-  if (held)
-    for (const std::shared_ptr<Node>& child : node.children) child->parentHandle = held;
-  // The sub-folders go to the workers once the folder is read whole: then
-  // they are planned in order, and the walk, which wants them only after the
-  // folder's last entry, finds the list complete.
-  if (!node.children.empty() && !stopping.load(std::memory_order_relaxed) && !node.release->Released()) {
-    const std::lock_guard<std::mutex> lock(mutex);
-    for (const std::shared_ptr<Node>& child : node.children) plan.push(child);
-    if (!workersHeldBack.load())
-      for (std::size_t k = 0; k < std::min<std::size_t>(node.children.size(), idleWorkers); ++k) workAvailable.notify_one();
-  }
+  // The sub-folders left go to the workers once the folder is read whole:
+  // the walk, which wants them only after the folder's last entry, finds the
+  // list complete whichever were planned before.
+  PlanChildren(node, held ? held : node.sharedHeld);
+  node.sharedHeld.reset();
   node.holder.store(Holder::Done);
   node.done.store(true);
   WakeWalk(node);
+}
+
+void FolderReadAhead::State::PlanChildren(Node& node, const std::shared_ptr<Held>& held) {
+  const std::size_t from = node.planned;
+  const std::size_t count = node.children.size() - from;
+  if (count == 0) return;
+  node.planned = node.children.size();
+  if (stopping.load(std::memory_order_relaxed) || node.release->Released()) return;
+  // Set before a worker can take them, under the lock that it takes them by.
+  for (std::size_t k = from; k < node.children.size(); ++k) node.children[k]->parentHandle = held;
+  const std::lock_guard<std::mutex> lock(mutex);
+  for (std::size_t k = from; k < node.children.size(); ++k) plan.push(node.children[k]);
+  if (!workersHeldBack.load())
+    for (std::size_t k = 0; k < std::min(count, static_cast<std::size_t>(idleWorkers)); ++k) workAvailable.notify_one();
+}
+
+void FolderReadAhead::State::PlanEarly(Node& node) {
+  if (!node.sharedHeld && node.reader && MayHold()) {
+    if (platform::HeldFolderHandle folder = node.reader->Share()) {
+      ++descriptors;
+      node.sharedHeld = std::make_shared<Held>();
+      node.sharedHeld->folder = std::move(folder);
+      node.sharedHeld->store = this;
+    }
+  }
+  PlanChildren(node, node.sharedHeld);
+  node.plannedAt = std::chrono::steady_clock::now();
 }
 
 void FolderReadAhead::State::Work() {

@@ -79,6 +79,12 @@ public:
   /// Null where the folder is not open or the system has no relative
   /// opening; the reader is closed either way.
   HeldFolderHandle Hold();
+  /// Keeps the folder open for its sub-folders' openings while the read goes
+  /// on: a descriptor of its own, which the folder holds until it is closed,
+  /// whatever the reader does meanwhile. Null where the folder is not open,
+  /// where the system has no relative opening, or when no descriptor is free
+  /// (the sub-folders are then opened by path).
+  HeldFolderHandle Share() const;
   /// Identity of the opened folder. Only valid when IsOpen().
   FolderId Id() const;
   /// The attribute word of the opened folder itself, as its "." entry has it.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "listing/parallel_walk.h"
 #include "listing/recording_host.h"
 #include "support/generated_tree.h"
 #include "support/share_stand_in.h"
@@ -61,6 +62,29 @@ TEST(ShareWalkTest, ACancelWhileTheWalkWaitsForASlowShareEndsTheWalkAtOnce) {
     // Far less than the one round trip that the walk would otherwise wait
     // for (the workers' last requests are left to end on their own).
     EXPECT_LT(std::chrono::duration<double>(returned - *host.cancelled).count(), 0.15);
+  }
+}
+
+// On a share each sub-folder entry's examination is a round trip, so the
+// workers plan each sub-folder as soon as its entry is read, while its
+// parent's read goes on, and open it relative to a second hold of the
+// parent: none of that may change what the walk lists, or when.
+TEST(ShareWalkTest, WalkOnASlowShareListsWhatOneThreadLists) {
+  if (const std::string missing = test::ShareStandInMissing(); !missing.empty()) GTEST_SKIP() << missing;
+  test::TempTree source;
+  test::GenerateTree(source, test::TreeShape{.seed = 5, .folders = 80, .maxChildren = 6, .links = true});
+  test::TempTree place;
+  place.Folder("share");
+  const test::MountedShare share(source.Root(), place.Path("share"), 1'000);
+  if (!share.Mounted()) GTEST_SKIP() << "FUSE cannot mount here: " << share.Why();
+  parallel_walk::WalkSetup run;
+  run.options.recurse = Recurse::Yes;
+  const std::string root = place.Path("share") + "/";
+  const parallel_walk::Seen one = parallel_walk::Walk(root, run, 1);
+  ASSERT_GT(one.entries.size(), 80u);
+  for (const unsigned threads : {4u, 32u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    parallel_walk::ExpectSame(one, parallel_walk::Walk(root, run, threads));
   }
 }
 

@@ -149,7 +149,12 @@ private:
 
 // The open folder whose sub-folders are opened relative to it.
 struct HeldFolder {
-  std::unique_ptr<Directory> directory;
+  std::unique_ptr<Directory> directory;  // a read that was ended
+  int fd = -1;                           // or a descriptor of its own, while the read goes on
+  int Fd() const { return directory ? directory->Fd() : fd; }
+  ~HeldFolder() {
+    if (fd >= 0) ::close(fd);
+  }
 };
 
 void HeldFolderClose::operator()(HeldFolder* folder) const { delete folder; }
@@ -264,7 +269,7 @@ FolderReader::FolderReader(const std::string& folderPath, std::optional<std::uin
   // Relative to the parent, a name of one component costs one lookup; the
   // whole path costs one per component where the file system keeps nothing.
   if (parent != nullptr && !name.empty() && name.find('/') == std::string_view::npos) {
-    impl_->Open(parent->directory->Fd(), std::string(name).c_str());
+    impl_->Open(parent->Fd(), std::string(name).c_str());
   } else {
     impl_->Open(AT_FDCWD, folderPath.c_str());
   }
@@ -278,6 +283,20 @@ HeldFolderHandle FolderReader::Hold() {
   d.name = {};
   if (d.dir == nullptr) return nullptr;
   return HeldFolderHandle(new HeldFolder{std::move(d.dir)});
+}
+
+HeldFolderHandle FolderReader::Share() const {
+  const Impl& d = *impl_;
+  if (d.dir == nullptr) return nullptr;
+  // The same open folder: an opening relative to it does not touch the
+  // position that the read goes on from.
+  const int fd = ::fcntl(d.dir->Fd(), F_DUPFD_CLOEXEC, 0);
+  // swallowed: without a descriptor to spare the sub-folders are opened by
+  // their path, which the caller is told by the null handle.
+  if (fd < 0) return nullptr;
+  auto held = HeldFolderHandle(new HeldFolder);
+  held->fd = fd;
+  return held;
 }
 
 FolderReader::~FolderReader() = default;

@@ -116,8 +116,10 @@ FolderReader::FolderReader(const std::string& folderPath, std::optional<std::uin
 
 bool FolderReader::OutOfDescriptors() const { return false; }
 
-// Never made here: Hold() gives none.
+// Never made here: Hold() and Share() give none.
 struct HeldFolder {};
+
+HeldFolderHandle FolderReader::Share() const { return nullptr; }
 
 void HeldFolderClose::operator()(HeldFolder* folder) const { delete folder; }
 
