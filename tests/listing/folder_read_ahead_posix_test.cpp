@@ -80,8 +80,9 @@ TEST(FolderReadAheadTest, FolderDeletedAfterItsReadIsListedAsItWasRead) {
     bool changed = false;
     const Lines actual = WalkThrough(readAhead, tree.Root(), [&](const std::string& path) {
       if (path == tree.Root() || changed) return;
-      // Both sub-folders and "gone/sub" have been read whole by now.
-      ASSERT_TRUE(Eventually([&] { return readAhead.FoldersReadAhead() >= 3; }));
+      // Workers read every folder, the root too: once all four are read
+      // whole, "gone/sub" is among them.
+      ASSERT_TRUE(Eventually([&] { return readAhead.FoldersReadAhead() >= 4; }));
       c.change(tree);
       changed = true;
     });
