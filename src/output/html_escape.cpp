@@ -48,7 +48,6 @@ constexpr std::array<bool, 256> TableOf() {
 }
 constexpr bool KeptInTarget(unsigned char byte) { return IsUnreserved(byte) || IsSeparatorCharacter(byte); }
 constexpr std::array<bool, 256> kNeedsEntity = TableOf<NeedsEntity>();
-constexpr std::array<bool, 256> kKeptInTarget = TableOf<KeptInTarget>();
 
 void AppendEntity(unsigned char byte, std::string& out) {
   switch (byte) {

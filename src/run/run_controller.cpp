@@ -2,7 +2,13 @@
 #include "run/run_controller.h"
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "platform/code_page.h"
 #include "platform/folder_reader.h"
@@ -93,13 +99,25 @@ RunOutcome RunController::Start() {
   std::optional<Ending> refusal;
   try {
     if (!reserve_) reserve_ = std::make_unique_for_overwrite<char[]>(kReserveBytes);
-    // Nothing between these reads and the walk gives events a turn, so the
-    // target read here is the one read "just before the search".
+    // Only the open check below gives events a turn before the walk, and it
+    // checks the target read here: the one read "just before the search" is
+    // the one the walk lists.
     target = inputs_.Target();
     refusal = CheckFields(target, inputs_.BasePath());
+    if (!refusal) {
+      state_ = RunState::Checking;
+      refusal = CheckTargetsOpen(target);
+    }
   } catch (const std::bad_alloc&) {
     refusal = OutOfMemory();
   }
+  if (state_ == RunState::Cancelling) {
+    // Cancelled while the targets were being opened: nothing has changed,
+    // and the run ends as a cancelled walk does.
+    BackToIdle();
+    return FinishRun(RunOutcome::Cancelled);
+  }
+  state_ = RunState::Idle;
   if (refusal) {
     view_.ShowMessage(*refusal->message);
     return refusal->outcome;
@@ -153,21 +171,73 @@ std::optional<RunController::Ending> RunController::CheckFields(const std::strin
   for (const std::string& more : extras_.moreTargets)
     if (std::optional<Message> refusal = TargetFormRefusal(more)) return Ending{RunOutcome::BadField, refusal};
   if (std::optional<Message> refusal = SavePathFormRefusal(savePath)) return Ending{RunOutcome::BadField, refusal};
+  return std::nullopt;
+}
+
+std::optional<RunController::Ending> RunController::CheckTargetsOpen(const std::string& target) {
+  std::vector<std::string> folders{target};
+  folders.insert(folders.end(), extras_.moreTargets.begin(), extras_.moreTargets.end());
+  // Shared with the thread, which a cancel leaves behind: it may still wait
+  // for a share's answer when the run, or the program, has ended.
+  struct Check {
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool done = false;
+    bool outOfMemory = false;
+    std::optional<Ending> refusal;
+  };
+  auto check = std::make_shared<Check>();
   // A target that cannot be read would otherwise give an empty list and a
   // completion message, as if the folder held nothing.
-  const auto unopenable = [](const std::string& folder) -> std::optional<Ending> {
-    if (const platform::FolderReader reader(folder); !reader.IsOpen())
-      return Ending{RunOutcome::TargetUnopenable,
-                    Message{.kind = MessageKind::TargetUnopenable,
-                            .text = kMsgTargetUnopenable,
-                            .subject = folder,
-                            .reason = reader.Error()}};
-    return std::nullopt;
+  const auto openEach = [check, folders = std::move(folders)] {
+    std::optional<Ending> refusal;
+    bool outOfMemory = false;
+    try {
+      for (const std::string& folder : folders) {
+        if (const platform::FolderReader reader(folder); !reader.IsOpen()) {
+          refusal = Ending{RunOutcome::TargetUnopenable,
+                           Message{.kind = MessageKind::TargetUnopenable,
+                                   .text = kMsgTargetUnopenable,
+                                   .subject = folder,
+                                   .reason = reader.Error()}};
+          break;
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      outOfMemory = true;
+    }
+    const std::lock_guard lock(check->mutex);
+    check->refusal = std::move(refusal);
+    check->outOfMemory = outOfMemory;
+    check->done = true;
+    check->answered.notify_one();
   };
-  if (std::optional<Ending> refusal = unopenable(target)) return refusal;
-  for (const std::string& more : extras_.moreTargets)
-    if (std::optional<Ending> refusal = unopenable(more)) return refusal;
-  return std::nullopt;
+  std::thread thread;
+  try {
+    thread = std::thread(openEach);
+  } catch (const std::system_error&) {
+    // swallowed: no thread to be had; the check runs here, and a cancel then
+    // waits for it as it would on any other thread.
+    openEach();
+  }
+  // As the walk's waits: a turn about every 10 ms, where a cancel is taken.
+  constexpr auto kTurnInterval = std::chrono::milliseconds(10);
+  std::unique_lock lock(check->mutex);
+  while (!check->answered.wait_for(lock, kTurnInterval, [&] { return check->done; })) {
+    lock.unlock();
+    ProcessEventsWhileWaiting();
+    lock.lock();
+    if (state_ != RunState::Checking) break;
+  }
+  const bool done = check->done;
+  lock.unlock();
+  if (thread.joinable()) {
+    if (done) thread.join();
+    else thread.detach();  // cancelled: the answer is not waited for
+  }
+  if (!done) return std::nullopt;
+  if (check->outOfMemory) throw std::bad_alloc();
+  return std::move(check->refusal);
 }
 
 void RunController::Walk(const std::string& target) {
@@ -311,6 +381,13 @@ RunOutcome RunController::FinishRun(RunOutcome outcome) {
 }
 
 void RunController::ExitOrCancel() {
+  // While the targets are opened comEnd still reads "終了", yet the press is
+  // the run's Cancel: before, it waited for the walk's first turn, where it
+  // cancelled; it is only taken sooner now.
+  if (state_ == RunState::Checking) {
+    state_ = RunState::Cancelling;
+    return;
+  }
   // A cancelling run already reads "終了": a click then is the Exit command.
   if (state_ != RunState::Running) {
     RequestEnd();
@@ -331,6 +408,7 @@ void RunController::RequestEnd() {
   // file is removed, then end.
   endRequested_ = true;
   engine_.Cancel();
+  if (state_ == RunState::Checking) state_ = RunState::Cancelling;
 }
 
 void RunController::Searching(std::string_view folder, std::string_view pattern) {

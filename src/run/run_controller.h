@@ -17,8 +17,10 @@
 
 namespace trevik::run {
 
-/// Where a run stands.
-enum class RunState { Idle, Running, Cancelling };
+/// Where a run stands. Checking: the fields have passed their form checks and
+/// the targets are being opened to see that they can be; nothing has changed
+/// yet, and a cancel then ends the run quietly, as one during the walk does.
+enum class RunState { Idle, Checking, Running, Cancelling };
 
 /// How a Start command ended.
 enum class RunOutcome {
@@ -65,7 +67,11 @@ inline constexpr std::size_t kNamedReplaced = 10;
 /// engine and the prefix AddText. Below every front end: the windows and the
 /// command line drive the same run.
 ///
-/// Start runs in three steps: the field checks, the walk, the outputs. Every
+/// Start runs in three steps: the field checks, the walk, the outputs. The
+/// last field check, that each target can be opened, runs on a short-lived
+/// thread of its own while the view is given ProcessEventsWhileWaiting()
+/// turns, so that a cancel need not wait for a share's answers; a target
+/// that cannot be opened is still reported before anything has changed. Every
 /// way out of a run that started passes through one return to Idle (status
 /// cleared, caption "終了", default pointer), before the run's message, if
 /// any, is shown. Memory that runs out anywhere in a run (std::bad_alloc)
@@ -139,8 +145,13 @@ private:
     std::optional<Message> message;
   };
 
-  /// The field checks of the start: a refusal, or nothing when the run may go.
+  /// The form checks of the start: a refusal, or nothing when the run may go.
   std::optional<Ending> CheckFields(const std::string& target, const std::string& savePath) const;
+  /// Whether the targets can be opened, with turns for events while that
+  /// waits: a refusal, or nothing when they all can. Ends early when the
+  /// state leaves Checking (a cancel); the caller tells that by the state.
+  /// Throws std::bad_alloc when memory runs out in it.
+  std::optional<Ending> CheckTargetsOpen(const std::string& target);
   /// The walk, with the options read from the inputs, and the list.
   void Walk(const std::string& target);
   /// The outputs, each chosen one in turn.

@@ -122,9 +122,9 @@ public:
   /// command reaches a running run.
   virtual void ProcessEvents() = 0;
   /// As ProcessEvents(), while the run waits for the file system to answer
-  /// (a folder read on a share): called about every 10 ms of such a wait, so
-  /// that a Cancel command does not wait for the answer. How many come
-  /// depends on the file system's speed. None by default; a front end
+  /// (a folder read on a share, the check that a target opens): called about
+  /// every 10 ms of such a wait, so that a Cancel command does not wait for
+  /// the answer. How many come depends on the file system's speed. None by default; a front end
   /// through which a cancel comes gives its turn here as in ProcessEvents().
   virtual void ProcessEventsWhileWaiting() {}
   /// Ends the program. The controller calls it only when no run is going on.

@@ -365,7 +365,7 @@ Point OnceAPartialFileHoldsBytes(const std::string& outFolder, const std::string
   };
 }
 
-Signalled RunAndSignalAt(const std::vector<std::string>& argv, const Point& point, int signal) {
+Signalled RunAndSignalAt(const std::vector<std::string>& argv, const Point& point, int signal, Stop stop) {
   Signalled result;
   test::TempTree scratch;
   const std::string errFile = scratch.Path("stderr");
@@ -393,7 +393,13 @@ Signalled RunAndSignalAt(const std::vector<std::string>& argv, const Point& poin
       ended = true;
       break;
     }
-    if (point(Look(pid))) {
+    if (stop == Stop::No && point(Look(pid))) {
+      result.reached = true;
+      ::tgkill(pid, pid, signal);
+      signalled = std::chrono::steady_clock::now();
+      break;
+    }
+    if (stop == Stop::First && point(Look(pid))) {
       // Looked at again once stopped: the signal then arrives exactly where
       // the point holds, however late this process got to look.
       ::kill(pid, SIGSTOP);

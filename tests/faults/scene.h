@@ -125,13 +125,17 @@ Point OnceAPartialFileHoldsBytes(const std::string& outFolder, const std::string
 /// the end. The point is checked once more with the run stopped (SIGSTOP),
 /// and the signal sent to its main thread before it goes on, so that it
 /// arrives where the point holds. `reached` is false when the run ended first: it went too fast to be
-/// caught there, and a case may try again.
+/// caught there, and a case may try again. With Stop::No the signal goes at
+/// once, unchecked: a process whose thread waits for a FUSE answer cannot
+/// stop before that answer comes, so stopping it would move the signal past
+/// the wait.
+enum class Stop { First, No };
 struct Signalled {
   CommandResult run;
   bool reached = false;
   double secondsToEnd = -1;  ///< from the signal to the run's end, when it was sent
 };
-Signalled RunAndSignalAt(const std::vector<std::string>& argv, const Point& point, int signal);
+Signalled RunAndSignalAt(const std::vector<std::string>& argv, const Point& point, int signal, Stop stop = Stop::First);
 
 /// The smallest address-space limit, to the MiB, under which `args` runs
 /// trevik-list to its end; nothing when none up to 512 MiB does (then `why`).

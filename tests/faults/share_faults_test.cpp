@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <string>
 
 #include "fault_table.h"
@@ -65,6 +66,55 @@ TEST(ShareFaults, ACancelOnASlowShareEndsWithoutWaitingForQueuedReadsAndKeepsThe
       // signal reaches it.
       EXPECT_LT(s.secondsToEnd, 0.5 + 0.5 * delayMs / 1000.0);
     }
+  }
+}
+
+// The signal is caught (so trevik-list's run has begun) and nothing under
+// `inFolder` is open yet: the run is checking that its target can be opened.
+Point WhileCheckingTheTarget(const std::string& inFolder) {
+  const Point walking = WhileWalking(inFolder);
+  return [walking](const ProcessView& view) {
+    std::ifstream status("/proc/" + std::to_string(view.pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("SigCgt:", 0) != 0) continue;
+      const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+      const bool both = (caught >> (SIGINT - 1) & 1) != 0 && (caught >> (SIGTERM - 1) & 1) != 0;
+      return both && !walking(view);
+    }
+    return false;
+  };
+}
+
+// Ctrl-C and SIGTERM right after the start, while the run checks that its
+// target can be opened (an open and a status, two requests on the share):
+// the run ends without waiting for the second, writes nothing, and the
+// older list stays. The bound is generous, against a loaded machine, yet
+// below the two requests' delay.
+TEST(ShareFaults, ACancelWhileTheTargetIsCheckedDoesNotWaitForTheCheck) {
+  const std::string missing = test::ShareStandInMissing();
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  constexpr long kDelayMs = 200;
+  TempTree source;
+  source.File("a.txt", "a");
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal == SIGINT ? "SIGINT" : "SIGTERM");
+    TempTree place;
+    place.Folder("share");
+    place.File("out/list.txt", kOlderList);
+    MountedShare share(source.Root(), place.Path("share"), kDelayMs * 1000);
+    if (!share.Mounted()) GTEST_SKIP() << "FUSE cannot mount here: " << share.Why();
+    const std::string shared = place.Path("share") + "/";
+    const Snapshot before = TakeSnapshot(place.Path("out"));
+    const Signalled s = RunAndSignalAt({Tool(), "-s", "--lst", "--htm", "--txt", "-b", place.Path("out/list"), shared},
+                                       WhileCheckingTheTarget(shared), signal, Stop::No);
+    ASSERT_TRUE(s.reached) << "the run was not caught checking its target: " << s.run.err;
+    EXPECT_EQ(s.run.status, 128 + signal) << s.run.err;
+    const Verdict kept = NothingLost(before, TakeSnapshot(place.Path("out")), {});
+    EXPECT_TRUE(kept.ok) << kept.summary;
+    // The request in flight is waited out (FUSE holds the process for it);
+    // the second is never sent.
+    EXPECT_LT(s.secondsToEnd, 1.6 * kDelayMs / 1000.0) << "ended " << s.secondsToEnd << " s after the signal";
   }
 }
 

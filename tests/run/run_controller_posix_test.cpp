@@ -2,6 +2,7 @@
 #include "run/run_controller.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <optional>
 #include <string>
@@ -122,6 +123,11 @@ TEST(RunControllerMemoryTest, RunningOutOfMemoryEndsTheRunCleanlyAtEachStep) {
     std::string why;
     const std::optional<std::string> result = test::RunInChild(
         [&] {
+          // The run opens its target on a thread of its own, whose first
+          // allocation would reserve a malloc arena of its own; the cap below
+          // would then leave that reserve's tens of MiB to the run. With one
+          // arena the cap is what the run gets.
+          if (::mallopt(M_ARENA_MAX, 1) != 1) return std::string("arena limit refused");
           FakeWindow window;
           window.texts[TextBox::txtTarget] = c.target;
           window.texts[TextBox::txtSavePath] = tree.Path("out/list");
