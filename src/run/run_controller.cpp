@@ -223,11 +223,18 @@ std::optional<RunController::Ending> RunController::CheckTargetsOpen(const std::
   // As the walk's waits: a turn about every 10 ms, where a cancel is taken.
   constexpr auto kTurnInterval = std::chrono::milliseconds(10);
   std::unique_lock lock(check->mutex);
-  while (!check->answered.wait_for(lock, kTurnInterval, [&] { return check->done; })) {
-    lock.unlock();
-    ProcessEventsWhileWaiting();
-    lock.lock();
-    if (state_ != RunState::Checking) break;
+  try {
+    while (!check->answered.wait_for(lock, kTurnInterval, [&] { return check->done; })) {
+      lock.unlock();
+      ProcessEventsWhileWaiting();
+      lock.lock();
+      if (state_ != RunState::Checking) break;
+    }
+  } catch (...) {
+    // A thread still joinable when it goes out of scope ends the program;
+    // the turn's failure is the run's, and the check is left to its answer.
+    if (thread.joinable()) thread.detach();
+    throw;
   }
   const bool done = check->done;
   lock.unlock();
