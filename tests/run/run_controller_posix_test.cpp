@@ -12,6 +12,7 @@
 #include "support/child_process.h"
 #include "support/fake_window.h"
 #include "support/memory_limit.h"
+#include "support/share_stand_in.h"
 #include "support/temp_tree.h"
 #include "support/unprivileged.h"
 
@@ -42,6 +43,35 @@ TEST_F(RunFixture, UnreadableTargetIsReportedAsUnopenable) {
       &why);
   ASSERT_TRUE(journal.has_value()) << why;
   EXPECT_EQ(*journal, "unopenable|message " + std::string(kMsgTargetUnopenable));
+}
+
+// A turn during the check of the target can fail as any turn can (memory):
+// the run ends with its message while the check, still waiting for the
+// share's answer, is let go, where a thread left joinable ends the program.
+TEST(RunControllerShareTest, ATurnThatFailsWhileTheTargetIsCheckedEndsTheRunWithItsMessage) {
+  if (const std::string missing = test::ShareStandInMissing(); !missing.empty()) GTEST_SKIP() << missing;
+  TempTree tree;
+  tree.File("source/a.txt", "a");
+  tree.Folder("share");
+  tree.Folder("out");
+  const test::MountedShare share(tree.Path("source"), tree.Path("share"), 200'000);
+  if (!share.Mounted()) GTEST_SKIP() << "FUSE cannot mount here: " << share.Why();
+  struct FailingWindow : FakeWindow {
+    void ProcessEventsWhileWaiting() override {
+      ++turns;
+      throw std::bad_alloc();
+    }
+    int turns = 0;
+  } window;
+  window.texts[TextBox::txtTarget] = tree.Path("share/");
+  window.texts[TextBox::txtSavePath] = tree.Path("out/list");
+  RunController run(window.inputs, window, test::kRootCollation);
+  EXPECT_EQ(run.Start(), RunOutcome::OutOfMemory);
+  EXPECT_EQ(window.turns, 1);
+  ASSERT_FALSE(window.journal.empty());
+  EXPECT_EQ(window.journal.back().rfind("message " + std::string(kMsgOutOfMemory), 0), 0u) << window.journal.back();
+  EXPECT_EQ(run.State(), RunState::Idle);
+  EXPECT_TRUE(FolderNames(tree.Path("out")).empty());
 }
 
 // A folder that takes no new file: a file there that can be written is
