@@ -59,7 +59,7 @@ void CliFront::ProcessEvents() {
   if (controller_ == nullptr) return;
   if (const platform::Interrupt interrupt = platform::TakeInterrupt(); interrupt != platform::Interrupt::None) {
     if (interrupt_ == platform::Interrupt::None) interrupt_ = interrupt;
-    controller_->ExitOrCancel();
+    stop_.request_stop();
   }
   // Asked at every entry and line: the call only when there is news.
   if (reportedUnreadable_ < controller_->Engine().UnreadableFolders().size()) ReportUnreadableFolders();

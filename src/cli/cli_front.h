@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -40,8 +41,10 @@ public:
   /// `completion`: whether the completion message is shown.
   CliFront(const CliOptions& options, Progress progress, bool completion, const Messages& messages);
 
-  /// The controller whose Cancel command the interrupt key gives.
+  /// The controller whose engine's unreadable folders are named as they are met.
   void Attach(run::RunController& controller) { controller_ = &controller; }
+  /// The run's stop, which the interrupt key, SIGTERM and SIGHUP request.
+  std::stop_token Stop() const { return stop_.get_token(); }
 
   // run::RunInputs
   std::string Target() override { return options_.targets.front(); }
@@ -100,6 +103,7 @@ private:
   run::PendingStatus status_;
   run::PumpGate redraw_;
   run::RunController* controller_ = nullptr;
+  std::stop_source stop_;
   std::size_t reportedUnreadable_ = 0;
   platform::Interrupt interrupt_ = platform::Interrupt::None;
 };

@@ -116,7 +116,7 @@ int Run(const Messages& m, CliOptions& options) {
   cli.Attach(controller);
   platform::CatchInterrupts();
 
-  const run::RunOutcome outcome = controller.Start();
+  const run::RunOutcome outcome = controller.Start(cli.Stop());
   if (outcome != run::RunOutcome::Completed) return ExitStatusOf(outcome, cli, stdoutList);
   try {
     cli.ReportUnreadableFolders();

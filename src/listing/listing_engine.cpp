@@ -48,7 +48,6 @@ void ListingEngine::Walk(std::string_view root, std::string_view pattern, const 
 void ListingEngine::Walk(std::span<const std::string> roots, std::string_view pattern, const ListingOptions& options) {
   sortBox_.Clear();
   options_ = options;
-  cancelled_ = false;
   recordedFolders_.clear();
   rootEnds_.clear();
   unreadable_.clear();
@@ -68,7 +67,7 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::string_view pa
   filter_.emplace(patterns, options_.excludes);
   enters_ = options_.folderLinks == FolderLinks::ListOnly ? EntersRealSubFolder : EntersSubFolder;
   const bool descends = options_.recurse == Recurse::Yes && options_.maxDepth.value_or(1) > 0;
-  for (std::size_t index = 0; index < roots.size() && !cancelled_; ++index) {
+  for (std::size_t index = 0; index < roots.size() && !Cancelled(); ++index) {
     if (index > 0 && options_.sortList) {
       // Each root's part is sorted on its own, before the next one fills the
       // box, so that the parts keep the order of the roots.
@@ -97,13 +96,22 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::string_view pa
     readAhead.WhileWaiting([this] { host_.ProcessEventsWhileWaiting(); });
     readAhead_ = &readAhead;
     const ClearOnExit clear(readAhead_);
+    // The reads ahead stop the moment the run's stop is requested, on the
+    // thread that requests it, which is the walk's own, in one of its turns.
+    const std::stop_callback stopReads(options_.stop, [&readAhead] { readAhead.Stop(); });
     SearchFolder(roots[index], 0, std::nullopt);
     rootEnds_.push_back(recordedFolders_.size());
   }
 }
 
 void ListingEngine::AssembleList(ListKind kind) {
-  if (kind == ListKind::Folders) {
+  if (Cancelled() && options_.sortList) {
+    // A stopped run writes no list: sorting it would only keep the user
+    // waiting for the stop.
+    entries_.clear();
+    recordedFolders_.clear();
+    sortBox_.Clear();
+  } else if (kind == ListKind::Folders) {
     AssembleFolderList();
   } else if (options_.sortList) {
     step_ = EngineStep::Sorting;
@@ -166,11 +174,6 @@ void ListingEngine::ReadBackSortBox() {
   box.Clear();
 }
 
-void ListingEngine::Cancel() {
-  cancelled_ = true;
-  if (readAhead_ != nullptr) readAhead_->Stop();
-}
-
 bool ListingEngine::OnDescentChain(const platform::FolderId& id) const {
   return std::find(descent_.begin(), descent_.end(), id) != descent_.end();
 }
@@ -188,7 +191,7 @@ void ListingEngine::SearchFolder(const std::string& path, std::size_t depth,
   currentFolder_.assign(path);
   host_.Searching(currentFolder_, patternText_);
   host_.ProcessEvents();
-  if (cancelled_) return;
+  if (Cancelled()) return;
 
   SubFolders subFolders;
   std::uint32_t ownAttributes = 0;
@@ -197,7 +200,7 @@ void ListingEngine::SearchFolder(const std::string& path, std::size_t depth,
     listing::WalkedFolder reader(*readAhead_, path, parentAttributes);
     // A cancel given while the walk waited for the folder's opening: the
     // folder is neither read nor named.
-    if (cancelled_) return;
+    if (Cancelled()) return;
     if (!reader.IsOpen()) {
       unreadable_.push_back(UnreadableFolder{path, reader.Error()});
       return;
@@ -205,7 +208,7 @@ void ListingEngine::SearchFolder(const std::string& path, std::size_t depth,
     descent_.push_back(reader.Id());
     ownAttributes = reader.OwnAttributes();
     ListFolderEntries(reader, path, depth, subFolders);
-    if (cancelled_) {
+    if (Cancelled()) {
       // The walk unwinds, but a folder with sub-folders still gives the one
       // turn to events that comes before its first descent; only whether there
       // is one is needed, so the rest of the read stops at the first.
@@ -223,7 +226,7 @@ void ListingEngine::SearchFolder(const std::string& path, std::size_t depth,
     std::string child;
     for (std::size_t index = 0; index < subFolders.names.size(); ++index) {
       host_.ProcessEvents();
-      if (cancelled_) break;
+      if (Cancelled()) break;
       child.assign(path);
       subFolders.names[index].AppendTo(child);
       child.append(platform::kFolderSeparatorText);
@@ -267,7 +270,7 @@ void ListingEngine::ListFolderEntries(listing::WalkedFolder& reader, const std::
     if (!listsEverything && !filter.Lists(name)) continue;
 
     host_.ProcessEvents();
-    if (cancelled_) return;
+    if (Cancelled()) return;
 
     if (reader.MayBeFolder() && reader.Attributes() == kPlainFolder) {
       // Recorded once per folder, at the moment its entries are collected, so

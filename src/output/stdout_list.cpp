@@ -14,7 +14,8 @@ constexpr auto kLongestHold = std::chrono::milliseconds(100);
 
 } // namespace
 
-void StdoutList::Begin(const LineTexts& texts) {
+void StdoutList::Begin(const LineTexts& texts, std::stop_token stop) {
+  stop_ = std::move(stop);
   lines_ = std::make_unique<PlainLines>(texts, end_);
   held_.clear();
   held_.reserve(kBlockBytes);
@@ -22,7 +23,9 @@ void StdoutList::Begin(const LineTexts& texts) {
 
 bool StdoutList::Take(const listing::StringList& entries, std::size_t from, std::size_t to) {
   if (Failed()) return false;
-  if (from >= to) return true;
+  // A stopped run's list is not the list: its reader gets no more of it.
+  if (stop_.stop_requested()) held_.clear();
+  if (from >= to || stop_.stop_requested()) return true;
   if (held_.empty()) firstHeld_ = platform::CoarseClock::now();
   for (std::size_t index = from; index < to; ++index) {
     lines_->Append(entries[index], held_);
@@ -32,7 +35,10 @@ bool StdoutList::Take(const listing::StringList& entries, std::size_t from, std:
   return true;
 }
 
-bool StdoutList::Finish() { return !Failed() && WriteHeld(); }
+bool StdoutList::Finish() {
+  if (stop_.stop_requested()) held_.clear();
+  return !Failed() && WriteHeld();
+}
 
 bool StdoutList::WriteHeld() {
   if (held_.empty()) return true;

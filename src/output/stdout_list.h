@@ -19,7 +19,7 @@ class StdoutList : public ListStream {
 public:
   explicit StdoutList(LineEnd end) : end_(end) {}
 
-  void Begin(const LineTexts& texts) override;
+  void Begin(const LineTexts& texts, std::stop_token stop) override;
   [[nodiscard]] bool Take(const listing::StringList& entries, std::size_t from, std::size_t to) override;
   [[nodiscard]] bool Finish() override;
   const std::string& Error() const override { return error_; }
@@ -36,6 +36,7 @@ private:
   bool WriteHeld();
 
   LineEnd end_;
+  std::stop_token stop_;
   std::unique_ptr<PlainLines> lines_;
   std::string held_;
   platform::CoarseClock::time_point firstHeld_{};

@@ -20,7 +20,7 @@ namespace trevik::run {
 namespace {
 
 using Writer = output::WriteEnd (*)(const listing::StringList&, const output::LineTexts&, platform::OutputFile&,
-                                    output::WriteProgress&);
+                                    output::WriteProgress&, std::stop_token);
 
 struct Output {
   ListFile file;
@@ -89,8 +89,14 @@ private:
 RunController::RunController(RunInputs& inputs, RunView& view, const platform::CollationLocale& collation)
     : inputs_(inputs), view_(view), engine_(*this, collation) {}
 
-RunOutcome RunController::Start() {
+RunOutcome RunController::Start(std::stop_token stop) {
   if (state_ != RunState::Idle) return RunOutcome::Ignored;
+
+  frontStop_ = std::move(stop);
+  stopNoticed_ = false;
+  runStop_ = std::stop_source();
+  // Requested on the front end's thread, in a turn: only a stop is passed on.
+  const std::stop_callback passOn(frontStop_, [own = runStop_]() mutable { own.request_stop(); });
 
   step_ = RunStep::None;
   writing_.clear();
@@ -115,7 +121,7 @@ RunOutcome RunController::Start() {
     // Cancelled while the targets were being opened: nothing has changed,
     // and the run ends as a cancelled walk does.
     BackToIdle();
-    return FinishRun(RunOutcome::Cancelled);
+    return RunOutcome::Cancelled;
   }
   state_ = RunState::Idle;
   if (refusal) {
@@ -137,7 +143,7 @@ RunOutcome RunController::Start() {
     }
   }
   if (ending.message) view_.ShowMessage(*ending.message);
-  return FinishRun(ending.outcome);
+  return ending.outcome;
 }
 
 RunController::Ending RunController::OutOfMemory() {
@@ -263,6 +269,7 @@ void RunController::Walk(const std::string& target) {
   options.morePatterns = extras_.morePatterns;
   options.excludes = extras_.excludes;
   options.maxDepth = extras_.maxDepth;
+  options.stop = runStop_.get_token();
   addText_ = inputs_.Prefix();
   replacedNames_ = ReplacedNames();
   streamFailed_ = false;
@@ -272,7 +279,8 @@ void RunController::Walk(const std::string& target) {
     std::optional<std::string> replacement;
     if (inputs_.ReplacesSeparator()) replacement = inputs_.Replacement();
     extras_.stream->Begin(
-        output::LineTexts{addText_, replacement ? std::optional<std::string_view>(*replacement) : std::nullopt});
+        output::LineTexts{addText_, replacement ? std::optional<std::string_view>(*replacement) : std::nullopt},
+        runStop_.get_token());
     // Only then does the list grow in its final order during the walk.
     liveStream_ = !options.sortList && !inputs_.FoldersOnly();
   }
@@ -298,7 +306,7 @@ void RunController::FeedStream() {
   // the run fails.
   streamFailed_ = true;
   liveStream_ = false;
-  engine_.Cancel();
+  runStop_.request_stop();
 }
 
 void RunController::CountReplacedNames() {
@@ -323,7 +331,7 @@ RunController::Ending RunController::WriteOutputs() {
 
   if (extras_.stream != nullptr) {
     // A run that was cancelled gives out nothing more.
-    if (engine_.Cancelled() && !streamFailed_) return Ending{RunOutcome::Cancelled, std::nullopt};
+    if (Cancelled() && !streamFailed_) return Ending{RunOutcome::Cancelled, std::nullopt};
     const listing::StringList& entries = engine_.Entries();
     const bool given = !streamFailed_ && extras_.stream->Take(entries, streamed_, entries.size()) &&
                        extras_.stream->Finish();
@@ -342,7 +350,7 @@ RunController::Ending RunController::WriteOutputs() {
       // A cancelled run ends quietly all the same; a live one must not write
       // a file under a name the start would have refused (".txt" in the
       // current folder for an emptied field).
-      if (engine_.Cancelled()) return Ending{RunOutcome::Cancelled, std::nullopt};
+      if (Cancelled()) return Ending{RunOutcome::Cancelled, std::nullopt};
       return Ending{RunOutcome::BadField, refusal};
     }
     const std::string name = savePath + std::string(output.extension);
@@ -351,12 +359,16 @@ RunController::Ending RunController::WriteOutputs() {
     platform::OutputFile file;
     if (!file.Open(name)) return Ending{RunOutcome::OutputFailed, CannotSave(name, file.Error())};
     view_.SetStatus(name, output.statusText);
-    const output::WriteEnd end = output.writer(engine_.Entries(), texts, file, *this);
+    const output::WriteEnd end = output.writer(engine_.Entries(), texts, file, *this, runStop_.get_token());
+    if (end == output::WriteEnd::Stopped && Cancelled()) CancelListing();
     // Writing out what the writer left buffered can take long (a large list,
     // a slow disk): a cancel that comes meanwhile still keeps the older list.
-    const bool finished = end != output::WriteEnd::Stopped && !engine_.Cancelled() && file.Finish();
-    if (finished) view_.ProcessEvents();
-    if (engine_.Cancelled()) {
+    const bool finished = end != output::WriteEnd::Stopped && !Cancelled() && file.Finish();
+    if (finished) {
+      view_.ProcessEvents();
+      NoticeStop();
+    }
+    if (Cancelled()) {
       // The temporary file goes; an older list of that name stays as it was.
       file.Abandon();
       return Ending{RunOutcome::Cancelled, std::nullopt};
@@ -379,43 +391,16 @@ void RunController::BackToIdle() {
   state_ = RunState::Idle;
 }
 
-RunOutcome RunController::FinishRun(RunOutcome outcome) {
-  if (endRequested_) {
-    endRequested_ = false;
-    view_.EndProgram();
+void RunController::NoticeStop() {
+  if (stopNoticed_ || !frontStop_.stop_requested()) return;
+  stopNoticed_ = true;
+  // While the targets are opened comEnd still reads "終了", and the status
+  // line says nothing yet; afterwards the run shows at once that it stops.
+  if (state_ == RunState::Running) {
+    view_.SetEndCaption(kCaptionExit);
+    view_.SetStatus("", "");
   }
-  return outcome;
-}
-
-void RunController::ExitOrCancel() {
-  // While the targets are opened comEnd still reads "終了", yet the press is
-  // the run's Cancel: before, it waited for the walk's first turn, where it
-  // cancelled; it is only taken sooner now.
-  if (state_ == RunState::Checking) {
-    state_ = RunState::Cancelling;
-    return;
-  }
-  // A cancelling run already reads "終了": a click then is the Exit command.
-  if (state_ != RunState::Running) {
-    RequestEnd();
-    return;
-  }
-  engine_.Cancel();
-  view_.SetEndCaption(kCaptionExit);
-  view_.SetStatus("", "");
   state_ = RunState::Cancelling;
-}
-
-void RunController::RequestEnd() {
-  if (state_ == RunState::Idle) {
-    view_.EndProgram();
-    return;
-  }
-  // Ending in the middle of a run: let it unwind first so that its temporary
-  // file is removed, then end.
-  endRequested_ = true;
-  engine_.Cancel();
-  if (state_ == RunState::Checking) state_ = RunState::Cancelling;
 }
 
 void RunController::Searching(std::string_view folder, std::string_view pattern) {
@@ -430,24 +415,24 @@ void RunController::Sorting() { view_.SetStatus("", kSortingStatus); }
 
 void RunController::ProcessEvents() {
   view_.ProcessEvents();
+  NoticeStop();
   if (liveStream_) FeedStream();
 }
 
 void RunController::ProcessEventsWhileWaiting() {
   view_.ProcessEventsWhileWaiting();
+  NoticeStop();
   if (liveStream_) FeedStream();
 }
 
-bool RunController::StopAfterLine() {
+void RunController::AfterLine() {
   view_.ProcessEvents();
-  if (!engine_.Cancelled()) return false;
-  CancelListing();
-  return true;
+  NoticeStop();
 }
 
 void RunController::CancelListing() {
   view_.SetStatus("", "");
-  engine_.Cancel();
+  runStop_.request_stop();
   view_.SetPointer(Pointer::Default);
 }
 

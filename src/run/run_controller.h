@@ -3,9 +3,10 @@
 
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "listing/listing_engine.h"
 #include "output/list_stream.h"
@@ -71,7 +72,11 @@ inline constexpr std::size_t kNamedReplaced = 10;
 /// last field check, that each target can be opened, runs on a short-lived
 /// thread of its own while the view is given ProcessEventsWhileWaiting()
 /// turns, so that a cancel need not wait for a share's answers; a target
-/// that cannot be opened is still reported before anything has changed. Every
+/// that cannot be opened is still reported before anything has changed. A
+/// run stops through the token its front end hands Start(): the front end
+/// requests the stop (run/run_stop.h) in one of the run's turns for events,
+/// and the run, the engine, the read-ahead, the writers and the stream each
+/// notice it at their next test; nothing calls back into the run. Every
 /// way out of a run that started passes through one return to Idle (status
 /// cleared, caption "終了", default pointer), before the run's message, if
 /// any, is shown. Memory that runs out anywhere in a run (std::bad_alloc)
@@ -91,16 +96,14 @@ public:
   /// hidden files such as "..txt"). A base path that no longer passes its
   /// check when an output is about to be written ends the run with the
   /// check's message.
-  [[nodiscard]] RunOutcome Start();
-
-  /// The Exit/Cancel command: cancels the running run; otherwise (idle, or
-  /// a run already cancelling, when comEnd reads "終了") ends the program.
-  void ExitOrCancel();
-
-  /// Ends the program as soon as possible: at once when idle, else the run is
-  /// cancelled first and the program ends once the run has unwound and
-  /// removed its temporary file (used when the window is closed).
-  void RequestEnd();
+  ///
+  /// `stop`: the run's stop. Once it is requested (in a turn for events) the
+  /// run notices it after that turn: while it writes or walks, comEnd reads
+  /// "終了" again and the status line is cleared, as the Cancel command
+  /// does; the walk, the reads ahead, a writer and the stream stop; a sorted
+  /// list is not sorted; the output being written is dropped, so an older
+  /// file of its name stays; the run ends Cancelled, without a message.
+  [[nodiscard]] RunOutcome Start(std::stop_token stop = {});
 
   /// What later runs do with links to folders (see listing::ListingOptions);
   /// FolderLinks::Follow unless set. The window never changes it.
@@ -110,9 +113,12 @@ public:
   /// 0, the default, takes one per core.
   void SetReadThreads(unsigned threads) { readThreads_ = threads; }
 
-  /// The cancel clean-up that a writer runs when it notices a cancel: clears
-  /// the status line, marks the run cancelled, restores the default pointer.
+  /// The cancel clean-up that runs when a writer stops on the run's stop:
+  /// clears the status line, stops the run, restores the default pointer.
   void CancelListing();
+  /// Whether the current (or last) run was stopped: by its front end, by
+  /// CancelListing(), or by a stream that failed.
+  bool Cancelled() const { return runStop_.stop_requested(); }
 
   /// What later runs do beyond the window's fields.
   void SetExtras(RunExtras extras) { extras_ = std::move(extras); }
@@ -135,9 +141,11 @@ private:
   void Sorting() override;
   void ProcessEvents() override;
   void ProcessEventsWhileWaiting() override;
-  // output::WriteProgress: a turn for events after each line; a cancel seen
-  // there runs the cancel clean-up and stops the writer.
-  bool StopAfterLine() override;
+  // output::WriteProgress: a turn for events after each line.
+  void AfterLine() override;
+  /// After every turn of the view: the front end's stop, once it is
+  /// requested, shows as the Cancel command showed it.
+  void NoticeStop();
 
   /// What ended a run early, or how it completed.
   struct Ending {
@@ -164,15 +172,17 @@ private:
   void FeedStream();
   /// Finds the entries that the code page cannot hold whole.
   void CountReplacedNames();
-  /// Ends the program when that was asked for during the run.
-  RunOutcome FinishRun(RunOutcome outcome);
 
   RunInputs& inputs_;
   RunView& view_;
   listing::ListingEngine engine_;
   std::string addText_;
   RunState state_ = RunState::Idle;
-  bool endRequested_ = false;
+  std::stop_token frontStop_;     // the front end's stop of the running run
+  bool stopNoticed_ = false;
+  // The run's own stop, which the front end's requests too: the engine, the
+  // writers and the stream test it, and a stream that fails requests it.
+  std::stop_source runStop_;
   listing::FolderLinks folderLinks_ = listing::FolderLinks::Follow;
   unsigned readThreads_ = 0;
   RunExtras extras_;

@@ -121,9 +121,10 @@ TEST(WalkFaults, TheWindowCanCancelAWalkThroughAMazeOfLinks) {
   window.texts[window::TextBox::txtSavePath] = tree.Path("out/list");
   window.values[window::CheckBox::chkSubFolda] = window::CheckState::Checked;
   run::RunController run(window.inputs, window, test::kRootCollation);
-  window.At(2000, [&] { run.ExitOrCancel(); });
+  std::stop_source stop;  // the Cancel click requests it
+  window.At(2000, [&] { stop.request_stop(); });
   const Snapshot before = TakeSnapshot(tree.Path("out"));
-  const run::RunOutcome outcome = run.Start();
+  const run::RunOutcome outcome = run.Start(stop.get_token());
   const Verdict kept = NothingLost(before, TakeSnapshot(tree.Path("out")), {});
   row.Said(std::string(outcome == run::RunOutcome::Cancelled ? "cancelled" : "not cancelled") + " after " +
            std::to_string(window.eventCalls) + " turns, " + std::to_string(window.messages.size()) + " messages");

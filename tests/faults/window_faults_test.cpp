@@ -66,17 +66,18 @@ TEST(WindowFaults, TheCancelCommandAtEachKindOfPointKeepsEveryListWholeOrAsItWas
     FakeWindow window;
     Fill(window, tree, base);
     run::RunController run(window.inputs, window, test::kRootCollation);
+    std::stop_source stop;  // the Cancel click requests it
     if (p.status.empty()) {
-      window.At(3, [&] { run.ExitOrCancel(); });
+      window.At(3, [&] { stop.request_stop(); });
     } else {
       window.onStatus = [&] {
-        if (window.status == p.status && run.State() == run::RunState::Running) run.ExitOrCancel();
+        if (window.status == p.status && run.State() == run::RunState::Running) stop.request_stop();
       };
     }
     Written written;
     for (int k = 0; k < p.finished; ++k) written[kOutputs[k]] = control[kOutputs[k]];
     const Snapshot before = TakeSnapshot(tree.Path("out"));
-    const run::RunOutcome outcome = run.Start();
+    const run::RunOutcome outcome = run.Start(stop.get_token());
     const Verdict kept = NothingLost(before, TakeSnapshot(tree.Path("out")), written);
     row.Said(std::string(outcome == run::RunOutcome::Cancelled ? "cancelled" : "not cancelled") + ", " +
              (window.messages.empty() ? std::string("no message") : window.messages.back()) + ", " +

@@ -38,13 +38,23 @@ protected:
   Strings Run(std::string_view pattern = "*.*", Recurse recurse = Recurse::Yes) {
     options.recurse = recurse;
     test::MakeList(engine, host, tree.Root(), pattern, options);
+    // Every run has a stop of its own.
+    stop = std::stop_source();
+    options.stop = stop.get_token();
     return List();
   }
+  // The run's stop requested in the host's n-th turn, as a front end's
+  // Cancel command requests it.
   void CancelAt(long n) {
-    host.At(n, [this] { engine.Cancel(); });
+    host.At(n, [this] { stop.request_stop(); });
   }
 
-  ListingOptions options;
+  std::stop_source stop;
+  ListingOptions options = [this] {
+    ListingOptions withStop;
+    withStop.stop = stop.get_token();
+    return withStop;
+  }();
   test::TempTree tree;
   test::RecordingHost host;
   ListingEngine engine{host, test::kRootSort};

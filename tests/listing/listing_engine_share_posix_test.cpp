@@ -18,16 +18,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A host that cancels the walk in its `cancelAt`-th turn while waiting.
+// A host that requests the walk's stop in its `cancelAt`-th turn while waiting.
 class WaitingHost : public test::RecordingHost {
 public:
   void ProcessEventsWhileWaiting() override {
-    if (++waitTurns == cancelAt && engine != nullptr) {
+    if (++waitTurns == cancelAt) {
       cancelled = Clock::now();
-      engine->Cancel();
+      stop.request_stop();
     }
   }
-  ListingEngine* engine = nullptr;
+  std::stop_source stop;
   long cancelAt = 0;
   long waitTurns = 0;
   std::optional<Clock::time_point> cancelled;
@@ -49,10 +49,10 @@ TEST(ShareWalkTest, ACancelWhileTheWalkWaitsForASlowShareEndsTheWalkAtOnce) {
     SCOPED_TRACE("cancelled in wait turn " + std::to_string(cancelAt));
     WaitingHost host;
     ListingEngine engine(host, test::kRootSort);
-    host.engine = &engine;
     host.cancelAt = cancelAt;
     ListingOptions options;
     options.recurse = Recurse::Yes;
+    options.stop = host.stop.get_token();
     engine.Walk(place.Path("share") + "/", "*.*", options);
     const Clock::time_point returned = Clock::now();
     ASSERT_TRUE(host.cancelled) << "the walk gave " << host.waitTurns << " turns while waiting";
