@@ -13,7 +13,7 @@
 #include "platform/terminal.h"
 #include "run/event_pacing.h"
 #include "run/run_controller.h"
-#include "run/run_inputs.h"
+#include "run/run_request.h"
 #include "run/run_view.h"
 
 namespace trevik::cli {
@@ -36,7 +36,7 @@ enum class Progress { Hidden, Shown };
 /// than a listing loop of its own: the field checks, the order of the
 /// outputs, the cancel points and the files written are then one code path,
 /// and the front ends cannot drift apart.
-class CliFront final : public run::RunInputs, public run::RunView {
+class CliFront final : public run::RunView {
 public:
   /// `completion`: whether the completion message is shown.
   CliFront(const CliOptions& options, Progress progress, bool completion, const Messages& messages);
@@ -46,19 +46,9 @@ public:
   /// The run's stop, which the interrupt key, SIGTERM and SIGHUP request.
   std::stop_token Stop() const { return stop_.get_token(); }
 
-  // run::RunInputs
-  std::string Target() override { return options_.targets.front(); }
-  std::string BasePath() override { return options_.base; }
-  std::string Pattern() override { return options_.patterns.front(); }
-  std::string Prefix() override { return options_.prefix; }
-  std::string Replacement() override { return options_.replacement.value_or(""); }
-  bool Subfolders() override { return options_.subfolders; }
-  bool RelativeNames() override { return options_.relative; }
-  bool SortList() override { return options_.sort; }
-  bool FoldersOnly() override { return options_.foldersOnly; }
-  bool ReplacesSeparator() override { return options_.replacement.has_value(); }
-  bool Writes(run::ListFile file) override;
-  void ChooseToWrite(run::ListFile file) override;
+  /// The run that the arguments ask for, its list on standard output
+  /// through `stdoutList` when they ask for that.
+  run::RunRequest Request(output::StdoutList& stdoutList) const;
 
   // run::RunView. The program ends when the run returns: EndProgram() has
   // nothing to do then.
@@ -80,8 +70,8 @@ public:
   /// and so reads as several lines of a plain list, the first
   /// kLineBreaksNamed of them and then "... and N more" for the rest, then how
   /// many there were; says nothing when there were none or no plain list was
-  /// written.
-  void ReportLineBreaks(const listing::StringList& entries);
+  /// written (`files`: the lists the run wrote).
+  void ReportLineBreaks(const listing::StringList& entries, const run::ListFiles& files);
   /// Names on stderr, quoted, the first of the names that the lists hold
   /// with "?", then how many there were in all; nothing when there were none.
   void ReportReplacedNames(const run::ReplacedNames& names);

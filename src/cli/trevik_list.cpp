@@ -99,28 +99,17 @@ int Run(const Messages& m, CliOptions& options) {
   const bool speaks = !options.quiet && terminal && (!options.toStdout || options.progress);
   const Progress progress = speaks ? Progress::Shown : Progress::Hidden;
   CliFront cli(options, progress, speaks, m);
-  run::RunController controller(cli, cli);
-  controller.SetFolderLinks(options.noFollow ? listing::FolderLinks::ListOnly : listing::FolderLinks::Follow);
-  controller.SetReadThreads(options.jobs);
+  run::RunController controller(cli);
   output::StdoutList stdoutList(LineEndOf(options.stdoutEnd));
-  run::RunExtras extras;
-  extras.moreTargets.assign(options.targets.begin() + 1, options.targets.end());
-  extras.morePatterns.assign(options.patterns.begin() + 1, options.patterns.end());
-  extras.excludes = options.excludes;
-  extras.maxDepth = options.maxDepth;
-  if (options.toStdout) {
-    extras.stream = &stdoutList;
-    cli.SetStdoutList(&stdoutList);
-  }
-  controller.SetExtras(std::move(extras));
+  if (options.toStdout) cli.SetStdoutList(&stdoutList);
   cli.Attach(controller);
   platform::CatchInterrupts();
 
-  const run::RunOutcome outcome = controller.Start(cli.Stop());
+  const run::RunOutcome outcome = controller.Start(cli.Request(stdoutList), nullptr, cli.Stop());
   if (outcome != run::RunOutcome::Completed) return ExitStatusOf(outcome, cli, stdoutList);
   try {
     cli.ReportUnreadableFolders();
-    cli.ReportLineBreaks(controller.Engine().Entries());
+    cli.ReportLineBreaks(controller.Engine().Entries(), controller.Request().files);
     cli.ReportReplacedNames(controller.NamesWithReplacement());
   } catch (const std::bad_alloc&) {
     // The lists are written; only what would have been said about them is not.

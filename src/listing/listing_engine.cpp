@@ -42,10 +42,12 @@ private:
 
 void ListingEngine::Walk(std::string_view root, std::string_view pattern, const ListingOptions& options) {
   const std::string roots[] = {std::string(root)};
-  Walk(roots, pattern, options);
+  const std::string patterns[] = {std::string(pattern)};
+  Walk(roots, patterns, options);
 }
 
-void ListingEngine::Walk(std::span<const std::string> roots, std::string_view pattern, const ListingOptions& options) {
+void ListingEngine::Walk(std::span<const std::string> roots, std::span<const std::string> patterns,
+                         const ListingOptions& options) {
   sortBox_.Clear();
   options_ = options;
   recordedFolders_.clear();
@@ -55,16 +57,14 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::string_view pa
   entries_.clear();
   currentFolder_.clear();
   // The status line names every pattern, as the run looks for them all.
-  patternText_.assign(pattern);
-  for (const std::string& more : options_.morePatterns) {
-    patternText_.push_back(' ');
-    patternText_.append(more);
+  patternText_.clear();
+  for (const std::string& pattern : patterns) {
+    if (&pattern != &patterns.front()) patternText_.push_back(' ');
+    patternText_.append(pattern);
   }
   step_ = EngineStep::Walking;
 
-  std::vector<std::string> patterns{std::string(pattern)};
-  patterns.insert(patterns.end(), options_.morePatterns.begin(), options_.morePatterns.end());
-  filter_.emplace(patterns, options_.excludes);
+  filter_.emplace(std::vector<std::string>(patterns.begin(), patterns.end()), options_.excludes);
   enters_ = options_.folderLinks == FolderLinks::ListOnly ? EntersRealSubFolder : EntersSubFolder;
   const bool descends = options_.recurse == Recurse::Yes && options_.maxDepth.value_or(1) > 0;
   for (std::size_t index = 0; index < roots.size() && !Cancelled(); ++index) {

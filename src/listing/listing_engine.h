@@ -77,10 +77,6 @@ struct ListingOptions {
   /// all, but for a cancel that the walk learns of while it waits for a read
   /// (ProcessEventsWhileWaiting()).
   unsigned readThreads = 0;
-  /// Patterns beside the one Walk() is given: an entry is listed when
-  /// any of them matches its name. The window has one pattern field and
-  /// leaves this empty.
-  std::vector<std::string> morePatterns;
   /// An entry whose name matches one of these is not listed, and a folder
   /// whose name matches one is not entered.
   std::vector<std::string> excludes;
@@ -143,13 +139,15 @@ public:
   /// walk stood, and the list is to be dropped with Release().
   void Walk(std::string_view root, std::string_view pattern, const ListingOptions& options);
 
-  /// One walk over several targets: each root is walked in turn, in the
+  /// One walk over several targets, for the entries that any of `patterns`
+  /// matches (the status line names them all, as typed, separated by a
+  /// blank; never empty): each root is walked in turn, in the
   /// order given, into the one list, and its entries are relative to itself
   /// when the names are relative. A sorted list is sorted within each root's
   /// part, so the parts stay in the roots' order; so is a folder-only list.
   /// A cancel stops the walk where it is, and the roots after it are not
   /// walked. Otherwise as Walk() above; `roots` must not be empty.
-  void Walk(std::span<const std::string> roots, std::string_view pattern, const ListingOptions& options);
+  void Walk(std::span<const std::string> roots, std::span<const std::string> patterns, const ListingOptions& options);
 
   /// Makes the list of the walk that Walk() did, leaving it in Entries(): the
   /// recorded folders or the collected entries, sorted when the run's

@@ -86,12 +86,14 @@ private:
 
 } // namespace
 
-RunController::RunController(RunInputs& inputs, RunView& view, const platform::CollationLocale& collation)
-    : inputs_(inputs), view_(view), engine_(*this, collation) {}
+RunController::RunController(RunView& view, const platform::CollationLocale& collation)
+    : view_(view), engine_(*this, collation) {}
 
-RunOutcome RunController::Start(std::stop_token stop) {
+RunOutcome RunController::Start(RunRequest request, LateInputs* late, std::stop_token stop) {
   if (state_ != RunState::Idle) return RunOutcome::Ignored;
 
+  request_ = std::move(request);
+  late_ = late;
   frontStop_ = std::move(stop);
   stopNoticed_ = false;
   runStop_ = std::stop_source();
@@ -101,18 +103,16 @@ RunOutcome RunController::Start(std::stop_token stop) {
   step_ = RunStep::None;
   writing_.clear();
   writingStatus_ = {};
-  std::string target;
   std::optional<Ending> refusal;
   try {
     if (!reserve_) reserve_ = std::make_unique_for_overwrite<char[]>(kReserveBytes);
     // Only the open check below gives events a turn before the walk, and it
-    // checks the target read here: the one read "just before the search" is
-    // the one the walk lists.
-    target = inputs_.Target();
-    refusal = CheckFields(target, inputs_.BasePath());
+    // checks the targets of the request: the ones read "just before the
+    // search" are the ones the walk lists.
+    refusal = CheckFields();
     if (!refusal) {
       state_ = RunState::Checking;
-      refusal = CheckTargetsOpen(target);
+      refusal = CheckTargetsOpen();
     }
   } catch (const std::bad_alloc&) {
     refusal = OutOfMemory();
@@ -136,7 +136,7 @@ RunOutcome RunController::Start(std::stop_token stop) {
     // Caught inside the guard: the way back to Idle then runs after the
     // list has been freed, never while the exception unwinds.
     try {
-      Walk(target);
+      Walk();
       ending = WriteOutputs();
     } catch (const std::bad_alloc&) {
       ending = OutOfMemory();
@@ -171,18 +171,17 @@ RunController::Ending RunController::OutOfMemory() {
   return Ending{RunOutcome::OutOfMemory, std::move(message)};
 }
 
-std::optional<RunController::Ending> RunController::CheckFields(const std::string& target,
-                                                                const std::string& savePath) const {
-  if (std::optional<Message> refusal = TargetFormRefusal(target)) return Ending{RunOutcome::BadField, refusal};
-  for (const std::string& more : extras_.moreTargets)
-    if (std::optional<Message> refusal = TargetFormRefusal(more)) return Ending{RunOutcome::BadField, refusal};
-  if (std::optional<Message> refusal = SavePathFormRefusal(savePath)) return Ending{RunOutcome::BadField, refusal};
+std::optional<RunController::Ending> RunController::CheckFields() const {
+  if (request_.targets.empty()) return Ending{RunOutcome::BadField, TargetFormRefusal("")};
+  for (const std::string& target : request_.targets)
+    if (std::optional<Message> refusal = TargetFormRefusal(target)) return Ending{RunOutcome::BadField, refusal};
+  if (std::optional<Message> refusal = SavePathFormRefusal(request_.basePath))
+    return Ending{RunOutcome::BadField, refusal};
   return std::nullopt;
 }
 
-std::optional<RunController::Ending> RunController::CheckTargetsOpen(const std::string& target) {
-  std::vector<std::string> folders{target};
-  folders.insert(folders.end(), extras_.moreTargets.begin(), extras_.moreTargets.end());
+std::optional<RunController::Ending> RunController::CheckTargetsOpen() {
+  std::vector<std::string> folders = request_.targets;
   // Shared with the thread, which a cancel leaves behind: it may still wait
   // for a share's answer when the run, or the program, has ended.
   struct Check {
@@ -253,47 +252,50 @@ std::optional<RunController::Ending> RunController::CheckTargetsOpen(const std::
   return std::move(check->refusal);
 }
 
-void RunController::Walk(const std::string& target) {
+bool RunController::Writes(ListFile file) {
+  if (late_ != nullptr) request_.files.Set(file, late_->Writes(file));
+  return request_.files.Writes(file);
+}
+
+void RunController::Walk() {
   // A stream is an output of its own: files then only when asked for.
-  if (extras_.stream == nullptr && !inputs_.Writes(ListFile::Lst) && !inputs_.Writes(ListFile::Htm) &&
-      !inputs_.Writes(ListFile::Txt))
-    inputs_.ChooseToWrite(ListFile::Txt);
+  if (request_.stream == nullptr && !Writes(ListFile::Lst) && !Writes(ListFile::Htm) && !Writes(ListFile::Txt)) {
+    request_.files.Choose(ListFile::Txt);
+    if (late_ != nullptr) late_->ChooseToWrite(ListFile::Txt);
+  }
 
   view_.SetPointer(Pointer::Busy);
+  if (late_ != nullptr) late_->BeforeWalk(request_);
   listing::ListingOptions options;
-  options.recurse = inputs_.Subfolders() ? listing::Recurse::Yes : listing::Recurse::No;
-  options.relativeNames = inputs_.RelativeNames();
-  options.sortList = inputs_.SortList();
-  options.folderLinks = folderLinks_;
-  options.readThreads = readThreads_;
-  options.morePatterns = extras_.morePatterns;
-  options.excludes = extras_.excludes;
-  options.maxDepth = extras_.maxDepth;
+  options.recurse = request_.subfolders ? listing::Recurse::Yes : listing::Recurse::No;
+  options.relativeNames = request_.relativeNames;
+  options.sortList = request_.sortList;
+  options.folderLinks = request_.folderLinks;
+  options.readThreads = request_.readThreads;
+  options.excludes = request_.excludes;
+  options.maxDepth = request_.maxDepth;
   options.stop = runStop_.get_token();
-  addText_ = inputs_.Prefix();
+  addText_ = request_.prefix;
   replacedNames_ = ReplacedNames();
   streamFailed_ = false;
   streamed_ = 0;
   liveStream_ = false;
-  if (extras_.stream != nullptr) {
-    std::optional<std::string> replacement;
-    if (inputs_.ReplacesSeparator()) replacement = inputs_.Replacement();
-    extras_.stream->Begin(
+  if (request_.stream != nullptr) {
+    const std::optional<std::string>& replacement = request_.replacement;
+    request_.stream->Begin(
         output::LineTexts{addText_, replacement ? std::optional<std::string_view>(*replacement) : std::nullopt},
         runStop_.get_token());
     // Only then does the list grow in its final order during the walk.
-    liveStream_ = !options.sortList && !inputs_.FoldersOnly();
+    liveStream_ = !options.sortList && !request_.foldersOnly;
   }
   view_.SetEndCaption(kCaptionCancel);
 
-  const std::string pattern = inputs_.Pattern();
   step_ = RunStep::Listing;
-  std::vector<std::string> roots{target};
-  roots.insert(roots.end(), extras_.moreTargets.begin(), extras_.moreTargets.end());
-  engine_.Walk(roots, pattern, options);
+  engine_.Walk(request_.targets, request_.patterns, options);
   liveStream_ = false;
   // Asked only now: a change the user makes during the walk takes effect.
-  engine_.AssembleList(inputs_.FoldersOnly() ? listing::ListKind::Folders : listing::ListKind::Entries);
+  if (late_ != nullptr) request_.foldersOnly = late_->FoldersOnly();
+  engine_.AssembleList(request_.foldersOnly ? listing::ListKind::Folders : listing::ListKind::Entries);
 }
 
 void RunController::FeedStream() {
@@ -301,7 +303,7 @@ void RunController::FeedStream() {
   if (streamed_ >= entries.size()) return;
   const std::size_t from = streamed_;
   streamed_ = entries.size();
-  if (extras_.stream->Take(entries, from, streamed_)) return;
+  if (request_.stream->Take(entries, from, streamed_)) return;
   // Nothing more can reach the stream: the walk stops as for a cancel, and
   // the run fails.
   streamFailed_ = true;
@@ -322,30 +324,29 @@ RunController::Ending RunController::WriteOutputs() {
   // The replacement itself is made line by line as each output is written;
   // it processes no events, so the field read once here is the field read
   // for every entry.
-  std::optional<std::string> replacement;
-  if (inputs_.ReplacesSeparator()) {
-    view_.SetStatus("", kStatusConverting);
-    replacement = inputs_.Replacement();
-  }
+  if (late_ != nullptr) request_.replacement = late_->Replacement();
+  const std::optional<std::string>& replacement = request_.replacement;
+  if (replacement) view_.SetStatus("", kStatusConverting);
   const output::LineTexts texts{addText_, replacement ? std::optional<std::string_view>(*replacement) : std::nullopt};
 
-  if (extras_.stream != nullptr) {
+  if (request_.stream != nullptr) {
     // A run that was cancelled gives out nothing more.
     if (Cancelled() && !streamFailed_) return Ending{RunOutcome::Cancelled, std::nullopt};
     const listing::StringList& entries = engine_.Entries();
-    const bool given = !streamFailed_ && extras_.stream->Take(entries, streamed_, entries.size()) &&
-                       extras_.stream->Finish();
+    const bool given = !streamFailed_ && request_.stream->Take(entries, streamed_, entries.size()) &&
+                       request_.stream->Finish();
     streamed_ = entries.size();
     if (!given)
       return Ending{RunOutcome::OutputFailed, Message{.kind = MessageKind::CannotSave,
                                                       .text = kMsgCannotSave,
-                                                      .reason = extras_.stream->Error(),
+                                                      .reason = request_.stream->Error(),
                                                       .stream = true}};
   }
 
   for (const Output& output : kOutputs) {
-    if (!inputs_.Writes(output.file)) continue;
-    const std::string savePath = inputs_.BasePath();
+    if (!Writes(output.file)) continue;
+    if (late_ != nullptr) request_.basePath = late_->BasePath();
+    const std::string& savePath = request_.basePath;
     if (std::optional<Message> refusal = SavePathFormRefusal(savePath)) {
       // A cancelled run ends quietly all the same; a live one must not write
       // a file under a name the start would have refused (".txt" in the

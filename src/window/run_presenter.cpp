@@ -7,7 +7,7 @@ run::RunOutcome RunPresenter::StartClicked() {
   // A Start inside a running one: the field checks of the run would be the
   // second run's, with the first's list half made.
   if (stop_.Running()) return run::RunOutcome::Ignored;
-  const run::RunOutcome outcome = controller_.Start(stop_.Starting());
+  const run::RunOutcome outcome = controller_.Start(inputs_.Request(), &inputs_, stop_.Starting());
   if (stop_.Ended()) view_.EndProgram();
   return outcome;
 }

@@ -4,6 +4,7 @@
 #include "run/run_controller.h"
 #include "run/run_stop.h"
 #include "run/run_view.h"
+#include "window/form_inputs.h"
 
 namespace trevik::window {
 
@@ -15,8 +16,10 @@ namespace trevik::window {
 /// test.
 class RunPresenter {
 public:
-  /// `view`: where the program is ended.
-  RunPresenter(run::RunController& controller, run::RunView& view) : controller_(controller), view_(view) {}
+  /// `inputs`: the form's fields, which each Start makes its request of and
+  /// the run reads late; `view`: where the program is ended.
+  RunPresenter(run::RunController& controller, FormInputs& inputs, run::RunView& view)
+      : controller_(controller), inputs_(inputs), view_(view) {}
 
   /// The Click handler of comStart: the whole run, to its end; ignored while
   /// a run goes. Ends the program afterwards when that was asked for during
@@ -37,6 +40,7 @@ public:
 
 private:
   run::RunController& controller_;
+  FormInputs& inputs_;
   run::RunView& view_;
   run::RunStop stop_;
 };

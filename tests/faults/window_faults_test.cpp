@@ -42,8 +42,8 @@ TEST(WindowFaults, TheCancelCommandAtEachKindOfPointKeepsEveryListWholeOrAsItWas
   {
     FakeWindow window;
     Fill(window, tree, tree.Path("ctl/list"));
-    run::RunController run(window.inputs, window, test::kRootCollation);
-    ASSERT_EQ(run.Start(), run::RunOutcome::Completed);
+    run::RunController run(window, test::kRootCollation);
+    ASSERT_EQ(run.Start(window.inputs.Request(), &window.inputs), run::RunOutcome::Completed);
     for (const char* output : kOutputs) control[output] = test::ReadFileBytes(tree.Path(std::string("ctl/") + output));
   }
   const std::string base = tree.Path("out/list");
@@ -65,7 +65,7 @@ TEST(WindowFaults, TheCancelCommandAtEachKindOfPointKeepsEveryListWholeOrAsItWas
                   tree.Root());
     FakeWindow window;
     Fill(window, tree, base);
-    run::RunController run(window.inputs, window, test::kRootCollation);
+    run::RunController run(window, test::kRootCollation);
     std::stop_source stop;  // the Cancel click requests it
     if (p.status.empty()) {
       window.At(3, [&] { stop.request_stop(); });
@@ -77,7 +77,7 @@ TEST(WindowFaults, TheCancelCommandAtEachKindOfPointKeepsEveryListWholeOrAsItWas
     Written written;
     for (int k = 0; k < p.finished; ++k) written[kOutputs[k]] = control[kOutputs[k]];
     const Snapshot before = TakeSnapshot(tree.Path("out"));
-    const run::RunOutcome outcome = run.Start(stop.get_token());
+    const run::RunOutcome outcome = run.Start(window.inputs.Request(), &window.inputs, stop.get_token());
     const Verdict kept = NothingLost(before, TakeSnapshot(tree.Path("out")), written);
     row.Said(std::string(outcome == run::RunOutcome::Cancelled ? "cancelled" : "not cancelled") + ", " +
              (window.messages.empty() ? std::string("no message") : window.messages.back()) + ", " +

@@ -36,8 +36,14 @@ class EngineTest : public ::testing::Test {
 protected:
   Strings List() { return engine.Entries().ToVector(); }
   Strings Run(std::string_view pattern = "*.*", Recurse recurse = Recurse::Yes) {
+    return RunMatching({std::string(pattern)}, recurse);
+  }
+  // A walk of the tree for the entries that any of `patterns` matches.
+  Strings RunMatching(const Strings& patterns, Recurse recurse = Recurse::Yes) {
     options.recurse = recurse;
-    test::MakeList(engine, host, tree.Root(), pattern, options);
+    const Strings roots{tree.Root()};
+    engine.Walk(roots, patterns, options);
+    engine.AssembleList(host.Kind());
     // Every run has a stop of its own.
     stop = std::stop_source();
     options.stop = stop.get_token();

@@ -48,8 +48,8 @@ TEST_F(RunFixture, FieldChecksRejectAndChangeNothing) {
     fresh.values[CheckBox::chkCreateFile2] = CheckState::Unchecked;  // would be set by a run that passes
     fresh.texts[TextBox::txtTarget] = c.target;
     fresh.texts[TextBox::txtSavePath] = c.base;
-    RunController run(fresh.inputs, fresh, test::kRootCollation);
-    EXPECT_EQ(run.Start(), RunOutcome::BadField);
+    RunController run(fresh, test::kRootCollation);
+    EXPECT_EQ(run.Start(fresh.inputs.Request(), &fresh.inputs), RunOutcome::BadField);
     EXPECT_EQ(fresh.journal, std::vector<std::string>{"message " + std::string(c.message)});
     EXPECT_EQ(fresh.values[CheckBox::chkCreateFile2], CheckState::Unchecked);
   }
@@ -78,8 +78,8 @@ TEST_F(RunFixture, BasePathsThatNameNoFileAreRefusedWithWhatIsWrong) {
     FakeWindow fresh;
     fresh.texts = window.texts;
     fresh.texts[TextBox::txtSavePath] = c.base;
-    RunController run(fresh.inputs, fresh, test::kRootCollation);
-    const RunOutcome outcome = run.Start();
+    RunController run(fresh, test::kRootCollation);
+    const RunOutcome outcome = run.Start(fresh.inputs.Request(), &fresh.inputs);
     ASSERT_EQ(fresh.messageLog.size(), 1u);
     if (c.problem == FieldProblem::None) {
       EXPECT_EQ(outcome, RunOutcome::Completed);
@@ -103,8 +103,8 @@ TEST_F(RunFixture, TargetThatCannotBeOpenedIsReportedBeforeAnythingChanges) {
     FakeWindow fresh;
     fresh.texts[TextBox::txtTarget] = target;
     fresh.texts[TextBox::txtSavePath] = tree.Path("out/list");
-    RunController run(fresh.inputs, fresh, test::kRootCollation);
-    EXPECT_EQ(run.Start(), RunOutcome::TargetUnopenable);
+    RunController run(fresh, test::kRootCollation);
+    EXPECT_EQ(run.Start(fresh.inputs.Request(), &fresh.inputs), RunOutcome::TargetUnopenable);
     EXPECT_EQ(fresh.journal, std::vector<std::string>{"message " + std::string(kMsgTargetUnopenable)});
   }
   EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{});
@@ -214,8 +214,8 @@ TEST_F(RunFixture, SeparatorReplacementTable) {
     fresh.texts = window.texts;
     fresh.texts[TextBox::txtChangeMark] = c.replacement;
     fresh.values[CheckBox::chkChangeMark] = CheckState::Checked;
-    RunController run(fresh.inputs, fresh, test::kRootCollation);
-    ASSERT_EQ(run.Start(), RunOutcome::Completed);
+    RunController run(fresh, test::kRootCollation);
+    ASSERT_EQ(run.Start(fresh.inputs.Request(), &fresh.inputs), RunOutcome::Completed);
     auto lines = Lines(ReadFileBytes(Out(".txt")));
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ(lines, (std::vector<std::string>{test::AsWritten(c.expectedRoot + "a.txt"),
@@ -241,8 +241,8 @@ TEST_F(RunFixture, SeparatorReplacementLeavesOtherSlashesAndNeedsItsBoxAtOne) {
   grayed.texts = window.texts;
   grayed.values = window.values;
   grayed.values[CheckBox::chkChangeMark] = CheckState::Grayed;
-  RunController run(grayed.inputs, grayed, test::kRootCollation);
-  ASSERT_EQ(run.Start(), RunOutcome::Completed);
+  RunController run(grayed, test::kRootCollation);
+  ASSERT_EQ(run.Start(grayed.inputs.Request(), &grayed.inputs), RunOutcome::Completed);
   lines = Lines(ReadFileBytes(Out(".txt")));
   EXPECT_NE(std::find(lines.begin(), lines.end(), test::Native("sub/c.txt")), lines.end());
 }
@@ -394,9 +394,9 @@ TEST_F(RunFixture, BasePathSpoiltDuringTheWalkEndsTheRunWithTheStartsMessage) {
     FakeWindow fresh;
     fresh.texts = window.texts;
     fresh.values[CheckBox::chkCreateFile0] = CheckState::Checked;
-    RunController run(fresh.inputs, fresh, test::kRootCollation);
+    RunController run(fresh, test::kRootCollation);
     fresh.At(1, [&] { fresh.texts[TextBox::txtSavePath] = spoilt; });
-    const RunOutcome outcome = run.Start();
+    const RunOutcome outcome = run.Start(fresh.inputs.Request(), &fresh.inputs);
     std::filesystem::current_path(before);
     EXPECT_EQ(outcome, RunOutcome::BadField);
     EXPECT_EQ(fresh.messages, std::vector<std::string>{std::string(kMsgBadSavePath)});
@@ -453,7 +453,7 @@ TEST_F(RunFixture, EndingDuringARunUnwindsFirstAndRemovesTheTemporaryFile) {
     SCOPED_TRACE(c.name);
     FakeWindow fresh;
     fresh.texts = window.texts;
-    RunController run(fresh.inputs, fresh, test::kRootCollation);
+    RunController run(fresh, test::kRootCollation);
     RunStop freshStop;
     int endsDuringRun = -1;
     fresh.onEveryEvent = [&] {
@@ -462,7 +462,7 @@ TEST_F(RunFixture, EndingDuringARunUnwindsFirstAndRemovesTheTemporaryFile) {
         endsDuringRun = fresh.endProgramCalls;
       }
     };
-    EXPECT_EQ(run.Start(freshStop.Starting()), RunOutcome::Cancelled);
+    EXPECT_EQ(run.Start(fresh.inputs.Request(), &fresh.inputs, freshStop.Starting()), RunOutcome::Cancelled);
     // The front end ends the program once the run has returned.
     EXPECT_TRUE(freshStop.Ended());
     EXPECT_EQ(endsDuringRun, 0);

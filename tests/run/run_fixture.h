@@ -58,7 +58,7 @@ struct RunFixture : ::testing::Test {
   // The Start command as a window gives it: with a stop of the run's own,
   // and the program ended afterwards when that was asked for meanwhile.
   RunOutcome Start() {
-    const RunOutcome outcome = controller.Start(stop.Starting());
+    const RunOutcome outcome = controller.Start(window.inputs.Request(), &window.inputs, stop.Starting());
     if (stop.Ended()) window.EndProgram();
     return outcome;
   }
@@ -69,7 +69,7 @@ struct RunFixture : ::testing::Test {
 
   test::TempTree tree;
   test::FakeWindow window;
-  RunController controller{window.inputs, window, test::kRootCollation};
+  RunController controller{window, test::kRootCollation};
   RunStop stop;
 };
 

@@ -67,8 +67,8 @@ FrmMain::FrmMain(FrmMainOptions options)
     : QWidget(nullptr),
       options_(std::move(options)),
       inputs_(*this),
-      controller_(inputs_, *this),
-      presenter_(controller_, *this),
+      controller_(*this),
+      presenter_(controller_, inputs_, *this),
       interlocks_(*this),
       picker_(*this, options_.specialFolders ? *options_.specialFolders : PathHelperFolders()),
       pumpGate_(options_.pumpInterval) {

@@ -119,8 +119,8 @@ HWND FindControlWindow(HWND frmMain, std::string_view name) {
 FrmMain::FrmMain(FrmMainOptions options)
     : options_(std::move(options)),
       inputs_(*this),
-      controller_(inputs_, *this),
-      presenter_(controller_, *this),
+      controller_(*this),
+      presenter_(controller_, inputs_, *this),
       interlocks_(*this),
       picker_(*this, options_.specialFolders ? *options_.specialFolders : PathHelperFolders()),
       pumpGate_(options_.pumpInterval) {
