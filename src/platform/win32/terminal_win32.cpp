@@ -85,6 +85,10 @@ bool KeepStandardStreamsOpen() {
 
 bool StdoutIsTerminal() { return IsConsole(::GetStdHandle(STD_OUTPUT_HANDLE)); }
 
+// A pipe's writes are not promised to be all or nothing here; every block
+// still holds whole entries, and no interrupt stops a write that has begun.
+std::size_t StdoutAllOrNothingBytes() { return 0; }
+
 StdoutWrite WriteStdoutBytes(std::string_view utf8, std::string* reason) {
   const HANDLE handle = ::GetStdHandle(STD_OUTPUT_HANDLE);
   const auto fail = [&](DWORD code) {
