@@ -51,6 +51,13 @@ Interrupt TakeInterrupt();
 /// standard error cannot take at once is dropped.
 void WriteStderr(std::string_view bytes);
 
+/// Why standard output cannot take a list, known without writing to it: it
+/// was closed when the program started (KeepStandardStreamsOpen() put the
+/// null device in its place, where a list would vanish), or it is open for
+/// reading only. The system's words ("Bad file descriptor"); empty where it
+/// may take it (a write can still fail later: a full disk, a reader gone).
+std::string StdoutUnusable();
+
 /// True when standard output is a terminal (a console on Windows).
 bool StdoutIsTerminal();
 

@@ -29,6 +29,9 @@ static_assert(static_cast<int>(Interrupt::HangUp) == SIGHUP && static_cast<int>(
 
 void CountInterrupt(int signal) { interrupt_counts::Count(static_cast<Interrupt>(signal)); }
 
+// Set once, at start-up, before any thread: standard output was closed.
+bool stdoutWasClosed = false;
+
 } // namespace
 
 bool StderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
@@ -57,6 +60,7 @@ void CatchInterrupts() {
 bool KeepStandardStreamsOpen() {
   for (int stream = STDIN_FILENO; stream <= STDERR_FILENO; ++stream) {
     if (::fcntl(stream, F_GETFD) != -1 || errno != EBADF) continue;
+    if (stream == STDOUT_FILENO) stdoutWasClosed = true;
     // open() takes the lowest free number, which is this stream's, as every
     // lower one is open by now.
     int fd = ::open("/dev/null", O_RDWR);
@@ -94,6 +98,18 @@ void WriteStderr(std::string_view bytes) {
     if (n <= 0) return;
     done += static_cast<std::size_t>(n);
   }
+}
+
+std::string StdoutUnusable() {
+  if (stdoutWasClosed) return std::strerror(EBADF);
+  const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+  if (flags == -1) return std::strerror(errno);
+  // A descriptor for reading (or for a path alone) refuses every write.
+#ifdef O_PATH
+  if ((flags & O_PATH) != 0) return std::strerror(EBADF);
+#endif
+  if ((flags & O_ACCMODE) == O_RDONLY) return std::strerror(EBADF);
+  return {};
 }
 
 bool StdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
