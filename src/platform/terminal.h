@@ -89,6 +89,9 @@ std::size_t StdoutAllOrNothingBytes();
 /// - Elsewhere, and to a pipe that cannot be made to hold the entry, a write
 ///   that has taken a byte is finished even after an interrupt, unless a
 ///   second one comes (then the bytes are cut).
+/// - A regular file that took part of `bytes` when the write failed (a full
+///   disk, a size limit) or was cut is cut back to where they began, so that
+///   it ends on a whole entry (unless something was written after them).
 /// When it does not end Written, `reason`, when given, holds the system's
 /// words. SIGPIPE must be ignored (CatchInterrupts()) for a pipe whose reader
 /// went away to be seen here rather than end the process. On Windows a
