@@ -1,6 +1,7 @@
 // trevik-list as a whole: the arguments parsed, the run driven, the exit status chosen.
 #include "cli/trevik_list.h"
 
+#include <cstdlib>
 #include <new>
 #include <optional>
 
@@ -117,7 +118,16 @@ int Run(const Messages& m, CliOptions& options) {
   platform::CatchInterrupts();
 
   const run::RunOutcome outcome = controller.Start();
-  if (outcome != run::RunOutcome::Completed) return ExitStatusOf(outcome, cli, stdoutList);
+  if (outcome != run::RunOutcome::Completed) {
+    const int status = ExitStatusOf(outcome, cli, stdoutList);
+    // An interrupted run has let go of its outputs by now: no temporary file
+    // stays, the older lists are as they were, and every message is out (on
+    // raw descriptors, nothing is buffered). What it still holds is the
+    // system's to take back whole at the exit: freed here piece by piece,
+    // it would keep the user waiting the longer the more the run collected.
+    if (outcome == run::RunOutcome::Cancelled || stdoutList.Interrupted()) std::_Exit(status);
+    return status;
+  }
   try {
     cli.ReportUnreadableFolders();
     cli.ReportLineBreaks(controller.Engine().Entries());
