@@ -22,9 +22,10 @@ enum class Interrupt : int { None = 0, HangUp = 1, Key = 2, Terminate = 15 };
 constexpr int ExitStatusFor(Interrupt interrupt) { return 128 + static_cast<int>(interrupt); }
 
 /// From now on counts each arrival of the interrupt key (SIGINT), SIGTERM and
-/// SIGHUP instead of ending the process, and ignores SIGPIPE, so that a
-/// closed pipe on a standard stream fails the write (EPIPE) instead of ending
-/// the process. On a Windows console Ctrl-C and Ctrl-Break count as the key,
+/// SIGHUP instead of ending the process, and ignores SIGPIPE and SIGXFSZ, so
+/// that a closed pipe on a standard stream, or a file there past the
+/// file-size limit, fails the write (EPIPE, EFBIG) instead of ending the
+/// process. On a Windows console Ctrl-C and Ctrl-Break count as the key,
 /// closing the console as HangUp, and logging off or shutting down as
 /// Terminate.
 void CatchInterrupts();

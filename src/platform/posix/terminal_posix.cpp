@@ -55,6 +55,8 @@ void CatchInterrupts() {
   // A reader of standard error that went away must not end a run half way
   // and leave its temporary file behind; the write fails with EPIPE instead.
   std::signal(SIGPIPE, SIG_IGN);
+  // So does a list on standard output past the file-size limit (EFBIG).
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool KeepStandardStreamsOpen() {
