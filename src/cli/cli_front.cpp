@@ -24,7 +24,7 @@ CliFront::CliFront(const CliOptions& options, Progress progress, bool completion
       progress_(progress),
       redraw_(kRedrawInterval, run::FirstPump::AtOnce) {}
 
-run::RunRequest CliFront::Request(output::StdoutList& stdoutList) const {
+run::RunRequest CliFront::Request(output::StdoutList* stdoutList) const {
   run::RunRequest request;
   request.targets = options_.targets;
   request.basePath = options_.base;
@@ -42,7 +42,7 @@ run::RunRequest CliFront::Request(output::StdoutList& stdoutList) const {
   request.files.Set(run::ListFile::Txt, options_.txt);
   request.folderLinks = options_.noFollow ? listing::FolderLinks::ListOnly : listing::FolderLinks::Follow;
   request.readThreads = options_.jobs;
-  if (options_.toStdout) request.stream = &stdoutList;
+  request.stream = stdoutList;
   return request;
 }
 

@@ -46,9 +46,9 @@ public:
   /// The run's stop, which the interrupt key, SIGTERM and SIGHUP request.
   std::stop_token Stop() const { return stop_.get_token(); }
 
-  /// The run that the arguments ask for, its list on standard output
-  /// through `stdoutList` when they ask for that.
-  run::RunRequest Request(output::StdoutList& stdoutList) const;
+  /// The run that the arguments ask for, its list given out through
+  /// `stdoutList` when there is one.
+  run::RunRequest Request(output::StdoutList* stdoutList) const;
 
   // run::RunView. The program ends when the run returns: EndProgram() has
   // nothing to do then.

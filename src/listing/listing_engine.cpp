@@ -107,10 +107,9 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::span<const std
 void ListingEngine::AssembleList(ListKind kind) {
   if (Cancelled() && options_.sortList) {
     // A stopped run writes no list: sorting it would only keep the user
-    // waiting for the stop.
-    entries_.clear();
-    recordedFolders_.clear();
-    sortBox_.Clear();
+    // waiting for the stop, the longer the more it collected, and so would
+    // freeing it piece by piece; the next walk, Release() or the process's
+    // end takes it back.
   } else if (kind == ListKind::Folders) {
     AssembleFolderList();
   } else if (options_.sortList) {

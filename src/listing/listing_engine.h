@@ -152,9 +152,11 @@ public:
   /// Makes the list of the walk that Walk() did, leaving it in Entries(): the
   /// recorded folders or the collected entries, sorted when the run's
   /// options sort. Asked after the walk, so that the kind chosen during the
-  /// walk takes effect. After a stop it sorts nothing: a list to be sorted
-  /// is dropped (Entries() is empty), another holds what the walk collected
-  /// up to the stop. Throws std::bad_alloc as Walk().
+  /// walk takes effect. After a stop a list to be sorted is not made: nothing
+  /// is sorted, and what the walk collected stays where it is until the next
+  /// Walk() or Release() (Entries() holds none of the last target's part);
+  /// another list holds what the walk collected up to the stop. Throws
+  /// std::bad_alloc as Walk().
   void AssembleList(ListKind kind);
 
   /// Where the current (or last) run stands: Walking from Walk() on, Sorting

@@ -293,6 +293,8 @@ void RunController::Walk() {
   step_ = RunStep::Listing;
   engine_.Walk(request_.targets, request_.patterns, options);
   liveStream_ = false;
+  // A cancelled run writes no list, and the engine does not sort it: the
+  // writer then meets the cancel at once, as it would at its first line.
   // Asked only now: a change the user makes during the walk takes effect.
   if (late_ != nullptr) request_.foldersOnly = late_->FoldersOnly();
   engine_.AssembleList(request_.foldersOnly ? listing::ListKind::Folders : listing::ListKind::Entries);

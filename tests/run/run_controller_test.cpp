@@ -291,18 +291,10 @@ TEST_F(RunFixture, CancelDuringTheWalkKeepsOlderFilesAndWritesNothingElse) {
             window.statusLog.end());
   EXPECT_EQ(std::find(window.statusLog.begin(), window.statusLog.end(), Out(".txt") + kTextStatus),
             window.statusLog.end());
-}
-
-// The sort only keeps the user waiting for a list that will not be written.
-TEST_F(RunFixture, ACancelledSortedRunDoesNotSort) {
-  window.values[CheckBox::chkSoat] = CheckState::Checked;
-  window.At(2, [&] { PressEnd(); });
-  EXPECT_EQ(Start(), RunOutcome::Cancelled);
-  EXPECT_EQ(std::find(window.statusLog.begin(), window.statusLog.end(), std::string(kSortingStatus)),
+  // Nothing of the cancelled walk is written, so nothing of it is sorted:
+  // a sort would keep the cancel waiting the longer the more it collected.
+  EXPECT_EQ(std::find(window.statusLog.begin(), window.statusLog.end(), std::string(run::kSortingStatus)),
             window.statusLog.end());
-  EXPECT_TRUE(controller.Engine().Entries().empty());
-  EXPECT_EQ(controller.Engine().SortBox().Count(), 0u);
-  CheckIdle();
 }
 
 TEST_F(RunFixture, CancelWhileThePageIsWrittenKeepsTheFinishedList) {

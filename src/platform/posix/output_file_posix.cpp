@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
@@ -762,6 +763,11 @@ OutputFile::OutputFile() : impl_(std::make_unique<Impl>()) {}
 OutputFile::~OutputFile() { Abandon(); }
 
 bool OutputFile::Open(const std::string& path) {
+  // A list larger than the file-size limit (ulimit -f) must fail its write
+  // with EFBIG, named as any write error, and keep the older list; the
+  // signal the system sends instead would end the program mid-file and leave
+  // its temporary file behind.
+  std::signal(SIGXFSZ, SIG_IGN);
   Impl& d = *impl_;
   d.Discard();
   d.failed = false;
