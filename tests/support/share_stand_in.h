@@ -1,4 +1,4 @@
-// The benchmark's share stand-in mounted for a test: a read-only FUSE view of a folder whose every request waits.
+// The share stand-in (share_server/) mounted for a test: a read-only FUSE view of a folder whose every request waits.
 #pragma once
 
 #include <string>
@@ -6,8 +6,8 @@
 namespace trevik::test {
 
 /// Why the share stand-in cannot be used here, in words for a skipped test,
-/// or empty: it was not built (libfuse3-dev is missing), there is no
-/// /dev/fuse, or no fusermount3.
+/// or empty: it was not built (libfuse3-dev was missing when the build was
+/// configured), its program is gone, there is no /dev/fuse, or no fusermount3.
 std::string ShareStandInMissing();
 
 /// The stand-in mounted at `at` (an existing empty folder) for the object's

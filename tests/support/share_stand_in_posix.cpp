@@ -1,4 +1,4 @@
-// The benchmark's share stand-in mounted for a test, through its own program and fusermount3.
+// The share stand-in mounted for a test, through its own program and fusermount3.
 #include "support/share_stand_in.h"
 
 #include <sys/stat.h>
@@ -15,9 +15,12 @@ const std::string kServer = TREVIK_SHARE_STAND_IN;
 } // namespace
 
 std::string ShareStandInMissing() {
-  if (::access(kServer.c_str(), X_OK) != 0) return "the share stand-in was not built (libfuse3-dev is missing)";
+  if (kServer.empty())
+    return "the share stand-in was not built: libfuse3's development files (libfuse3-dev) were not found when the "
+           "build was configured";
+  if (::access(kServer.c_str(), X_OK) != 0) return "the share stand-in " + kServer + " is missing: build its target";
   struct stat st {};
-  if (::stat("/dev/fuse", &st) != 0) return "there is no /dev/fuse";
+  if (::stat("/dev/fuse", &st) != 0) return "there is no /dev/fuse here (a chroot or container without it)";
   if (RunCommand({"fusermount3", "--version"}).status != 0) return "fusermount3 is missing";
   return "";
 }

@@ -1,6 +1,6 @@
 // A stand-in for a file server's share: a read-only FUSE view of a folder that answers every request after a set delay.
 //
-// Usage: trevik-bench-share [--delay-us N] [--keep SECONDS] [--threads N] [--foreground] [--counts FILE] SOURCE MOUNTPOINT
+// Usage: trevik-share-stand-in [--delay-us N] [--keep SECONDS] [--threads N] [--foreground] [--counts FILE] SOURCE MOUNTPOINT
 //   --delay-us N    every request waits N microseconds before it is answered (default 1000)
 //   --keep SECONDS  how long the kernel may keep names and attributes (default 0: every lookup is a round trip;
 //                   30 is what NFS and SMB attribute caches keep)
@@ -138,8 +138,8 @@ void Destroy(void*) {
 
 int Usage(const char* why) {
   std::fprintf(stderr,
-               "trevik-bench-share: %s\n"
-               "usage: trevik-bench-share [--delay-us N] [--keep SECONDS] [--threads N] [--foreground] [--counts FILE] SOURCE MOUNTPOINT\n",
+               "trevik-share-stand-in: %s\n"
+               "usage: trevik-share-stand-in [--delay-us N] [--keep SECONDS] [--threads N] [--foreground] [--counts FILE] SOURCE MOUNTPOINT\n",
                why);
   return 2;
 }
