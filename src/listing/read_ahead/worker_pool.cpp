@@ -3,10 +3,18 @@
 
 #include <system_error>
 
+#include "platform/address_space.h"
+
 namespace trevik::listing::read_ahead {
 
 bool WorkerPool::Start(std::function<void()> job) {
   if (running_.load() >= most_.load()) return false;
+  // Under a limit on the address space, a worker whose stack would take the
+  // room the walk's list needs is one too many.
+  if (!platform::RoomForAnotherThread()) {
+    most_ = static_cast<unsigned>(threads_.size());
+    return false;
+  }
   try {
     threads_.emplace_back(std::move(job));
     ++running_;
