@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdlib>
 #include <langinfo.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <unicode/ucnv.h>
@@ -71,6 +73,21 @@ UConverter* ThreadConverterFor(const std::string& codePage) {
 } // namespace
 
 bool UseUserLocale() {
+  // glibc maps its whole locale archive (some MiB) where the address space
+  // has room for it, and only where it has not reads the locale from its own
+  // files, which most systems have for C.UTF-8: under a limit a larger one
+  // would then lose that room where a smaller one did not. So under a limit
+  // the files come first (LOCPATH set, glibc leaves the archive alone), and
+  // the archive only for a locale that is nowhere else.
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && std::getenv("LOCPATH") == nullptr &&
+      ::setenv("LOCPATH", "/usr/lib/locale", 0) == 0) {
+    const bool found = std::setlocale(LC_ALL, "") != nullptr;
+    // swallowed: removing the variable just set only fails without memory,
+    // and then it names the folder that glibc reads by default anyway.
+    (void)::unsetenv("LOCPATH");
+    if (found) return true;
+  }
   if (std::setlocale(LC_ALL, "") != nullptr) return true;
   // glibc says ENOENT both for a locale it lacks and for one it had no
   // address space to map. It maps its locale archive whole when it can, so

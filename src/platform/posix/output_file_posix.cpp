@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -112,6 +113,11 @@ std::string NotOpenReason() { return std::strerror(EBADF); }
 
 SystemResult<FilesHandle> ResolvePath(const std::string& path) {
   using Result = SystemResult<FilesHandle>;
+  // A list larger than the file-size limit (ulimit -f) must fail its write
+  // with EFBIG, named as any write error, and keep the older list; the
+  // signal the system sends instead would end the program mid-file and leave
+  // its temporary file behind.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (path.empty()) return Result::Failure(std::strerror(ENOENT));
   if (path.find('\0') != std::string::npos) return Result::Failure(std::strerror(EINVAL));
   posix::PathEnd end;
