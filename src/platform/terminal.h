@@ -78,8 +78,8 @@ enum class StdoutWrite {
 std::size_t StdoutAllOrNothingBytes();
 
 /// Writes all of `bytes`, whole entries of a list, to standard output,
-/// waiting as long as it takes unless an interrupt that cancels a run comes
-/// meanwhile (Interrupted). What a reader receives is never part of `bytes`'
+/// waiting as long as it takes (for a non-blocking one too) unless an
+/// interrupt that cancels a run comes meanwhile (Interrupted). What a reader receives is never part of `bytes`'
 /// last entry:
 /// - An interrupt that came before the call, or while the write has taken
 ///   nothing yet, writes nothing.
