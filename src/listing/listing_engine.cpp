@@ -26,6 +26,8 @@ bool EntersRealSubFolder(std::string_view name, std::uint32_t attributes) {
   return EntersSubFolder(name, attributes) && (attributes & platform::kAttrSymbolicLink) == 0;
 }
 
+bool IsSelfOrParent(std::string_view name) { return name == "." || name == ".."; }
+
 // Clears a pointer when the scope is left, whichever way.
 class ClearOnExit {
 public:
@@ -278,6 +280,10 @@ void ListingEngine::ListFolderEntries(listing::WalkedFolder& reader, const std::
       }
       continue;
     }
+    // The folder itself and its parent, never entries of it: a read-only or
+    // system folder's "." and ".." carry its words and would otherwise be
+    // listed like files. They still record the folder above, as before.
+    if (IsSelfOrParent(name)) continue;
     if (options_.sortList) {
       sortText_.assign(head);
       sortText_.append(name);
