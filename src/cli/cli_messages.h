@@ -22,6 +22,7 @@ enum class Say {
   EmptyExclude,
   TwoLineEnds,
   LineEndWithoutStdout,
+  QuoteInPath,         ///< {field} {value}
   SeeHelp,
   FieldEmpty,              ///< {field}
   FieldNoFinalSeparator,   ///< {field} {separator} {shown}

@@ -186,6 +186,15 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const M
   }
   if (operands.empty()) return UsageError(messages.Text(Say::NoTarget));
   CliOptions& opt = out.options;
+  // No Windows name holds a quotation mark: one left in a path is the
+  // command line's quoting gone astray, said as such instead of "Invalid name".
+  if constexpr (platform::NativePathSyntax() == platform::PathSyntax::Windows) {
+    for (const std::string& operand : operands)
+      if (operand.find('"') != std::string::npos)
+        return UsageError(messages.Text(Say::QuoteInPath, {messages.Text(Say::TheTarget), operand}));
+    if (opt.base.find('"') != std::string::npos)
+      return UsageError(messages.Text(Say::QuoteInPath, {messages.Text(Say::TheBasePath), opt.base}));
+  }
   // An empty pattern would match no name, and the run would replace a good
   // list with an empty one; an empty exclude would leave out nothing.
   for (const std::string& p : gathered.patterns)
@@ -212,13 +221,53 @@ std::vector<OptionInfo> Options() {
   return options;
 }
 
-std::string HelpText() {
+namespace {
+
+// The parts of the help that differ between the systems: cmd keeps single
+// quotes as part of a word and expands no wildcard, so its examples quote
+// with double quotes, and only where a blank needs them.
+constexpr std::string_view kPosixExamples =
+    "  trevik-list -s -o - ~/Music | sort        the list into a pipe\n"
+    "  trevik-list -s -p '*.jpg' -p '*.png' -b ~/photos ~/Pictures\n"
+    "                                            several patterns, into ~/photos.txt\n"
+    "  trevik-list -s -x .git -x node_modules --stdout src | head\n"
+    "                                            leave folders out\n"
+    "  trevik-list -s -p '*.log' -0 -o - /var/log | xargs -0 du -sh\n"
+    "                                            a NUL-separated list into xargs -0\n";
+constexpr std::string_view kWindowsExamples =
+    "  trevik-list -s -o - \"C:\\My Folder\\\" | sort\n"
+    "                                            the list into a pipe; a folder with a blank\n"
+    "                                            in quotation marks, its final \\ kept\n"
+    "  trevik-list -s -p *.jpg -p *.png -b \"%USERPROFILE%\\photos\" \"%USERPROFILE%\\Pictures\"\n"
+    "                                            several patterns, into photos.txt\n"
+    "  trevik-list -s -x .git -x node_modules --stdout src | more\n"
+    "                                            leave folders out\n"
+    "  trevik-list -s -S -r --lst --htm --txt -b \"D:\\Lists\\share\" \\\\server\\share\\\n"
+    "                                            the three lists of a share, sorted\n";
+constexpr std::string_view kPosixCancel =
+    "Ctrl-C, SIGTERM and SIGHUP cancel: the list being written is not saved, and an older file\n"
+    "of its name is kept.\n";
+constexpr std::string_view kWindowsCancel =
+    "Ctrl-C, Ctrl-Break and closing the console window cancel: the list being written is not\n"
+    "saved, and an older file of its name is kept.\n";
+constexpr std::string_view kPosixCancelStatus =
+    "128 + the signal's number when cancelled\n"
+    "(130 Ctrl-C, 143 SIGTERM, 129 SIGHUP).\n";
+constexpr std::string_view kWindowsCancelStatus =
+    "130 when cancelled with Ctrl-C\n"
+    "or Ctrl-Break, 129 when the console window closes.\n";
+
+} // namespace
+
+std::string HelpText(base::PathSyntax syntax) {
+  const bool windows = syntax == base::PathSyntax::Windows;
+  const std::string separator(1, base::FolderSeparatorOf(syntax));
   return "Usage: trevik-list [options] TARGET...\n"
          "Lists the files under each folder TARGET, in turn, and saves the list as BASE.lst,\n"
          "BASE.htm and BASE.txt (plain lists and an HTML page of links), or gives it out on\n"
          "standard output. A relative TARGET is made a full path from the current folder.\n"
          "\n"
-         "  -b, --base PATH       output base path: folder and base file name (default " + DefaultBase() + ")\n"
+         "  -b, --base PATH       output base path: folder and base file name (default " + DefaultBase(syntax) + ")\n"
          "  -p, --pattern PATTERN list only entries matching PATTERN: * any run, ? one character,\n"
          "                        case ignored (default " + std::string(run::kDefaultPattern) + ", everything); given again, an entry\n"
          "                        that matches any of them is listed\n"
@@ -230,7 +279,7 @@ std::string HelpText() {
          "  -d, --folders-only    list folders, not entries: every folder in which PATTERN\n"
          "                        finds a plain folder entry, its own . included\n"
          "  -S, --sort            sort the list (each TARGET's part on its own)\n"
-         "  -R, --replace TEXT    replace the folder separator / by TEXT\n"
+         "  -R, --replace TEXT    replace the folder separator " + separator + " by TEXT\n"
          "  -P, --prefix TEXT     put TEXT in front of every entry\n"
          "      --lst, --htm, --txt\n"
          "                        which lists to write (none given: --txt, unless -o -)\n"
@@ -249,24 +298,16 @@ std::string HelpText() {
          "  -h, --help            show this help (on Windows /? too)\n"
          "      --version         show the version\n"
          "\n"
-         "Examples:\n"
-         "  trevik-list -s -o - ~/Music | sort        the list into a pipe\n"
-         "  trevik-list -s -p '*.jpg' -p '*.png' -b ~/photos ~/Pictures\n"
-         "                                            several patterns, into ~/photos.txt\n"
-         "  trevik-list -s -x .git -x node_modules --stdout src | head\n"
-         "                                            leave folders out\n"
-         "  trevik-list -s -p '*.log' -0 -o - /var/log | xargs -0 du -sh\n"
-         "                                            a NUL-separated list into xargs -0\n"
+         "Examples:\n" +
+         std::string(windows ? kWindowsExamples : kPosixExamples) +
          "\n"
          "The progress line and the completion message are shown only on a terminal, and not\n"
          "while the list goes to standard output. Messages are in Japanese where the locale's\n"
-         "language is Japanese, in English otherwise.\n"
-         "Ctrl-C, SIGTERM and SIGHUP cancel: the list being written is not saved, and an older file\n"
-         "of its name is kept.\n"
+         "language is Japanese, in English otherwise.\n" +
+         std::string(windows ? kWindowsCancel : kPosixCancel) +
          "Exit status: 0 done; 1 a list could not be written (a closed pipe on standard output\n"
          "included), a TARGET could not be opened, some folders could not be read, or memory ran\n"
-         "out; 2 a usage error or a wrong base path; 128 + the signal's number when cancelled\n"
-         "(130 Ctrl-C, 143 SIGTERM, 129 SIGHUP).\n";
+         "out; 2 a usage error or a wrong base path; " + std::string(windows ? kWindowsCancelStatus : kPosixCancelStatus);
 }
 
 std::string VersionText() { return "trevik-list " TREVIK_VERSION "\n"; }

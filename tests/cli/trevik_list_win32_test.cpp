@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/cli_messages.h"
+#include "cli/cli_options.h"
 #include "platform/code_page.h"
 #include "platform/user_language.h"
 #include "support/run_program.h"
@@ -45,11 +46,40 @@ TEST(TrevikListWin32, ArgumentsReachTheProgramWhateverTheCodePage) {
   }
 }
 
-TEST(TrevikListWin32, SlashQuestionMarkShowsTheHelp) {
-  const test::ProgramResult r = TrevikList({"/?"});
+TEST(TrevikListWin32, SlashQuestionMarkAndHelpShowCmdsQuoting) {
+  for (const char* asked : {"/?", "--help"}) {
+    SCOPED_TRACE(asked);
+    const test::ProgramResult r = TrevikList({asked});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, HelpText(base::PathSyntax::Windows));
+  }
+}
+
+// As typed in cmd: a folder with a blank in quotation marks and with its
+// final backslash, the options after it.
+TEST(TrevikListWin32, AQuotedFolderWithItsFinalBackslashIsListedAndTheNextOptionTaken) {
+  TempTree tree;
+  tree.File("My Folder/a.txt", "a");
+  tree.File("My Folder/sub/b.txt", "b");
+  tree.Folder("out dir");
+  const std::string program = test::TrevikListProgram(TREVIK_LIST_BINARY);
+  const std::string line = "-q -r -b \"" + tree.Path("out dir/list") + "\" \"" + tree.Path("My Folder/") + "\" -s";
+  const test::ProgramResult r = test::RunProgramWithLine(program, line);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out.rfind("Usage: trevik-list ", 0), 0u) << r.out;
+  const std::string list = ReadFileBytes(tree.Path("out dir/list.txt"));
+  EXPECT_TRUE(list == "a.txt\r\nsub\\b.txt\r\n" || list == "sub\\b.txt\r\na.txt\r\n") << list;
+
+  // A quotation mark that the line still leaves in the folder is named,
+  // with how to write it, and nothing is written.
+  const test::ProgramResult stray =
+      test::RunProgramWithLine(program, "-q -b \"" + tree.Path("out dir/other") + "\" \"" + tree.Path("My Folder\\\"x\""));
+  EXPECT_EQ(stray.status, 2) << stray.err;
+  const std::string field = Messages(platform::UserMessageLanguage()).Text(Say::TheTarget);
+  EXPECT_NE(stray.err.find(Said(Say::QuoteInPath, {field, tree.Path("My Folder\"x")})),
+            std::string::npos)
+      << stray.err;
+  EXPECT_FALSE(test::Exists(tree.Path("out dir/other.txt")));
 }
 
 TEST(TrevikListWin32, FolderTheCodePageCannotHoldIsEnteredAndItsNamesAreCountedOnceEach) {
