@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Tests the Windows packages under Wine, in a fresh prefix: the MSI installs silently (files, Start-menu shortcut,
 # uninstall entry, the folder context menu), its trevik-list.exe lists a tree, a newer MSI replaces an older one,
-# the context-menu feature can be left out, uninstalling leaves no file and no key; the zip unpacks and runs.
+# the context-menu feature can be left out, uninstalling leaves no file and no key; the zip unpacks and runs;
+# nothing of it reaches the host's home.
 # Usage: scripts/test-windows-packages.sh [BUILD_DIR]   (a Windows build, default build-windows; built when missing)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -22,6 +23,15 @@ version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 new_msi="$packages/trevik-$version-x64.msi"
 old_msi="$packages/trevik-0.0.1-x64.msi"
 zip="$packages/trevik-$version-win64.zip"
+
+# What the host's home holds before Wine runs: an install must put nothing there (Wine's menu builder would
+# add menu entries and icons for the shortcut). Caches that other tools fill meanwhile, and this source and
+# build tree should they lie inside the home, are not looked at.
+home_files() {
+  find "$HOME" \( -path "$HOME/.cache" -o -path "$HOME/.ccache" -o -path "$HOME/.npm" -o -path "$here" -o \
+    -path "$build" \) -prune -o -print 2>/dev/null | sort
+}
+home_before="$(home_files)"
 
 start_wine "$build/packages-wineprefix"
 trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$scratch"' EXIT
@@ -88,7 +98,7 @@ icon="$(wine reg query 'HKLM\Software\Classes\Installer\Products' /s 2>/dev/null
 { [ -n "$icon" ] && [ -f "$(winepath -u "$icon")" ]; } || fail "the product has no icon file: '$icon'"
 for key in "${context_keys[@]}"; do
   command="$(wine reg query "$key\\command" /ve 2>/dev/null | tr -d '\r' | sed -n 's/^ *(Default) *REG_SZ *//p')"
-  [ "$command" = '"C:\Program Files\Trevik\trevik.exe" %V' ] || fail "$key\\command is '$command'"
+  [ "$command" = '"C:\Program Files\Trevik\trevik.exe" "%V"' ] || fail "$key\\command is '$command'"
 done
 [ "$failures" -eq 0 ] && ok "installed: files, shortcut, uninstall entry with its icon, context menu"
 lists_a_tree 'C:\Program Files\Trevik\trevik-list.exe' "the installed program"
@@ -139,6 +149,14 @@ done
   fail "the zip's trevik-list.exe is not stripped"
 [ "$failures" -eq "$before" ] && ok "the zip holds the stripped programs, README and LICENSE"
 lists_a_tree "$(winepath -w "$portable/trevik-list.exe")" "the unzipped program"
+
+echo "== the host's home"
+home_changes="$(diff <(echo "$home_before") <(home_files) || true)"
+if [ -n "$home_changes" ]; then
+  fail "Wine changed the host's home $HOME: $(head -n 20 <<<"$home_changes")"
+else
+  ok "the host's home is as it was"
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) of the Windows packages failed" >&2
