@@ -28,6 +28,8 @@ enum class Say {
   FieldNoFinalSeparator,   ///< {field} {separator} {shown}
   FieldFinalSeparator,     ///< {field} {separator} {shown}
   FieldNoFileName,         ///< {field} {shown}
+  FieldStream,             ///< {field} {shown}
+  FieldDeviceName,         ///< {field} {shown}
   FieldWrong,              ///< {field} {shown}
   TheTarget,
   TheBasePath,

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/cli_messages.h"
@@ -153,6 +155,60 @@ TEST(TrevikListWin32, ListsAreWrittenInTheAnsiCodePage) {
   EXPECT_EQ(r.err.find(Said(Say::ReplacedOne, {"CP" + std::to_string(GetACP())})) == std::string::npos,
             GetACP() == 932)
       << r.err;
+}
+
+// Makes a folder or file by its exact name: "dir." and "CON" exist only
+// through the "\\?\" form (a share or another system may hold them).
+void MakeVerbatim(const std::string& path, bool folder) {
+  std::wstring wide = L"\\\\?\\";
+  for (const char c : path) wide += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
+  if (folder) {
+    ASSERT_TRUE(CreateDirectoryW(wide.c_str(), nullptr)) << path << ": " << GetLastError();
+    return;
+  }
+  const HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << path << ": " << GetLastError();
+  CloseHandle(file);
+}
+
+// A folder "dir." beside "dir" is its own folder, and "CON" a file: the walk
+// and a typed target reach them by their names, never "dir" or the device.
+TEST(TrevikListWin32, NamesTheSystemWouldAlterAreListedAsThemselves) {
+  TempTree tree;
+  tree.File("in/dir/in-dir.txt", "a");
+  MakeVerbatim(tree.Path("in/dir."), true);
+  MakeVerbatim(tree.Path("in/dir./in-dot.txt"), false);
+  MakeVerbatim(tree.Path("in/aux"), true);
+  MakeVerbatim(tree.Path("in/aux/CON"), false);
+  const test::ProgramResult all = TrevikList({"-s", "-r", "-o", "-", tree.Path("in/")});
+  EXPECT_EQ(all.status, 0) << all.err;
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = all.out.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(all.out.substr(at, end - at));
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{"aux\\CON", "dir.\\in-dot.txt", "dir\\in-dir.txt"})) << all.out;
+  const test::ProgramResult typed = TrevikList({"-o", "-", tree.Path("in/dir.")});
+  EXPECT_EQ(typed.status, 0) << typed.err;
+  EXPECT_EQ(typed.out, tree.Path("in/dir./in-dot.txt") + "\n");
+}
+
+// "a:b" would write into a stream of "a", "CON" to the console: refused,
+// saying why, and nothing is written.
+TEST(TrevikListWin32, ABasePathWithAStreamOrADeviceIsRefusedSayingWhy) {
+  TempTree tree;
+  tree.File("in/a.txt", "a");
+  tree.File("out/a", "");
+  const Messages messages(platform::UserMessageLanguage());
+  const std::string field = messages.Text(Say::TheBasePath);
+  for (const auto& [base, say] : {std::pair{tree.Path("out/a:b"), Say::FieldStream},
+                                  std::pair{tree.Path("out/CON"), Say::FieldDeviceName},
+                                  std::pair{tree.Path("out/Nul.list"), Say::FieldDeviceName}}) {
+    SCOPED_TRACE(base);
+    const test::ProgramResult r = TrevikList({"-q", "-b", base, tree.Path("in/")});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find(Said(say, {field, base})), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(test::FolderNames(tree.Path("out")), std::vector<std::string>{"a"});
 }
 
 } // namespace
