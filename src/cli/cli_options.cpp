@@ -121,6 +121,10 @@ constexpr OptionRow kOptions[] = {
      [](Parsing& p, const std::string&) { p.null = true; return Next::Go; }},
     {0, "crlf", ValueKind::None, {}, {}, "end each line on standard output with CR LF, as in the files",
      [](Parsing& p, const std::string&) { p.crlf = true; return Next::Go; }},
+    {0, "utf8", ValueKind::None, {}, {},
+     "on Windows, the list on standard output in UTF-8, not in the\n"
+     "console's code page (a console shows every name either way)",
+     [](Parsing& p, const std::string&) { Opt(p).utf8 = true; return Next::Go; }},
     {'q', "quiet", ValueKind::None, {}, {}, "no progress line and no completion message",
      [](Parsing& p, const std::string&) { Opt(p).quiet = true; return Next::Go; }},
     {0, "progress", ValueKind::None, {}, {}, "the progress line and the completion message even with -o -",

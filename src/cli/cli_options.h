@@ -36,6 +36,9 @@ struct CliOptions {
   bool toStdout = false;
   /// What ends a line of the list on standard output.
   enum class StdoutEnd { Lf, Nul, CrLf } stdoutEnd = StdoutEnd::Lf;
+  /// On Windows, the list on standard output in UTF-8 whatever the
+  /// console's code page.
+  bool utf8 = false;
   /// The progress line and the completion message even when the list goes
   /// to standard output.
   bool progress = false;
