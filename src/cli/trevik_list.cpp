@@ -113,7 +113,9 @@ int Run(const Messages& m, CliOptions& options, WhenInterrupted interrupted) {
   const Progress progress = speaks ? Progress::Shown : Progress::Hidden;
   CliFront cli(options, progress, speaks, m);
   run::RunController controller(cli);
-  output::StdoutList stdoutList(LineEndOf(options.stdoutEnd));
+  // A pipe's reader, cmd or PowerShell, reads the console's code page.
+  output::StdoutList stdoutList(LineEndOf(options.stdoutEnd),
+                                options.toStdout ? platform::StdoutListCodePage(options.utf8) : std::string());
   const bool streams = options.toStdout && !stdoutRefused;
   if (streams) cli.SetStdoutList(&stdoutList);
   cli.Attach(controller);
