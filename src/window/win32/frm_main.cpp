@@ -786,7 +786,7 @@ void FrmMain::ShowMessageBox(std::string_view shown) {
   const std::wstring title = ToWide(run::kWindowTitle);
   // In the face of the fields, which holds every word and draws a path's
   // separator as it is; the system's message font may hold no Japanese.
-  if (ShowMessageBox(window_, text, title, fonts_.path, dpi_)) return;
+  if (win32::ShowMessageBox(window_, text, title, fonts_.path, dpi_)) return;
   // swallowed: a box that cannot be shown (no memory) leaves nothing to
   // wait for; the run has ended either way. The system's own box is the
   // last try.
