@@ -120,7 +120,8 @@ HWND FindControlWindow(HWND frmMain, std::string_view name) {
 FrmMain::FrmMain(FrmMainOptions options)
     : options_(std::move(options)),
       inputs_(*this),
-      controller_(inputs_, *this),
+      controller_(*this),
+      presenter_(controller_, inputs_, *this),
       interlocks_(*this),
       picker_(*this, options_.specialFolders ? *options_.specialFolders : PathHelperFolders()),
       pumpGate_(options_.pumpInterval) {
@@ -480,9 +481,13 @@ LRESULT FrmMain::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       ChangeDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
       return 0;
     case WM_CLOSE:
-      // While a run unwinds the window stays; the controller ends the
+      // While a run unwinds the window stays; the presenter ends the
       // program, and so hides the window, once the run's temporary file is gone.
-      if (!ended_) controller_.RequestEnd();
+      if (!ended_) {
+        // swallowed: EndProgram() has hidden the window already when it ends now.
+        const bool ignoredEndsNow = presenter_.CloseRequested();
+        (void)ignoredEndsNow;
+      }
       return 0;
     case WM_ACTIVATE:
       // The window keeps its focused control while another window is active,
@@ -627,14 +632,14 @@ void FrmMain::Command(ControlId id, int code) {
         // swallowed: every outcome has been shown to the user by the
         // controller already (message box or quiet cancel); a nested Start
         // is ignored.
-        const run::RunOutcome ignoredOutcome = controller_.Start();
+        const run::RunOutcome ignoredOutcome = presenter_.StartClicked();
         (void)ignoredOutcome;
       }
       FlushStatus();
       return;
     case ControlId::comEnd:
       if (code != BN_CLICKED) return;
-      controller_.ExitOrCancel();
+      presenter_.EndClicked();
       FlushStatus();
       return;
     case ControlId::comFoldaSelect0:
