@@ -2,6 +2,7 @@
 #include "listing/listing_engine.h"
 
 #include <csignal>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,9 @@ public:
     ++waitingTurns;
     if (!takes_ || platform::TakeInterrupt() == platform::Interrupt::None) return;
     ++taken;
-    engine->Cancel();
+    stop.request_stop();
   }
-  ListingEngine* engine = nullptr;
+  std::stop_source stop;
   int waitingTurns = 0;
   int taken = 0;
 
@@ -59,11 +60,12 @@ TEST(EngineInterruptTest, AnInterruptAsTheSortBeginsStopsItForTheHostToTake) {
     SCOPED_TRACE(takes ? "a host that takes the interrupt" : "a host that takes none");
     InterruptedHost host(takes);
     ListingEngine engine(host, test::kRootSort);
-    host.engine = &engine;
+    ListingOptions stoppable = options;
+    stoppable.stop = host.stop.get_token();
     host.onStatus = [&] {
       if (host.status == test::kSortingStatus) std::raise(SIGTERM);
     };
-    test::MakeList(engine, host, tree.Path("in/"), "*.*", options);
+    test::MakeList(engine, host, tree.Path("in/"), "*.*", stoppable);
     if (takes) {
       EXPECT_EQ(host.taken, 1);
       EXPECT_TRUE(engine.Cancelled());
