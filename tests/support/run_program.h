@@ -20,6 +20,10 @@ struct ProgramResult {
 /// back exactly. Waits for the program to end.
 ProgramResult RunProgram(const std::vector<std::string>& argv);
 
+/// RunProgram() with no standard output at all, as a parent that closed it
+/// leaves it: on POSIX descriptor 1 closed, on Windows no handle given.
+ProgramResult RunProgramWithoutStdout(const std::vector<std::string>& argv);
+
 /// The path of trevik-list as built: `builtPath` on POSIX; on Windows the
 /// trevik-list.exe beside the running test program, where the build puts it.
 std::string TrevikListProgram(const std::string& builtPath);

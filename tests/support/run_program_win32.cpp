@@ -51,9 +51,7 @@ HANDLE InheritableFile(const std::wstring& path, DWORD access, DWORD disposition
                      disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-} // namespace
-
-ProgramResult RunProgram(const std::vector<std::string>& argv) {
+ProgramResult Run(const std::vector<std::string>& argv, bool givesStdout) {
   ProgramResult result;
   if (argv.empty()) return result;
   // Files, not pipes: a child that writes much cannot block on a full pipe
@@ -72,7 +70,9 @@ ProgramResult RunProgram(const std::vector<std::string>& argv) {
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = in;
-  startup.hStdOutput = out;
+  // No handle at all: a null one is not taken as missing, the child may be
+  // given another in its place.
+  startup.hStdOutput = givesStdout ? out : INVALID_HANDLE_VALUE;
   startup.hStdError = err;
   PROCESS_INFORMATION process{};
   const std::wstring program = Wide(argv[0]);
@@ -97,6 +97,12 @@ ProgramResult RunProgram(const std::vector<std::string>& argv) {
   result.err = ReadFileBytes(outputs.Path("err"));
   return result;
 }
+
+} // namespace
+
+ProgramResult RunProgram(const std::vector<std::string>& argv) { return Run(argv, true); }
+
+ProgramResult RunProgramWithoutStdout(const std::vector<std::string>& argv) { return Run(argv, false); }
 
 std::string TrevikListProgram(const std::string&) { return platform::ProgramFolder() + "trevik-list.exe"; }
 
