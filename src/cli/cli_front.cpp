@@ -103,14 +103,22 @@ void CliFront::ReportLineBreaks(const listing::StringList& entries) {
 }
 
 void CliFront::ReportReplacedNames(const run::ReplacedNames& names) {
-  if (names.count == 0) return;
-  const std::string codePage = platform::SystemCodePageName();
-  for (const std::string& name : names.first)
+  // The files are written in the system code page; the list on standard
+  // output, where it is converted, in its own, and says its own.
+  const bool filesWritten = !options_.toStdout || options_.lst || options_.htm || options_.txt;
+  if (filesWritten) ReportReplaced(platform::SystemCodePageName(), names.count, names.first);
+  if (stdoutList_ != nullptr && !stdoutList_->CodePage().empty() &&
+      !(filesWritten && stdoutList_->CodePage() == platform::SystemCodePageName()))
+    ReportReplaced(stdoutList_->CodePage(), stdoutList_->ReplacedCount(), stdoutList_->FirstReplaced());
+}
+
+void CliFront::ReportReplaced(const std::string& codePage, std::size_t count, const std::vector<std::string>& first) {
+  if (count == 0) return;
+  for (const std::string& name : first)
     Report(messages_.Text(Say::ReplacedName, {codePage, text::QuoteForTerminal(name)}));
-  if (names.count > names.first.size())
-    Report(messages_.Text(Say::AndMore, {std::to_string(names.count - names.first.size())}));
-  Report(names.count == 1 ? messages_.Text(Say::ReplacedOne, {codePage})
-                          : messages_.Text(Say::ReplacedMany, {std::to_string(names.count), codePage}));
+  if (count > first.size()) Report(messages_.Text(Say::AndMore, {std::to_string(count - first.size())}));
+  Report(count == 1 ? messages_.Text(Say::ReplacedOne, {codePage})
+                    : messages_.Text(Say::ReplacedMany, {std::to_string(count), codePage}));
 }
 
 void CliFront::DrawProgress(const std::string& line) {

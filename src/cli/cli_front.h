@@ -81,12 +81,16 @@ public:
   void ReportLineBreaks(const listing::StringList& entries);
   /// Names on stderr, quoted, the first of the names that the lists hold
   /// with "?", then how many there were in all; nothing when there were none.
+  /// Those of the files (`names`, in the system code page) where files were
+  /// written; those of the list on standard output where it was converted
+  /// into a code page of its own.
   void ReportReplacedNames(const run::ReplacedNames& names);
   /// Set when the run gives its list out on standard output through `list`,
   /// so that a failure of it is said in the command line's words.
   void SetStdoutList(const output::StdoutList* list) { stdoutList_ = list; }
 
 private:
+  void ReportReplaced(const std::string& codePage, std::size_t count, const std::vector<std::string>& first);
   void DrawProgress(const std::string& line);
   void ClearProgress();
 

@@ -115,7 +115,9 @@ int Run(const Messages& m, CliOptions& options, WhenInterrupted interrupted) {
   run::RunController controller(cli, cli);
   controller.SetFolderLinks(options.noFollow ? listing::FolderLinks::ListOnly : listing::FolderLinks::Follow);
   controller.SetReadThreads(options.jobs);
-  output::StdoutList stdoutList(LineEndOf(options.stdoutEnd));
+  // A pipe's reader, cmd or PowerShell, reads the console's code page.
+  output::StdoutList stdoutList(LineEndOf(options.stdoutEnd),
+                                options.toStdout ? platform::StdoutListCodePage(options.utf8) : std::string());
   run::RunExtras extras;
   extras.moreTargets.assign(options.targets.begin() + 1, options.targets.end());
   extras.morePatterns.assign(options.patterns.begin() + 1, options.patterns.end());

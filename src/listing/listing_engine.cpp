@@ -15,6 +15,8 @@ namespace {
 // A plain folder, with no further attribute bit: such entries are never listed.
 constexpr std::uint32_t kPlainFolder = platform::kAttrDirectory;
 
+bool IsSelfOrParent(std::string_view name) { return name == "." || name == ".."; }
+
 // Clears a pointer when the scope is left, whichever way.
 class ClearOnExit {
 public:
@@ -250,6 +252,10 @@ void ListingEngine::ListFolderEntries(listing::WalkedFolder& reader, const std::
       }
       continue;
     }
+    // The folder itself and its parent, never entries of it: a read-only or
+    // system folder's "." and ".." carry its words and would otherwise be
+    // listed like files. They still record the folder above, as before.
+    if (IsSelfOrParent(name)) continue;
     if (options_.sortList) {
       sortText_.assign(head);
       sortText_.append(name);

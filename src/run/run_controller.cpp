@@ -58,6 +58,16 @@ FieldProblem SavePathProblem(std::string_view savePath) {
   const std::size_t separator = savePath.rfind(platform::kFolderSeparator);
   const std::string_view name = separator == std::string_view::npos ? savePath : savePath.substr(separator + 1);
   if (name == "." || name == "..") return FieldProblem::NoFileName;
+  // On Windows "a:b" is the stream b of the file a, and "CON.txt" the
+  // console: the lists would go where nobody finds them, or nowhere.
+  constexpr base::PathSyntax syntax = platform::NativePathSyntax();
+  if (base::StreamColonIn(savePath, syntax) != std::string_view::npos) return FieldProblem::Stream;
+  for (std::size_t begin = 0; begin <= savePath.size();) {
+    std::size_t end = savePath.find_first_of("\\/", begin);
+    if (end == std::string_view::npos) end = savePath.size();
+    if (base::IsDeviceName(savePath.substr(begin, end - begin), syntax)) return FieldProblem::DeviceName;
+    begin = end + 1;
+  }
   return FieldProblem::None;
 }
 

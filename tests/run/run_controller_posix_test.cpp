@@ -54,7 +54,10 @@ TEST(RunControllerShareTest, ATurnThatFailsWhileTheTargetIsCheckedEndsTheRunWith
   tree.File("source/a.txt", "a");
   tree.Folder("share");
   tree.Folder("out");
-  const test::MountedShare share(tree.Path("source"), tree.Path("share"), 200'000);
+  // The stand-in holds the check's opening of the target until the run has
+  // ended, so the turn comes while the check waits however busy the machine.
+  test::ShareHold hold("/");
+  const test::MountedShare share(tree.Path("source"), tree.Path("share"), 0, &hold);
   if (!share.Mounted()) GTEST_SKIP() << "FUSE cannot mount here: " << share.Why();
   struct FailingWindow : FakeWindow {
     void ProcessEventsWhileWaiting() override {
@@ -67,6 +70,7 @@ TEST(RunControllerShareTest, ATurnThatFailsWhileTheTargetIsCheckedEndsTheRunWith
   window.texts[TextBox::txtSavePath] = tree.Path("out/list");
   RunController run(window.inputs, window, test::kRootCollation);
   EXPECT_EQ(run.Start(), RunOutcome::OutOfMemory);
+  EXPECT_TRUE(hold.WaitUntilHeld()) << "the check never opened the target";
   EXPECT_EQ(window.turns, 1);
   ASSERT_FALSE(window.journal.empty());
   EXPECT_EQ(window.journal.back().rfind("message " + std::string(kMsgOutOfMemory), 0), 0u) << window.journal.back();

@@ -96,6 +96,44 @@ TEST_F(RunFixture, BasePathsThatNameNoFileAreRefusedWithWhatIsWrong) {
   EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{});
 }
 
+// On Windows "a:b" is the stream b of the file a and "CON.txt" the console:
+// such a base path is refused, and the box says why, before anything is
+// written. On POSIX they are names like any other.
+TEST_F(RunFixture, WindowsBasePathsThatNameAStreamOrADeviceAreRefusedWithWhy) {
+  const struct Case {
+    std::string base;
+    FieldProblem problem;
+    std::string_view line;
+  } cases[] = {
+      {tree.Path("out/a:b"), FieldProblem::Stream, kMsgSavePathStream},
+      {tree.Path("out/CON"), FieldProblem::DeviceName, kMsgSavePathDevice},
+      {tree.Path("out/nul.list"), FieldProblem::DeviceName, kMsgSavePathDevice},
+      {tree.Path("out/com1/list"), FieldProblem::DeviceName, kMsgSavePathDevice},
+  };
+  const bool windows = platform::NativePathSyntax() == platform::PathSyntax::Windows;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.base);
+    FakeWindow fresh;
+    fresh.texts = window.texts;
+    fresh.texts[TextBox::txtSavePath] = c.base;
+    RunController run(fresh.inputs, fresh, test::kRootCollation);
+    const RunOutcome outcome = run.Start();
+    ASSERT_EQ(fresh.messageLog.size(), 1u);
+    if (!windows) {
+      EXPECT_NE(outcome, RunOutcome::BadField);
+      continue;
+    }
+    EXPECT_EQ(outcome, RunOutcome::BadField);
+    EXPECT_EQ(fresh.messageLog[0].kind, MessageKind::BadSavePath);
+    EXPECT_EQ(fresh.messageLog[0].problem, c.problem);
+    EXPECT_EQ(BoxText(fresh.messageLog[0], TextForm::Display),
+              std::string(kMsgBadSavePath) + "\n" + std::string(c.line));
+  }
+  if (windows) {
+    EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{});
+  }
+}
+
 TEST_F(RunFixture, TargetThatCannotBeOpenedIsReportedBeforeAnythingChanges) {
   std::vector<std::string> targets = {tree.Path("missing/"), tree.Path("in/a.txt/")};
   for (const std::string& target : targets) {

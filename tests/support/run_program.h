@@ -24,6 +24,11 @@ ProgramResult RunProgram(const std::vector<std::string>& argv);
 /// leaves it: on POSIX descriptor 1 closed, on Windows no handle given.
 ProgramResult RunProgramWithoutStdout(const std::vector<std::string>& argv);
 
+/// Windows only: runs `program` with `arguments` as the command line's text
+/// after the quoted program name, exactly as typed in cmd, outputs captured
+/// as by RunProgram().
+ProgramResult RunProgramWithLine(const std::string& program, const std::string& arguments);
+
 /// The path of trevik-list as built: `builtPath` on POSIX; on Windows the
 /// trevik-list.exe beside the running test program, where the build puts it.
 std::string TrevikListProgram(const std::string& builtPath);

@@ -51,9 +51,8 @@ HANDLE InheritableFile(const std::wstring& path, DWORD access, DWORD disposition
                      disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-ProgramResult Run(const std::vector<std::string>& argv, bool givesStdout) {
+ProgramResult RunLine(const std::wstring& program, std::wstring line, bool givesStdout = true) {
   ProgramResult result;
-  if (argv.empty()) return result;
   // Files, not pipes: a child that writes much cannot block on a full pipe
   // while this process waits for it to end.
   TempTree outputs;
@@ -61,11 +60,6 @@ ProgramResult Run(const std::vector<std::string>& argv, bool givesStdout) {
   const HANDLE in = InheritableFile(L"NUL", GENERIC_READ, OPEN_EXISTING);
   const HANDLE out = InheritableFile(outPath, GENERIC_WRITE, CREATE_ALWAYS);
   const HANDLE err = InheritableFile(errPath, GENERIC_WRITE, CREATE_ALWAYS);
-  std::wstring line;
-  for (const std::string& argument : argv) {
-    if (!line.empty()) line += L' ';
-    AppendQuoted(line, Wide(argument));
-  }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -75,7 +69,6 @@ ProgramResult Run(const std::vector<std::string>& argv, bool givesStdout) {
   startup.hStdOutput = givesStdout ? out : INVALID_HANDLE_VALUE;
   startup.hStdError = err;
   PROCESS_INFORMATION process{};
-  const std::wstring program = Wide(argv[0]);
   const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
                                       nullptr, &startup, &process);
   const DWORD startError = started ? ERROR_SUCCESS : GetLastError();
@@ -98,11 +91,35 @@ ProgramResult Run(const std::vector<std::string>& argv, bool givesStdout) {
   return result;
 }
 
+// Each argument quoted, the program's name among them.
+std::wstring LineOf(const std::vector<std::string>& argv) {
+  std::wstring line;
+  for (const std::string& argument : argv) {
+    if (!line.empty()) line += L' ';
+    AppendQuoted(line, Wide(argument));
+  }
+  return line;
+}
+
 } // namespace
 
-ProgramResult RunProgram(const std::vector<std::string>& argv) { return Run(argv, true); }
+ProgramResult RunProgram(const std::vector<std::string>& argv) {
+  if (argv.empty()) return {};
+  return RunLine(Wide(argv[0]), LineOf(argv));
+}
 
-ProgramResult RunProgramWithoutStdout(const std::vector<std::string>& argv) { return Run(argv, false); }
+ProgramResult RunProgramWithoutStdout(const std::vector<std::string>& argv) {
+  if (argv.empty()) return {};
+  return RunLine(Wide(argv[0]), LineOf(argv), false);
+}
+
+ProgramResult RunProgramWithLine(const std::string& program, const std::string& arguments) {
+  std::wstring line;
+  AppendQuoted(line, Wide(program));
+  line += L' ';
+  line += Wide(arguments);
+  return RunLine(Wide(program), line);
+}
 
 std::string TrevikListProgram(const std::string&) { return platform::ProgramFolder() + "trevik-list.exe"; }
 
