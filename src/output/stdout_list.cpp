@@ -29,7 +29,8 @@ StdoutList::StdoutList(LineEnd end, std::string codePage) : end_(end), codePage_
 
 StdoutList::~StdoutList() = default;
 
-void StdoutList::Begin(const LineTexts& texts) {
+void StdoutList::Begin(const LineTexts& texts, std::stop_token stop) {
+  stop_ = std::move(stop);
   lines_ = std::make_unique<PlainLines>(texts, end_);
   replacedCount_ = 0;
   firstReplaced_.clear();
@@ -45,7 +46,9 @@ void StdoutList::Begin(const LineTexts& texts) {
 
 bool StdoutList::Take(const listing::StringList& entries, std::size_t from, std::size_t to) {
   if (Failed()) return false;
-  if (from >= to) return true;
+  // A stopped run's list is not the list: its reader gets no more of it.
+  if (stop_.stop_requested()) held_.clear();
+  if (from >= to || stop_.stop_requested()) return true;
   if (held_.empty()) firstHeld_ = platform::CoarseClock::now();
   for (std::size_t index = from; index < to; ++index) {
     const std::size_t before = held_.size();
@@ -77,7 +80,10 @@ bool StdoutList::Take(const listing::StringList& entries, std::size_t from, std:
   return true;
 }
 
-bool StdoutList::Finish() { return !Failed() && WriteHeld(); }
+bool StdoutList::Finish() {
+  if (stop_.stop_requested()) held_.clear();
+  return !Failed() && WriteHeld();
+}
 
 bool StdoutList::WriteBlock(std::string_view block) {
   result_ = encoder_ ? platform::WriteStdoutRaw(block, &error_) : platform::WriteStdoutBytes(block, &error_);

@@ -31,7 +31,7 @@ public:
   explicit StdoutList(LineEnd end, std::string codePage = {});
   ~StdoutList() override;
 
-  void Begin(const LineTexts& texts) override;
+  void Begin(const LineTexts& texts, std::stop_token stop) override;
   [[nodiscard]] bool Take(const listing::StringList& entries, std::size_t from, std::size_t to) override;
   [[nodiscard]] bool Finish() override;
   const std::string& Error() const override { return error_; }
@@ -58,6 +58,7 @@ private:
   bool WriteHeld();
 
   LineEnd end_;
+  std::stop_token stop_;
   std::string codePage_;
   std::unique_ptr<platform::CodePageEncoder> encoder_;
   std::string line_;

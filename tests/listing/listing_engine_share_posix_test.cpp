@@ -15,19 +15,19 @@
 namespace trevik::listing {
 namespace {
 
-// A host that cancels the walk in its `cancelAt`-th turn while waiting with
+// A host that requests the walk's stop in its `cancelAt`-th turn while waiting with
 // the stand-in's hold on, so that the walk is waiting for an answer that
 // only the test can give.
 class WaitingHost : public test::RecordingHost {
 public:
   void ProcessEventsWhileWaiting() override {
     if (hold == nullptr || !hold->Held()) return;
-    if (++heldTurns == cancelAt && engine != nullptr) {
+    if (++heldTurns == cancelAt) {
       cancelled = true;
-      engine->Cancel();
+      stop.request_stop();
     }
   }
-  ListingEngine* engine = nullptr;
+  std::stop_source stop;
   test::ShareHold* hold = nullptr;
   long cancelAt = 0;
   long heldTurns = 0;
@@ -57,11 +57,11 @@ TEST(ShareWalkTest, ACancelWhileTheWalkWaitsForASlowShareEndsTheWalkWithoutItsAn
     if (!share.Mounted()) GTEST_SKIP() << "FUSE cannot mount here: " << share.Why();
     WaitingHost host;
     ListingEngine engine(host, test::kRootSort);
-    host.engine = &engine;
     host.hold = &hold;
     host.cancelAt = cancelAt;
     ListingOptions options;
     options.recurse = Recurse::Yes;
+    options.stop = host.stop.get_token();
     engine.Walk(place.Path("share") + "/", "*.*", options);
     // Returned with the folder's opening still held: the walk did not wait
     // for it. Let go now, so that the worker that asked can end.

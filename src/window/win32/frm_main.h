@@ -18,6 +18,7 @@
 #include "window/form.h"
 #include "window/form_inputs.h"
 #include "window/option_interlocks.h"
+#include "window/run_presenter.h"
 #include "window/window_controls.h"
 
 namespace trevik::window::win32 {
@@ -165,6 +166,12 @@ private:
     int path = 0;
   };
   LineHeights TextHeights() const;
+  /// The width of a control at the window's DPI: the form's, or a label's
+  /// caption's where that is wider.
+  int FieldWidth(const FormControl& row) const;
+  /// The height of the client area at the window's DPI: the form's, or down
+  /// to the lowest control where that lies lower.
+  int ClientHeight() const;
   /// WM_DPICHANGED: sizes, places and fonts again from the form at `dpi`,
   /// the window moved to `suggested` (when given) at its size for `dpi`.
   void ChangeDpi(int dpi, const RECT* suggested);
@@ -191,6 +198,7 @@ private:
   FrmMainOptions options_;
   FormInputs inputs_;
   run::RunController controller_;
+  RunPresenter presenter_;
   OptionInterlocks interlocks_;
   FolderPicker picker_;
   FolderDrop drop_;
