@@ -244,7 +244,7 @@ RECT FrmMain::PlaceOf(const FormControl& row) const {
     height += kDropDownLines * ::MulDiv(16, dpi_, 96);
   const int x = TwipsToPixels(left, dpi_);
   const int y = TwipsToPixels(top, dpi_);
-  return {x, y, x + TwipsToPixels(row.place.width, dpi_), y + height};
+  return {x, y, x + FieldWidth(row), y + height};
 }
 
 int FrmMain::FieldHeight(const FormControl& row) const {
@@ -252,7 +252,7 @@ int FrmMain::FieldHeight(const FormControl& row) const {
   // lines are (a face with Japanese in it often draws 9 points taller than
   // the seed's twips allow), by what the control draws around the text: an
   // edit's sunken edge and its margin, a combo box's edge and padding, the
-  // status line's edge. Only heights grow: the places stay the form's.
+  // status line's edge. The places stay the form's.
   const int designed = TwipsToPixels(row.place.height, dpi_);
   const auto px = [this](int atStandard) { return ::MulDiv(atStandard, dpi_, 96); };
   int needed = 0;
@@ -269,6 +269,23 @@ int FrmMain::FieldHeight(const FormControl& row) const {
     case ControlKind::SortedListBox: break;
   }
   return std::max(designed, needed);
+}
+
+int FrmMain::FieldWidth(const FormControl& row) const {
+  // A label's caption on one line: the seed's twips leave "●ステータス" a
+  // character short at 192 DPI, and a static wraps the rest out of sight.
+  const int designed = TwipsToPixels(row.place.width, dpi_);
+  if (row.kind != ControlKind::Label || fonts_.form == nullptr) return designed;
+  const std::wstring caption = ToWide(row.caption);
+  HDC screen = ::GetDC(nullptr);
+  // swallowed: without a screen to measure on, the form's width stands.
+  if (screen == nullptr) return designed;
+  HGDIOBJ old = ::SelectObject(screen, fonts_.form);
+  SIZE extent{};
+  const BOOL measured = ::GetTextExtentPoint32W(screen, caption.c_str(), static_cast<int>(caption.size()), &extent);
+  ::SelectObject(screen, old);
+  ::ReleaseDC(nullptr, screen);
+  return measured ? std::max(designed, static_cast<int>(extent.cx) + ::MulDiv(2, dpi_, 96)) : designed;
 }
 
 FrmMain::LineHeights FrmMain::TextHeights() const {
@@ -711,8 +728,19 @@ SIZE FrmMain::OuterSize(int twips) const {
   ::GetClientRect(window_, &client);
   const int borderWidth = (frame.right - frame.left) - (client.right - client.left);
   const int borderHeight = (frame.bottom - frame.top) - (client.bottom - client.top);
-  return {TwipsToPixels(ClientWidthTwips(twips), dpi_) + borderWidth,
-          TwipsToPixels(kClientHeightTwips, dpi_) + borderHeight};
+  return {TwipsToPixels(ClientWidthTwips(twips), dpi_) + borderWidth, ClientHeight() + borderHeight};
+}
+
+int FrmMain::ClientHeight() const {
+  // The form's, or down to the lowest control where the heights that text
+  // needs took the status line below it.
+  int height = TwipsToPixels(kClientHeightTwips, dpi_);
+  for (const FormControl& row : kForm) {
+    if (row.shown == Shown::No) continue;
+    const RECT at = PlaceOf(row);
+    height = std::max(height, static_cast<int>(at.top) + FieldHeight(row));
+  }
+  return height;
 }
 
 RECT FrmMain::WorkArea() const {

@@ -167,6 +167,12 @@ private:
     int path = 0;
   };
   LineHeights TextHeights() const;
+  /// The width of a control at the window's DPI: the form's, or a label's
+  /// caption's where that is wider.
+  int FieldWidth(const FormControl& row) const;
+  /// The height of the client area at the window's DPI: the form's, or down
+  /// to the lowest control where that lies lower.
+  int ClientHeight() const;
   /// WM_DPICHANGED: sizes, places and fonts again from the form at `dpi`,
   /// the window moved to `suggested` (when given) at its size for `dpi`.
   void ChangeDpi(int dpi, const RECT* suggested);

@@ -51,6 +51,22 @@ void ExpectHeightFor(HWND control, int height, int designed, int dpi) {
   }
 }
 
+// The form's width at `dpi`; a label wider only by what its caption needs
+// on one line.
+void ExpectWidthFor(HWND control, const window::FormControl& row, int width, int designed, int dpi) {
+  EXPECT_GE(width, designed);
+  if (width == designed) return;
+  EXPECT_EQ(row.kind, ControlKind::Label);
+  const std::wstring caption = WideOf(std::string(row.caption));
+  HDC dc = ::GetDC(control);
+  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+  SIZE extent{};
+  ::GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(control, dc);
+  EXPECT_LE(width, extent.cx + ::MulDiv(8, dpi, 96));
+}
+
 Made MadeAs(ControlKind kind) {
   switch (kind) {
     case ControlKind::CommandButton: return {"Button", BS_TYPEMASK, BS_PUSHBUTTON};
@@ -99,7 +115,7 @@ TEST_F(FrmMainTest, EveryControlOfTheFormIsBuiltWithItsNameKindPlaceAndCaption) 
     const RECT at = InClient(window->Handle(), control);
     EXPECT_EQ(at.left, Px(left));
     EXPECT_EQ(at.top, Px(top));
-    EXPECT_EQ(at.right - at.left, Px(row.place.width));
+    ExpectWidthFor(control, row, at.right - at.left, Px(row.place.width), window->Dpi());
     ExpectHeightFor(control, at.bottom - at.top, Px(row.place.height), window->Dpi());
     if (row.kind == ControlKind::StatusLine) {
       EXPECT_EQ(Text(std::string(row.name).c_str()), "");
@@ -605,7 +621,9 @@ void ExpectLaidOutAt(window::win32::FrmMain& frm, int dpi) {
   RECT client{};
   ::GetClientRect(frm.Handle(), &client);
   EXPECT_EQ(client.right, px(window::ClientWidthTwips(window::kCollapsedWidth)));
-  EXPECT_EQ(client.bottom, px(window::kClientHeightTwips));
+  // The form's height, or down to the lowest control where text took it lower.
+  EXPECT_GE(client.bottom, px(window::kClientHeightTwips));
+  EXPECT_LE(client.bottom, px(window::kClientHeightTwips) + ::MulDiv(8, dpi, 96));
   const window::TwipsRect frame = window::Control(ControlId::Frame1).place;
   for (const window::FormControl& row : window::kForm) {
     SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(dpi) + " DPI");
@@ -619,7 +637,7 @@ void ExpectLaidOutAt(window::win32::FrmMain& frm, int dpi) {
     const RECT at = InClient(frm.Handle(), control);
     EXPECT_EQ(at.left, px(left));
     EXPECT_EQ(at.top, px(top));
-    EXPECT_EQ(at.right - at.left, px(row.place.width));
+    ExpectWidthFor(control, row, at.right - at.left, px(row.place.width), dpi);
     ExpectHeightFor(control, at.bottom - at.top, px(row.place.height), dpi);
     auto* font = reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0));
     LOGFONTW described{};
@@ -686,6 +704,12 @@ TEST_F(FrmMainTest, EveryTextBoxComboBoxAndLabelHoldsAWholeLineOfItsTextAtEveryD
       const int line = LineHeightOf(control);
       RECT client{};
       ::GetClientRect(control, &client);
+      // The whole control above the bottom of the window's client area.
+      if (row.shown == window::Shown::Yes) {
+        RECT area{};
+        ::GetClientRect(window->Handle(), &area);
+        EXPECT_LE(InClient(window->Handle(), control).bottom, area.bottom);
+      }
       switch (row.kind) {
         case ControlKind::TextBox: {
           // Where the edit draws its text, within what it shows.
@@ -707,6 +731,11 @@ TEST_F(FrmMainTest, EveryTextBoxComboBoxAndLabelHoldsAWholeLineOfItsTextAtEveryD
           ::SelectObject(dc, old);
           ::ReleaseDC(control, dc);
           EXPECT_GE(client.bottom - client.top, drawn.bottom - drawn.top);
+          // A label's caption on its one line; the status line's text is
+          // the run's, and shortened in its middle where it is long.
+          if (row.kind == ControlKind::Label) {
+            EXPECT_LE(drawn.right, client.right);
+          }
           break;
         }
         case ControlKind::DriveList:
