@@ -284,6 +284,11 @@ if [ -n "$huge" ]; then
         echo "$label: $n lines ($v), .txt $(awk -v b="$(stat -c %s "$out/$label.txt")" 'BEGIN { printf "%.1f MiB", b / 1048576 }')"
       done
       [ -e "$out/find" ] && echo "find: $(wc -l <"$out/find") files"
+      # The sorted list holds the unsorted one's lines, each once: compared in the bytes' order.
+      if [ -e "$out/txt.txt" ] && [ -e "$out/sorted.txt" ]; then
+        cmp -s <(LC_ALL=C sort -S 25% -T "$work" "$out/txt.txt") <(LC_ALL=C sort -S 25% -T "$work" "$out/sorted.txt") &&
+          echo "sorted and txt lists: the same lines" || echo "sorted and txt lists: NOT the same lines"
+      fi
       for label in all3 all3-sorted; do
         ref=txt
         [ "$label" = all3-sorted ] && ref=sorted
