@@ -29,7 +29,7 @@ build_windows() {
     mv "$gtest.partial" "$gtest"
   fi
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DGTest_DIR="$gtest/lib/cmake/GTest" \
-    -DTREVIK_BUILD_BENCH=OFF -DTREVIK_WERROR=ON "${cmake_args[@]}"
+    -DTREVIK_WERROR=ON "${cmake_args[@]}"
   cmake --build "$build" -j "$jobs" "${targets[@]}"
 }
 
