@@ -14,4 +14,9 @@ trap 'exit 130' INT TERM
 status=$?
 cat "$out"
 cat "$err" >&2
+# Wine's debugger reports a crash and then ends the program with status 0: the report decides.
+if grep -q '^wine: Unhandled .*starting debugger' "$err"; then
+  echo "run-under-wine.sh: the program crashed (Wine's report above); exit $status taken as a failure" >&2
+  [ "$status" -ne 0 ] || status=134
+fi
 exit "$status"
