@@ -22,17 +22,21 @@ enum class Say {
   EmptyExclude,
   TwoLineEnds,
   LineEndWithoutStdout,
+  QuoteInPath,         ///< {field} {value}
   SeeHelp,
   FieldEmpty,              ///< {field}
   FieldNoFinalSeparator,   ///< {field} {separator} {shown}
   FieldFinalSeparator,     ///< {field} {separator} {shown}
   FieldNoFileName,         ///< {field} {shown}
+  FieldStream,             ///< {field} {shown}
+  FieldDeviceName,         ///< {field} {shown}
   FieldWrong,              ///< {field} {shown}
   TheTarget,
   TheBasePath,
   CannotOpen,              ///< {shown} {reason}
   CannotWrite,             ///< {shown} {reason}
   CannotWriteStdout,       ///< {reason}
+  StdoutUnusable,          ///< {reason}
   CannotRead,              ///< {shown} {reason}
   NoCurrentFolder,         ///< {shown} {reason}
   OutOfMemoryListing,      ///< {shown}

@@ -1,6 +1,7 @@
 // trevik-list as a whole: the arguments parsed, the run driven, the exit status chosen.
 #include "cli/trevik_list.h"
 
+#include <cstdlib>
 #include <new>
 #include <optional>
 
@@ -85,7 +86,19 @@ std::optional<std::string> TargetFolder(const Messages& m, const std::string& ty
   return full;
 }
 
-int Run(const Messages& m, CliOptions& options) {
+int Run(const Messages& m, CliOptions& options, WhenInterrupted interrupted) {
+  // A standard output that was closed holds the null device since start-up,
+  // right for the progress and the messages, but a list asked for there
+  // would vanish as if given: that is refused before the walk, and the files
+  // asked for beside it are written all the same.
+  bool stdoutRefused = false;
+  if (options.toStdout) {
+    if (const std::string why = platform::StdoutUnusable(); !why.empty()) {
+      platform::WriteStderr("trevik-list: " + m.Text(Say::StdoutUnusable, {text::QuoteForTerminal(why)}) + "\n");
+      if (!options.lst && !options.htm && !options.txt) return kExitFailed;
+      stdoutRefused = true;
+    }
+  }
   for (std::string& typed : options.targets) {
     std::optional<std::string> full = TargetFolder(m, typed);
     if (!full) return kExitFailed;
@@ -99,40 +112,43 @@ int Run(const Messages& m, CliOptions& options) {
   const bool speaks = !options.quiet && terminal && (!options.toStdout || options.progress);
   const Progress progress = speaks ? Progress::Shown : Progress::Hidden;
   CliFront cli(options, progress, speaks, m);
-  run::RunController controller(cli, cli);
-  controller.SetFolderLinks(options.noFollow ? listing::FolderLinks::ListOnly : listing::FolderLinks::Follow);
-  controller.SetReadThreads(options.jobs);
-  output::StdoutList stdoutList(LineEndOf(options.stdoutEnd));
-  run::RunExtras extras;
-  extras.moreTargets.assign(options.targets.begin() + 1, options.targets.end());
-  extras.morePatterns.assign(options.patterns.begin() + 1, options.patterns.end());
-  extras.excludes = options.excludes;
-  extras.maxDepth = options.maxDepth;
-  if (options.toStdout) {
-    extras.stream = &stdoutList;
-    cli.SetStdoutList(&stdoutList);
-  }
-  controller.SetExtras(std::move(extras));
+  run::RunController controller(cli);
+  // A pipe's reader, cmd or PowerShell, reads the console's code page.
+  output::StdoutList stdoutList(LineEndOf(options.stdoutEnd),
+                                options.toStdout ? platform::StdoutListCodePage(options.utf8) : std::string());
+  const bool streams = options.toStdout && !stdoutRefused;
+  if (streams) cli.SetStdoutList(&stdoutList);
   cli.Attach(controller);
   platform::CatchInterrupts();
 
-  const run::RunOutcome outcome = controller.Start();
-  if (outcome != run::RunOutcome::Completed) return ExitStatusOf(outcome, cli, stdoutList);
+  const run::RunOutcome outcome = controller.Start(cli.Request(streams ? &stdoutList : nullptr), nullptr, cli.Stop());
+  if (outcome != run::RunOutcome::Completed) {
+    const int status = ExitStatusOf(outcome, cli, stdoutList);
+    // An interrupted run has let go of its outputs by now: no temporary file
+    // stays, the older lists are as they were, and every message is out (on
+    // raw descriptors, nothing is buffered). What it still holds is the
+    // system's to take back whole at the exit: freed here piece by piece,
+    // it would keep the user waiting the longer the more the run collected.
+    if (interrupted == WhenInterrupted::EndProcess &&
+        (outcome == run::RunOutcome::Cancelled || stdoutList.Interrupted()))
+      std::_Exit(status);
+    return status;
+  }
   try {
     cli.ReportUnreadableFolders();
-    cli.ReportLineBreaks(controller.Engine().Entries());
+    cli.ReportLineBreaks(controller.Engine().Entries(), controller.Request().files);
     cli.ReportReplacedNames(controller.NamesWithReplacement());
   } catch (const std::bad_alloc&) {
     // The lists are written; only what would have been said about them is not.
     platform::WriteStderr("trevik-list: " + m.Text(Say::OutOfMemoryNaming) + "\n");
     return kExitFailed;
   }
-  return controller.Engine().UnreadableFolders().empty() ? kExitDone : kExitFailed;
+  return controller.Engine().UnreadableFolders().empty() && !stdoutRefused ? kExitDone : kExitFailed;
 }
 
 } // namespace
 
-int RunTrevikList(const std::vector<std::string>& args) {
+int RunTrevikList(const std::vector<std::string>& args, WhenInterrupted interrupted) {
   const Messages messages(platform::UserMessageLanguage());
   try {
     ParsedCommandLine parsed = ParseCommandLine(args, messages);
@@ -149,7 +165,7 @@ int RunTrevikList(const std::vector<std::string>& args) {
     case ParsedCommandLine::Action::Run:
       break;
     }
-    return Run(messages, parsed.options);
+    return Run(messages, parsed.options, interrupted);
   } catch (const std::bad_alloc&) {
     // A run catches its own; this is memory that ran out before one began
     // (the collator, the arguments). A literal needs no memory to be written.

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "listing/folder_read_ahead.h"
 #include "listing/parallel.h"
-#include "platform/separator.h"
+#include "listing/read_ahead/folder_read_ahead.h"
 #include "listing/sort_box.h"
+#include "platform/separator.h"
 
 namespace trevik::listing {
 
@@ -15,16 +15,7 @@ namespace {
 // A plain folder, with no further attribute bit: such entries are never listed.
 constexpr std::uint32_t kPlainFolder = platform::kAttrDirectory;
 
-// The sub-folders a walk enters, by name and attribute word: dot names are
-// never entered (".", "..", and every hidden folder), nor links to folders
-// where the options list them only. The read-ahead plans by the same rule,
-// so that it reads what the walk will want.
-bool EntersSubFolder(std::string_view name, std::uint32_t attributes) {
-  return !name.empty() && name.front() != '.' && (attributes & platform::kAttrDirectory) != 0;
-}
-bool EntersRealSubFolder(std::string_view name, std::uint32_t attributes) {
-  return EntersSubFolder(name, attributes) && (attributes & platform::kAttrSymbolicLink) == 0;
-}
+bool IsSelfOrParent(std::string_view name) { return name == "." || name == ".."; }
 
 // Clears a pointer when the scope is left, whichever way.
 class ClearOnExit {
@@ -42,13 +33,14 @@ private:
 
 void ListingEngine::Walk(std::string_view root, std::string_view pattern, const ListingOptions& options) {
   const std::string roots[] = {std::string(root)};
-  Walk(roots, pattern, options);
+  const std::string patterns[] = {std::string(pattern)};
+  Walk(roots, patterns, options);
 }
 
-void ListingEngine::Walk(std::span<const std::string> roots, std::string_view pattern, const ListingOptions& options) {
+void ListingEngine::Walk(std::span<const std::string> roots, std::span<const std::string> patterns,
+                         const ListingOptions& options) {
   sortBox_.Clear();
   options_ = options;
-  cancelled_ = false;
   recordedFolders_.clear();
   rootEnds_.clear();
   unreadable_.clear();
@@ -56,19 +48,18 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::string_view pa
   entries_.clear();
   currentFolder_.clear();
   // The status line names every pattern, as the run looks for them all.
-  patternText_.assign(pattern);
-  for (const std::string& more : options_.morePatterns) {
-    patternText_.push_back(' ');
-    patternText_.append(more);
+  patternText_.clear();
+  for (const std::string& pattern : patterns) {
+    if (&pattern != &patterns.front()) patternText_.push_back(' ');
+    patternText_.append(pattern);
   }
   step_ = EngineStep::Walking;
 
-  std::vector<std::string> patterns{std::string(pattern)};
-  patterns.insert(patterns.end(), options_.morePatterns.begin(), options_.morePatterns.end());
-  filter_.emplace(patterns, options_.excludes);
-  enters_ = options_.folderLinks == FolderLinks::ListOnly ? EntersRealSubFolder : EntersSubFolder;
+  filter_.emplace(std::vector<std::string>(patterns.begin(), patterns.end()), options_.excludes);
+  // One value for the walk and its read-ahead, which plans by a copy of it.
+  rules_ = WalkRules(options_.folderLinks == FolderLinks::Follow, options_.maxDepth, options_.excludes);
   const bool descends = options_.recurse == Recurse::Yes && options_.maxDepth.value_or(1) > 0;
-  for (std::size_t index = 0; index < roots.size() && !cancelled_; ++index) {
+  for (std::size_t index = 0; index < roots.size() && !Cancelled(); ++index) {
     if (index > 0 && options_.sortList) {
       // Each root's part is sorted on its own, before the next one fills the
       // box, so that the parts keep the order of the roots.
@@ -88,22 +79,25 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::string_view pa
     const unsigned most = options_.readThreads == 0 ? kMostReadsAtOnce : options_.readThreads;
     const unsigned mostWorkers = descends && most > 1 ? most : 0;
     const unsigned workers = std::min(mostWorkers, std::max(2u, MachineThreads()) - 1);
-    listing::FolderReadAhead readAhead(
-        workers,
-        [this](std::string_view name, std::uint32_t attributes, std::size_t depth) {
-          return EntersFolder(name, attributes, depth);
-        },
-        {}, mostWorkers);
+    listing::FolderReadAhead readAhead(workers, rules_, {}, mostWorkers);
     readAhead.WhileWaiting([this] { host_.ProcessEventsWhileWaiting(); });
     readAhead_ = &readAhead;
     const ClearOnExit clear(readAhead_);
+    // The reads ahead stop the moment the run's stop is requested, on the
+    // thread that requests it, which is the walk's own, in one of its turns.
+    const std::stop_callback stopReads(options_.stop, [&readAhead] { readAhead.Stop(); });
     SearchFolder(roots[index], 0, std::nullopt);
     rootEnds_.push_back(recordedFolders_.size());
   }
 }
 
 void ListingEngine::AssembleList(ListKind kind) {
-  if (kind == ListKind::Folders) {
+  if (Cancelled() && options_.sortList) {
+    // A stopped run writes no list: sorting it would only keep the user
+    // waiting for the stop, the longer the more it collected, and so would
+    // freeing it piece by piece; the next walk, Release() or the process's
+    // end takes it back.
+  } else if (kind == ListKind::Folders) {
     AssembleFolderList();
   } else if (options_.sortList) {
     step_ = EngineStep::Sorting;
@@ -166,20 +160,6 @@ void ListingEngine::ReadBackSortBox() {
   box.Clear();
 }
 
-void ListingEngine::Cancel() {
-  cancelled_ = true;
-  if (readAhead_ != nullptr) readAhead_->Stop();
-}
-
-bool ListingEngine::OnDescentChain(const platform::FolderId& id) const {
-  return std::find(descent_.begin(), descent_.end(), id) != descent_.end();
-}
-
-bool ListingEngine::EntersFolder(std::string_view name, std::uint32_t attributes, std::size_t depth) const {
-  if (options_.maxDepth && depth >= *options_.maxDepth) return false;
-  return enters_(name, attributes) && !filter_->Excludes(name);
-}
-
 void ListingEngine::SearchFolder(const std::string& path, std::size_t depth,
                                  std::optional<std::uint32_t> parentAttributes) {
   // Room first, so that running out of memory here leaves the previous
@@ -188,7 +168,7 @@ void ListingEngine::SearchFolder(const std::string& path, std::size_t depth,
   currentFolder_.assign(path);
   host_.Searching(currentFolder_, patternText_);
   host_.ProcessEvents();
-  if (cancelled_) return;
+  if (Cancelled()) return;
 
   SubFolders subFolders;
   std::uint32_t ownAttributes = 0;
@@ -197,7 +177,7 @@ void ListingEngine::SearchFolder(const std::string& path, std::size_t depth,
     listing::WalkedFolder reader(*readAhead_, path, parentAttributes);
     // A cancel given while the walk waited for the folder's opening: the
     // folder is neither read nor named.
-    if (cancelled_) return;
+    if (Cancelled()) return;
     if (!reader.IsOpen()) {
       unreadable_.push_back(UnreadableFolder{path, reader.Error()});
       return;
@@ -205,7 +185,7 @@ void ListingEngine::SearchFolder(const std::string& path, std::size_t depth,
     descent_.push_back(reader.Id());
     ownAttributes = reader.OwnAttributes();
     ListFolderEntries(reader, path, depth, subFolders);
-    if (cancelled_) {
+    if (Cancelled()) {
       // The walk unwinds, but a folder with sub-folders still gives the one
       // turn to events that comes before its first descent; only whether there
       // is one is needed, so the rest of the read stops at the first.
@@ -223,7 +203,7 @@ void ListingEngine::SearchFolder(const std::string& path, std::size_t depth,
     std::string child;
     for (std::size_t index = 0; index < subFolders.names.size(); ++index) {
       host_.ProcessEvents();
-      if (cancelled_) break;
+      if (Cancelled()) break;
       child.assign(path);
       subFolders.names[index].AppendTo(child);
       child.append(platform::kFolderSeparatorText);
@@ -238,17 +218,13 @@ void ListingEngine::SearchFolder(const std::string& path, std::size_t depth,
 
 void ListingEngine::GatherSubFolder(const listing::WalkedFolder& reader, std::size_t depth,
                                     SubFolders& subFolders) const {
-  // A plain file, and a dot name, are ruled out before the stat that the
-  // attribute word may cost.
+  // A plain file is ruled out before the stat that the attribute word may
+  // cost.
   if (!reader.MayBeFolder()) return;
   const std::string_view name = reader.Name();
-  if (name.empty() || name.front() == '.' || !EntersFolder(name, reader.Attributes(), depth)) return;
+  if (!rules_.Enters(name, reader.Attributes(), depth)) return;
   const bool throughLink = (reader.Attributes() & platform::kAttrSymbolicLink) != 0;
-  // A folder whose identity cannot be read (it vanished, or it cannot be
-  // examined) is entered all the same: its own read then succeeds or records
-  // it as unreadable, which is better than leaving it out unnamed.
-  const std::optional<platform::FolderId> id = reader.EntryFolderId();
-  if (id && OnDescentChain(*id)) return;  // a loop back to a folder being walked
+  if (WalkRules::LoopsBack(reader.EntryFolderId(), descent_)) return;
   subFolders.names.push_back(name);
   subFolders.throughLink.push_back(throughLink);
 }
@@ -267,7 +243,7 @@ void ListingEngine::ListFolderEntries(listing::WalkedFolder& reader, const std::
     if (!listsEverything && !filter.Lists(name)) continue;
 
     host_.ProcessEvents();
-    if (cancelled_) return;
+    if (Cancelled()) return;
 
     if (reader.MayBeFolder() && reader.Attributes() == kPlainFolder) {
       // Recorded once per folder, at the moment its entries are collected, so
@@ -278,6 +254,10 @@ void ListingEngine::ListFolderEntries(listing::WalkedFolder& reader, const std::
       }
       continue;
     }
+    // The folder itself and its parent, never entries of it: a read-only or
+    // system folder's "." and ".." carry its words and would otherwise be
+    // listed like files. They still record the folder above, as before.
+    if (IsSelfOrParent(name)) continue;
     if (options_.sortList) {
       sortText_.assign(head);
       sortText_.append(name);

@@ -7,8 +7,10 @@
 namespace trevik::window {
 
 /// The start-up text of txtTarget: the command line (the arguments joined by
-/// one blank) without leading and trailing blanks; quotation marks and
-/// everything else stay as they are. When that text names an existing folder
+/// one blank) without leading and trailing blanks. On Windows one pair of
+/// quotation marks that encloses the whole of it is taken off, as the
+/// system's quoting of one path; any other quotation mark, and everything
+/// else, stays as it is. When that text names an existing folder
 /// but lacks the final separator, as a file manager or a shell's completion
 /// passes a folder, the separator is added; any other text gets none.
 std::string TargetFromCommandLine(std::string_view commandLine);
@@ -24,10 +26,13 @@ struct SavePathPlaces {
   std::string documentsFolder;
 };
 
-/// The start-up text of txtSavePath: the program's folder followed by the
-/// separator (when it lacks one) and run::kDefaultBaseName, "Tovmark", when the user may create files
-/// there; otherwise the documents folder followed so. With neither, "Tovmark"
-/// alone, a base in the current folder.
+/// The start-up text of txtSavePath, always a full path or empty: the
+/// program's folder followed by the separator (when it lacks one) and
+/// run::kDefaultBaseName, "Tovmark", when the user may create files there;
+/// otherwise the documents folder (or the home folder standing in for it)
+/// followed so. A folder that is not a full path counts as none. With
+/// neither, the empty text, which Start refuses as a base path, so that the
+/// user names one rather than the lists going to the current folder.
 std::string SavePathFor(const SavePathPlaces& places);
 
 /// The places of this process, asked of the system now: its program's
