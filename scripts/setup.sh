@@ -10,7 +10,7 @@ source "$here/scripts/common.sh"
 # What debian/control's build needs (debhelper aside: only the package's build runs it), and what a
 # developer's builds and tests need besides: the compiler, the window manager tests' X server, the
 # session and accessibility buses and Debian's Python with pyatspi for the screen reader's test, and
-# the benchmark's share stand-in, which the fault suite mounts too.
+# the share stand-in (tests/support/share_server/), which the tests mount and the benchmark times on.
 mapfile -t packages < <(build_depends "$here" | grep -vx debhelper)
 packages+=(g++ util-linux xvfb openbox x11-utils dbus-x11 at-spi2-core python3-pyatspi python3-gi libfuse3-dev fuse3)
 "$here/scripts/install-packages.sh" "${packages[@]}"

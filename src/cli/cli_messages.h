@@ -22,11 +22,14 @@ enum class Say {
   EmptyExclude,
   TwoLineEnds,
   LineEndWithoutStdout,
+  QuoteInPath,         ///< {field} {value}
   SeeHelp,
   FieldEmpty,              ///< {field}
   FieldNoFinalSeparator,   ///< {field} {separator} {shown}
   FieldFinalSeparator,     ///< {field} {separator} {shown}
   FieldNoFileName,         ///< {field} {shown}
+  FieldStream,             ///< {field} {shown}
+  FieldDeviceName,         ///< {field} {shown}
   FieldWrong,              ///< {field} {shown}
   TheTarget,
   TheBasePath,

@@ -96,7 +96,7 @@ constexpr OptionRow kOptions[] = {
      [](Parsing& p, const std::string&) { Opt(p).foldersOnly = true; return Next::Go; }},
     {'S', "sort", ValueKind::None, {}, {}, "sort the list (each TARGET's part on its own)",
      [](Parsing& p, const std::string&) { Opt(p).sort = true; return Next::Go; }},
-    {'R', "replace", ValueKind::Text, "TEXT", {}, "replace the folder separator / by TEXT",
+    {'R', "replace", ValueKind::Text, "TEXT", {}, "replace the folder separator @SEPARATOR@ by TEXT",
      [](Parsing& p, const std::string& v) { Opt(p).replacement = v; return Next::Go; }},
     {'P', "prefix", ValueKind::Text, "TEXT", {}, "put TEXT in front of every entry",
      [](Parsing& p, const std::string& v) { Opt(p).prefix = v; return Next::Go; }},
@@ -121,6 +121,10 @@ constexpr OptionRow kOptions[] = {
      [](Parsing& p, const std::string&) { p.null = true; return Next::Go; }},
     {0, "crlf", ValueKind::None, {}, {}, "end each line on standard output with CR LF, as in the files",
      [](Parsing& p, const std::string&) { p.crlf = true; return Next::Go; }},
+    {0, "utf8", ValueKind::None, {}, {},
+     "on Windows, the list on standard output in UTF-8, not in the\n"
+     "console's code page (a console shows every name either way)",
+     [](Parsing& p, const std::string&) { Opt(p).utf8 = true; return Next::Go; }},
     {'q', "quiet", ValueKind::None, {}, {}, "no progress line and no completion message",
      [](Parsing& p, const std::string&) { Opt(p).quiet = true; return Next::Go; }},
     {0, "progress", ValueKind::None, {}, {}, "the progress line and the completion message even with -o -",
@@ -165,7 +169,7 @@ bool TakesValue(const OptionRow& o) { return o.value != ValueKind::None; }
 
 // The options' part of --help: each entry's head, then its lines from the
 // column on, the head on a line of its own when it reaches the column.
-std::string OptionsHelp() {
+std::string OptionsHelp(base::PathSyntax syntax) {
   constexpr std::size_t kColumn = 24;
   const std::string indent(kColumn, ' ');
   std::string text;
@@ -188,8 +192,9 @@ std::string OptionsHelp() {
     if (head.size() < kColumn) text.append(kColumn - head.size(), ' ');
     else text += "\n" + indent;
     std::string help(o.help);
-    for (const auto& [mark, value] : {std::pair<std::string_view, std::string>{"@BASE@", DefaultBase()},
-                                      {"@PATTERN@", std::string(run::kDefaultPattern)}})
+    for (const auto& [mark, value] : {std::pair<std::string_view, std::string>{"@BASE@", DefaultBase(syntax)},
+                                      {"@PATTERN@", std::string(run::kDefaultPattern)},
+                                      {"@SEPARATOR@", std::string(1, base::FolderSeparatorOf(syntax))}})
       if (const std::size_t at = help.find(mark); at != std::string::npos) help.replace(at, mark.size(), value);
     for (std::size_t at = 0; (at = help.find('\n', at)) != std::string::npos; at += 1 + kColumn)
       help.insert(at + 1, indent);
@@ -268,6 +273,15 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const M
   }
   if (operands.empty()) return UsageError(messages.Text(Say::NoTarget));
   CliOptions& opt = out.options;
+  // No Windows name holds a quotation mark: one left in a path is the
+  // command line's quoting gone astray, said as such instead of "Invalid name".
+  if constexpr (platform::NativePathSyntax() == platform::PathSyntax::Windows) {
+    for (const std::string& operand : operands)
+      if (operand.find('"') != std::string::npos)
+        return UsageError(messages.Text(Say::QuoteInPath, {messages.Text(Say::TheTarget), operand}));
+    if (opt.base.find('"') != std::string::npos)
+      return UsageError(messages.Text(Say::QuoteInPath, {messages.Text(Say::TheBasePath), opt.base}));
+  }
   // An empty pattern would match no name, and the run would replace a good
   // list with an empty one; an empty exclude would leave out nothing.
   for (const std::string& p : parsing.patterns)
@@ -291,32 +305,63 @@ std::vector<OptionInfo> Options() {
   return options;
 }
 
-std::string HelpText() {
+namespace {
+
+// The parts of the help that differ between the systems: cmd keeps single
+// quotes as part of a word and expands no wildcard, so its examples quote
+// with double quotes, and only where a blank needs them.
+constexpr std::string_view kPosixExamples =
+    "  trevik-list -s -o - ~/Music | sort        the list into a pipe\n"
+    "  trevik-list -s -p '*.jpg' -p '*.png' -b ~/photos ~/Pictures\n"
+    "                                            several patterns, into ~/photos.txt\n"
+    "  trevik-list -s -x .git -x node_modules --stdout src | head\n"
+    "                                            leave folders out\n"
+    "  trevik-list -s -p '*.log' -0 -o - /var/log | xargs -0 du -sh\n"
+    "                                            a NUL-separated list into xargs -0\n";
+constexpr std::string_view kWindowsExamples =
+    "  trevik-list -s -o - \"C:\\My Folder\\\" | sort\n"
+    "                                            the list into a pipe; a folder with a blank\n"
+    "                                            in quotation marks, its final \\ kept\n"
+    "  trevik-list -s -p *.jpg -p *.png -b \"%USERPROFILE%\\photos\" \"%USERPROFILE%\\Pictures\"\n"
+    "                                            several patterns, into photos.txt\n"
+    "  trevik-list -s -x .git -x node_modules --stdout src | more\n"
+    "                                            leave folders out\n"
+    "  trevik-list -s -S -r --lst --htm --txt -b \"D:\\Lists\\share\" \\\\server\\share\\\n"
+    "                                            the three lists of a share, sorted\n";
+constexpr std::string_view kPosixCancel =
+    "Ctrl-C, SIGTERM and SIGHUP cancel: the list being written is not saved, and an older file\n"
+    "of its name is kept.\n";
+constexpr std::string_view kWindowsCancel =
+    "Ctrl-C, Ctrl-Break and closing the console window cancel: the list being written is not\n"
+    "saved, and an older file of its name is kept.\n";
+constexpr std::string_view kPosixCancelStatus =
+    "128 + the signal's number when cancelled\n"
+    "(130 Ctrl-C, 143 SIGTERM, 129 SIGHUP).\n";
+constexpr std::string_view kWindowsCancelStatus =
+    "130 when cancelled with Ctrl-C\n"
+    "or Ctrl-Break, 129 when the console window closes.\n";
+
+} // namespace
+
+std::string HelpText(base::PathSyntax syntax) {
+  const bool windows = syntax == base::PathSyntax::Windows;
   return "Usage: trevik-list [options] TARGET...\n"
          "Lists the files under each folder TARGET, in turn, and saves the list as BASE.lst,\n"
          "BASE.htm and BASE.txt (plain lists and an HTML page of links), or gives it out on\n"
          "standard output. A relative TARGET is made a full path from the current folder.\n"
          "\n" +
-         OptionsHelp() +
+         OptionsHelp(syntax) +
          "\n"
-         "Examples:\n"
-         "  trevik-list -s -o - ~/Music | sort        the list into a pipe\n"
-         "  trevik-list -s -p '*.jpg' -p '*.png' -b ~/photos ~/Pictures\n"
-         "                                            several patterns, into ~/photos.txt\n"
-         "  trevik-list -s -x .git -x node_modules --stdout src | head\n"
-         "                                            leave folders out\n"
-         "  trevik-list -s -p '*.log' -0 -o - /var/log | xargs -0 du -sh\n"
-         "                                            a NUL-separated list into xargs -0\n"
+         "Examples:\n" +
+         std::string(windows ? kWindowsExamples : kPosixExamples) +
          "\n"
          "The progress line and the completion message are shown only on a terminal, and not\n"
          "while the list goes to standard output. Messages are in Japanese where the locale's\n"
-         "language is Japanese, in English otherwise.\n"
-         "Ctrl-C, SIGTERM and SIGHUP cancel: the list being written is not saved, and an older file\n"
-         "of its name is kept.\n"
+         "language is Japanese, in English otherwise.\n" +
+         std::string(windows ? kWindowsCancel : kPosixCancel) +
          "Exit status: 0 done; 1 a list could not be written (a closed pipe on standard output\n"
          "included), a TARGET could not be opened, some folders could not be read, or memory ran\n"
-         "out; 2 a usage error or a wrong base path; 128 + the signal's number when cancelled\n"
-         "(130 Ctrl-C, 143 SIGTERM, 129 SIGHUP).\n";
+         "out; 2 a usage error or a wrong base path; " + std::string(windows ? kWindowsCancelStatus : kPosixCancelStatus);
 }
 
 std::string VersionText() { return "trevik-list " TREVIK_VERSION "\n"; }

@@ -322,5 +322,44 @@ TEST(TrevikListWholeEntriesTest, ATerminalGetsTheEntryInHandFinishedUnlessAskedT
   }
 }
 
+// A standard output that its parent left non-blocking (a pipe shared with an
+// event loop) refuses a write while it is full: the list waits for room as
+// on a blocking one, and the reader gets all of it.
+TEST(TrevikListWholeEntriesTest, ANonBlockingStandardOutputTakesTheWholeList) {
+  TempTree tree;
+  const std::set<std::string> entries = ManyEntries(tree);
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  // On the one description the child's standard output shares.
+  ASSERT_EQ(::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK), 0);
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const pid_t pid = StartWithStdout({"-s", "-o", "-", tree.Path("in/")}, fds[1], null, [&] { ::close(fds[0]); });
+  ::close(fds[1]);
+  ::close(null);
+  // Read nothing until the list waits for room: the full pipe refused it.
+  bool waited = false;
+  for (int tries = 0; tries < 30000 && !waited; ++tries) {
+    waited = WaitChannel(pid).find("poll") != std::string::npos;
+    if (!waited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::string got;
+  char buffer[65536];
+  while (true) {
+    const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(waited) << "trevik-list never waited for room";
+  EXPECT_EQ(StatusText(status), "exit 0");
+  const std::vector<std::string> items = Items(got, '\n');
+  EXPECT_EQ(items.size(), entries.size() + 1);
+  EXPECT_TRUE(std::set<std::string>(items.begin(), items.end() - 1) == entries)
+      << "the items are not the entries, each once";
+}
+
 } // namespace
 } // namespace trevik::cli

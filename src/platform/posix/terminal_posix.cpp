@@ -198,6 +198,16 @@ StdoutWrite WriteStdoutBytes(std::string_view bytes, std::string* reason) {
     }
     const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A standard output that its parent left non-blocking (a pipe shared
+      // with an event loop) takes the list as a blocking one would: waited
+      // for until it has room, which an interrupt cuts short.
+      pollfd room{STDOUT_FILENO, POLLOUT, 0};
+      // swallowed: a poll that fails or is cut short is tried again after
+      // the interrupts are looked at; the write then says what is wrong.
+      (void)::poll(&room, 1, -1);
+      continue;
+    }
     if (n <= 0) {
       const int error = n < 0 ? errno : EIO;
       TakeBackPartOfBlock(done);
@@ -208,5 +218,9 @@ StdoutWrite WriteStdoutBytes(std::string_view bytes, std::string* reason) {
   }
   return StdoutWrite::Written;
 }
+
+std::string StdoutListCodePage(bool) { return {}; }
+
+StdoutWrite WriteStdoutRaw(std::string_view bytes, std::string* reason) { return WriteStdoutBytes(bytes, reason); }
 
 } // namespace trevik::platform

@@ -44,6 +44,42 @@ struct Made {
   LONG_PTR type;
 };
 
+// The height of a line of text in the font `control` draws in.
+int LineHeightOf(HWND control) {
+  auto* font = reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0));
+  HDC dc = ::GetDC(control);
+  HGDIOBJ old = ::SelectObject(dc, font);
+  TEXTMETRICW metrics{};
+  ::GetTextMetricsW(dc, &metrics);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(control, dc);
+  return metrics.tmHeight;
+}
+
+// The form's height at `dpi`, taller only by what the font's lines need.
+void ExpectHeightFor(HWND control, int height, int designed, int dpi) {
+  EXPECT_GE(height, designed);
+  if (height > designed) {
+    EXPECT_LE(height, LineHeightOf(control) + ::MulDiv(8, dpi, 96));
+  }
+}
+
+// The form's width at `dpi`; a label wider only by what its caption needs
+// on one line.
+void ExpectWidthFor(HWND control, const window::FormControl& row, int width, int designed, int dpi) {
+  EXPECT_GE(width, designed);
+  if (width == designed) return;
+  EXPECT_EQ(row.kind, ControlKind::Label);
+  const std::wstring caption = WideOf(std::string(row.caption));
+  HDC dc = ::GetDC(control);
+  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+  SIZE extent{};
+  ::GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(control, dc);
+  EXPECT_LE(width, extent.cx + ::MulDiv(8, dpi, 96));
+}
+
 Made MadeAs(ControlKind kind) {
   switch (kind) {
     case ControlKind::CommandButton: return {"Button", BS_TYPEMASK, BS_PUSHBUTTON};
@@ -92,8 +128,8 @@ TEST_F(FrmMainTest, EveryControlOfTheFormIsBuiltWithItsNameKindPlaceAndCaption) 
     const RECT at = InClient(window->Handle(), control);
     EXPECT_EQ(at.left, Px(left));
     EXPECT_EQ(at.top, Px(top));
-    EXPECT_EQ(at.right - at.left, Px(row.place.width));
-    EXPECT_EQ(at.bottom - at.top, Px(row.place.height));
+    ExpectWidthFor(control, row, at.right - at.left, Px(row.place.width), window->Dpi());
+    ExpectHeightFor(control, at.bottom - at.top, Px(row.place.height), window->Dpi());
     if (row.kind == ControlKind::StatusLine) {
       EXPECT_EQ(Text(std::string(row.name).c_str()), "");
     } else if (!row.caption.empty()) {
@@ -601,7 +637,9 @@ void ExpectLaidOutAt(window::win32::FrmMain& frm, int dpi) {
   RECT client{};
   ::GetClientRect(frm.Handle(), &client);
   EXPECT_EQ(client.right, px(window::ClientWidthTwips(window::kCollapsedWidth)));
-  EXPECT_EQ(client.bottom, px(window::kClientHeightTwips));
+  // The form's height, or down to the lowest control where text took it lower.
+  EXPECT_GE(client.bottom, px(window::kClientHeightTwips));
+  EXPECT_LE(client.bottom, px(window::kClientHeightTwips) + ::MulDiv(8, dpi, 96));
   const window::TwipsRect frame = window::Control(ControlId::Frame1).place;
   for (const window::FormControl& row : window::kForm) {
     SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(dpi) + " DPI");
@@ -615,8 +653,8 @@ void ExpectLaidOutAt(window::win32::FrmMain& frm, int dpi) {
     const RECT at = InClient(frm.Handle(), control);
     EXPECT_EQ(at.left, px(left));
     EXPECT_EQ(at.top, px(top));
-    EXPECT_EQ(at.right - at.left, px(row.place.width));
-    EXPECT_EQ(at.bottom - at.top, px(row.place.height));
+    ExpectWidthFor(control, row, at.right - at.left, px(row.place.width), dpi);
+    ExpectHeightFor(control, at.bottom - at.top, px(row.place.height), dpi);
     auto* font = reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0));
     LOGFONTW described{};
     ASSERT_NE(font, nullptr);
@@ -662,6 +700,77 @@ TEST_F(FrmMainTest, ControlsAreLaidOutAgainFromTheFormWhenTheDpiChanges) {
   ::SendMessageW(window->Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
   Click("comFoldaSelect(0)");
   EXPECT_EQ(ClientSize().cx, window::TwipsToPixels(window::ClientWidthTwips(window::kOpenWidth), 144));
+}
+
+// At 96 DPI the seed's twips cut the bottom rows of a Japanese face's text
+// ("*.*" read "* *"), at 192 a label lost its last character: every text
+// box, combo box and label holds a whole line of its font, at each density,
+// in the face that the code page gives.
+TEST_F(FrmMainTest, EveryTextBoxComboBoxAndLabelHoldsAWholeLineOfItsTextAtEveryDpi) {
+  Open();
+  window->SetText(TextBox::txtTarget, "C:\\Data\\日本語\\*.*");
+  for (int dpi : {96, 120, 144, 168, 192}) {
+    RECT suggested{};
+    ::GetWindowRect(window->Handle(), &suggested);
+    ::SendMessageW(window->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    ASSERT_EQ(window->Dpi(), dpi);
+    for (const window::FormControl& row : window::kForm) {
+      SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(dpi) + " DPI");
+      HWND control = window->ControlWindow(row.id);
+      const int line = LineHeightOf(control);
+      RECT client{};
+      ::GetClientRect(control, &client);
+      // The whole control above the bottom of the window's client area.
+      if (row.shown == window::Shown::Yes) {
+        RECT area{};
+        ::GetClientRect(window->Handle(), &area);
+        EXPECT_LE(InClient(window->Handle(), control).bottom, area.bottom);
+      }
+      switch (row.kind) {
+        case ControlKind::TextBox: {
+          // Where the edit draws its text, within what it shows.
+          RECT text{};
+          ::SendMessageW(control, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+          EXPECT_GE(text.bottom - text.top, line);
+          EXPECT_GE(text.top, client.top);
+          EXPECT_LE(text.bottom, client.bottom);
+          break;
+        }
+        case ControlKind::Label:
+        case ControlKind::StatusLine: {
+          const std::wstring caption = WideOf(std::string(row.kind == ControlKind::Label ? row.caption : "C:\\Data\\*.*"));
+          HDC dc = ::GetDC(control);
+          HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+          RECT drawn{0, 0, client.right, 0};
+          ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &drawn,
+                      DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+          ::SelectObject(dc, old);
+          ::ReleaseDC(control, dc);
+          EXPECT_GE(client.bottom - client.top, drawn.bottom - drawn.top);
+          // A label's caption on its one line; the status line's text is
+          // the run's, and shortened in its middle where it is long.
+          if (row.kind == ControlKind::Label) {
+            EXPECT_LE(drawn.right, client.right);
+          }
+          break;
+        }
+        case ControlKind::DriveList:
+        case ControlKind::DropDownList: {
+          COMBOBOXINFO info{};
+          info.cbSize = sizeof info;
+          ASSERT_TRUE(::GetComboBoxInfo(control, &info));
+          EXPECT_GE(info.rcItem.bottom - info.rcItem.top, line);
+          EXPECT_LE(info.rcItem.bottom, client.bottom);
+          break;
+        }
+        case ControlKind::CommandButton:
+        case ControlKind::CheckBox:
+        case ControlKind::Frame:
+        case ControlKind::FolderList:
+        case ControlKind::SortedListBox: break;
+      }
+    }
+  }
 }
 
 TEST_F(FrmMainTest, WhatShowsPathsIsInAFaceThatDrawsTheSeparatorAsABackslashAndHoldsEveryWord) {
