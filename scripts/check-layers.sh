@@ -55,6 +55,7 @@ declare -A may_include=(
   [tests/faults]="base platform text listing output pathutil run window cli tests/faults tests/support"
   [tests/fuzz]="base platform text listing output pathutil run window cli tests/fuzz tests/support"
   [tests/packaging]="base platform text listing output pathutil run window cli tests/packaging tests/support"
+  [tests/bench]="tests/bench tests/support"
   [bench]="base platform text listing output pathutil run window window/qt bench"
 )
 

@@ -457,12 +457,12 @@ class WindowOpsTest : public WindowTest {};
 
 TEST_F(WindowOpsTest, StatusTextIsStoredAtOnceAndPaintedAtTheNextPump) {
   Open();
-  window->SetStatus("C:\\data\\", " を検索しています...");
+  window->View().SetStatus("C:\\data\\", " を検索しています...");
   EXPECT_EQ(Text("lblStatus"), "");
-  window->ProcessEvents();
+  window->View().ProcessEvents();
   EXPECT_EQ(Text("lblStatus"), "C:\\data\\ を検索しています...");
-  window->SetStatus("", "");
-  window->ProcessEvents();
+  window->View().SetStatus("", "");
+  window->View().ProcessEvents();
   EXPECT_EQ(Text("lblStatus"), "");
 }
 
@@ -470,8 +470,8 @@ TEST_F(WindowOpsTest, ALongStatusKeepsItsWholeTextAndLosesItsMiddleOnScreen) {
   Open();
   const std::string path = "C:\\Users\\user\\Documents\\projects\\2024\\とても長いフォルダ名\\another one\\list.lst";
   const std::string ending = "（リストファイル）　を作成中です・・・・。";
-  window->SetStatus(path, ending);
-  window->ProcessEvents();
+  window->View().SetStatus(path, ending);
+  window->View().ProcessEvents();
   EXPECT_EQ(Text("lblStatus"), path + ending);
   // The system cuts a path in its middle and keeps what follows its last "\".
   EXPECT_EQ(::GetWindowLongPtrW(Find("lblStatus"), GWL_STYLE) & SS_ELLIPSISMASK, SS_PATHELLIPSIS);
@@ -526,13 +526,13 @@ TEST(WindowPump, MessagesArePumpedOnlyOnceTheIntervalHasPassed) {
   window::win32::FrmMain gated(PumpingEvery(std::chrono::hours(1), folders));
   TurnCounter counter;
   counter.Post();
-  gated.SetStatus("", "waiting");
-  for (int i = 0; i < 1000; ++i) gated.ProcessEvents();
+  gated.View().SetStatus("", "waiting");
+  for (int i = 0; i < 1000; ++i) gated.View().ProcessEvents();
   EXPECT_EQ(counter.turns, 0);
   EXPECT_EQ(window::win32::WindowText(gated.ControlWindow(ControlId::lblStatus)), "");
 
   window::win32::FrmMain ungated(PumpingEvery(std::chrono::milliseconds(0), folders));
-  ungated.ProcessEvents();
+  ungated.View().ProcessEvents();
   EXPECT_EQ(counter.turns, 1);
 }
 
@@ -542,26 +542,26 @@ TEST(WindowPump, AMessageThatPostsItselfAgainCannotHoldThePumpUp) {
   TurnCounter forever(true);
   forever.Post();
   // Without a limit of its own the pump would never come back from here.
-  frm.ProcessEvents();
+  frm.View().ProcessEvents();
   const int afterOne = forever.turns;
   EXPECT_GE(afterOne, 1);
-  frm.ProcessEvents();
+  frm.View().ProcessEvents();
   EXPECT_GT(forever.turns, afterOne);
 }
 
 TEST_F(WindowOpsTest, PointerBecomesBusyAndBackToTheDefault) {
   Open();
   EXPECT_FALSE(PointerIsBusy());
-  window->SetPointer(run::Pointer::Busy);
+  window->View().SetPointer(run::Pointer::Busy);
   EXPECT_TRUE(PointerIsBusy());
-  window->SetPointer(run::Pointer::Default);
+  window->View().SetPointer(run::Pointer::Default);
   EXPECT_FALSE(PointerIsBusy());
 }
 
 TEST_F(WindowOpsTest, MessageIsAModalBoxTitledTrevikWithOneOkButtonAndNoIcon) {
   Open();
   MessageCloser closer(window->Handle());
-  window->ShowMessage(run::Message{run::MessageKind::CannotSave, "ファイルを保存できませんでした。",
+  window->View().ShowMessage(run::Message{run::MessageKind::CannotSave, "ファイルを保存できませんでした。",
                                       "C:\\x\\list.txt", "Access is denied."});
   ASSERT_EQ(closer.shown.size(), 1u);
   EXPECT_EQ(closer.shown[0].title, "Trevik");
@@ -617,7 +617,7 @@ TEST_F(WindowOpsTest, MessageBoxIsSizedForItsTextCentredOnTheWindowAndClosedByEn
       ::EndDialog(box, IDOK);
       return true;
     });
-    window->ShowMessage(run::Message{run::MessageKind::CannotSave, "ファイルを保存できませんでした。", longPath,
+    window->View().ShowMessage(run::Message{run::MessageKind::CannotSave, "ファイルを保存できませんでした。", longPath,
                                         "Access is denied."});
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(forced);
@@ -814,7 +814,7 @@ TEST_F(WindowOpsTest, FieldsValuesAndCaptionReadBackWhatWasSet) {
   window->SetValue(CheckBox::chkSoat, CheckState::Grayed);
   EXPECT_EQ(::SendMessageW(Find("chkSoat"), BM_GETCHECK, 0, 0), BST_INDETERMINATE);
   EXPECT_EQ(window->Value(CheckBox::chkSoat), CheckState::Grayed);
-  window->SetEndCaption("中止");
+  window->View().SetEndCaption("中止");
   EXPECT_EQ(Text("comEnd"), "中止");
   Type("txtType", "*.ｔｘｔ");
   EXPECT_EQ(window->Text(TextBox::txtType), "*.ｔｘｔ");
