@@ -56,13 +56,14 @@ trevik_layer(tests/output ON output tests/support)
 trevik_layer(tests/run ON run tests/support/window)
 trevik_layer(tests/window ON window tests/support/window)
 trevik_layer(tests/window/qt ON window/qt tests/window)
-# The Win32 window's tests hold its icon to the Qt window's drawing.
-trevik_layer(tests/window/win32 ON window/win32 window/qt tests/window)
+trevik_layer(tests/window/win32 ON window/win32 tests/window)
 trevik_layer(tests/cli ON cli tests/support/cli)
 # The suites that drive whole programs see what they run.
 trevik_layer(tests/faults ON cli tests/support/window tests/support/cli)
 trevik_layer(tests/fuzz ON cli pathutil tests/support)
 trevik_layer(tests/packaging ON cli tests/support/window tests/support/cli)
+# The benchmark's tools' tests.
+trevik_layer(tests/bench ON tests/support)
 trevik_layer(bench ON window/qt)
 
 # trevik_layer_may_include(LAYER VARIABLE): the layers LAYER may include, itself among them, in declaration order.
