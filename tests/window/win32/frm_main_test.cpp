@@ -4,6 +4,8 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "support/temp_tree.h"
 #include "window/form.h"
@@ -20,8 +22,19 @@ using window::ControlId;
 using window::ControlKind;
 using window::TextBox;
 
-// The drawing of the icon, as the Linux build shows it.
-#include "window/qt/trevik.xpm"
+// The rows of the icon's drawing (packaging/icons/trevik.xpm), the strings
+// of the file in their order, as the Linux build shows them.
+std::vector<std::string> DrawingRows() {
+  const std::string text = ReadFileBytes(std::string(TREVIK_TEST_DATA_DIR) + "/../../../packaging/icons/trevik.xpm");
+  std::vector<std::string> rows;
+  for (std::size_t open = text.find('"'); open != std::string::npos; open = text.find('"', open + 1)) {
+    const std::size_t close = text.find('"', open + 1);
+    if (close == std::string::npos) break;
+    rows.push_back(text.substr(open + 1, close - open - 1));
+    open = close;
+  }
+  return rows;
+}
 
 // The system's control each kind of the form is made as, and the style that
 // makes it that control.
@@ -232,12 +245,15 @@ TEST_F(FrmMainTest, IconAt32By32IsTheDrawingPixelForPixel) {
   ::DestroyIcon(drawn);
 
   // The drawing's palette: "c #RRGGBB" or "c None".
+  const std::vector<std::string> trevik_xpm = DrawingRows();
+  ASSERT_FALSE(trevik_xpm.empty());
   int width = 0, height = 0, colours = 0;
-  ASSERT_EQ(std::sscanf(trevik_xpm[0], "%d %d %d", &width, &height, &colours), 3);
+  ASSERT_EQ(std::sscanf(trevik_xpm[0].c_str(), "%d %d %d", &width, &height, &colours), 3);
+  ASSERT_EQ(trevik_xpm.size(), static_cast<std::size_t>(1 + colours + 32));
   ASSERT_EQ(width, 32);
   std::map<char, std::optional<std::uint32_t>> palette;
   for (int i = 1; i <= colours; ++i) {
-    const std::string line = trevik_xpm[i];
+    const std::string& line = trevik_xpm[static_cast<std::size_t>(i)];
     const std::size_t hash = line.find('#');
     palette[line[0]] = hash == std::string::npos ? std::nullopt
                                                  : std::optional<std::uint32_t>(std::stoul(line.substr(hash + 1), nullptr, 16));
@@ -246,7 +262,7 @@ TEST_F(FrmMainTest, IconAt32By32IsTheDrawingPixelForPixel) {
   for (int y = 0; y < 32; ++y) {
     for (int x = 0; x < 32; ++x) {
       SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
-      const std::optional<std::uint32_t> want = palette.at(trevik_xpm[1 + colours + y][x]);
+      const std::optional<std::uint32_t> want = palette.at(trevik_xpm[static_cast<std::size_t>(1 + colours + y)][static_cast<std::size_t>(x)]);
       const std::size_t at = static_cast<std::size_t>(y * 32 + x);
       EXPECT_EQ((mask[at] & 0xFFFFFF) != 0, !want.has_value());
       // 32-bit colour: the drawing's transparency is the image's alpha too.
