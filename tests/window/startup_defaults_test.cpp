@@ -83,5 +83,59 @@ TEST(StartupDefaults, SavePathIsTheProgramFolderWhereTheUserMayCreateFilesElseTh
   }
 }
 
+TEST(StartupDefaults, AFolderOfInstalledProgramsIsABinFolderOrOneOnTheSearchPath) {
+  const std::vector<std::string> path = {test::Native("/usr/local/bin"), test::Native("/usr/bin/"),
+                                         test::Native("/home/u/tools")};
+  struct Case {
+    const char* folder;
+    bool installed;
+  };
+  const Case cases[] = {
+      {"/usr/bin/", true},
+      {"/usr/local/bin/", true},
+      {"/home/u/.local/bin/", true},   // bin of the prefix ~/.local, on PATH or not
+      {"/opt/trevik/bin", true},
+      {"/usr/sbin/", true},
+      {"/home/u/tools/", true},        // no bin, but on PATH
+      {"/home/u/tools//", true},
+      {"/home/u/apps/trevik/", false}, // a portable copy in a folder of its own
+      {"/home/u/bin-old/", false},
+      {"/home/u/binary/", false},
+      {"/home/u/tools/trevik/", false},
+      {"/", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    EXPECT_EQ(HoldsInstalledPrograms(test::Native(c.folder), path), c.installed);
+  }
+  EXPECT_FALSE(HoldsInstalledPrograms(test::Native("/home/u/tools/"), {}));
+  EXPECT_TRUE(HoldsInstalledPrograms(test::Native("/home/u/.local/bin/"), {}));
+  if constexpr (platform::NativePathSyntax() == platform::PathSyntax::Windows) {
+    EXPECT_TRUE(HoldsInstalledPrograms("C:\\Tools\\Bin\\", {}));
+    EXPECT_TRUE(HoldsInstalledPrograms("c:\\home\\u\\TOOLS", {"C:\\home\\u\\tools\\"}));
+  }
+}
+
+TEST(StartupDefaults, AFolderOfInstalledProgramsSendsTheListsToTheDocumentsFolderEvenWhereTheUserMayWriteIt) {
+  struct Case {
+    const char* programFolder;
+    bool holdsPrograms;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/usr/bin/", true, "/home/u/Documents/Tovmark"},
+      {"/usr/local/bin/", true, "/home/u/Documents/Tovmark"},
+      {"/home/u/.local/bin/", true, "/home/u/Documents/Tovmark"},
+      {"/home/u/apps/trevik/", false, "/home/u/apps/trevik/Tovmark"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.programFolder);
+    // The user may create files in each: root in /usr/bin, anyone in their own.
+    const SavePathPlaces places{test::Native(c.programFolder), true, test::Native("/home/u/Documents"),
+                                c.holdsPrograms};
+    EXPECT_EQ(SavePathFor(places), test::Native(c.expected));
+  }
+}
+
 } // namespace
 } // namespace trevik::window
