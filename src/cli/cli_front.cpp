@@ -2,6 +2,7 @@
 #include "cli/cli_front.h"
 
 #include <chrono>
+#include <utility>
 
 #include "cli/terminal_words.h"
 #include "base/false_warnings.h"
@@ -51,7 +52,7 @@ void CliFront::ChooseToWrite(run::ListFile file) {
 }
 
 void CliFront::SetStatus(std::string_view names, std::string_view words) {
-  status_.Set(names, words);
+  status_.Set(names, StatusWords(messages_, words));
   if (names.empty() && words.empty()) ClearProgress();
 }
 
@@ -79,6 +80,17 @@ void CliFront::ReportUnreadableFolders() {
     const auto& folder = unreadable[reportedUnreadable_];
     Report(messages_.Text(Say::CannotRead, {text::QuoteForTerminal(folder.path), text::QuoteForTerminal(folder.reason)}));
   }
+}
+
+void CliFront::ReportWhereTheListWent() {
+  std::string files;
+  for (const auto& [file, extension] : {std::pair{run::ListFile::Lst, ".lst"}, std::pair{run::ListFile::Htm, ".htm"},
+                                        std::pair{run::ListFile::Txt, ".txt"}}) {
+    if (!Writes(file)) continue;
+    if (!files.empty()) files += ", ";
+    files += text::QuoteForTerminal(options_.base + extension);
+  }
+  if (!files.empty()) Report(messages_.Text(Say::ListWentTo, {files}));
 }
 
 void CliFront::ReportLineBreaks(const listing::StringList& entries) {
@@ -134,7 +146,11 @@ void CliFront::ClearProgress() {
 void CliFront::ShowMessage(const run::Message& message) {
   ClearProgress();
   if ((options_.quiet || !completion_) && message.kind == run::MessageKind::Completed) return;
-  const std::string line = MessageLine(messages_, message, stdoutList_);
+  std::string line = MessageLine(messages_, message, stdoutList_);
+  if (message.kind == run::MessageKind::Completed && controller_ != nullptr && !line.empty()) {
+    line.pop_back();  // the line feed, to go on the line
+    line += DotFoldersWords(messages_, controller_->Engine().DotFoldersNotEntered()) + "\n";
+  }
   if (!line.empty()) platform::WriteStderr(line);
 }
 

@@ -82,6 +82,9 @@ public:
   /// Names on stderr, quoted, the first of the names that the lists hold
   /// with "?", then how many there were in all; nothing when there were none.
   void ReportReplacedNames(const run::ReplacedNames& names);
+  /// Names on stderr, in one line, the files the run wrote and that '-o -'
+  /// gives the list on standard output instead.
+  void ReportWhereTheListWent();
   /// Set when the run gives its list out on standard output through `list`,
   /// so that a failure of it is said in the command line's words.
   void SetStdoutList(const output::StdoutList* list) { stdoutList_ = list; }

@@ -30,8 +30,12 @@ struct CliOptions {
   std::vector<std::string> morePatterns;
   /// Names left out: such entries are not listed, such folders not entered.
   std::vector<std::string> excludes;
-  /// How many levels of sub-folders are listed; given, it lists sub-folders.
+  /// How deep entries are listed, counted as find's -maxdepth and fd's
+  /// --max-depth count: 1 the target's own entries, 2 its sub-folders' too,
+  /// and so on (never 0); given, it lists sub-folders.
   std::optional<std::size_t> maxDepth;
+  /// Enter the sub-folders whose names begin with "." too.
+  bool hidden = false;
   /// The plain list on standard output as well (-o -).
   bool toStdout = false;
   /// What ends a line of the list on standard output.
@@ -83,8 +87,8 @@ struct OptionInfo {
 /// help text, the manual page and the shell completion are checked against.
 std::vector<OptionInfo> Options();
 
-/// The text of --help.
-std::string HelpText();
+/// The text of --help, in `messages`' language.
+std::string HelpText(const Messages& messages = Messages(platform::MessageLanguage::English));
 /// The text of --version.
 std::string VersionText();
 

@@ -111,7 +111,9 @@ int Run(const Messages& m, CliOptions& options) {
   extras.moreTargets = options.moreTargets;
   extras.morePatterns = options.morePatterns;
   extras.excludes = options.excludes;
-  extras.maxDepth = options.maxDepth;
+  // The engine counts the levels of sub-folders it enters: find's 1 is its 0.
+  if (options.maxDepth) extras.maxDepth = *options.maxDepth - 1;
+  extras.entersDotFolders = options.hidden;
   if (options.toStdout) {
     extras.stream = &stdoutList;
     cli.SetStdoutList(&stdoutList);
@@ -123,6 +125,8 @@ int Run(const Messages& m, CliOptions& options) {
   const run::RunOutcome outcome = controller.Start();
   if (outcome != run::RunOutcome::Completed) return ExitStatusOf(outcome, cli, stdoutList);
   try {
+    // `trevik-list DIR | wc -l` would count nothing and say nothing.
+    if (!options.quiet && !options.toStdout && !platform::StdoutIsTerminal()) cli.ReportWhereTheListWent();
     cli.ReportUnreadableFolders();
     cli.ReportLineBreaks(controller.Engine().Entries());
     cli.ReportReplacedNames(controller.NamesWithReplacement());
@@ -142,7 +146,7 @@ int RunTrevikList(const std::vector<std::string>& args) {
     ParsedCommandLine parsed = ParseCommandLine(args, messages);
     switch (parsed.action) {
     case ParsedCommandLine::Action::Help:
-      return Print(messages, HelpText());
+      return Print(messages, HelpText(messages));
     case ParsedCommandLine::Action::Version:
       return Print(messages, VersionText());
     case ParsedCommandLine::Action::UsageError:

@@ -20,8 +20,11 @@ constexpr std::uint32_t kPlainFolder = platform::kAttrDirectory;
 // where the options list them only. The read-ahead plans by the same rule,
 // so that it reads what the walk will want.
 bool EntersSubFolder(std::string_view name, std::uint32_t attributes) {
-  return !name.empty() && name.front() != '.' && (attributes & platform::kAttrDirectory) != 0;
+  return !name.empty() && (attributes & platform::kAttrDirectory) != 0;
 }
+
+bool IsDotName(std::string_view name) { return !name.empty() && name.front() == '.'; }
+bool IsSelfOrParent(std::string_view name) { return name == "." || name == ".."; }
 bool EntersRealSubFolder(std::string_view name, std::uint32_t attributes) {
   return EntersSubFolder(name, attributes) && (attributes & platform::kAttrSymbolicLink) == 0;
 }
@@ -52,6 +55,7 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::string_view pa
   recordedFolders_.clear();
   rootEnds_.clear();
   unreadable_.clear();
+  dotFoldersNotEntered_ = 0;
   descent_.clear();
   entries_.clear();
   currentFolder_.clear();
@@ -176,6 +180,12 @@ bool ListingEngine::OnDescentChain(const platform::FolderId& id) const {
 }
 
 bool ListingEngine::EntersFolder(std::string_view name, std::uint32_t attributes, std::size_t depth) const {
+  if (IsSelfOrParent(name) || (IsDotName(name) && !options_.entersDotFolders)) return false;
+  return EntersFolderWhateverItsDot(name, attributes, depth);
+}
+
+bool ListingEngine::EntersFolderWhateverItsDot(std::string_view name, std::uint32_t attributes,
+                                               std::size_t depth) const {
   if (options_.maxDepth && depth >= *options_.maxDepth) return false;
   return enters_(name, attributes) && !filter_->Excludes(name);
 }
@@ -237,12 +247,20 @@ void ListingEngine::SearchFolder(const std::string& path, std::size_t depth,
 }
 
 void ListingEngine::GatherSubFolder(const listing::WalkedFolder& reader, std::size_t depth,
-                                    SubFolders& subFolders) const {
-  // A plain file, and a dot name, are ruled out before the stat that the
+                                    SubFolders& subFolders) {
+  // A plain file, and "." and "..", are ruled out before the stat that the
   // attribute word may cost.
   if (!reader.MayBeFolder()) return;
   const std::string_view name = reader.Name();
-  if (name.empty() || name.front() == '.' || !EntersFolder(name, reader.Attributes(), depth)) return;
+  if (name.empty() || IsSelfOrParent(name)) return;
+  if (IsDotName(name) && !options_.entersDotFolders) {
+    // Whole sub-trees left out by a rule the user may not know of: counted,
+    // so that the front end can say so.
+    if (options_.recurse == Recurse::Yes && EntersFolderWhateverItsDot(name, reader.Attributes(), depth))
+      ++dotFoldersNotEntered_;
+    return;
+  }
+  if (!EntersFolder(name, reader.Attributes(), depth)) return;
   const bool throughLink = (reader.Attributes() & platform::kAttrSymbolicLink) != 0;
   // A folder whose identity cannot be read (it vanished, or it cannot be
   // examined) is entered all the same: its own read then succeeds or records

@@ -263,6 +263,7 @@ void RunController::Walk(const std::string& target) {
   options.morePatterns = extras_.morePatterns;
   options.excludes = extras_.excludes;
   options.maxDepth = extras_.maxDepth;
+  options.entersDotFolders = extras_.entersDotFolders;
   addText_ = inputs_.Prefix();
   replacedNames_ = ReplacedNames();
   streamFailed_ = false;

@@ -43,6 +43,7 @@ struct RunExtras {
   std::vector<std::string> morePatterns;
   std::vector<std::string> excludes;
   std::optional<std::size_t> maxDepth;
+  bool entersDotFolders = false;
   /// Takes the plain list as the run makes it (during the walk when the list
   /// is neither sorted nor folders only, else once it is complete), before
   /// any file is written. A stream that fails ends the run as a file that

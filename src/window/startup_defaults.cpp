@@ -46,11 +46,13 @@ bool SameFolderText(std::string_view a, std::string_view b) {
 
 bool HoldsInstalledPrograms(std::string_view folder, const std::vector<std::string>& searchFolders) {
   const std::string_view trimmed = WithoutFinalSeparators(folder);
-  const std::size_t cut = trimmed.find_last_of(platform::NativePathSyntax() == platform::PathSyntax::Posix
-                                                   ? std::string_view("/")
-                                                   : std::string_view("\\/"));
-  const std::string_view last = cut == std::string_view::npos ? trimmed : trimmed.substr(cut + 1);
-  if (SameFolderText(last, "bin") || SameFolderText(last, "sbin")) return true;
+  // An install prefix's bin is the POSIX layout; on Windows a program folder
+  // called bin is as likely a portable tool's own.
+  if constexpr (platform::NativePathSyntax() == platform::PathSyntax::Posix) {
+    const std::size_t cut = trimmed.rfind('/');
+    const std::string_view last = cut == std::string_view::npos ? trimmed : trimmed.substr(cut + 1);
+    if (last == "bin" || last == "sbin") return true;
+  }
   for (const std::string& searched : searchFolders)
     if (!searched.empty() && SameFolderText(trimmed, searched)) return true;
   return false;

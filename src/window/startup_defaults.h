@@ -29,11 +29,12 @@ struct SavePathPlaces {
   bool programFolderHoldsPrograms = false;
 };
 
-/// Whether `folder` is a folder of installed programs: the `bin` (or `sbin`)
-/// folder of an install prefix (/usr/bin, /usr/local/bin, ~/.local/bin,
-/// /opt/x/bin), or one of `searchFolders`, the folders the system searches
-/// for programs (PATH). Separators at the end and, on Windows, the case of
-/// letters do not count. A copy of the program in a folder of its own is not.
+/// Whether `folder` is a folder of installed programs: on POSIX the `bin`
+/// (or `sbin`) folder of an install prefix (/usr/bin, /usr/local/bin,
+/// ~/.local/bin, /opt/x/bin); everywhere one of `searchFolders`, the folders
+/// the system searches for programs (PATH). Separators at the end and, on
+/// Windows, the case of letters do not count. A copy of the program in a
+/// folder of its own is not.
 bool HoldsInstalledPrograms(std::string_view folder, const std::vector<std::string>& searchFolders);
 
 /// The start-up text of txtSavePath: the program's folder followed by the

@@ -65,8 +65,8 @@ TEST_F(TrevikListTest, PatternsExcludesAndDepthPickTheEntries) {
       {{"-s", "-p", "*.txt"}, {"a.txt", "sub/b.txt", "sub/deep/e.txt", "skip/f.txt"}},
       {{"-s", "-p", "*.log", "-p", "a.*"}, {"a.txt", "c.log", "sub/d.log"}},
       {{"-s", "-x", "skip", "-x", "*.log"}, {"a.txt", "sub/b.txt", "sub/deep/e.txt"}},
-      {{"--max-depth", "1", "-x", "*.log"}, {"a.txt", "sub/b.txt", "skip/f.txt"}},
-      {{"--max-depth=0"}, {"a.txt", "c.log"}},
+      {{"--max-depth", "2", "-x", "*.log"}, {"a.txt", "sub/b.txt", "skip/f.txt"}},
+      {{"--max-depth=1"}, {"a.txt", "c.log"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -87,6 +87,63 @@ TEST_F(TrevikListTest, PatternsExcludesAndDepthPickTheEntries) {
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, expected) << r.out;
   }
+}
+
+// The sorted relative names that `args` give on standard output for in/.
+std::vector<std::string> ListedBy(std::vector<std::string> args, const test::TempTree& tree) {
+  for (const char* a : {"-r", "-o", "-"}) args.emplace_back(a);
+  args.push_back(tree.Path("in/"));
+  const Result r = TrevikList(args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::vector<std::string> got;
+  for (std::size_t from = 0; from < r.out.size();) {
+    const std::size_t end = r.out.find('\n', from);
+    got.push_back(r.out.substr(from, end - from));
+    from = end + 1;
+  }
+  std::sort(got.begin(), got.end());
+  return got;
+}
+
+std::vector<std::string> NativeSorted(const std::vector<std::string>& names) {
+  std::vector<std::string> out;
+  for (const std::string& name : names) out.push_back(Native(name));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// --max-depth N lists what find -maxdepth N and fd --max-depth N name below
+// the target (plain folders aside, which a list never holds).
+TEST_F(TrevikListTest, DepthCountsAsFindAndFdCountIt) {
+  tree.File("in/sub/deep/c.txt");
+  tree.File("in/sub/deep/deeper/d.txt");
+  struct Case {
+    const char* depth;
+    std::vector<std::string> listed;
+  };
+  const Case cases[] = {
+      {"1", {"a.txt"}},
+      {"2", {"a.txt", "sub/b.txt"}},
+      {"3", {"a.txt", "sub/b.txt", "sub/deep/c.txt"}},
+      {"4", {"a.txt", "sub/b.txt", "sub/deep/c.txt", "sub/deep/deeper/d.txt"}},
+      {"40", {"a.txt", "sub/b.txt", "sub/deep/c.txt", "sub/deep/deeper/d.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depth);
+    EXPECT_EQ(ListedBy({"--max-depth", c.depth}, tree), NativeSorted(c.listed));
+  }
+}
+
+// A dot-named folder is hidden, so it is listed like a file, but only -H
+// enters it; the seed's rule stands without it.
+TEST_F(TrevikListTest, HiddenEntersTheFoldersWhoseNamesBeginWithADot) {
+  tree.File("in/.git/config");
+  tree.File("in/sub/.cache/x.txt");
+  EXPECT_EQ(ListedBy({"-s"}, tree), NativeSorted({".git", "a.txt", "sub/.cache", "sub/b.txt"}));
+  EXPECT_EQ(ListedBy({"-s", "-H"}, tree),
+            NativeSorted({".git", ".git/config", "a.txt", "sub/.cache", "sub/.cache/x.txt", "sub/b.txt"}));
+  EXPECT_EQ(ListedBy({"-H", "--max-depth", "2"}, tree), NativeSorted({".git", ".git/config", "a.txt", "sub/.cache", "sub/b.txt"}));
 }
 
 TEST_F(TrevikListTest, SeveralTargetsAreListedInTurnIntoTheSameLists) {

@@ -50,12 +50,14 @@ std::string Field(Say which) { return Catalogue().Text(which); }
 
 const std::string kSeparator(platform::kFolderSeparatorText);
 
-TEST_F(TrevikListTest, WritesTheChosenListsAndSaysNothingOnAPipe) {
+TEST_F(TrevikListTest, WritesTheChosenListsAndSaysOnAPipeOnlyWhereTheyWent) {
   const Result r = TrevikList({"-s", "-r", "-R", "/", "-P", "docs/", "--lst", "--htm", "-b",
                                tree.Path("out/list"), tree.Path("in/")});
   EXPECT_EQ(r.status, 0) << r.err;
-  // Nobody watches a pipe: no completion message.
-  EXPECT_EQ(r.err, "");
+  // Nobody watches a pipe: no completion message; but `| wc -l` must not
+  // count an empty standard output in silence.
+  EXPECT_EQ(r.err, "trevik-list: the list went to " + tree.Path("out/list.lst") + ", " + tree.Path("out/list.htm") +
+                       ", not to standard output; '-o -' writes it there\n");
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(ReadFileBytes(tree.Path("out/list.lst")), "docs/a.txt\r\ndocs/sub/b.txt\r\n");
   EXPECT_EQ(ReadFileBytes(tree.Path("out/list.htm")),
@@ -77,6 +79,19 @@ TEST_F(TrevikListTest, PageLinksFollowTheReplacedSeparator) {
             std::string::npos)
       << page;
   EXPECT_EQ(page.find("%5C"), std::string::npos) << page;
+}
+
+TEST_F(TrevikListTest, WhereTheListWentIsSaidNeitherWhenQuietNorWhenItGoesToStandardOutput) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"-q", "-b", tree.Path("out/list")},
+                                              std::vector<std::string>{"-o", "-", "-b", tree.Path("out/list")},
+                                              std::vector<std::string>{"-o", "-", "--txt", "-b", tree.Path("out/list")}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    std::vector<std::string> all = args;
+    all.push_back(tree.Path("in/"));
+    const Result r = TrevikList(all);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+  }
 }
 
 TEST_F(TrevikListTest, QuietSilencesTheCompletionButNotErrors) {

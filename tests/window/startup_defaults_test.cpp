@@ -86,6 +86,7 @@ TEST(StartupDefaults, SavePathIsTheProgramFolderWhereTheUserMayCreateFilesElseTh
 TEST(StartupDefaults, AFolderOfInstalledProgramsIsABinFolderOrOneOnTheSearchPath) {
   const std::vector<std::string> path = {test::Native("/usr/local/bin"), test::Native("/usr/bin/"),
                                          test::Native("/home/u/tools")};
+  constexpr bool posix = platform::NativePathSyntax() == platform::PathSyntax::Posix;
   struct Case {
     const char* folder;
     bool installed;
@@ -93,12 +94,12 @@ TEST(StartupDefaults, AFolderOfInstalledProgramsIsABinFolderOrOneOnTheSearchPath
   const Case cases[] = {
       {"/usr/bin/", true},
       {"/usr/local/bin/", true},
-      {"/home/u/.local/bin/", true},   // bin of the prefix ~/.local, on PATH or not
-      {"/opt/trevik/bin", true},
-      {"/usr/sbin/", true},
-      {"/home/u/tools/", true},        // no bin, but on PATH
+      {"/home/u/.local/bin/", posix},  // bin of the prefix ~/.local, on PATH or not
+      {"/opt/trevik/bin", posix},
+      {"/usr/sbin/", posix},
+      {"/home/u/tools/", true},  // no bin, but on PATH
       {"/home/u/tools//", true},
-      {"/home/u/apps/trevik/", false}, // a portable copy in a folder of its own
+      {"/home/u/apps/trevik/", false},  // a portable copy in a folder of its own
       {"/home/u/bin-old/", false},
       {"/home/u/binary/", false},
       {"/home/u/tools/trevik/", false},
@@ -109,10 +110,9 @@ TEST(StartupDefaults, AFolderOfInstalledProgramsIsABinFolderOrOneOnTheSearchPath
     EXPECT_EQ(HoldsInstalledPrograms(test::Native(c.folder), path), c.installed);
   }
   EXPECT_FALSE(HoldsInstalledPrograms(test::Native("/home/u/tools/"), {}));
-  EXPECT_TRUE(HoldsInstalledPrograms(test::Native("/home/u/.local/bin/"), {}));
-  if constexpr (platform::NativePathSyntax() == platform::PathSyntax::Windows) {
-    EXPECT_TRUE(HoldsInstalledPrograms("C:\\Tools\\Bin\\", {}));
+  if constexpr (!posix) {
     EXPECT_TRUE(HoldsInstalledPrograms("c:\\home\\u\\TOOLS", {"C:\\home\\u\\tools\\"}));
+    EXPECT_FALSE(HoldsInstalledPrograms("C:\\Tools\\bin\\", {}));
   }
 }
 
