@@ -44,9 +44,9 @@ public:
   void Attach(run::RunController& controller) { controller_ = &controller; }
 
   // run::RunInputs
-  std::string Target() override { return options_.target; }
+  std::string Target() override { return options_.targets.front(); }
   std::string BasePath() override { return options_.base; }
-  std::string Pattern() override { return options_.pattern; }
+  std::string Pattern() override { return options_.patterns.front(); }
   std::string Prefix() override { return options_.prefix; }
   std::string Replacement() override { return options_.replacement.value_or(""); }
   bool Subfolders() override { return options_.subfolders; }

@@ -12,35 +12,23 @@ namespace trevik::cli {
 
 namespace {
 
-enum class Takes { Nothing, Value };
-
-struct OptionRow {
-  char shortName;  // 0 when the option has no short form
-  std::string_view longName;
-  Takes takes;
+// What parsing gathers before it settles the options.
+struct Parsing {
+  ParsedCommandLine& out;
+  const Messages& messages;
+  std::vector<std::string> patterns;
+  bool null = false;
+  bool crlf = false;
 };
 
-constexpr OptionRow kOptions[] = {
-    {'b', "base", Takes::Value},         {'p', "pattern", Takes::Value},       {'x', "exclude", Takes::Value},
-    {'s', "subfolders", Takes::Nothing}, {0, "max-depth", Takes::Value},       {'r', "relative", Takes::Nothing},
-    {'d', "folders-only", Takes::Nothing}, {'S', "sort", Takes::Nothing},      {'R', "replace", Takes::Value},
-    {'P', "prefix", Takes::Value},       {0, "lst", Takes::Nothing},           {0, "htm", Takes::Nothing},
-    {0, "txt", Takes::Nothing},          {'o', "output", Takes::Value},        {0, "stdout", Takes::Nothing},
-    {'0', "null", Takes::Nothing},       {0, "crlf", Takes::Nothing},          {'q', "quiet", Takes::Nothing},
-    {0, "progress", Takes::Nothing},     {0, "no-follow", Takes::Nothing},     {0, "jobs", Takes::Value},
-    {'H', "hidden", Takes::Nothing},     {'h', "help", Takes::Nothing},        {0, "version", Takes::Nothing},
-};
+// Whether parsing goes on after an option.
+enum class Next { Go, Stop };
 
-const OptionRow* FindShort(char c) {
-  for (const OptionRow& o : kOptions)
-    if (o.shortName == c) return &o;
-  return nullptr;
-}
-
-const OptionRow* FindLong(std::string_view name) {
-  for (const OptionRow& o : kOptions)
-    if (o.longName == name) return &o;
-  return nullptr;
+// A usage error: parsing stops with `error`.
+Next Refuse(Parsing& p, std::string error) {
+  p.out.action = ParsedCommandLine::Action::UsageError;
+  p.out.error = std::move(error);
+  return Next::Stop;
 }
 
 // A whole number from 1 to kMostJobs, or nothing.
@@ -59,66 +47,198 @@ std::optional<std::size_t> ParseDepth(std::string_view text) {
   return value;
 }
 
-// What parsing gathers before it settles the options.
-struct Gathered {
-  std::vector<std::string> patterns;
-  bool null = false;
-  bool crlf = false;
+// One row of the option table: its names, its value, its lines in --help
+// and what it does to the options. An option with no help lines is said in
+// the lines of the one before it.
+struct OptionRow {
+  char shortName;  // 0 when the option has no short form
+  std::string_view longName;
+  ValueKind value;
+  std::string_view valueName;  // empty when it takes none
+  // The head of its --help entry when it is not the option's own forms.
+  std::string_view helpHead;
+  // Its --help lines after the head, "\n" between them; "@BASE@" and
+  // "@PATTERN@" stand for the defaults.
+  std::string_view help;
+  // The same lines for a Japanese reader, UTF-8.
+  std::string_view helpJa;
+  Next (*apply)(Parsing&, const std::string& value);
 };
 
-// Applies one option; false when it ends parsing (help, version, a bad value).
-bool Apply(const OptionRow& o, const std::string& value, ParsedCommandLine& out, Gathered& gathered,
-           const Messages& messages) {
-  CliOptions& opt = out.options;
-  const std::string_view n = o.longName;
-  const auto fail = [&](std::string error) {
-    out.action = ParsedCommandLine::Action::UsageError;
-    out.error = std::move(error);
-    return false;
-  };
-  if (n == "base") opt.base = value;
-  else if (n == "pattern") gathered.patterns.push_back(value);
-  else if (n == "exclude") opt.excludes.push_back(value);
-  else if (n == "max-depth") {
-    const std::optional<std::size_t> depth = ParseDepth(value);
-    if (!depth) return fail(messages.Text(Say::BadMaxDepth, {value}));
-    // find lists the target itself at 0, and fd nothing; a list never holds
-    // its target, so 0 could only replace a good list with an empty one.
-    if (*depth == 0) return fail(messages.Text(Say::MaxDepthZero));
-    opt.maxDepth = depth;
-    opt.subfolders = true;
-  } else if (n == "output") {
-    if (value != "-") return fail(messages.Text(Say::BadOutput, {value}));
-    opt.toStdout = true;
-  } else if (n == "stdout") opt.toStdout = true;
-  else if (n == "null") gathered.null = true;
-  else if (n == "crlf") gathered.crlf = true;
-  else if (n == "progress") opt.progress = true;
-  else if (n == "subfolders") opt.subfolders = true;
-  else if (n == "relative") opt.relative = true;
-  else if (n == "folders-only") opt.foldersOnly = true;
-  else if (n == "sort") opt.sort = true;
-  else if (n == "replace") opt.replacement = value;
-  else if (n == "prefix") opt.prefix = value;
-  else if (n == "lst") opt.lst = true;
-  else if (n == "htm") opt.htm = true;
-  else if (n == "txt") opt.txt = true;
-  else if (n == "quiet") opt.quiet = true;
-  else if (n == "no-follow") opt.noFollow = true;
-  else if (n == "hidden") opt.hidden = true;
-  else if (n == "jobs") {
-    const std::optional<unsigned> jobs = ParseJobs(value);
-    if (!jobs) return fail(messages.Text(Say::BadJobs, {std::to_string(kMostJobs), value}));
-    opt.jobs = *jobs;
+CliOptions& Opt(Parsing& p) { return p.out.options; }
+
+constexpr OptionRow kOptions[] = {
+    {'b', "base", ValueKind::Path, "PATH", {},
+     "output base path: folder and base file name (default @BASE@)",
+     "保存先のパス: フォルダと拡張子なしのファイル名（既定 @BASE@）",
+     [](Parsing& p, const std::string& v) { Opt(p).base = v; return Next::Go; }},
+    {'p', "pattern", ValueKind::Text, "PATTERN", {},
+     "list only entries matching PATTERN: * any run, ? one character,\n"
+     "case ignored (default @PATTERN@, everything); given again, an entry\n"
+     "that matches any of them is listed",
+     "PATTERN に一致するエントリのみリストする: * は任意の文字列、\n"
+     "? は任意の 1 文字、大文字と小文字は区別しない（既定 @PATTERN@、\n"
+     "すべて）。複数指定すると、どれかに一致するエントリをリストする",
+     [](Parsing& p, const std::string& v) { p.patterns.push_back(v); return Next::Go; }},
+    {'x', "exclude", ValueKind::Text, "PATTERN", {},
+     "leave out entries whose name matches PATTERN and do not enter\n"
+     "folders whose name matches it (a name, never a path with /);\n"
+     "may be given again",
+     "名前が PATTERN に一致するエントリを除き、そのフォルダに入らない\n"
+     "（パスではなく名前。/ は含まない）。複数指定できる",
+     [](Parsing& p, const std::string& v) { Opt(p).excludes.push_back(v); return Next::Go; }},
+    {'s', "subfolders", ValueKind::None, {}, {}, "list the sub-folders too",
+     "サブフォルダもリストする",
+     [](Parsing& p, const std::string&) { Opt(p).subfolders = true; return Next::Go; }},
+    {0, "max-depth", ValueKind::Number, "N", {},
+     "list the sub-folders, entries N levels deep at most, as\n"
+     "find -maxdepth N: 1 TARGET's own entries, 2 its sub-folders' too",
+     "サブフォルダもリストする。find -maxdepth N と同じく N 階層まで:\n"
+     "1 は TARGET 自身のエントリ、2 はそのサブフォルダのエントリまで",
+     [](Parsing& p, const std::string& v) {
+       const std::optional<std::size_t> depth = ParseDepth(v);
+       if (!depth) return Refuse(p, p.messages.Text(Say::BadMaxDepth, {v}));
+       // find lists the target itself at 0, and fd nothing; a list never
+       // holds its target, so 0 could only replace a good list with an empty one.
+       if (*depth == 0) return Refuse(p, p.messages.Text(Say::MaxDepthZero));
+       Opt(p).maxDepth = depth;
+       Opt(p).subfolders = true;
+       return Next::Go;
+     }},
+    {'H', "hidden", ValueKind::None, {}, {}, "enter the sub-folders whose names begin with . too",
+     "名前が . で始まるサブフォルダにも入る",
+     [](Parsing& p, const std::string&) { Opt(p).hidden = true; return Next::Go; }},
+    {'r', "relative", ValueKind::None, {}, {}, "names relative to their TARGET",
+     "TARGET からの相対パスで書く",
+     [](Parsing& p, const std::string&) { Opt(p).relative = true; return Next::Go; }},
+    {'d', "folders-only", ValueKind::None, {}, {},
+     "list folders, not entries: every folder in which PATTERN\n"
+     "finds a plain folder entry, its own . included",
+     "エントリではなくフォルダをリストする: PATTERN がフォルダの\n"
+     "エントリ（自身の . を含む）を見つけたフォルダすべて",
+     [](Parsing& p, const std::string&) { Opt(p).foldersOnly = true; return Next::Go; }},
+    {'S', "sort", ValueKind::None, {}, {}, "sort the list (each TARGET's part on its own)",
+     "リストをソートする（TARGET ごとに）",
+     [](Parsing& p, const std::string&) { Opt(p).sort = true; return Next::Go; }},
+    {'R', "replace", ValueKind::Text, "TEXT", {}, "replace the folder separator / by TEXT",
+     "フォルダの区切り文字 / を TEXT に変換する",
+     [](Parsing& p, const std::string& v) { Opt(p).replacement = v; return Next::Go; }},
+    {'P', "prefix", ValueKind::Text, "TEXT", {}, "put TEXT in front of every entry",
+     "各エントリの前に TEXT を付加する",
+     [](Parsing& p, const std::string& v) { Opt(p).prefix = v; return Next::Go; }},
+    {0, "lst", ValueKind::None, {}, "--lst, --htm, --txt", "which lists to write (none given: --txt, unless -o -)",
+     "作成するリスト（指定がなければ --txt、-o - のときはなし）",
+     [](Parsing& p, const std::string&) { Opt(p).lst = true; return Next::Go; }},
+    {0, "htm", ValueKind::None, {}, {}, {}, {},
+     [](Parsing& p, const std::string&) { Opt(p).htm = true; return Next::Go; }},
+    {0, "txt", ValueKind::None, {}, {}, {}, {},
+     [](Parsing& p, const std::string&) { Opt(p).txt = true; return Next::Go; }},
+    {0, "stdout", ValueKind::None, {}, {},
+     "give the list (as in BASE.txt) out on standard output as it is\n"
+     "made, each line ended by LF; with --lst, --htm or --txt the files\n"
+     "are written too",
+     "リスト（BASE.txt と同じ）を作りながら標準出力に出力する。各行は\n"
+     "LF で終わる。--lst、--htm、--txt があればファイルも作成する",
+     [](Parsing& p, const std::string&) { Opt(p).toStdout = true; return Next::Go; }},
+    {'o', "output", ValueKind::Stdout, "OUT", {}, "OUT can only be -, standard output: -o - is --stdout",
+     "OUT は標準出力の - のみ: -o - は --stdout と同じ",
+     [](Parsing& p, const std::string& v) {
+       if (v != "-") return Refuse(p, p.messages.Text(Say::BadOutput, {v}));
+       Opt(p).toStdout = true;
+       return Next::Go;
+     }},
+    {'0', "null", ValueKind::None, {}, {}, "end each entry on standard output with NUL instead (xargs -0)",
+     "標準出力の各エントリを LF ではなく NUL で終える（xargs -0 用）",
+     [](Parsing& p, const std::string&) { p.null = true; return Next::Go; }},
+    {0, "crlf", ValueKind::None, {}, {}, "end each line on standard output with CR LF, as in the files",
+     "標準出力の各行をファイルと同じく CR LF で終える",
+     [](Parsing& p, const std::string&) { p.crlf = true; return Next::Go; }},
+    {'q', "quiet", ValueKind::None, {}, {},
+     "no progress line, no completion message and no line on where\n"
+     "the list went",
+     "進行状況の行、完了のメッセージ、保存先を示す行を出さない",
+     [](Parsing& p, const std::string&) { Opt(p).quiet = true; return Next::Go; }},
+    {0, "progress", ValueKind::None, {}, {}, "the progress line and the completion message even with -o -",
+     "-o - のときも進行状況の行と完了のメッセージを出す",
+     [](Parsing& p, const std::string&) { Opt(p).progress = true; return Next::Go; }},
+    {0, "no-follow", ValueKind::None, {}, {}, "list links to folders as entries without entering them",
+     "フォルダへのリンクに入らず、エントリとしてリストする",
+     [](Parsing& p, const std::string&) { Opt(p).noFollow = true; return Next::Go; }},
+    {0, "jobs", ValueKind::Number, "N", {},
+     "read at most N folders at once (default: one per core, and more,\n"
+     "up to 64, while reads wait on the file system, as on a share;\n"
+     "1 reads them one at a time, as the walk comes to them)",
+     "同時に読むフォルダを N 個までにする（既定: コアごとに 1 個、\n"
+     "共有フォルダのように読み込みを待つ間は 64 個まで増やす。\n"
+     "1 は巡回が来たときに 1 個ずつ読む）",
+     [](Parsing& p, const std::string& v) {
+       const std::optional<unsigned> jobs = ParseJobs(v);
+       if (!jobs) return Refuse(p, p.messages.Text(Say::BadJobs, {std::to_string(kMostJobs), v}));
+       Opt(p).jobs = *jobs;
+       return Next::Go;
+     }},
+    {'h', "help", ValueKind::None, {}, {}, "show this help (on Windows /? too)",
+     "このヘルプを表示する（Windows では /? も）",
+     [](Parsing& p, const std::string&) {
+       p.out.action = ParsedCommandLine::Action::Help;
+       return Next::Stop;
+     }},
+    {0, "version", ValueKind::None, {}, {}, "show the version",
+     "バージョンを表示する",
+     [](Parsing& p, const std::string&) {
+       p.out.action = ParsedCommandLine::Action::Version;
+       return Next::Stop;
+     }},
+};
+
+const OptionRow* FindShort(char c) {
+  for (const OptionRow& o : kOptions)
+    if (o.shortName == c) return &o;
+  return nullptr;
+}
+
+const OptionRow* FindLong(std::string_view name) {
+  for (const OptionRow& o : kOptions)
+    if (o.longName == name) return &o;
+  return nullptr;
+}
+
+bool TakesValue(const OptionRow& o) { return o.value != ValueKind::None; }
+
+// The options' part of --help: each entry's head, then its lines from the
+// column on, the head on a line of its own when it reaches the column.
+std::string OptionsHelp(bool japanese) {
+  constexpr std::size_t kColumn = 24;
+  const std::string indent(kColumn, ' ');
+  std::string text;
+  for (const OptionRow& o : kOptions) {
+    if (o.help.empty()) continue;
+    const std::string_view lines = japanese ? o.helpJa : o.help;
+    std::string head = "  ";
+    if (!o.helpHead.empty()) {
+      head += "    ";
+      head += o.helpHead;
+    } else {
+      head += o.shortName != 0 ? std::string{'-', o.shortName} + ", " : std::string("    ");
+      head += "--";
+      head += o.longName;
+      if (TakesValue(o)) {
+        head += ' ';
+        head += o.valueName;
+      }
+    }
+    text += head;
+    if (head.size() < kColumn) text.append(kColumn - head.size(), ' ');
+    else text += "\n" + indent;
+    std::string help(lines);
+    for (const auto& [mark, value] : {std::pair<std::string_view, std::string>{"@BASE@", DefaultBase()},
+                                      {"@PATTERN@", std::string(run::kDefaultPattern)}})
+      if (const std::size_t at = help.find(mark); at != std::string::npos) help.replace(at, mark.size(), value);
+    for (std::size_t at = 0; (at = help.find('\n', at)) != std::string::npos; at += 1 + kColumn)
+      help.insert(at + 1, indent);
+    text += help + "\n";
   }
-  else if (n == "help") {
-    out.action = ParsedCommandLine::Action::Help;
-    return false;
-  } else if (n == "version") {
-    out.action = ParsedCommandLine::Action::Version;
-    return false;
-  }
-  return true;
+  return text;
 }
 
 ParsedCommandLine UsageError(std::string message) {
@@ -132,7 +252,7 @@ ParsedCommandLine UsageError(std::string message) {
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const Messages& messages) {
   ParsedCommandLine out;
-  Gathered gathered;
+  Parsing parsing{out, messages, {}, false, false};
   std::vector<std::string> operands;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -157,7 +277,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const M
       const OptionRow* o = FindLong(name);
       if (o == nullptr) return UsageError(messages.Text(Say::UnknownOption, {"--" + name}));
       std::string value;
-      if (o->takes == Takes::Value) {
+      if (TakesValue(*o)) {
         if (eq != std::string::npos) {
           value = arg.substr(eq + 1);
         } else if (i + 1 < args.size()) {
@@ -168,14 +288,14 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const M
       } else if (eq != std::string::npos) {
         return UsageError(messages.Text(Say::TakesNoValue, {"--" + name}));
       }
-      if (!Apply(*o, value, out, gathered, messages)) return out;
+      if (o->apply(parsing, value) == Next::Stop) return out;
       continue;
     }
     for (std::size_t k = 1; k < arg.size(); ++k) {
       const OptionRow* o = FindShort(arg[k]);
       if (o == nullptr) return UsageError(messages.Text(Say::UnknownOption, {std::string("-") + arg[k]}));
       std::string value;
-      if (o->takes == Takes::Value) {
+      if (TakesValue(*o)) {
         if (k + 1 < arg.size()) {
           value = arg.substr(k + 1);
         } else if (i + 1 < args.size()) {
@@ -183,17 +303,17 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const M
         } else {
           return UsageError(messages.Text(Say::NeedsValue, {std::string("-") + arg[k]}));
         }
-        if (!Apply(*o, value, out, gathered, messages)) return out;
+        if (o->apply(parsing, value) == Next::Stop) return out;
         break;
       }
-      if (!Apply(*o, value, out, gathered, messages)) return out;
+      if (o->apply(parsing, value) == Next::Stop) return out;
     }
   }
   if (operands.empty()) return UsageError(messages.Text(Say::NoTarget));
   CliOptions& opt = out.options;
   // An empty pattern would match no name, and the run would replace a good
   // list with an empty one; an empty exclude would leave out nothing.
-  for (const std::string& p : gathered.patterns)
+  for (const std::string& p : parsing.patterns)
     if (p.empty()) return UsageError(messages.Text(Say::EmptyPattern));
   for (const std::string& x : opt.excludes) {
     if (x.empty()) return UsageError(messages.Text(Say::EmptyExclude));
@@ -205,23 +325,20 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const M
       if (x.find('/') != std::string::npos) return UsageError(messages.Text(Say::ExcludeWithSeparator, {"/", x}));
     }
   }
-  if (gathered.null && gathered.crlf) return UsageError(messages.Text(Say::TwoLineEnds));
-  if ((gathered.null || gathered.crlf) && !opt.toStdout) return UsageError(messages.Text(Say::LineEndWithoutStdout));
-  opt.stdoutEnd = gathered.null ? CliOptions::StdoutEnd::Nul
-                  : gathered.crlf ? CliOptions::StdoutEnd::CrLf
+  if (parsing.null && parsing.crlf) return UsageError(messages.Text(Say::TwoLineEnds));
+  if ((parsing.null || parsing.crlf) && !opt.toStdout) return UsageError(messages.Text(Say::LineEndWithoutStdout));
+  opt.stdoutEnd = parsing.null ? CliOptions::StdoutEnd::Nul
+                  : parsing.crlf ? CliOptions::StdoutEnd::CrLf
                                   : CliOptions::StdoutEnd::Lf;
-  if (!gathered.patterns.empty()) {
-    opt.pattern = gathered.patterns.front();
-    opt.morePatterns.assign(gathered.patterns.begin() + 1, gathered.patterns.end());
-  }
-  opt.target = operands.front();
-  opt.moreTargets.assign(operands.begin() + 1, operands.end());
+  if (!parsing.patterns.empty()) opt.patterns = std::move(parsing.patterns);
+  opt.targets = std::move(operands);
   return out;
 }
 
 std::vector<OptionInfo> Options() {
   std::vector<OptionInfo> options;
-  for (const OptionRow& o : kOptions) options.push_back({o.shortName, std::string(o.longName), o.takes == Takes::Value});
+  for (const OptionRow& o : kOptions)
+    options.push_back({o.shortName, std::string(o.longName), TakesValue(o), o.value, std::string(o.valueName)});
   return options;
 }
 
@@ -232,40 +349,8 @@ std::string EnglishHelp() {
          "Lists the files under each folder TARGET, in turn, and saves the list as BASE.lst,\n"
          "BASE.htm and BASE.txt (plain lists and an HTML page of links), or gives it out on\n"
          "standard output. A relative TARGET is made a full path from the current folder.\n"
-         "\n"
-         "  -b, --base PATH       output base path: folder and base file name (default " + DefaultBase() + ")\n"
-         "  -p, --pattern PATTERN list only entries matching PATTERN: * any run, ? one character,\n"
-         "                        case ignored (default " + std::string(run::kDefaultPattern) + ", everything); given again, an entry\n"
-         "                        that matches any of them is listed\n"
-         "  -x, --exclude PATTERN leave out entries whose name matches PATTERN and do not enter\n"
-         "                        folders whose name matches it (a name, never a path with /);\n"
-         "                        may be given again\n"
-         "  -s, --subfolders      list the sub-folders too\n"
-         "      --max-depth N     list the sub-folders, entries N levels deep at most, as\n"
-         "                        find -maxdepth N: 1 TARGET's own entries, 2 its sub-folders' too\n"
-         "  -H, --hidden          enter the sub-folders whose names begin with . too\n"
-         "  -r, --relative        names relative to their TARGET\n"
-         "  -d, --folders-only    list folders, not entries: every folder in which PATTERN\n"
-         "                        finds a plain folder entry, its own . included\n"
-         "  -S, --sort            sort the list (each TARGET's part on its own)\n"
-         "  -R, --replace TEXT    replace the folder separator / by TEXT\n"
-         "  -P, --prefix TEXT     put TEXT in front of every entry\n"
-         "      --lst, --htm, --txt\n"
-         "                        which lists to write (none given: --txt, unless -o -)\n"
-         "      --stdout          give the list (as in BASE.txt) out on standard output as it is\n"
-         "                        made, each line ended by LF; with --lst, --htm or --txt the files\n"
-         "                        are written too\n"
-         "  -o, --output OUT      OUT can only be -, standard output: -o - is --stdout\n"
-         "  -0, --null            end each entry on standard output with NUL instead (xargs -0)\n"
-         "      --crlf            end each line on standard output with CR LF, as in the files\n"
-         "  -q, --quiet           no progress line and no completion message\n"
-         "      --progress        the progress line and the completion message even with -o -\n"
-         "      --no-follow       list links to folders as entries without entering them\n"
-         "      --jobs N          read at most N folders at once (default: one per core, and more,\n"
-         "                        up to 64, while reads wait on the file system, as on a share;\n"
-         "                        1 reads them one at a time, as the walk comes to them)\n"
-         "  -h, --help            show this help (on Windows /? too)\n"
-         "      --version         show the version\n"
+         "\n" +
+         OptionsHelp(false) +
          "\n"
          "Examples:\n"
          "  trevik-list -s -o - ~/Music | sort        the list into a pipe\n"
@@ -290,45 +375,15 @@ std::string EnglishHelp() {
          "(130 Ctrl-C, 143 SIGTERM, 129 SIGHUP).\n";
 }
 
-// The same help for a Japanese reader; the options, values and examples are
-// what is typed, so they stay as they are.
+// The same help for a Japanese reader, UTF-8; the options, values and
+// examples are what is typed, so they stay as they are.
 std::string JapaneseHelp() {
   return "使い方: trevik-list [オプション] TARGET...\n"
          "フォルダ TARGET の下のファイルを順にリスト化し、BASE.lst、BASE.htm、BASE.txt\n"
          "（テキストのリストとリンクの HTML ページ）に保存するか、標準出力に出力します。\n"
          "相対パスの TARGET はカレントフォルダからの完全なパスにします。\n"
-         "\n"
-         "  -b, --base PATH       保存先のパス: フォルダと拡張子なしのファイル名（既定 " + DefaultBase() + "）\n"
-         "  -p, --pattern PATTERN PATTERN に一致するエントリのみリストする: * は任意の文字列、\n"
-         "                        ? は任意の 1 文字、大文字と小文字は区別しない（既定 " + std::string(run::kDefaultPattern) + "、すべて）。\n"
-         "                        複数指定すると、どれかに一致するエントリをリストする\n"
-         "  -x, --exclude PATTERN 名前が PATTERN に一致するエントリを除き、そのフォルダに入らない\n"
-         "                        （パスではなく名前。/ は含まない）。複数指定できる\n"
-         "  -s, --subfolders      サブフォルダもリストする\n"
-         "      --max-depth N     サブフォルダもリストする。find -maxdepth N と同じく N 階層まで:\n"
-         "                        1 は TARGET 自身のエントリ、2 はそのサブフォルダのエントリまで\n"
-         "  -H, --hidden          名前が . で始まるサブフォルダにも入る\n"
-         "  -r, --relative        TARGET からの相対パスで書く\n"
-         "  -d, --folders-only    エントリではなくフォルダをリストする: PATTERN がフォルダの\n"
-         "                        エントリ（自身の . を含む）を見つけたフォルダすべて\n"
-         "  -S, --sort            リストをソートする（TARGET ごとに）\n"
-         "  -R, --replace TEXT    フォルダの区切り文字 / を TEXT に変換する\n"
-         "  -P, --prefix TEXT     各エントリの前に TEXT を付加する\n"
-         "      --lst, --htm, --txt\n"
-         "                        作成するリスト（指定がなければ --txt、-o - のときはなし）\n"
-         "      --stdout          リスト（BASE.txt と同じ）を作りながら標準出力に出力する。各行は\n"
-         "                        LF で終わる。--lst、--htm、--txt があればファイルも作成する\n"
-         "  -o, --output OUT      OUT は標準出力の - のみ: -o - は --stdout と同じ\n"
-         "  -0, --null            標準出力の各エントリを LF ではなく NUL で終える（xargs -0 用）\n"
-         "      --crlf            標準出力の各行をファイルと同じく CR LF で終える\n"
-         "  -q, --quiet           進行状況の行と完了のメッセージを出さない\n"
-         "      --progress        -o - のときも進行状況の行と完了のメッセージを出す\n"
-         "      --no-follow       フォルダへのリンクに入らず、エントリとしてリストする\n"
-         "      --jobs N          同時に読むフォルダを N 個までにする（既定: コアごとに 1 個、\n"
-         "                        共有フォルダのように読み込みを待つ間は 64 個まで増やす。\n"
-         "                        1 は巡回が来たときに 1 個ずつ読む）\n"
-         "  -h, --help            このヘルプを表示する（Windows では /? も）\n"
-         "      --version         バージョンを表示する\n"
+         "\n" +
+         OptionsHelp(true) +
          "\n"
          "例:\n"
          "  trevik-list -s -o - ~/Music | sort        リストをパイプへ\n"

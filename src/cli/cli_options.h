@@ -20,14 +20,11 @@ inline std::string DefaultBase() { return "./" + std::string(run::kDefaultBaseNa
 
 /// What the command line asks for; the defaults are the window's.
 struct CliOptions {
-  /// The first folder to list; the others follow in moreTargets.
-  std::string target;
-  std::vector<std::string> moreTargets;
+  /// The folders to list, in the order given; never empty once parsed.
+  std::vector<std::string> targets;
   std::string base = DefaultBase();
-  /// The first pattern; an entry is listed when it or any of morePatterns
-  /// matches its name.
-  std::string pattern = std::string(run::kDefaultPattern);
-  std::vector<std::string> morePatterns;
+  /// An entry is listed when any of these matches its name; never empty.
+  std::vector<std::string> patterns{std::string(run::kDefaultPattern)};
   /// Names left out: such entries are not listed, such folders not entered.
   std::vector<std::string> excludes;
   /// How deep entries are listed, counted as find's -maxdepth and fd's
@@ -76,15 +73,27 @@ struct ParsedCommandLine {
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args,
                                    const Messages& messages = Messages(platform::MessageLanguage::English));
 
+/// What an option's value is, so that a shell completion knows what to offer.
+enum class ValueKind {
+  None,    ///< the option takes no value
+  Path,    ///< a file or folder path
+  Text,    ///< free text, such as a pattern
+  Number,  ///< a whole number
+  Stdout,  ///< "-", standard output, the one value
+};
+
 /// One option that ParseCommandLine() knows.
 struct OptionInfo {
   char shortName = 0;    ///< 0 when the option has no short form
   std::string longName;  ///< without the leading "--"
   bool takesValue = false;
+  ValueKind value = ValueKind::None;
+  std::string valueName;  ///< as --help names the value ("PATH"); empty for none
 };
 
-/// Every option, in the order of --help: the one table that the parser, the
-/// help text, the manual page and the shell completion are checked against.
+/// Every option, in the order of --help. The one table of the options: the
+/// parser reads by it, --help is made from it, and the manual page and the
+/// shell completion are checked against it.
 std::vector<OptionInfo> Options();
 
 /// The text of --help, in `messages`' language.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/trevik_list.h"
+#include "platform/address_space.h"
 #include "platform/code_page.h"
 #include "platform/process_info.h"
 #include "platform/terminal.h"
@@ -26,6 +27,9 @@ namespace {
 } // namespace
 
 int main(int argc, char** argv) {
+  // Before any thread, which would otherwise reserve what a limit on the
+  // address space cannot spare.
+  trevik::platform::FitReservationsToAddressLimit();
   std::set_new_handler(OutOfMemoryWhileStarting);
   // Before any file is opened: a list must never get the number of a closed
   // standard error and take in the progress line.

@@ -86,14 +86,10 @@ std::optional<std::string> TargetFolder(const Messages& m, const std::string& ty
 }
 
 int Run(const Messages& m, CliOptions& options) {
-  for (std::string* typed : [&] {
-         std::vector<std::string*> all{&options.target};
-         for (std::string& more : options.moreTargets) all.push_back(&more);
-         return all;
-       }()) {
-    std::optional<std::string> full = TargetFolder(m, *typed);
+  for (std::string& typed : options.targets) {
+    std::optional<std::string> full = TargetFolder(m, typed);
     if (!full) return kExitFailed;
-    *typed = std::move(*full);
+    typed = std::move(*full);
   }
 
   // With the list on standard output, a terminal shows the list: the
@@ -108,8 +104,8 @@ int Run(const Messages& m, CliOptions& options) {
   controller.SetReadThreads(options.jobs);
   output::StdoutList stdoutList(LineEndOf(options.stdoutEnd));
   run::RunExtras extras;
-  extras.moreTargets = options.moreTargets;
-  extras.morePatterns = options.morePatterns;
+  extras.moreTargets.assign(options.targets.begin() + 1, options.targets.end());
+  extras.morePatterns.assign(options.patterns.begin() + 1, options.patterns.end());
   extras.excludes = options.excludes;
   // The engine counts the levels of sub-folders it enters: find's 1 is its 0.
   if (options.maxDepth) extras.maxDepth = *options.maxDepth - 1;

@@ -17,6 +17,7 @@
 
 #include "platform/descriptor_limit.h"
 #include "platform/separator.h"
+#include "platform/address_space.h"
 #include "platform/thread_clock.h"
 
 namespace trevik::listing {
@@ -772,6 +773,12 @@ void FolderReadAhead::State::Measured(std::uint64_t own, std::uint64_t ran) {
 // Called with the lock held. False when the system gives no more threads,
 // and then never asked again.
 bool FolderReadAhead::State::StartWorker() {
+  // Under a limit on the address space, a worker whose stack would take the
+  // room the walk's list needs is one too many.
+  if (!platform::RoomForAnotherThread()) {
+    mostWorkers = static_cast<unsigned>(threads.size());
+    return false;
+  }
   try {
     // Each worker keeps the state alive, so that one let go at a cancel
     // can end in its own time.

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/address_space.h"
+
 namespace trevik::listing {
 
 unsigned MachineThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
@@ -31,6 +33,12 @@ void ForEachRange(std::size_t count, unsigned parts,
   std::vector<std::thread> threads;
   std::vector<std::size_t> leftOver;
   for (std::size_t part = 1; part < n; ++part) {
+    // Under a limit on the address space, a thread's stack must not take
+    // the room that the work itself needs.
+    if (!platform::RoomForAnotherThread()) {
+      leftOver.push_back(part);
+      continue;
+    }
     try {
       threads.emplace_back(run, part);
     } catch (const std::system_error&) {

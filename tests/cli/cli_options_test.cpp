@@ -21,9 +21,9 @@ using Action = ParsedCommandLine::Action;
 TEST(CliOptions, DefaultsAreTheWindowsOwn) {
   const ParsedCommandLine p = ParseCommandLine({"/data/"});
   ASSERT_EQ(p.action, Action::Run);
-  EXPECT_EQ(p.options.target, "/data/");
+  EXPECT_EQ(p.options.targets, std::vector<std::string>{"/data/"});
   EXPECT_EQ(p.options.base, "./Tovmark");
-  EXPECT_EQ(p.options.pattern, "*.*");
+  EXPECT_EQ(p.options.patterns, std::vector<std::string>{"*.*"});
   EXPECT_FALSE(p.options.subfolders || p.options.relative || p.options.foldersOnly || p.options.sort);
   EXPECT_FALSE(p.options.lst || p.options.htm || p.options.txt || p.options.quiet || p.options.noFollow);
   EXPECT_FALSE(p.options.replacement.has_value());
@@ -38,10 +38,10 @@ TEST(CliOptions, EveryOptionInEveryForm) {
   EXPECT_TRUE(o.subfolders && o.relative && o.foldersOnly && o.sort && o.lst && o.htm && o.txt && o.quiet &&
               o.noFollow);
   EXPECT_EQ(o.base, "out/list");
-  EXPECT_EQ(o.pattern, "*.jpg");
+  EXPECT_EQ(o.patterns, std::vector<std::string>{"*.jpg"});
   EXPECT_EQ(o.replacement, "\\");
   EXPECT_EQ(o.prefix, "docs/");
-  EXPECT_EQ(o.target, "/data/");
+  EXPECT_EQ(o.targets, std::vector<std::string>{"/data/"});
 }
 
 TEST(CliOptions, EmptyValuesAndDashedTargetsAreKept) {
@@ -49,7 +49,7 @@ TEST(CliOptions, EmptyValuesAndDashedTargetsAreKept) {
   ASSERT_EQ(p.action, Action::Run) << p.error;
   EXPECT_EQ(p.options.replacement, "");
   EXPECT_EQ(p.options.prefix, "");
-  EXPECT_EQ(p.options.target, "-odd name/");
+  EXPECT_EQ(p.options.targets, std::vector<std::string>{"-odd name/"});
 }
 
 TEST(CliOptions, UsageErrors) {
@@ -91,11 +91,9 @@ TEST(CliOptions, PatternsExcludesAndTargetsGatherInTheirOrder) {
   const ParsedCommandLine p =
       ParseCommandLine({"-p", "*.jpg", "/a/", "-x.git", "--pattern=*.png", "b", "--exclude", "node_modules", "-p*.gif"});
   ASSERT_EQ(p.action, Action::Run) << p.error;
-  EXPECT_EQ(p.options.pattern, "*.jpg");
-  EXPECT_EQ(p.options.morePatterns, (std::vector<std::string>{"*.png", "*.gif"}));
+  EXPECT_EQ(p.options.patterns, (std::vector<std::string>{"*.jpg", "*.png", "*.gif"}));
   EXPECT_EQ(p.options.excludes, (std::vector<std::string>{".git", "node_modules"}));
-  EXPECT_EQ(p.options.target, "/a/");
-  EXPECT_EQ(p.options.moreTargets, std::vector<std::string>{"b"});
+  EXPECT_EQ(p.options.targets, (std::vector<std::string>{"/a/", "b"}));
   EXPECT_FALSE(p.options.subfolders);
   EXPECT_FALSE(p.options.maxDepth.has_value());
 }
@@ -186,7 +184,7 @@ TEST(CliOptions, JobsTakesAWholeNumberOfThreads) {
     const ParsedCommandLine p = ParseCommandLine(c.args);
     ASSERT_EQ(p.action, Action::Run) << p.error;
     EXPECT_EQ(p.options.jobs, c.jobs);
-    EXPECT_EQ(p.options.target, "/data/");
+    EXPECT_EQ(p.options.targets, std::vector<std::string>{"/data/"});
   }
 }
 
@@ -218,12 +216,12 @@ TEST(CliOptions, SlashQuestionMarkIsHelpOnWindowsOnly) {
   const ParsedCommandLine asked = ParseCommandLine({"-s", "/?", "--bogus"});
   const ParsedCommandLine ended = ParseCommandLine({"--", "/?"});
   EXPECT_EQ(ended.action, Action::Run);
-  EXPECT_EQ(ended.options.target, "/?");
+  EXPECT_EQ(ended.options.targets, std::vector<std::string>{"/?"});
   if (platform::kFolderSeparator == '\\') {
     EXPECT_EQ(asked.action, Action::Help);
   } else {
     EXPECT_EQ(asked.action, Action::UsageError);  // --bogus
-    EXPECT_EQ(ParseCommandLine({"/?"}).options.target, "/?");
+    EXPECT_EQ(ParseCommandLine({"/?"}).options.targets, std::vector<std::string>{"/?"});
   }
 }
 
@@ -247,7 +245,7 @@ std::set<std::string> HelpOptions(const std::string& help) {
     // left alone shows as an option without a long name, which no entry of
     // the table is.
     char pendingShort = 0;
-    bool pendingValue = false;
+    std::string pendingValue;
     for (;;) {
       std::string name;
       const bool isLong = line.compare(i, 2, "--") == 0;
@@ -262,19 +260,18 @@ std::set<std::string> HelpOptions(const std::string& help) {
       } else {
         break;
       }
-      bool takesValue = false;
+      std::string value;
       if (i + 1 < line.size() && line[i] == ' ' && std::isupper(static_cast<unsigned char>(line[i + 1]))) {
-        while (i + 1 < line.size() && std::isupper(static_cast<unsigned char>(line[i + 1]))) ++i;
+        while (i + 1 < line.size() && std::isupper(static_cast<unsigned char>(line[i + 1]))) value += line[++i];
         ++i;
-        takesValue = true;
       }
       if (isLong) {
-        options.insert(DescribeOption(pendingShort, name, takesValue || pendingValue));
+        options.insert(DescribeOption(pendingShort, name, value.empty() ? pendingValue : value));
         pendingShort = 0;
-        pendingValue = false;
+        pendingValue.clear();
       } else {
         pendingShort = name[0];
-        pendingValue = takesValue;
+        pendingValue = value;
       }
       if (line.compare(i, 2, ", ") != 0) break;
       i += 2;
@@ -324,6 +321,15 @@ TEST(CliOptions, NoShortOptionIsKnownOutsideTheTable) {
     const std::string option = std::string("-") + static_cast<char>(c);
     SCOPED_TRACE(option);
     EXPECT_EQ(ParseCommandLine({option, "/data/"}).action, Action::UsageError);
+  }
+}
+
+// The value's kind and its name in --help come with a value, and only then.
+TEST(CliOptions, TheTableNamesAndKindsEveryValueAndOnlyValues) {
+  for (const OptionInfo& o : Options()) {
+    SCOPED_TRACE(o.longName);
+    EXPECT_EQ(o.value != ValueKind::None, o.takesValue);
+    EXPECT_EQ(!o.valueName.empty(), o.takesValue);
   }
 }
 

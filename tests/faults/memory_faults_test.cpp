@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <clocale>
 #include <locale.h>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/trevik_list.h"
@@ -93,9 +96,63 @@ TEST(MemoryFaults, MemoryThatRunsOutWhileWritingIsACleanFailure) {
   Judge(row, scene, 1, "trevik-list: out of memory while writing " + tree.Path("out/list.txt") + "\n");
 }
 
+// The run at each of `limits` (bytes of address space), a few at a time: the
+// children's address spaces are their own, so running them side by side
+// changes nothing of what each may use.
+std::vector<CommandResult> RunAtLimits(const std::vector<std::size_t>& limits,
+                                       const std::function<std::vector<std::string>(std::size_t)>& argsAt) {
+  std::vector<CommandResult> results(limits.size());
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i; (i = next++) < limits.size();) results[i] = RunToolWithin(limits[i], argsAt(limits[i]));
+  };
+  std::vector<std::thread> threads;
+  for (int k = 0; k < 6; ++k) threads.emplace_back(work);
+  for (std::thread& thread : threads) thread.join();
+  return results;
+}
+
+// What a run under a limit said, when it is not one of the ends a limit may
+// give: done, one memory message, or the system's loader that could not map
+// the program before anything of ours ran. Empty when it is one of them.
+std::string NotAnEndOfMemory(const CommandResult& run) {
+  if (run.status == 0 && run.err.empty()) return "";
+  if (run.status == 127 && run.err.rfind("trevik-list: ", 0) != 0) return "";
+  if (run.status == 1 && run.err.rfind("trevik-list: out of memory while ", 0) == 0 && Lines(run.err) == 1) return "";
+  return SaidBy(run);
+}
+
+// The first limit, in steps of 2 MiB from 16 MiB, at which the run given by
+// `argsAt` is done, with every limit below it: a run that stops short at
+// each; none that ends otherwise.
+struct FirstLimit {
+  std::optional<std::size_t> limit;
+  std::string wrong;  // limits below it that ended otherwise, and how
+};
+
+FirstLimit FindFirstLimit(const std::function<std::vector<std::string>(std::size_t)>& argsAt) {
+  constexpr std::size_t kStep = 2 * kMiB, kWave = 12;
+  FirstLimit found;
+  for (std::size_t from = 16 * kMiB; from <= 512 * kMiB && !found.limit; from += kWave * kStep) {
+    std::vector<std::size_t> limits;
+    for (std::size_t k = 0; k < kWave; ++k) limits.push_back(from + k * kStep);
+    const std::vector<CommandResult> runs = RunAtLimits(limits, argsAt);
+    for (std::size_t k = 0; k < runs.size() && !found.limit; ++k) {
+      if (runs[k].status == 0 && runs[k].err.empty())
+        found.limit = limits[k];
+      else if (const std::string said = NotAnEndOfMemory(runs[k]); !said.empty())
+        found.wrong += std::to_string(limits[k] / kMiB) + " MiB: " + said + "; ";
+    }
+  }
+  return found;
+}
+
 // 500 entries and a 20 kB replacement: a replaced copy of the whole list
-// would need 10 MB; line by line, a few MiB above what five entries need are
-// enough, and the bytes are those of a run without a limit.
+// would need 10 MB; made line by line, the run needs little more than one of
+// five entries. And what fits a limit fits every larger one, wherever the
+// system puts things: from the first limit at which the run is done, each
+// one up to 64 MiB above it, in steps of 2 MiB, gives the same bytes as a
+// run without a limit and keeps nothing else.
 TEST(MemoryFaults, ALongReplacementIsMadeLineByLineWithinLittleMemory) {
   TempTree tree;
   tree.Folder("in/many/sub");
@@ -103,26 +160,68 @@ TEST(MemoryFaults, ALongReplacementIsMadeLineByLineWithinLittleMemory) {
   tree.Folder("in/few/sub");
   MakeFiles(tree.Path("in/few/sub/"), "f", 5);
   tree.Folder("ctl");
-  tree.File("out/list.txt", kOlderList);
+  tree.Folder("out");
   const std::string replacement(20000, 'r');
-  std::string why;
-  const std::optional<std::size_t> limit = LimitFor(
-      {"-s", "-r", "-q", "-R", replacement, "-b", tree.Path("ctl/few"), tree.Path("in/few/")}, 4 * kMiB, &why);
-  FaultCase row("a 20 kB replacement on 500 entries",
-                AsLimit(limit) + "trevik-list -s -r -R <20 kB> in/many/ (a 10 MB list)", tree.Root());
-  if (!limit) {
-    row.Skip(why);
-    GTEST_SKIP() << why;
+  FaultCase row("a 20 kB replacement on 500 entries, at every limit from the first that runs to 64 MiB above it",
+                "prlimit --as=L trevik-list -s -r -R <20 kB> in/many/ (a 10 MB list)", tree.Root());
+  if (const std::optional<std::string> why = WhyNoMemoryLimit()) {
+    row.Skip(*why);
+    GTEST_SKIP() << *why;
   }
   const CommandResult control =
       RunTool({"-s", "-r", "-q", "-R", replacement, "-b", tree.Path("ctl/many"), tree.Path("in/many/")});
   ASSERT_EQ(control.status, 0) << control.err;
   const std::string list = test::ReadFileBytes(tree.Path("ctl/many.txt"));
   ASSERT_GT(list.size(), 10'000'000u);
-  const Scene scene = RunAndCompare(tree.Path("out"), {{"list.txt", list}}, [&] {
-    return RunToolWithin(*limit, {"-s", "-r", "-R", replacement, "-b", tree.Path("out/list"), tree.Path("in/many/")});
+  const auto listAt = [&](const char* target, const char* out) {
+    return [&, target, out](std::size_t limit) {
+      return std::vector<std::string>{"-s", "-r", "-q", "-R", replacement, "-b",
+                                      tree.Path(std::string(out) + std::to_string(limit / kMiB)),
+                                      tree.Path(target)};
+    };
+  };
+  const FirstLimit few = FindFirstLimit(listAt("in/few/", "ctl/few-"));
+  const FirstLimit many = FindFirstLimit(listAt("in/many/", "ctl/many-"));
+  ASSERT_TRUE(few.limit && many.limit) << "no limit up to 512 MiB let the run through";
+  EXPECT_EQ(few.wrong + many.wrong, "");
+  // Both firsts are found in the same steps; the whole list replaced at once
+  // would need 10 MB above the few's.
+  EXPECT_LT(*many.limit, *few.limit + 8 * kMiB)
+      << "first limits: " << *few.limit / kMiB << " MiB for 5 entries, " << *many.limit / kMiB << " MiB for 500";
+
+  std::vector<std::size_t> limits;
+  for (std::size_t limit = *many.limit; limit <= *many.limit + 64 * kMiB; limit += 2 * kMiB) {
+    limits.push_back(limit);
+    tree.File("out/" + std::to_string(limit / kMiB) + "/list.txt", kOlderList);
+  }
+  const Snapshot before = TakeSnapshot(tree.Path("out"));
+  const std::vector<CommandResult> runs = RunAtLimits(limits, [&](std::size_t limit) {
+    return std::vector<std::string>{"-s", "-r", "-R", replacement, "-b",
+                                    tree.Path("out/" + std::to_string(limit / kMiB) + "/list"), tree.Path("in/many/")};
   });
-  Judge(row, scene, 0, "");
+  std::string wrong;
+  for (std::size_t k = 0; k < limits.size(); ++k) {
+    const std::string at = std::to_string(limits[k] / kMiB);
+    if (runs[k].status != 0 || !runs[k].err.empty()) wrong += at + " MiB: " + SaidBy(runs[k]) + "; ";
+  }
+  Verdict kept{true, ""};
+  for (std::size_t k = 0; k < limits.size(); ++k) {
+    const std::string at = std::to_string(limits[k] / kMiB);
+    if (test::ReadFileBytes(tree.Path("out/" + at + "/list.txt")) != list) {
+      kept.ok = false;
+      kept.summary += at + " MiB: the list is not the one made without a limit; ";
+    }
+  }
+  const std::size_t files = TakeSnapshot(tree.Path("out")).size();
+  if (files != before.size()) {
+    kept.ok = false;
+    kept.summary += std::to_string(files) + " entries in out/ after the runs, " + std::to_string(before.size()) + " before; ";
+  }
+  row.Said(wrong.empty() ? "exit 0 at each of " + std::to_string(limits.size()) + " limits from " +
+                               std::to_string(*many.limit / kMiB) + " MiB" : wrong);
+  row.Kept(kept.ok ? "yes: the same bytes at every limit" : kept.summary);
+  EXPECT_EQ(wrong, "");
+  EXPECT_TRUE(kept.ok) << kept.summary;
 }
 
 // Memory that runs out before a run begins, while the locale is taken or the

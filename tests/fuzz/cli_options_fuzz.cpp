@@ -175,20 +175,18 @@ Reading Model(const std::vector<std::string>& args) {
   if ((null && crlf) || ((null || crlf) && !o.toStdout)) return error();
   o.stdoutEnd = null ? CliOptions::StdoutEnd::Nul : crlf ? CliOptions::StdoutEnd::CrLf : CliOptions::StdoutEnd::Lf;
   if (!patterns.empty()) {
-    o.pattern = patterns.front();
-    o.morePatterns.assign(patterns.begin() + 1, patterns.end());
+    o.patterns = patterns;
   }
-  o.target = operands.front();
-  o.moreTargets.assign(operands.begin() + 1, operands.end());
+  o.targets = operands;
   return reading;
 }
 
 bool SameOptions(const CliOptions& a, const CliOptions& b) {
-  return a.target == b.target && a.base == b.base && a.pattern == b.pattern && a.subfolders == b.subfolders &&
+  return a.targets == b.targets && a.base == b.base && a.patterns == b.patterns && a.subfolders == b.subfolders &&
          a.relative == b.relative && a.foldersOnly == b.foldersOnly && a.sort == b.sort &&
          a.replacement == b.replacement && a.prefix == b.prefix && a.lst == b.lst && a.htm == b.htm &&
          a.txt == b.txt && a.quiet == b.quiet && a.noFollow == b.noFollow && a.jobs == b.jobs &&
-         a.moreTargets == b.moreTargets && a.morePatterns == b.morePatterns && a.excludes == b.excludes &&
+         a.excludes == b.excludes &&
          a.maxDepth == b.maxDepth && a.toStdout == b.toStdout && a.stdoutEnd == b.stdoutEnd &&
          a.progress == b.progress && a.hidden == b.hidden;
 }
@@ -215,8 +213,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     {"parser", actions[static_cast<int>(parsed.action)]},
                     {"model", actions[static_cast<int>(expected.action)]}, {"error", parsed.error});
   TREVIK_FUZZ_CHECK(parsed.action != Action::Run || SameOptions(parsed.options, expected.options),
-                    {"arguments", ShownArgs(args)}, {"parser's target", trevik::fuzz::Shown(parsed.options.target)},
-                    {"parser's pattern", trevik::fuzz::Shown(parsed.options.pattern)},
+                    {"arguments", ShownArgs(args)}, {"parser's target", trevik::fuzz::Shown(parsed.options.targets.empty() ? std::string() : parsed.options.targets.front())},
+                    {"parser's pattern", trevik::fuzz::Shown(parsed.options.patterns.front())},
                     {"parser's prefix", trevik::fuzz::Shown(parsed.options.prefix)});
   TREVIK_FUZZ_CHECK((parsed.action == Action::UsageError) == !parsed.error.empty(), {"arguments", ShownArgs(args)},
                     {"error", parsed.error});
@@ -224,7 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Whatever comes after "--" is the folder to list, as it is.
   if (!args.empty()) {
     const ParsedCommandLine operand = ParseCommandLine({"--", args.front()});
-    TREVIK_FUZZ_CHECK(operand.action == Action::Run && operand.options.target == args.front(),
+    TREVIK_FUZZ_CHECK(operand.action == Action::Run && operand.options.targets == std::vector<std::string>{args.front()},
                       {"argument after --", trevik::fuzz::Shown(args.front())});
   }
   return 0;

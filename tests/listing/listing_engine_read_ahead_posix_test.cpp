@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "listing/parallel_walk.h"
+#include "support/deep_tree.h"
 #include "support/generated_tree.h"
 #include "support/temp_tree.h"
 #include "support/unprivileged.h"
@@ -19,6 +24,30 @@ namespace trevik::listing {
 namespace {
 
 using namespace parallel_walk;
+
+// Where two lists first part, without the entries, which can be pages long.
+std::string PlaceOfDifference(const Strings& a, const Strings& b) {
+  const std::string d = FirstDifference(a, b);
+  return d.empty() || d.rfind("lengths", 0) == 0 ? d : d.substr(0, d.find(':'));
+}
+
+// What the walks on each of `threadCounts` show otherwise than `one`, the walk
+// on one thread: a line per list that differs, as `differ` words it.
+std::string DifferencesFromOneThread(const std::string& root, const WalkSetup& run, const Seen& one,
+                                     std::span<const unsigned> threadCounts,
+                                     std::string (*differ)(const Strings&, const Strings&)) {
+  std::string found;
+  for (const unsigned threads : threadCounts) {
+    const Seen many = Walk(root, run, threads);
+    for (const auto& [what, a, b] : {std::tuple{"entries", &one.entries, &many.entries},
+                                     std::tuple{"unreadable", &one.unreadable, &many.unreadable},
+                                     std::tuple{"journal", &one.journal, &many.journal}}) {
+      const std::string d = differ(*a, *b);
+      if (!d.empty()) found += std::to_string(threads) + " threads, " + what + " " + d + "\n";
+    }
+  }
+  return found;
+}
 
 // Folders that cannot be opened, cannot be listed or whose entries cannot be
 // examined, as a user without privileges meets them.
@@ -39,17 +68,43 @@ TEST(ParallelWalkTest, UnreadableFoldersAreNamedAtTheSameMomentOnAnyNumberOfThre
         run.options.recurse = Recurse::Yes;
         const Seen one = Walk(tree.Root(), run, 1);
         if (one.unreadable.size() < 4) return "only " + std::to_string(one.unreadable.size()) + " unreadable folders";
+        return DifferencesFromOneThread(tree.Root(), run, one, kThreadCounts, FirstDifference);
+      },
+      &why);
+  if (!differences) GTEST_SKIP() << why;
+  EXPECT_EQ(*differences, "");
+}
+
+// Deeper than the longest path the system resolves at once, the workers open
+// each folder relative to its parent and the walk on one thread opens it by
+// its path: both reach every folder, so that the list, and the folder that
+// cannot be read, are the same for every number of threads.
+TEST(ParallelWalkTest, TreeDeeperThanTheLongestPathIsListedAlikeOnAnyNumberOfThreads) {
+  test::TempTree tree;
+  tree.OpenToEveryone();
+  constexpr std::size_t kLevels = 300;
+  constexpr std::size_t kLocked = 290;
+  test::DeepTree deep(tree.Root(), kLevels);
+  ASSERT_GE(deep.FolderPath(kLocked).size(), static_cast<std::size_t>(PATH_MAX) + 1000);
+  // Write alone: still a plain folder, not listed itself, but not to be read.
+  deep.Mode(kLocked, 0200);
+  Strings expected;
+  for (std::size_t level = 1; level < kLocked; ++level) expected.push_back(deep.FilePath(level));
+  const Strings unreadable{deep.FolderPath(kLocked) + ": " + std::strerror(EACCES)};
+  std::string why;
+  const std::optional<std::string> differences = test::RunUnprivileged(
+      [&]() -> std::string {
+        WalkSetup run;
+        run.options.recurse = Recurse::Yes;
+        const Seen one = Walk(tree.Root(), run, 1);
         std::string found;
-        for (const unsigned threads : kThreadCounts) {
-          const Seen many = Walk(tree.Root(), run, threads);
-          for (const auto& [what, a, b] : {std::tuple{"entries", &one.entries, &many.entries},
-                                           std::tuple{"unreadable", &one.unreadable, &many.unreadable},
-                                           std::tuple{"journal", &one.journal, &many.journal}}) {
-            const std::string d = FirstDifference(*a, *b);
-            if (!d.empty()) found += std::to_string(threads) + " threads, " + what + " " + d + "\n";
-          }
-        }
-        return found;
+        if (const std::string d = PlaceOfDifference(expected, one.entries); !d.empty())
+          found += "1 thread, entries " + d + "\n";
+        if (const std::string d = PlaceOfDifference(unreadable, one.unreadable); !d.empty())
+          found += "1 thread, unreadable " + d + "\n";
+        // 0 is the default: one per core, more while the reads wait.
+        const unsigned threadCounts[] = {0, 2, 64};
+        return found + DifferencesFromOneThread(tree.Root(), run, one, threadCounts, PlaceOfDifference);
       },
       &why);
   if (!differences) GTEST_SKIP() << why;

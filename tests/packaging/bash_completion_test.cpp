@@ -94,10 +94,9 @@ struct BashCompletionTest : ::testing::Test {
   test::TempTree tree;
 };
 
-// The value options whose value is a path; every other value is free text,
-// but for the output, whose one value is standard output.
-bool TakesAPath(const OptionInfo& o) { return o.longName == "base"; }
-bool TakesStdout(const OptionInfo& o) { return o.longName == "output"; }
+// What the table says an option's value is.
+bool TakesAPath(const OptionInfo& o) { return o.value == ValueKind::Path; }
+bool TakesStdout(const OptionInfo& o) { return o.value == ValueKind::Stdout; }
 
 Names LongOptions(const std::string& prefix = "--") {
   Names names;

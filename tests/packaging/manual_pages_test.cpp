@@ -41,7 +41,7 @@ using test::TableOptions;
 // .TP, such as "\fB\-b\fR, \fB\-\-base\fR \fIPATH\fR". A short form pairs with
 // the long form that follows it in the same head.
 std::set<std::string> ManualOptions(const std::string& page) {
-  static const std::regex option(R"(\\fB(\\-\\-(?:[A-Za-z0-9]|\\-)+|\\-[A-Za-z0-9])\\fR( \\fI[A-Z]+\\fR)?)");
+  static const std::regex option(R"(\\fB(\\-\\-(?:[A-Za-z0-9]|\\-)+|\\-[A-Za-z0-9])\\fR(?: \\fI([A-Z]+)\\fR)?)");
   std::set<std::string> options;
   bool inOptions = false;
   bool head = false;
@@ -58,17 +58,17 @@ std::set<std::string> ManualOptions(const std::string& page) {
     if (!head) continue;
     head = false;
     char pendingShort = 0;
-    bool pendingValue = false;
+    std::string pendingValue;
     for (std::sregex_iterator m(line.begin(), line.end(), option), end; m != end; ++m) {
       const std::string name = Unescape((*m)[1]);
-      const bool takesValue = (*m)[2].matched;
+      const std::string value = (*m)[2];
       if (name.rfind("--", 0) == 0) {
-        options.insert(DescribeOption(pendingShort, name.substr(2), takesValue || pendingValue));
+        options.insert(DescribeOption(pendingShort, name.substr(2), value.empty() ? pendingValue : value));
         pendingShort = 0;
-        pendingValue = false;
+        pendingValue.clear();
       } else {
         pendingShort = name[1];
-        pendingValue = takesValue;
+        pendingValue = value;
       }
     }
     // A short form without a long one is no option of the table.
@@ -157,7 +157,7 @@ TEST(ManualPages, OptionsOfAnEntryAreReadWithTheirValues) {
                            ".SH EXIT STATUS\n"
                            ".TP\n"
                            "\\fB\\-\\-outside\\fR\n";
-  EXPECT_EQ(ManualOptions(page), (std::set<std::string>{"-b, --base VALUE", "--folders-only", "-x, --"}));
+  EXPECT_EQ(ManualOptions(page), (std::set<std::string>{"-b, --base PATH", "--folders-only", "-x, --"}));
 }
 
 TEST(ManualPages, MentionsAreReadInTextAndExamples) {

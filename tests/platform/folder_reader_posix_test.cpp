@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <dirent.h>
@@ -14,6 +15,7 @@
 
 #include "base/false_warnings.h"
 #include "read_all.h"
+#include "support/deep_tree.h"
 #include "support/temp_tree.h"
 #include "support/unprivileged.h"
 
@@ -248,6 +250,61 @@ TEST(FolderReaderTest, IdIsTheSameWithOrWithoutTheFinalSeparatorAndThroughALink)
     FolderReader reader(tree.Path(path));
     ASSERT_TRUE(reader.IsOpen()) << reader.Error();
     EXPECT_EQ(reader.Id(), expected);
+  }
+}
+
+// A walk that opens each sub-folder relative to its parent reaches folders
+// whose path is longer than the system resolves at once; opened by that path,
+// the reader reaches the same folder, or fails for the same reasons.
+TEST(FolderReaderTest, PathLongerThanTheSystemResolvesAtOnceReachesTheFolderItNames) {
+  TempTree tree;
+  constexpr std::size_t kLevels = 300;
+  test::DeepTree deep(tree.Root(), kLevels);
+  const std::string deepest = deep.FolderPath(kLevels);
+  ASSERT_GE(deepest.size(), static_cast<std::size_t>(PATH_MAX) + 1000);
+  tree.Link("up", deep.FolderPath(1));
+  const auto idOf = [&](std::size_t level) {
+    const auto [device, inode] = deep.Identity(level);
+    return FolderId{device, inode};
+  };
+  const std::string belowTheLink = deepest.substr(deep.FolderPath(1).size());
+  const struct Opened {
+    const char* what;
+    std::string path;
+    FolderId id;
+  } opened[] = {
+      {"with the final separator", deepest, idOf(kLevels)},
+      {"without it", deepest.substr(0, deepest.size() - 1), idOf(kLevels)},
+      {"through a link", tree.Path("up/") + belowTheLink, idOf(kLevels)},
+      {"doubled separators", tree.Root() + "/" + deepest.substr(tree.Root().size()), idOf(kLevels)},
+      {"back up by ..", deepest + "..", idOf(kLevels - 1)},
+  };
+  for (const Opened& c : opened) {
+    SCOPED_TRACE(c.what);
+    FolderReader reader(c.path);
+    ASSERT_TRUE(reader.IsOpen()) << reader.Error();
+    EXPECT_EQ(reader.Id(), c.id);
+    std::map<std::string, std::uint32_t> names;
+    while (reader.Next()) names[std::string(reader.Name())] = reader.Attributes();
+    EXPECT_EQ(reader.Error(), "");
+    EXPECT_EQ(names.count("f.txt"), 1u);
+    EXPECT_EQ(names.size(), c.id == idOf(kLevels) ? 3u : 4u);
+  }
+  const struct Refused {
+    const char* what;
+    std::string path;
+    int error;
+  } refused[] = {
+      {"missing folder", deepest + "missing/", ENOENT},
+      {"missing on the way", deepest + "missing/deeper/", ENOENT},
+      {"file given as folder", deep.FilePath(kLevels), ENOTDIR},
+      {"a name longer than any path", deepest + std::string(PATH_MAX + 10, 'n'), ENAMETOOLONG},
+  };
+  for (const Refused& c : refused) {
+    SCOPED_TRACE(c.what);
+    FolderReader reader(c.path);
+    EXPECT_FALSE(reader.IsOpen());
+    EXPECT_EQ(reader.Error(), std::strerror(c.error));
   }
 }
 

@@ -8,21 +8,21 @@
 
 namespace trevik::test {
 
-/// "-b, --base VALUE", "--lst": the short form when there is one, then the
-/// long form, then "VALUE" when the option takes one. An empty long name
-/// gives "-x, --", which no option of the table is.
-inline std::string DescribeOption(char shortName, const std::string& longName, bool takesValue) {
+/// "-b, --base PATH", "--lst": the short form when there is one, then the
+/// long form, then the value's name when the option takes one. An empty long
+/// name gives "-x, --", which no option of the table is.
+inline std::string DescribeOption(char shortName, const std::string& longName, const std::string& valueName) {
   std::string text;
   if (shortName != 0) text = std::string("-") + shortName + ", ";
   text += "--" + longName;
-  if (takesValue) text += " VALUE";
+  if (!valueName.empty()) text += " " + valueName;
   return text;
 }
 
 /// Every option of the table, described.
 inline std::set<std::string> TableOptions() {
   std::set<std::string> options;
-  for (const cli::OptionInfo& o : cli::Options()) options.insert(DescribeOption(o.shortName, o.longName, o.takesValue));
+  for (const cli::OptionInfo& o : cli::Options()) options.insert(DescribeOption(o.shortName, o.longName, o.valueName));
   return options;
 }
 

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <memory>
 #include <new>
 #include <cstring>
@@ -50,6 +51,56 @@ int StatusOf(int at, const char* name, int flags, struct stat* st, bool lookedUp
   }
 #endif
   return name[0] == '\0' ? ::fstat(at, st) : ::fstatat(at, name, st, flags);
+}
+
+// What a folder on the way to another is opened with: only searched, never read.
+#ifdef O_PATH
+constexpr int kPassThrough = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int kPassThrough = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
+// Opens a path longer than the system resolves at once (PATH_MAX) a few
+// components at a time, each piece relative to the folder that the one before
+// it reached. The system resolves each piece as it would the whole (links
+// followed, ".." physical), so the folder reached is the one the path names:
+// a walk that opens each sub-folder relative to its parent reaches that deep,
+// and the walk that opens folders by their path must reach as deep, or the
+// list would depend on how the folders were opened. -1 with errno set on a
+// failure, as openat().
+int OpenLongPath(std::string_view path, int flags) {
+  int at = AT_FDCWD;
+  const auto closeAt = [&at] {
+    const int saved = errno;
+    if (at != AT_FDCWD) ::close(at);
+    errno = saved;
+  };
+  if (path.find_first_not_of('/') == std::string_view::npos) return ::open("/", flags);
+  if (path.front() == '/') {
+    at = ::open("/", kPassThrough);
+    if (at < 0) return -1;
+  }
+  while (true) {
+    while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    std::size_t cut = path.size();
+    if (cut >= PATH_MAX) {
+      cut = path.rfind('/', PATH_MAX - 1);
+      // One component longer than any path: the system refuses it whole.
+      if (cut == std::string_view::npos || cut == 0) {
+        closeAt();
+        errno = ENAMETOOLONG;
+        return -1;
+      }
+    }
+    const std::string piece(path.substr(0, cut));
+    path.remove_prefix(cut);
+    while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    const int next = ::openat(at, piece.c_str(), path.empty() ? flags : kPassThrough);
+    closeAt();
+    if (next < 0) return -1;
+    at = next;
+    if (path.empty()) return at;
+  }
 }
 
 bool IsDotOrDotDot(std::string_view name) { return name == "." || name == ".."; }
@@ -227,7 +278,10 @@ void FolderReader::Impl::Examine(Hint hint) const {
 }
 
 void FolderReader::Impl::Open(int at, const char* path) {
-  const int fd = ::openat(at, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  int fd = ::openat(at, path, kFlags);
+  if (fd < 0 && errno == ENAMETOOLONG && at == AT_FDCWD && std::strlen(path) >= PATH_MAX)
+    fd = OpenLongPath(path, kFlags);
   if (fd < 0) {
     // Memory that ran out is the run's out-of-memory, not a folder that
     // cannot be read.

@@ -1,6 +1,8 @@
 // The line output file on POSIX: an unnamed (O_TMPFILE) or hidden temporary file, renamed over the target or copied into it under a lock.
 #include "platform/output_file.h"
 
+#include "platform/address_space.h"
+
 #include <cerrno>
 #include <climits>
 #include <atomic>
@@ -11,6 +13,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <new>
 #include <random>
 #include <system_error>
 #include <thread>
@@ -336,15 +339,33 @@ void OutputFile::Impl::WriteLoop() {
 
 void OutputFile::Impl::StartWriter() {
   writerTried = true;
-  // Room for every buffer that comes back, so that the writer itself never
-  // needs memory.
-  spare.reserve(kQueuedBuffers + 2);
+  // The thread and its larger buffers are for speed alone: all of them are
+  // taken here, before the first is handed over, so that writing never
+  // needs memory beyond them, and where the address space cannot spare them
+  // the file goes on in the small buffer, by the caller, as each one fills.
+  constexpr std::size_t kBuffers = kQueuedBuffers + 2;  // queued, in the writer's hand, being filled
+  if (!RoomToSpare(kBuffers * (kBackgroundBufferSize + 4096)) || !RoomForAnotherThread()) return;
+  try {
+    spare.reserve(kBuffers);
+    for (std::size_t i = 0; i + 1 < kBuffers; ++i) {
+      spare.emplace_back();
+      spare.back().reserve(kBackgroundBufferSize + 4096);
+    }
+    buffer.reserve(kBackgroundBufferSize + 4096);
+  } catch (const std::bad_alloc&) {
+    // swallowed: the buffers go again, and the file is written as before.
+    spare.clear();
+    spare.shrink_to_fit();
+    return;
+  }
   try {
     writer = std::thread([this] { WriteLoop(); });
     bufferLimit = kBackgroundBufferSize;
   } catch (const std::system_error&) {
     // swallowed: without a thread of its own the file is written by the
     // caller, as each buffer fills.
+    spare.clear();
+    spare.shrink_to_fit();
   }
 }
 
