@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/cli_messages.h"
 #include "cli/cli_options.h"
 #include "platform/code_page.h"
 #include "platform/name_form.h"
@@ -50,14 +51,29 @@ std::string Field(Say which) { return Catalogue().Text(which); }
 
 const std::string kSeparator(platform::kFolderSeparatorText);
 
+// The messages in the language of the user these tests run as.
+Messages UsersMessages() { return Messages(platform::UserMessageLanguage()); }
+
+// The program's words (in the names' form) as a pipe receives them: on
+// Windows in the ANSI code page.
+std::string AsAPipeGetsIt(const std::string& words) {
+  if constexpr (platform::kFolderSeparator == '\\') return platform::ToSystemCodePage(words);
+  return words;
+}
+
 TEST_F(TrevikListTest, WritesTheChosenListsAndSaysOnAPipeOnlyWhereTheyWent) {
   const Result r = TrevikList({"-s", "-r", "-R", "/", "-P", "docs/", "--lst", "--htm", "-b",
                                tree.Path("out/list"), tree.Path("in/")});
   EXPECT_EQ(r.status, 0) << r.err;
   // Nobody watches a pipe: no completion message; but `| wc -l` must not
   // count an empty standard output in silence.
-  EXPECT_EQ(r.err, "trevik-list: the list went to " + tree.Path("out/list.lst") + ", " + tree.Path("out/list.htm") +
-                       ", not to standard output; '-o -' writes it there\n");
+  EXPECT_EQ(r.err, AsAPipeGetsIt("trevik-list: " + UsersMessages().Text(Say::ListWentTo, {tree.Path("out/list.lst") + ", " +
+                                                                                      tree.Path("out/list.htm")}) +
+                                  "\n"));
+  if (UsersMessages().Language() == platform::MessageLanguage::English) {
+    EXPECT_EQ(r.err, "trevik-list: the list went to " + tree.Path("out/list.lst") + ", " + tree.Path("out/list.htm") +
+                         ", not to standard output; '-o -' writes it there\n");
+  }
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(ReadFileBytes(tree.Path("out/list.lst")), "docs/a.txt\r\ndocs/sub/b.txt\r\n");
   EXPECT_EQ(ReadFileBytes(tree.Path("out/list.htm")),
@@ -195,7 +211,7 @@ TEST_F(TrevikListTest, HelpAndVersionGoToStandardOutput) {
     const Result r = TrevikList({option});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, option == "--version" ? VersionText() : HelpText());
+    EXPECT_EQ(r.out, option == "--version" ? VersionText() : AsAPipeGetsIt(HelpText(UsersMessages())));
   }
 }
 

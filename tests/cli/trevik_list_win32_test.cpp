@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/cli_messages.h"
+#include "cli/cli_options.h"
 #include "platform/code_page.h"
 #include "platform/user_language.h"
 #include "support/run_program.h"
@@ -49,7 +50,8 @@ TEST(TrevikListWin32, SlashQuestionMarkShowsTheHelp) {
   const test::ProgramResult r = TrevikList({"/?"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out.rfind("Usage: trevik-list ", 0), 0u) << r.out;
+  // In the user's language, in the code page a pipe takes.
+  EXPECT_EQ(r.out, platform::ToSystemCodePage(HelpText(Messages(platform::UserMessageLanguage()))));
 }
 
 TEST(TrevikListWin32, FolderTheCodePageCannotHoldIsEnteredAndItsNamesAreCountedOnceEach) {
