@@ -10,6 +10,7 @@
 #include "platform/code_page.h"
 #include "platform/name_form.h"
 #include "platform/process_info.h"
+#include "platform/session_bus.h"
 #include "platform/terminal.h"
 #include "platform/user_language.h"
 #include "window/program_options.h"
@@ -62,6 +63,9 @@ int main(int argc, char** argv) {
   // is the target folder as the user typed it.
   trevik::window::qt::FrmMainOptions options;
   options.commandLine = trevik::platform::JoinArguments(argc, argv);
+  // Qt's accessibility would otherwise have D-Bus start a bus of its own,
+  // which stays behind when the window ends.
+  trevik::platform::KeepFromStartingASessionBus();
   const QtMessageHandler qtOwn = qInstallMessageHandler(HoldWhileStarting);
   QApplication app(argc, argv);
   qInstallMessageHandler(qtOwn);
