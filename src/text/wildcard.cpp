@@ -1,6 +1,7 @@
 // The wildcard matcher: star-split segments with Shift-And for the plain rules, one bit-parallel automaton for DOS.
 #include "text/wildcard.h"
 
+#include "platform/canonical_form.h"
 #include "platform/case_mapping.h"
 
 #include <algorithm>
@@ -50,7 +51,7 @@ void SkipEmpty(std::uint64_t* state, const std::uint64_t* skip, std::size_t word
 
 WildcardPattern::WildcardPattern(std::string_view pattern, WildcardRules rules) : rules_(rules) {
   std::vector<char32_t> characters(pattern.size());
-  characters.resize(reader_.Split(pattern, characters.data()));
+  characters.resize(platform::ComposeCanonically(characters.data(), reader_.Split(pattern, characters.data())));
   if (IsAllStars(characters) || characters == std::vector<char32_t>{U'*', U'.', U'*'}) {
     matchesEverything_ = true;
     return;
@@ -169,7 +170,10 @@ void WildcardPattern::CompileDos(const std::vector<char32_t>& pattern) {
 }
 
 std::size_t WildcardPattern::Fold(std::string_view text, char32_t* out) const {
-  const std::size_t count = reader_.Split(text, out);
+  // Composed, as the pattern is: a name written decomposed (as macOS writes
+  // names to a share) matches a pattern typed composed, and the other way
+  // round. The names themselves are never changed.
+  const std::size_t count = platform::ComposeCanonically(out, reader_.Split(text, out));
   // Most characters of most names are ASCII: their folding is looked up, the
   // platform's own taken once, so it stays the platform's for every character.
   static const std::array<char32_t, 128> kAsciiFolded = [] {

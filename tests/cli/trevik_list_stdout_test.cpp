@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/separator.h"
+#include "support/composed_names.h"
 #include "support/run_program.h"
 #include "support/temp_tree.h"
 #include "trevik_list_fixture.h"
@@ -144,6 +145,26 @@ TEST_F(TrevikListTest, HiddenEntersTheFoldersWhoseNamesBeginWithADot) {
   EXPECT_EQ(ListedBy({"-s", "-H"}, tree),
             NativeSorted({".git", ".git/config", "a.txt", "sub/.cache", "sub/.cache/x.txt", "sub/b.txt"}));
   EXPECT_EQ(ListedBy({"-H", "--max-depth", "2"}, tree), NativeSorted({".git", ".git/config", "a.txt", "sub/.cache", "sub/b.txt"}));
+}
+
+// A tree from a Mac holds decomposed names; a pattern or an exclude typed
+// composed finds them, and the other way round, and the list gives each name
+// in its own bytes.
+TEST_F(TrevikListTest, PatternsAndExcludesFindNamesInEitherNormalForm) {
+  for (const test::TwoForms& text : test::TextsInTwoForms()) {
+    SCOPED_TRACE(text.what);
+    test::TempTree mac;
+    mac.File("in/" + text.decomposed + ".txt");
+    mac.File("in/" + text.composed + "-2.txt");
+    mac.File("in/" + text.decomposed + "/inside.txt");
+    mac.File("in/other.txt");
+    for (const std::string& typed : {text.composed, text.decomposed}) {
+      const std::vector<std::string> found = ListedBy({"-s", "-p", typed + "*"}, mac);
+      EXPECT_EQ(found, NativeSorted({text.composed + "-2.txt", text.decomposed + ".txt"}));
+      const std::vector<std::string> left = ListedBy({"-s", "-x", typed, "-x", typed + ".txt"}, mac);
+      EXPECT_EQ(left, NativeSorted({text.composed + "-2.txt", "other.txt"}));
+    }
+  }
 }
 
 TEST_F(TrevikListTest, SeveralTargetsAreListedInTurnIntoTheSameLists) {
