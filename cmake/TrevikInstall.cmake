@@ -136,6 +136,8 @@ if(NOT TREVIK_CAPTION_FONTS)
 endif()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${TREVIK_CAPTION_FONTS}")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info")
+# Tab completion and man need these, which a minimal system lacks.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion, man-db")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

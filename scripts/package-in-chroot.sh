@@ -7,22 +7,18 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="$(realpath -m "${1:-$here/build-chroot}")"
 root="$(realpath -m "${2:-$out/root}")"
-mirror="${TREVIK_DEBIAN_MIRROR:-http://deb.debian.org/debian}"
 if [ "$(id -u)" -ne 0 ]; then
   echo "A chroot needs root: run this script as root." >&2
   exit 1
 fi
-"$here/scripts/install-packages.sh" debootstrap git
+source "$here/scripts/common.sh"
+"$here/scripts/install-packages.sh" git
 
 mkdir -p "$out"
-if [ ! -x "$root/usr/bin/apt-get" ]; then
-  debootstrap --variant=minbase bookworm "$root" "$mirror"
-fi
-# /proc and the pseudo terminals, as a build machine's chroot has them (the terminal tests open one).
-mount -t proc proc "$root/proc"
-mkdir -p "$root/dev/pts"
-mount --bind /dev/pts "$root/dev/pts"
-trap 'umount "$root/dev/pts"; umount "$root/proc"' EXIT
+minimal_chroot "$root"
+# The terminal tests open a pseudo terminal.
+mount_chroot_pseudo "$root"
+trap 'umount_chroot_pseudo "$root"' EXIT
 
 # The source as the repository holds it, nothing of a build.
 rm -rf "$root/src" && mkdir -p "$root/src/trevik"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/separator.h"
 #include "support/composed_names.h"
 #include "support/run_program.h"
@@ -91,12 +92,16 @@ TEST_F(TrevikListTest, PatternsExcludesAndDepthPickTheEntries) {
 }
 
 // The sorted relative names that `args` give on standard output for in/.
-std::vector<std::string> ListedBy(std::vector<std::string> args, const test::TempTree& tree) {
+// `saysNothing`: whether stderr must stay empty (a list in a code page that
+// cannot hold every name says so).
+std::vector<std::string> ListedBy(std::vector<std::string> args, const test::TempTree& tree, bool saysNothing = true) {
   for (const char* a : {"-r", "-o", "-"}) args.emplace_back(a);
   args.push_back(tree.Path("in/"));
   const Result r = TrevikList(args);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  if (saysNothing) {
+    EXPECT_EQ(r.err, "");
+  }
   std::vector<std::string> got;
   for (std::size_t from = 0; from < r.out.size();) {
     const std::size_t end = r.out.find('\n', from);
@@ -158,11 +163,19 @@ TEST_F(TrevikListTest, PatternsAndExcludesFindNamesInEitherNormalForm) {
     mac.File("in/" + text.composed + "-2.txt");
     mac.File("in/" + text.decomposed + "/inside.txt");
     mac.File("in/other.txt");
+    // On Windows the list is in the ANSI code page, which may not hold every
+    // character: the names as that code page has them.
+    constexpr bool windows = platform::kFolderSeparator == '\\';
+    const auto asListed = [&](const std::vector<std::string>& names) {
+      std::vector<std::string> out;
+      for (const std::string& name : names) out.push_back(windows ? platform::ToSystemCodePage(name) : name);
+      return NativeSorted(out);
+    };
     for (const std::string& typed : {text.composed, text.decomposed}) {
-      const std::vector<std::string> found = ListedBy({"-s", "-p", typed + "*"}, mac);
-      EXPECT_EQ(found, NativeSorted({text.composed + "-2.txt", text.decomposed + ".txt"}));
-      const std::vector<std::string> left = ListedBy({"-s", "-x", typed, "-x", typed + ".txt"}, mac);
-      EXPECT_EQ(left, NativeSorted({text.composed + "-2.txt", "other.txt"}));
+      const std::vector<std::string> found = ListedBy({"-s", "-p", typed + "*"}, mac, !windows);
+      EXPECT_EQ(found, asListed({text.composed + "-2.txt", text.decomposed + ".txt"}));
+      const std::vector<std::string> left = ListedBy({"-s", "-x", typed, "-x", typed + ".txt"}, mac, !windows);
+      EXPECT_EQ(left, asListed({text.composed + "-2.txt", "other.txt"}));
     }
   }
 }

@@ -143,12 +143,12 @@ TEST(WildcardTest, CaseIsIgnoredBySimpleFolding) {
       {"*.JPG", "photo.jpg", true},
       {"ＡＢＣ.txt", "ａｂｃ.TXT", true},      // full-width letters
       {"*ｂ*", "AＢC", true},
-      // Unicode folding joins ẞ and ß, and the KELVIN SIGN and k; the file
-      // system's comparison of names on Windows does neither.
+      // Unicode folding joins ẞ and ß; the file system's comparison of names
+      // on Windows does not.
       {"straße", "STRAẞE", kUnicodeFolding},
       {"STRAẞE", "straße", kUnicodeFolding},
       {"strasse", "straße", false},           // only full folding would make ß "ss"
-      {"k", "\xe2\x84\xaa", kUnicodeFolding},
+      {"k", "\xe2\x84\xaa", true},  // the KELVIN SIGN is K by canonical equivalence too
       {"é", "É", true},
       {"é", "e", false},                      // accents are not case
       {"日本", "日本", true},
