@@ -58,6 +58,8 @@ constexpr std::array kRows = {
     Row{Say::CannotOpen, "cannot open {}: {}", " {}: {}", run::kMsgTargetUnopenable},
     Row{Say::CannotWrite, "cannot write {}: {}", " {}: {}", run::kMsgCannotSave},
     Row{Say::CannotWriteStdout, "cannot write to standard output: {}", "標準出力に書き込めません: {}"},
+    Row{Say::StdoutUnusable, "standard output is closed or not open for writing, so the list cannot go there: {}",
+        "標準出力が閉じているか書き込み用に開かれていないため、リストを出力できません: {}"},
     Row{Say::CannotRead, "cannot read {}: {}", "フォルダを読めません: {}: {}"},
     Row{Say::NoCurrentFolder, "cannot make {} a full path, the current folder is unknown: {}",
         "カレントフォルダがわからないため {} を完全なパスにできません: {}"},

@@ -35,6 +35,7 @@ enum class Say {
   CannotOpen,              ///< {shown} {reason}
   CannotWrite,             ///< {shown} {reason}
   CannotWriteStdout,       ///< {reason}
+  StdoutUnusable,          ///< {reason}
   CannotRead,              ///< {shown} {reason}
   NoCurrentFolder,         ///< {shown} {reason}
   OutOfMemoryListing,      ///< {shown}

@@ -86,6 +86,18 @@ std::optional<std::string> TargetFolder(const Messages& m, const std::string& ty
 }
 
 int Run(const Messages& m, CliOptions& options) {
+  // A standard output that was closed holds the null device since start-up,
+  // right for the progress and the messages, but a list asked for there
+  // would vanish as if given: that is refused before the walk, and the files
+  // asked for beside it are written all the same.
+  bool stdoutRefused = false;
+  if (options.toStdout) {
+    if (const std::string why = platform::StdoutUnusable(); !why.empty()) {
+      platform::WriteStderr("trevik-list: " + m.Text(Say::StdoutUnusable, {text::QuoteForTerminal(why)}) + "\n");
+      if (!options.lst && !options.htm && !options.txt) return kExitFailed;
+      stdoutRefused = true;
+    }
+  }
   for (std::string& typed : options.targets) {
     std::optional<std::string> full = TargetFolder(m, typed);
     if (!full) return kExitFailed;
@@ -110,7 +122,7 @@ int Run(const Messages& m, CliOptions& options) {
   // The engine counts the levels of sub-folders it enters: find's 1 is its 0.
   if (options.maxDepth) extras.maxDepth = *options.maxDepth - 1;
   extras.entersDotFolders = options.hidden;
-  if (options.toStdout) {
+  if (options.toStdout && !stdoutRefused) {
     extras.stream = &stdoutList;
     cli.SetStdoutList(&stdoutList);
   }
@@ -131,7 +143,7 @@ int Run(const Messages& m, CliOptions& options) {
     platform::WriteStderr("trevik-list: " + m.Text(Say::OutOfMemoryNaming) + "\n");
     return kExitFailed;
   }
-  return controller.Engine().UnreadableFolders().empty() ? kExitDone : kExitFailed;
+  return controller.Engine().UnreadableFolders().empty() && !stdoutRefused ? kExitDone : kExitFailed;
 }
 
 } // namespace

@@ -7,8 +7,8 @@ namespace trevik::output {
 
 namespace {
 
-// Big enough that a fast walk costs few system calls, small enough that a
-// pipe's reader sees lines soon.
+// Where no write is all or nothing: big enough that a fast walk costs few
+// system calls, small enough that a reader sees lines soon.
 constexpr std::size_t kBlockBytes = 64 * 1024;
 constexpr auto kLongestHold = std::chrono::milliseconds(100);
 
@@ -17,7 +17,13 @@ constexpr auto kLongestHold = std::chrono::milliseconds(100);
 void StdoutList::Begin(const LineTexts& texts) {
   lines_ = std::make_unique<PlainLines>(texts, end_);
   held_.clear();
-  held_.reserve(kBlockBytes);
+  // A pipe's reader gets writes that it receives whole or not at all, each
+  // of whole entries, so that whatever ends the run (SIGKILL included) it
+  // never reads part of an entry; elsewhere every block ends with an entry
+  // too, and a block begun is finished.
+  allOrNothing_ = platform::StdoutAllOrNothingBytes();
+  blockBytes_ = allOrNothing_ > 0 ? allOrNothing_ : kBlockBytes;
+  held_.reserve(blockBytes_);
 }
 
 bool StdoutList::Take(const listing::StringList& entries, std::size_t from, std::size_t to) {
@@ -25,8 +31,18 @@ bool StdoutList::Take(const listing::StringList& entries, std::size_t from, std:
   if (from >= to) return true;
   if (held_.empty()) firstHeld_ = platform::CoarseClock::now();
   for (std::size_t index = from; index < to; ++index) {
+    const std::size_t before = held_.size();
     lines_->Append(entries[index], held_);
-    if (held_.size() >= kBlockBytes && !WriteHeld()) return false;
+    if (held_.size() < blockBytes_) continue;
+    if (allOrNothing_ > 0 && held_.size() > blockBytes_ && before > 0) {
+      // The entry does not fit in one all-or-nothing write beside those
+      // held: they go first, and it waits for the next ones, or goes alone
+      // when it is longer than such a write.
+      if (!WriteBlock(std::string_view(held_).substr(0, before))) return false;
+      held_.erase(0, before);
+      firstHeld_ = platform::CoarseClock::now();
+    }
+    if (held_.size() >= blockBytes_ && !WriteHeld()) return false;
   }
   if (!held_.empty() && platform::CoarseClock::now() - firstHeld_ >= kLongestHold) return WriteHeld();
   return true;
@@ -34,12 +50,17 @@ bool StdoutList::Take(const listing::StringList& entries, std::size_t from, std:
 
 bool StdoutList::Finish() { return !Failed() && WriteHeld(); }
 
+bool StdoutList::WriteBlock(std::string_view block) {
+  result_ = platform::WriteStdoutBytes(block, &error_);
+  return !Failed();
+}
+
 bool StdoutList::WriteHeld() {
   if (held_.empty()) return true;
-  result_ = platform::WriteStdoutBytes(held_, &error_);
+  const bool written = WriteBlock(held_);
   held_.clear();
   firstHeld_ = platform::CoarseClock::now();
-  return !Failed();
+  return written;
 }
 
 } // namespace trevik::output

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "output/list_stream.h"
 #include "platform/coarse_clock.h"
@@ -11,10 +12,15 @@
 namespace trevik::output {
 
 /// A ListStream onto standard output. Lines are gathered and written in
-/// blocks: when a block is full, and otherwise at the latest a tenth of a
-/// second after its first line (so a slow walk still shows its lines as they
-/// come), and at Finish(). The first failure ends it; ReaderGone() tells a
-/// pipe whose reader went away (`| head`) from any other failure.
+/// blocks of whole lines: when a block is full, and otherwise at the latest a
+/// tenth of a second after its first line (so a slow walk still shows its
+/// lines as they come), and at Finish(). Whatever ends the run (an interrupt,
+/// SIGKILL, a reader that went away, a failure), its reader never receives
+/// part of a line: to a pipe each block fits in a write that the pipe takes
+/// whole or not at all (a line longer than that goes alone, once the pipe is
+/// drained: see platform::WriteStdoutBytes()); elsewhere a block begun is
+/// finished. The first failure ends it; ReaderGone() tells a pipe whose
+/// reader went away (`| head`) from any other failure.
 class StdoutList : public ListStream {
 public:
   explicit StdoutList(LineEnd end) : end_(end) {}
@@ -33,9 +39,12 @@ public:
   bool Failed() const { return result_ != platform::StdoutWrite::Written; }
 
 private:
+  bool WriteBlock(std::string_view block);
   bool WriteHeld();
 
   LineEnd end_;
+  std::size_t allOrNothing_ = 0;  // of the standard output at Begin()
+  std::size_t blockBytes_ = 0;
   std::unique_ptr<PlainLines> lines_;
   std::string held_;
   platform::CoarseClock::time_point firstHeld_{};

@@ -17,6 +17,7 @@ std::atomic<unsigned> interruptsPending[std::size(kCaught)]{};
 // Never cleared: the run takes the counts, but a write that blocks after the
 // run took one must still know that the process was asked to stop.
 std::atomic<bool> anyArrived{false};
+std::atomic<unsigned> arrivals{0};
 static_assert(std::atomic<unsigned>::is_always_lock_free, "a signal handler needs lock-free counters");
 
 } // namespace
@@ -25,6 +26,7 @@ bool interrupt_counts::Count(Interrupt interrupt) noexcept {
   for (std::size_t k = 0; k < std::size(kCaught); ++k) {
     if (kCaught[k] != interrupt) continue;
     interruptsPending[k].fetch_add(1, std::memory_order_relaxed);
+    arrivals.fetch_add(1, std::memory_order_relaxed);
     anyArrived.store(true, std::memory_order_relaxed);
     return true;
   }
@@ -32,6 +34,8 @@ bool interrupt_counts::Count(Interrupt interrupt) noexcept {
 }
 
 bool interrupt_counts::AnyArrived() noexcept { return anyArrived.load(std::memory_order_relaxed); }
+
+unsigned interrupt_counts::Arrivals() noexcept { return arrivals.load(std::memory_order_relaxed); }
 
 Interrupt TakeInterrupt() {
   for (std::size_t k = 0; k < std::size(kCaught); ++k) {

@@ -15,4 +15,8 @@ bool Count(Interrupt interrupt) noexcept;
 /// outlast it. Lock-free, as Count() is.
 bool AnyArrived() noexcept;
 
+/// How many interrupts that cancel a run have been counted in this process,
+/// taken or not. Lock-free, as Count() is.
+unsigned Arrivals() noexcept;
+
 } // namespace trevik::platform::interrupt_counts

@@ -33,11 +33,12 @@ inline constexpr int kFonts = 20;
 /// Fonts is /usr/share/fonts; every other identifier has none.
 std::string SpecialFolderPath(int csidl);
 
-/// The user's documents folder, asked afresh at every call; empty when it
-/// does not exist. On Linux the XDG documents folder as user-dirs.dirs under
+/// The user's documents folder, asked afresh at every call, as a full path;
+/// empty when it does not exist. On Linux the XDG documents folder as user-dirs.dirs under
 /// $XDG_CONFIG_HOME (default ~/.config) names it (same format as for the
 /// desktop above), else the home folder ($HOME, else the account's entry):
-/// the XDG rule for a user directory that is not configured. On Windows the
+/// the XDG rule for a user directory that is not configured; a folder that
+/// is gone or is no full path counts as none. On Windows the
 /// Documents known folder (FOLDERID_Documents), else the user's profile
 /// folder. The path may or may not end with the separator.
 std::string DocumentsFolder();

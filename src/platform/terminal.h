@@ -51,6 +51,13 @@ Interrupt TakeInterrupt();
 /// standard error cannot take at once is dropped.
 void WriteStderr(std::string_view bytes);
 
+/// Why standard output cannot take a list, known without writing to it: it
+/// was closed when the program started (KeepStandardStreamsOpen() put the
+/// null device in its place, where a list would vanish), or it is open for
+/// reading only. The system's words ("Bad file descriptor"); empty where it
+/// may take it (a write can still fail later: a full disk, a reader gone).
+std::string StdoutUnusable();
+
 /// True when standard output is a terminal (a console on Windows).
 bool StdoutIsTerminal();
 
@@ -62,13 +69,31 @@ enum class StdoutWrite {
   Interrupted, ///< a reader that took nothing while an interrupt came: the run is being cancelled
 };
 
-/// Writes all of `bytes` to standard output, waiting as long as it takes
-/// unless an interrupt that cancels a run comes meanwhile (Interrupted).
+/// The most bytes that one write to standard output gives its reader whole
+/// or not at all, whatever ends the program (SIGKILL included): PIPE_BUF for a
+/// pipe or a FIFO; 0 where no write is so (a file, a terminal, a socket,
+/// Windows). A list whose every write holds whole entries within it never
+/// ends inside an entry for its reader.
+std::size_t StdoutAllOrNothingBytes();
+
+/// Writes all of `bytes`, whole entries of a list, to standard output,
+/// waiting as long as it takes unless an interrupt that cancels a run comes
+/// meanwhile (Interrupted). What a reader receives is never part of `bytes`'
+/// last entry:
+/// - An interrupt that came before the call, or while the write has taken
+///   nothing yet, writes nothing.
+/// - To a pipe, at most StdoutAllOrNothingBytes() are written whole or not at
+///   all. More (which must then be a single entry) are written once the pipe
+///   holds nothing unread, its capacity raised to hold them where need be,
+///   in one write that the system copies at once: whole or not at all too.
+/// - Elsewhere, and to a pipe that cannot be made to hold the entry, a write
+///   that has taken a byte is finished even after an interrupt, unless a
+///   second one comes (then the bytes are cut).
 /// When it does not end Written, `reason`, when given, holds the system's
 /// words. SIGPIPE must be ignored (CatchInterrupts()) for a pipe whose reader
 /// went away to be seen here rather than end the process. On Windows a
 /// console gets the text through WriteConsoleW, a file or a pipe in the ANSI
-/// code page, as for WriteStderr().
+/// code page, as for WriteStderr(); no interrupt stops a write there.
 [[nodiscard]] StdoutWrite WriteStdoutBytes(std::string_view bytes, std::string* reason = nullptr);
 
 /// WriteStdoutBytes(), true when it ends Written.

@@ -1,6 +1,7 @@
 // The texts the window's fields start with, from the command line, the program's folder and the documents folder.
 #include "window/startup_defaults.h"
 
+#include "base/path_syntax.h"
 #include "platform/path_kind.h"
 #include "platform/process_info.h"
 #include "platform/separator.h"
@@ -59,14 +60,23 @@ bool HoldsInstalledPrograms(std::string_view folder, const std::vector<std::stri
 }
 
 std::string SavePathFor(const SavePathPlaces& places) {
+  // Only a full path: a relative one would put the lists wherever the
+  // current folder happens to be ("/" for a program that a menu started).
+  const auto full = [](const std::string& folder) {
+    return base::RootLength(folder, platform::NativePathSyntax()) > 0;
+  };
   // An installed program's folder is the system's, not a place for the
   // user's lists: a first Start there would fail, or as root litter it; and
   // where the user may write it (~/.local/bin) the lists would land among
   // the programs on PATH.
-  const bool programFolder = places.programFolderTakesFiles && !places.programFolderHoldsPrograms &&
-                             !places.programFolder.empty();
-  std::string path = programFolder ? places.programFolder : places.documentsFolder;
-  if (!path.empty() && !platform::EndsWithSeparator(path)) path += platform::kFolderSeparatorText;
+  std::string path;
+  if (places.programFolderTakesFiles && !places.programFolderHoldsPrograms && full(places.programFolder))
+    path = places.programFolder;
+  else if (full(places.documentsFolder)) path = places.documentsFolder;
+  // With neither, the field stays empty, and Start names it as wrong
+  // rather than writing the lists to some folder the user never chose.
+  else return {};
+  if (!platform::EndsWithSeparator(path)) path += platform::kFolderSeparatorText;
   path += run::kDefaultBaseName;
   return path;
 }

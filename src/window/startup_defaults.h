@@ -37,11 +37,14 @@ struct SavePathPlaces {
 /// folder of its own is not.
 bool HoldsInstalledPrograms(std::string_view folder, const std::vector<std::string>& searchFolders);
 
-/// The start-up text of txtSavePath: the program's folder followed by the
-/// separator (when it lacks one) and run::kDefaultBaseName, "Tovmark", when the user may create files
-/// there and it is not a folder of installed programs; otherwise the
-/// documents folder followed so. With neither, "Tovmark"
-/// alone, a base in the current folder.
+/// The start-up text of txtSavePath, always a full path or empty: the
+/// program's folder followed by the separator (when it lacks one) and
+/// run::kDefaultBaseName, "Tovmark", when the user may create files there
+/// and it is not a folder of installed programs; otherwise the documents
+/// folder (or the home folder standing in for it) followed so. A folder that
+/// is not a full path counts as none. With neither, the empty text, which
+/// Start refuses as a base path, so that the user names one rather than the
+/// lists going to the current folder.
 std::string SavePathFor(const SavePathPlaces& places);
 
 /// The places of this process, asked of the system now: its program's

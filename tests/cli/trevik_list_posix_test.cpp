@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "cli/cli_front.h"
+#include "cli/cli_messages.h"
 #include "cli/trevik_list.h"
 #include "platform/code_page.h"
 #include "platform/terminal.h"
@@ -685,6 +687,61 @@ TEST_F(TrevikListTest, AFullStandardOutputIsNamedAndFailsTheRun) {
   const Result r = RunCommand({"sh", "-c", "\"$0\" -o - \"$1\" > /dev/full", TREVIK_LIST_BINARY, tree.Path("in/")});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, std::string("trevik-list: cannot write to standard output: ") + std::strerror(ENOSPC) + "\n");
+}
+
+// A standard output that is closed (then the null device since start-up) or
+// open only for reading would swallow the list as if given: the run says so
+// before the walk and fails, and the files asked for beside it are written.
+TEST_F(TrevikListTest, AListAskedOnAClosedOrUnwritableStandardOutputIsAnErrorBeforeTheWalk) {
+  const Result reference = TrevikList({"-s", "--txt", "-b", tree.Path("out/reference"), tree.Path("in/")});
+  ASSERT_EQ(reference.status, 0) << reference.err;
+  const std::string list = ReadFileBytes(tree.Path("out/reference.txt"));
+  ASSERT_NE(list, "");
+  const std::string said =
+      "trevik-list: " + Messages(platform::MessageLanguage::English).Text(Say::StdoutUnusable, {std::strerror(EBADF)}) +
+      "\n";
+  const struct Case {
+    const char* what;
+    const char* redirection;
+    std::vector<std::string> more;
+    bool file;
+  } cases[] = {
+      {"closed", ">&-", {}, false},
+      {"closed, NUL ends", ">&-", {"-0"}, false},
+      {"open for reading", "1</dev/null", {}, false},
+      {"closed, with a file asked for", ">&-", {"--txt"}, true},
+      {"open for reading, with a file asked for", "1</dev/null", {"--lst", "-0"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string base = tree.Path(std::string("out/") + (c.file ? "asked" : "unasked"));
+    std::vector<std::string> args{"sh", "-c", std::string("exec \"$@\" ") + c.redirection, "sh", TREVIK_LIST_BINARY,
+                                  "-s", "-o", "-", "-b", base};
+    args.insert(args.end(), c.more.begin(), c.more.end());
+    args.push_back(tree.Path("in/"));
+    const Result r = RunCommand(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, said);
+    if (c.file) {
+      const std::string extension = c.more.front() == "--txt" ? ".txt" : ".lst";
+      EXPECT_EQ(ReadFileBytes(base + extension), list);
+      std::filesystem::remove(base + extension);
+    }
+    EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"reference.txt"});
+  }
+
+  // In Japanese where the locale's language is.
+  test::LocaleGuard guard;
+  std::string why;
+  if (test::UseLocale(guard, tree, "ja_JP", "UTF-8", {"ja_JP.UTF-8", "ja_JP.utf8"}, &why).empty()) {
+    ADD_FAILURE() << "no such locale here: " << why;
+    return;
+  }
+  const Result r = RunCommand({"sh", "-c", "exec \"$@\" >&-", "sh", TREVIK_LIST_BINARY, "-o", "-", tree.Path("in/")});
+  EXPECT_EQ(r.status, 1);
+  const std::string japanese =
+      "trevik-list: " + Messages(platform::MessageLanguage::Japanese).Text(Say::StdoutUnusable, {""});
+  EXPECT_EQ(r.err.rfind(japanese, 0), 0u) << r.err;
 }
 
 } // namespace

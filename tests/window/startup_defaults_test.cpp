@@ -59,7 +59,14 @@ TEST(StartupDefaults, AFolderNamedWithoutItsFinalSeparatorGetsOne) {
   }
 }
 
-TEST(StartupDefaults, SavePathIsTheProgramFolderWhereTheUserMayCreateFilesElseTheDocumentsFolder) {
+// A path of the tables as this system writes it: one that begins with "/" is
+// a full path, on Windows one on drive C:.
+std::string OnThisSystem(std::string_view path) {
+  if (platform::kFolderSeparator == '\\' && !path.empty() && path.front() == '/') return "C:" + test::Native(path);
+  return test::Native(path);
+}
+
+TEST(StartupDefaults, SavePathIsTheProgramFolderWhereTheUserMayCreateFilesElseTheDocumentsFolderElseEmpty) {
   struct Case {
     const char* programFolder;
     bool takesFiles;
@@ -73,13 +80,18 @@ TEST(StartupDefaults, SavePathIsTheProgramFolderWhereTheUserMayCreateFilesElseTh
       {"/usr/bin/", false, "/home/u/Documents", "/home/u/Documents/Tovmark"},
       {"/usr/bin/", false, "/home/u/", "/home/u/Tovmark"},
       {"", true, "/home/u", "/home/u/Tovmark"},
-      {"/usr/bin/", false, "", "Tovmark"},
-      {"", false, "", "Tovmark"},
+      // Never a relative base, which would follow the current folder: with
+      // no full folder the field is empty, and Start names it.
+      {"/usr/bin/", false, "", ""},
+      {"", false, "", ""},
+      {"/usr/bin/", false, "home/u", ""},
+      {"opt/trevik", true, "/home/u", "/home/u/Tovmark"},
+      {"opt/trevik", true, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.programFolder) + (c.takesFiles ? " takes files, " : " takes none, ") + c.documents);
-    const SavePathPlaces places{test::Native(c.programFolder), c.takesFiles, test::Native(c.documents)};
-    EXPECT_EQ(SavePathFor(places), test::Native(c.expected));
+    const SavePathPlaces places{OnThisSystem(c.programFolder), c.takesFiles, OnThisSystem(c.documents)};
+    EXPECT_EQ(SavePathFor(places), OnThisSystem(c.expected));
   }
 }
 
@@ -131,9 +143,9 @@ TEST(StartupDefaults, AFolderOfInstalledProgramsSendsTheListsToTheDocumentsFolde
   for (const Case& c : cases) {
     SCOPED_TRACE(c.programFolder);
     // The user may create files in each: root in /usr/bin, anyone in their own.
-    const SavePathPlaces places{test::Native(c.programFolder), true, test::Native("/home/u/Documents"),
+    const SavePathPlaces places{OnThisSystem(c.programFolder), true, OnThisSystem("/home/u/Documents"),
                                 c.holdsPrograms};
-    EXPECT_EQ(SavePathFor(places), test::Native(c.expected));
+    EXPECT_EQ(SavePathFor(places), OnThisSystem(c.expected));
   }
 }
 

@@ -125,12 +125,16 @@ std::string SpecialFolderPath(int csidl) {
 
 std::string DocumentsFolder() {
   const std::string home = HomeFolder();
-  // A named folder that is gone falls back to the home folder, as the XDG
-  // rule does for one that is not configured: a start-up default must lead
-  // somewhere that exists.
-  if (std::optional<std::string> documents = UserDir("XDG_DOCUMENTS_DIR", home); documents && IsFolder(*documents))
+  // A start-up default must lead somewhere that exists, whatever the current
+  // folder: a named folder that is gone, or one that is no full path (a
+  // relative $HOME), falls back to the home folder, as the XDG rule does for
+  // one that is not configured, and a home folder so is none.
+  const auto usable = [](const std::string& folder) {
+    return !folder.empty() && folder.front() == '/' && IsFolder(folder);
+  };
+  if (std::optional<std::string> documents = UserDir("XDG_DOCUMENTS_DIR", home); documents && usable(*documents))
     return *documents;
-  if (home.empty() || !IsFolder(home)) return {};
+  if (!usable(home)) return {};
   return home;
 }
 

@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -25,6 +28,9 @@ static_assert(static_cast<int>(Interrupt::HangUp) == SIGHUP && static_cast<int>(
               "the interrupts are numbered as the signals");
 
 void CountInterrupt(int signal) { interrupt_counts::Count(static_cast<Interrupt>(signal)); }
+
+// Set once, at start-up, before any thread: standard output was closed.
+bool stdoutWasClosed = false;
 
 } // namespace
 
@@ -54,6 +60,7 @@ void CatchInterrupts() {
 bool KeepStandardStreamsOpen() {
   for (int stream = STDIN_FILENO; stream <= STDERR_FILENO; ++stream) {
     if (::fcntl(stream, F_GETFD) != -1 || errno != EBADF) continue;
+    if (stream == STDOUT_FILENO) stdoutWasClosed = true;
     // open() takes the lowest free number, which is this stream's, as every
     // lower one is open by now.
     int fd = ::open("/dev/null", O_RDWR);
@@ -93,18 +100,84 @@ void WriteStderr(std::string_view bytes) {
   }
 }
 
+std::string StdoutUnusable() {
+  if (stdoutWasClosed) return std::strerror(EBADF);
+  const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+  if (flags == -1) return std::strerror(errno);
+  // A descriptor for reading (or for a path alone) refuses every write.
+#ifdef O_PATH
+  if ((flags & O_PATH) != 0) return std::strerror(EBADF);
+#endif
+  if ((flags & O_ACCMODE) == O_RDONLY) return std::strerror(EBADF);
+  return {};
+}
+
 bool StdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
+std::size_t StdoutAllOrNothingBytes() {
+  struct stat st {};
+  return ::fstat(STDOUT_FILENO, &st) == 0 && S_ISFIFO(st.st_mode) ? std::size_t{PIPE_BUF} : 0;
+}
+
+namespace {
+
+// Waits until the pipe on standard output holds nothing unread and can hold
+// `size` bytes: one write of them then finds every page of the pipe free and
+// is copied at once, never in part, as a SIGKILL meanwhile could leave it.
+// False when an interrupt came first. Where the pipe cannot be made to hold
+// them (a limit on pipe sizes), or the system cannot say what it holds,
+// nothing is waited for: the write goes in pieces and is finished.
+bool WaitUntilPipeTakesWhole(std::size_t size) {
+#if defined(F_GETPIPE_SZ) && defined(F_SETPIPE_SZ) && defined(FIONREAD)
+  if (size > static_cast<std::size_t>(INT_MAX)) return true;
+  int capacity = ::fcntl(STDOUT_FILENO, F_GETPIPE_SZ);
+  // swallowed: a pipe that stays smaller is written in pieces.
+  if (capacity >= 0 && size > static_cast<std::size_t>(capacity))
+    capacity = ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, static_cast<int>(size));
+  if (capacity < 0 || size > static_cast<std::size_t>(capacity)) return true;
+  // A reader's progress wakes a writer only where the pipe was full, so the
+  // drained pipe is looked for at growing intervals: a slow reader costs
+  // little, and such long entries are rare.
+  long pause = 1'000'000;  // ns
+  while (true) {
+    if (interrupt_counts::AnyArrived()) return false;
+    int unread = 0;
+    // swallowed: a pipe that cannot say is written at once.
+    if (::ioctl(STDOUT_FILENO, FIONREAD, &unread) != 0 || unread == 0) return true;
+    const timespec wait{0, pause};
+    // swallowed: cut short by a signal, which the next turn sees.
+    ::nanosleep(&wait, nullptr);
+    pause = std::min(pause * 2, 50'000'000L);
+  }
+#else
+  (void)size;
+  return true;
+#endif
+}
+
+} // namespace
+
 StdoutWrite WriteStdoutBytes(std::string_view bytes, std::string* reason) {
+  const auto interrupted = [reason] {
+    if (reason != nullptr) *reason = std::strerror(EINTR);
+    return StdoutWrite::Interrupted;
+  };
+  // The list waits for its reader as long as it takes, but not past an
+  // interrupt: one that came before this write is seen here.
+  if (interrupt_counts::AnyArrived()) return interrupted();
+  if (bytes.size() > PIPE_BUF) {
+    struct stat st {};
+    if (::fstat(STDOUT_FILENO, &st) == 0 && S_ISFIFO(st.st_mode) && !WaitUntilPipeTakesWhole(bytes.size()))
+      return interrupted();
+  }
   std::size_t done = 0;
   while (done < bytes.size()) {
-    // The list waits for its reader as long as it takes, but not past an
-    // interrupt: one that came before this write is seen here, one that
-    // comes during it cuts it short.
-    if (interrupt_counts::AnyArrived()) {
-      if (reason != nullptr) *reason = std::strerror(EINTR);
-      return StdoutWrite::Interrupted;
-    }
+    // With nothing taken, an interrupt that cuts the wait short ends the
+    // write with nothing given. With part taken, the rest follows, so that
+    // the reader's last entry is whole (a terminal, a file), unless the user
+    // insists with a second interrupt: every arrival so far came during this
+    // write.
+    if (done == 0 ? interrupt_counts::AnyArrived() : interrupt_counts::Arrivals() >= 2) return interrupted();
     const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {

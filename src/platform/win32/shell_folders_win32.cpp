@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/path_syntax.h"
 #include "platform/path_kind.h"
 #include "platform/win32_buffers.h"
 #include "platform/win32/wide_text.h"
@@ -54,10 +55,14 @@ std::string DocumentsFolder() {
   std::string folder = SUCCEEDED(result) && path != nullptr ? win32::Utf8FromWide(path) : std::string();
   // The shell allocates the path even when the call fails; it is ours to free.
   ::CoTaskMemFree(path);
-  if (!folder.empty() && IsFolder(folder)) return folder;
+  // Only a full path: a relative one would lead wherever the current folder is.
+  const auto usable = [](const std::string& found) {
+    return base::RootLength(found, base::PathSyntax::Windows) > 0 && IsFolder(found);
+  };
+  if (usable(folder)) return folder;
   if (const wchar_t* profile = ::_wgetenv(L"USERPROFILE"); profile != nullptr && profile[0] != L'\0') {
     folder = win32::Utf8FromWide(profile);
-    if (IsFolder(folder)) return folder;
+    if (usable(folder)) return folder;
   }
   return {};
 }

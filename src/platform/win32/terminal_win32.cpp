@@ -69,12 +69,18 @@ void CatchInterrupts() {
   ::SetConsoleCtrlHandler(CountInterrupt, TRUE);
 }
 
+namespace {
+// Set once, at start-up, before any thread: standard output had no handle.
+bool stdoutWasClosed = false;
+} // namespace
+
 bool KeepStandardStreamsOpen() {
   // A stream that the parent gave no handle would be taken by the first file
   // the program opens through the C runtime; the null device stands in.
   for (const DWORD stream : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
     const HANDLE handle = ::GetStdHandle(stream);
     if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
+    if (stream == STD_OUTPUT_HANDLE) stdoutWasClosed = true;
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     const HANDLE null = ::CreateFileW(L"NUL", stream == STD_INPUT_HANDLE ? GENERIC_READ : GENERIC_WRITE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
@@ -83,7 +89,18 @@ bool KeepStandardStreamsOpen() {
   return true;
 }
 
+std::string StdoutUnusable() {
+  if (stdoutWasClosed) return win32::ErrorText(ERROR_INVALID_HANDLE);
+  const HANDLE handle = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return win32::ErrorText(ERROR_INVALID_HANDLE);
+  return {};
+}
+
 bool StdoutIsTerminal() { return IsConsole(::GetStdHandle(STD_OUTPUT_HANDLE)); }
+
+// A pipe's writes are not promised to be all or nothing here; every block
+// still holds whole entries, and no interrupt stops a write that has begun.
+std::size_t StdoutAllOrNothingBytes() { return 0; }
 
 StdoutWrite WriteStdoutBytes(std::string_view utf8, std::string* reason) {
   const HANDLE handle = ::GetStdHandle(STD_OUTPUT_HANDLE);
