@@ -18,7 +18,10 @@ if [ "${TREVIK_SETUP:-}" = window ]; then
             shared-mime-info)
 else
   mapfile -t packages < <(build_depends "$here" | grep -vx debhelper)
-  packages+=(g++ util-linux xvfb openbox x11-utils dbus-x11 at-spi2-core python3-pyatspi python3-gi libfuse3-dev fuse3)
+  # cpack -G DEB computes the package's dependencies with file and dpkg-dev's dpkg-shlibdeps; without
+  # them it makes a package that names none and cannot run.
+  packages+=(g++ util-linux xvfb openbox x11-utils dbus-x11 at-spi2-core python3-pyatspi python3-gi libfuse3-dev fuse3
+             file dpkg-dev)
 fi
 "$here/scripts/install-packages.sh" "${packages[@]}"
 
