@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,14 +52,9 @@ int main(int argc, char** argv) {
     std::fputs("trevik: out of memory while starting\n", stderr);
     return 1;
   }
-  switch (trevik::window::ActionOf(trevik::platform::ProgramArguments(argc, argv))) {
-  case trevik::window::ProgramAction::Help:
-    return Print(trevik::window::ProgramHelpText(trevik::platform::UserMessageLanguage()));
-  case trevik::window::ProgramAction::Version:
-    return Print(trevik::window::ProgramVersionText());
-  case trevik::window::ProgramAction::Open:
-    break;
-  }
+  if (const std::optional<std::string> text = trevik::window::TextToPrint(
+          trevik::platform::ProgramArguments(argc, argv), trevik::platform::UserMessageLanguage()))
+    return Print(*text);
   // Taken before QApplication removes the options it knows: the command line
   // is the target folder as the user typed it.
   trevik::window::qt::FrmMainOptions options;

@@ -1,4 +1,5 @@
 // trevik.exe: the window program on Windows.
+#include <optional>
 #include <string>
 
 #include "platform/code_page.h"
@@ -26,14 +27,9 @@ int Print(const std::string& utf8) {
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // Never false here: the conversions take the system's code page themselves.
   if (!trevik::platform::UseUserLocale()) return 1;
-  switch (trevik::window::ActionOf(trevik::platform::ProgramArguments(0, nullptr))) {
-  case trevik::window::ProgramAction::Help:
-    return Print(trevik::window::ProgramHelpText(trevik::platform::UserMessageLanguage()));
-  case trevik::window::ProgramAction::Version:
-    return Print(trevik::window::ProgramVersionText());
-  case trevik::window::ProgramAction::Open:
-    break;
-  }
+  if (const std::optional<std::string> text = trevik::window::TextToPrint(
+          trevik::platform::ProgramArguments(0, nullptr), trevik::platform::UserMessageLanguage()))
+    return Print(*text);
   trevik::window::win32::FrmMainOptions options;
   // The wide command line as the system keeps it, less the program's name.
   options.commandLine = trevik::platform::JoinArguments(0, nullptr);

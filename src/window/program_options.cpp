@@ -14,6 +14,19 @@ ProgramAction ActionOf(const std::vector<std::string>& arguments) {
   return ProgramAction::Open;
 }
 
+std::optional<std::string> TextToPrint(const std::vector<std::string>& arguments,
+                                       platform::MessageLanguage language) {
+  switch (ActionOf(arguments)) {
+  case ProgramAction::Help:
+    return ProgramHelpText(language);
+  case ProgramAction::Version:
+    return ProgramVersionText();
+  case ProgramAction::Open:
+    break;
+  }
+  return std::nullopt;
+}
+
 std::string ProgramHelpText(platform::MessageLanguage language) {
   const bool windows = platform::kFolderSeparator == '\\';
   const std::string folder = windows ? "FOLDER\\" : "FOLDER/";

@@ -1,6 +1,7 @@
 // What the window program's own options ask for: its help or its version instead of a window.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,12 @@ enum class ProgramAction {
 /// window with the arguments as its target, so a folder called "--help" is
 /// still reached as "./--help".
 ProgramAction ActionOf(const std::vector<std::string>& arguments);
+
+/// What a start with `arguments` prints instead of opening the window, in
+/// `language`, as UTF-8: the help or the version as ActionOf() asks; none
+/// when it opens the window.
+std::optional<std::string> TextToPrint(const std::vector<std::string>& arguments,
+                                       platform::MessageLanguage language);
 
 /// The text of --help, in `language`, as UTF-8, ending with a line feed.
 std::string ProgramHelpText(platform::MessageLanguage language);

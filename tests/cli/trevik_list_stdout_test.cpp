@@ -54,43 +54,6 @@ TEST_F(TrevikListTest, ListOnStandardOutputAndInTheChosenFilesIsTheSameList) {
     EXPECT_EQ(ReadFileBytes(tree.Path(list)), a + "\r\n" + b + "\r\n") << list;
 }
 
-TEST_F(TrevikListTest, PatternsExcludesAndDepthPickTheEntries) {
-  tree.File("in/c.log");
-  tree.File("in/sub/d.log");
-  tree.File("in/sub/deep/e.txt");
-  tree.File("in/skip/f.txt");
-  struct Case {
-    std::vector<std::string> args;
-    std::vector<std::string> listed;
-  };
-  const Case cases[] = {
-      {{"-s", "-p", "*.txt"}, {"a.txt", "sub/b.txt", "sub/deep/e.txt", "skip/f.txt"}},
-      {{"-s", "-p", "*.log", "-p", "a.*"}, {"a.txt", "c.log", "sub/d.log"}},
-      {{"-s", "-x", "skip", "-x", "*.log"}, {"a.txt", "sub/b.txt", "sub/deep/e.txt"}},
-      {{"--max-depth", "2", "-x", "*.log"}, {"a.txt", "sub/b.txt", "skip/f.txt"}},
-      {{"--max-depth=1"}, {"a.txt", "c.log"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.args));
-    std::vector<std::string> args = c.args;
-    for (const char* a : {"-r", "-S", "-o", "-"}) args.emplace_back(a);
-    args.push_back(tree.Path("in/"));
-    const Result r = TrevikList(args);
-    EXPECT_EQ(r.status, 0) << r.err;
-    std::vector<std::string> expected;
-    for (const std::string& name : c.listed) expected.push_back(Native(name));
-    std::sort(expected.begin(), expected.end());
-    std::vector<std::string> got;
-    for (std::size_t from = 0; from < r.out.size();) {
-      const std::size_t end = r.out.find('\n', from);
-      got.push_back(r.out.substr(from, end - from));
-      from = end + 1;
-    }
-    std::sort(got.begin(), got.end());
-    EXPECT_EQ(got, expected) << r.out;
-  }
-}
-
 // The sorted relative names that `args` give on standard output for in/.
 // `saysNothing`: whether stderr must stay empty (a list in a code page that
 // cannot hold every name says so).
@@ -117,6 +80,30 @@ std::vector<std::string> NativeSorted(const std::vector<std::string>& names) {
   for (const std::string& name : names) out.push_back(Native(name));
   std::sort(out.begin(), out.end());
   return out;
+}
+
+TEST_F(TrevikListTest, PatternsExcludesAndDepthPickTheEntries) {
+  tree.File("in/c.log");
+  tree.File("in/sub/d.log");
+  tree.File("in/sub/deep/e.txt");
+  tree.File("in/skip/f.txt");
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> listed;
+  };
+  const Case cases[] = {
+      {{"-s", "-p", "*.txt"}, {"a.txt", "sub/b.txt", "sub/deep/e.txt", "skip/f.txt"}},
+      {{"-s", "-p", "*.log", "-p", "a.*"}, {"a.txt", "c.log", "sub/d.log"}},
+      {{"-s", "-x", "skip", "-x", "*.log"}, {"a.txt", "sub/b.txt", "sub/deep/e.txt"}},
+      {{"--max-depth", "2", "-x", "*.log"}, {"a.txt", "sub/b.txt", "skip/f.txt"}},
+      {{"--max-depth=1"}, {"a.txt", "c.log"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    std::vector<std::string> args = c.args;
+    args.emplace_back("-S");
+    EXPECT_EQ(ListedBy(args, tree), NativeSorted(c.listed));
+  }
 }
 
 // --max-depth N lists what find -maxdepth N and fd --max-depth N name below

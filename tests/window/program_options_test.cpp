@@ -47,6 +47,10 @@ TEST(ProgramOptions, HelpAndVersionSayWhatTheyAreInTheUsersLanguage) {
     EXPECT_EQ(noDisplay.find('\n'), noDisplay.size() - 1);  // one line
   }
   EXPECT_EQ(ProgramVersionText(), "trevik " TREVIK_PROJECT_VERSION "\n");
+  EXPECT_EQ(TextToPrint({"--version"}, platform::MessageLanguage::English), ProgramVersionText());
+  EXPECT_EQ(TextToPrint({"--help"}, platform::MessageLanguage::Japanese),
+            ProgramHelpText(platform::MessageLanguage::Japanese));
+  EXPECT_FALSE(TextToPrint({"--help", "/data/"}, platform::MessageLanguage::English).has_value());
 }
 
 } // namespace
