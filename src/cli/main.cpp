@@ -38,5 +38,5 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments = trevik::platform::ProgramArguments(argc, argv);
   // From here a run catches what runs out, and cleans up after itself.
   std::set_new_handler(nullptr);
-  return trevik::cli::RunTrevikList(arguments);
+  return trevik::cli::RunTrevikList(arguments, trevik::cli::WhenInterrupted::EndProcess);
 }

@@ -1,6 +1,7 @@
 // trevik-list as a whole: the arguments parsed, the run driven, the exit status chosen.
 #include "cli/trevik_list.h"
 
+#include <cstdlib>
 #include <new>
 #include <optional>
 
@@ -85,7 +86,7 @@ std::optional<std::string> TargetFolder(const Messages& m, const std::string& ty
   return full;
 }
 
-int Run(const Messages& m, CliOptions& options) {
+int Run(const Messages& m, CliOptions& options, WhenInterrupted interrupted) {
   // A standard output that was closed holds the null device since start-up,
   // right for the progress and the messages, but a list asked for there
   // would vanish as if given: that is refused before the walk, and the files
@@ -131,7 +132,18 @@ int Run(const Messages& m, CliOptions& options) {
   platform::CatchInterrupts();
 
   const run::RunOutcome outcome = controller.Start();
-  if (outcome != run::RunOutcome::Completed) return ExitStatusOf(outcome, cli, stdoutList);
+  if (outcome != run::RunOutcome::Completed) {
+    const int status = ExitStatusOf(outcome, cli, stdoutList);
+    // An interrupted run has let go of its outputs by now: no temporary file
+    // stays, the older lists are as they were, and every message is out (on
+    // raw descriptors, nothing is buffered). What it still holds is the
+    // system's to take back whole at the exit: freed here piece by piece,
+    // it would keep the user waiting the longer the more the run collected.
+    if (interrupted == WhenInterrupted::EndProcess &&
+        (outcome == run::RunOutcome::Cancelled || stdoutList.Interrupted()))
+      std::_Exit(status);
+    return status;
+  }
   try {
     // `trevik-list DIR | wc -l` would count nothing and say nothing.
     if (!options.quiet && !options.toStdout && !platform::StdoutIsTerminal()) cli.ReportWhereTheListWent();
@@ -148,7 +160,7 @@ int Run(const Messages& m, CliOptions& options) {
 
 } // namespace
 
-int RunTrevikList(const std::vector<std::string>& args) {
+int RunTrevikList(const std::vector<std::string>& args, WhenInterrupted interrupted) {
   const Messages messages(platform::UserMessageLanguage());
   try {
     ParsedCommandLine parsed = ParseCommandLine(args, messages);
@@ -165,7 +177,7 @@ int RunTrevikList(const std::vector<std::string>& args) {
     case ParsedCommandLine::Action::Run:
       break;
     }
-    return Run(messages, parsed.options);
+    return Run(messages, parsed.options, interrupted);
   } catch (const std::bad_alloc&) {
     // A run catches its own; this is memory that ran out before one began
     // (the collator, the arguments). A literal needs no memory to be written.

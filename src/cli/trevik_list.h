@@ -15,8 +15,17 @@ inline constexpr int kExitDone = 0;    ///< every chosen list written, every fol
 inline constexpr int kExitFailed = 1;  ///< a list not written, TARGET not opened, a folder not read, no memory
 inline constexpr int kExitUsage = 2;   ///< a wrong argument or a wrong base path
 
+/// What becomes of the process when an interrupt cancelled the run.
+enum class WhenInterrupted {
+  Return,      ///< the status is returned, and the run's memory freed first
+  EndProcess,  ///< the process ends with the status at once (std::_Exit), its
+               ///< outputs let go of by then, what the run holds left to the
+               ///< system whole: freed piece by piece, a large list would keep
+               ///< the user waiting
+};
+
 /// Runs trevik-list with the arguments after the program's name and returns
-/// its exit status.
-int RunTrevikList(const std::vector<std::string>& args);
+/// its exit status, or ends the process as `interrupted` says.
+int RunTrevikList(const std::vector<std::string>& args, WhenInterrupted interrupted = WhenInterrupted::Return);
 
 } // namespace trevik::cli

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "listing/folder_read_ahead.h"
 #include "listing/parallel.h"
-#include "platform/separator.h"
+#include "listing/read_ahead/folder_read_ahead.h"
 #include "listing/sort_box.h"
+#include "platform/separator.h"
 
 namespace trevik::listing {
 
@@ -14,20 +14,6 @@ namespace {
 
 // A plain folder, with no further attribute bit: such entries are never listed.
 constexpr std::uint32_t kPlainFolder = platform::kAttrDirectory;
-
-// The sub-folders a walk enters, by name and attribute word: dot names are
-// never entered (".", "..", and every hidden folder), nor links to folders
-// where the options list them only. The read-ahead plans by the same rule,
-// so that it reads what the walk will want.
-bool EntersSubFolder(std::string_view name, std::uint32_t attributes) {
-  return !name.empty() && (attributes & platform::kAttrDirectory) != 0;
-}
-
-bool IsDotName(std::string_view name) { return !name.empty() && name.front() == '.'; }
-bool IsSelfOrParent(std::string_view name) { return name == "." || name == ".."; }
-bool EntersRealSubFolder(std::string_view name, std::uint32_t attributes) {
-  return EntersSubFolder(name, attributes) && (attributes & platform::kAttrSymbolicLink) == 0;
-}
 
 // Clears a pointer when the scope is left, whichever way.
 class ClearOnExit {
@@ -70,7 +56,9 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::string_view pa
   std::vector<std::string> patterns{std::string(pattern)};
   patterns.insert(patterns.end(), options_.morePatterns.begin(), options_.morePatterns.end());
   filter_.emplace(patterns, options_.excludes);
-  enters_ = options_.folderLinks == FolderLinks::ListOnly ? EntersRealSubFolder : EntersSubFolder;
+  // One value for the walk and its read-ahead, which plans by a copy of it.
+  rules_ = WalkRules(options_.folderLinks == FolderLinks::Follow, options_.maxDepth, options_.excludes,
+                     options_.entersDotFolders);
   const bool descends = options_.recurse == Recurse::Yes && options_.maxDepth.value_or(1) > 0;
   for (std::size_t index = 0; index < roots.size() && !cancelled_; ++index) {
     if (index > 0 && options_.sortList) {
@@ -92,12 +80,7 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::string_view pa
     const unsigned most = options_.readThreads == 0 ? kMostReadsAtOnce : options_.readThreads;
     const unsigned mostWorkers = descends && most > 1 ? most : 0;
     const unsigned workers = std::min(mostWorkers, std::max(2u, MachineThreads()) - 1);
-    listing::FolderReadAhead readAhead(
-        workers,
-        [this](std::string_view name, std::uint32_t attributes, std::size_t depth) {
-          return EntersFolder(name, attributes, depth);
-        },
-        {}, mostWorkers);
+    listing::FolderReadAhead readAhead(workers, rules_, {}, mostWorkers);
     readAhead.WhileWaiting([this] { host_.ProcessEventsWhileWaiting(); });
     readAhead_ = &readAhead;
     const ClearOnExit clear(readAhead_);
@@ -175,21 +158,6 @@ void ListingEngine::Cancel() {
   if (readAhead_ != nullptr) readAhead_->Stop();
 }
 
-bool ListingEngine::OnDescentChain(const platform::FolderId& id) const {
-  return std::find(descent_.begin(), descent_.end(), id) != descent_.end();
-}
-
-bool ListingEngine::EntersFolder(std::string_view name, std::uint32_t attributes, std::size_t depth) const {
-  if (IsSelfOrParent(name) || (IsDotName(name) && !options_.entersDotFolders)) return false;
-  return EntersFolderWhateverItsDot(name, attributes, depth);
-}
-
-bool ListingEngine::EntersFolderWhateverItsDot(std::string_view name, std::uint32_t attributes,
-                                               std::size_t depth) const {
-  if (options_.maxDepth && depth >= *options_.maxDepth) return false;
-  return enters_(name, attributes) && !filter_->Excludes(name);
-}
-
 void ListingEngine::SearchFolder(const std::string& path, std::size_t depth,
                                  std::optional<std::uint32_t> parentAttributes) {
   // Room first, so that running out of memory here leaves the previous
@@ -248,25 +216,19 @@ void ListingEngine::SearchFolder(const std::string& path, std::size_t depth,
 
 void ListingEngine::GatherSubFolder(const listing::WalkedFolder& reader, std::size_t depth,
                                     SubFolders& subFolders) {
-  // A plain file, and "." and "..", are ruled out before the stat that the
-  // attribute word may cost.
+  // A plain file is ruled out before the stat that the attribute word may
+  // cost.
   if (!reader.MayBeFolder()) return;
   const std::string_view name = reader.Name();
-  if (name.empty() || IsSelfOrParent(name)) return;
-  if (IsDotName(name) && !options_.entersDotFolders) {
+  if (!rules_.Enters(name, reader.Attributes(), depth)) {
     // Whole sub-trees left out by a rule the user may not know of: counted,
     // so that the front end can say so.
-    if (options_.recurse == Recurse::Yes && EntersFolderWhateverItsDot(name, reader.Attributes(), depth))
+    if (options_.recurse == Recurse::Yes && rules_.LeftOutForItsDot(name, reader.Attributes(), depth))
       ++dotFoldersNotEntered_;
     return;
   }
-  if (!EntersFolder(name, reader.Attributes(), depth)) return;
   const bool throughLink = (reader.Attributes() & platform::kAttrSymbolicLink) != 0;
-  // A folder whose identity cannot be read (it vanished, or it cannot be
-  // examined) is entered all the same: its own read then succeeds or records
-  // it as unreadable, which is better than leaving it out unnamed.
-  const std::optional<platform::FolderId> id = reader.EntryFolderId();
-  if (id && OnDescentChain(*id)) return;  // a loop back to a folder being walked
+  if (WalkRules::LoopsBack(reader.EntryFolderId(), descent_)) return;
   subFolders.names.push_back(name);
   subFolders.throughLink.push_back(throughLink);
 }

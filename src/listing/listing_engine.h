@@ -11,6 +11,7 @@
 
 #include "listing/name_filter.h"
 #include "listing/string_list.h"
+#include "listing/walk_rules.h"
 #include "platform/folder_reader.h"
 #include "listing/sort_box.h"
 
@@ -210,16 +211,10 @@ private:
   /// Gathers the one entry under the reader into `subFolders` when it is a
   /// folder the walk will enter; `depth` is that of the folder read.
   void GatherSubFolder(const listing::WalkedFolder& reader, std::size_t depth, SubFolders& subFolders);
-  /// The walk's rule for entering a sub-folder `name` of a folder `depth`
-  /// levels below the root; the read-ahead plans by it too, from its threads.
-  bool EntersFolder(std::string_view name, std::uint32_t attributes, std::size_t depth) const;
-  /// EntersFolder() but for the rule on names beginning with ".".
-  bool EntersFolderWhateverItsDot(std::string_view name, std::uint32_t attributes, std::size_t depth) const;
   /// Makes the list the recorded folders, sorted when the run sorts.
   void AssembleFolderList();
   /// Appends the sort box, in its order, to the list and empties the box.
   void ReadBackSortBox();
-  bool OnDescentChain(const platform::FolderId& id) const;
 
   EngineHost& host_;
   listing::SortBox sortBox_;
@@ -233,7 +228,7 @@ private:
   std::size_t dotFoldersNotEntered_ = 0;
   std::vector<platform::FolderId> descent_;  // folders being walked, root first
   listing::FolderReadAhead* readAhead_ = nullptr;  // the running walk's, while it runs
-  bool (*enters_)(std::string_view, std::uint32_t) = nullptr;  // which sub-folders this run enters, by kind
+  WalkRules rules_;                          // which sub-folders this run enters
   std::optional<NameFilter> filter_;         // the run's patterns and excludes
   std::vector<std::size_t> rootEnds_;        // recordedFolders_.size() at the end of each root's walk
   std::string patternText_;                  // the patterns as typed, for the progress

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "base/path_syntax.h"
-#include "listing/separator_replacement.h"
+#include "output/separator_replacement.h"
 #include "platform/separator.h"
 
 namespace trevik::output {
@@ -151,7 +151,7 @@ void AppendPercentEncodedWithSeparators(std::string_view entry, std::string_view
   // Only the entry's own start may hold a drive's colon: read as a start, a
   // piece "x:y" after a replaced separator would keep its colon and name a
   // scheme.
-  listing::ForEachSeparatedPiece(
+  ForEachSeparatedPiece(
       entry,
       [&](std::string_view piece) {
         AppendPercentEncoded(piece, out, part);

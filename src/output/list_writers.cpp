@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "listing/separator_replacement.h"
+#include "output/separator_replacement.h"
 #include "listing/string_list.h"
 #include "output/html_escape.h"
 #include "platform/output_file.h"
@@ -69,10 +69,10 @@ listing::StringParts EntryText::Replaced(const listing::StringParts& entry) {
   if (!listing::SameStoredText(entry.head, head_)) {
     head_ = entry.head;
     replacedHead_.clear();
-    listing::AppendReplacingSeparators(entry.head, *replacement_, replacedHead_);
+    AppendReplacingSeparators(entry.head, *replacement_, replacedHead_);
   }
   tail_.clear();
-  listing::AppendReplacingSeparators(entry.tail, *replacement_, tail_);
+  AppendReplacingSeparators(entry.tail, *replacement_, tail_);
   return {replacedHead_, tail_};
 }
 

@@ -82,6 +82,10 @@ namespace trevik::platform {
 /// can leave it part new, part old. Owner, mode and hard links stay as they
 /// are.
 ///
+/// A file that grows past the process's file-size limit fails as a full disk
+/// does, with the system's reason for EFBIG: Open() has the system refuse
+/// the write rather than end the process (SIGXFSZ ignored, on POSIX).
+///
 /// The first failure is kept, with the system's reason from the call that
 /// failed; once failed, writes do nothing. A large file may be written by a
 /// thread of its own: a failure is then known at a Write() a few MiB at most

@@ -22,9 +22,10 @@ enum class Interrupt : int { None = 0, HangUp = 1, Key = 2, Terminate = 15 };
 constexpr int ExitStatusFor(Interrupt interrupt) { return 128 + static_cast<int>(interrupt); }
 
 /// From now on counts each arrival of the interrupt key (SIGINT), SIGTERM and
-/// SIGHUP instead of ending the process, and ignores SIGPIPE, so that a
-/// closed pipe on a standard stream fails the write (EPIPE) instead of ending
-/// the process. On a Windows console Ctrl-C and Ctrl-Break count as the key,
+/// SIGHUP instead of ending the process, and ignores SIGPIPE and SIGXFSZ, so
+/// that a closed pipe on a standard stream, or a file there past the
+/// file-size limit, fails the write (EPIPE, EFBIG) instead of ending the
+/// process. On a Windows console Ctrl-C and Ctrl-Break count as the key,
 /// closing the console as HangUp, and logging off or shutting down as
 /// Terminate.
 void CatchInterrupts();
@@ -77,8 +78,8 @@ enum class StdoutWrite {
 std::size_t StdoutAllOrNothingBytes();
 
 /// Writes all of `bytes`, whole entries of a list, to standard output,
-/// waiting as long as it takes unless an interrupt that cancels a run comes
-/// meanwhile (Interrupted). What a reader receives is never part of `bytes`'
+/// waiting as long as it takes (for a non-blocking one too) unless an
+/// interrupt that cancels a run comes meanwhile (Interrupted). What a reader receives is never part of `bytes`'
 /// last entry:
 /// - An interrupt that came before the call, or while the write has taken
 ///   nothing yet, writes nothing.
@@ -89,6 +90,9 @@ std::size_t StdoutAllOrNothingBytes();
 /// - Elsewhere, and to a pipe that cannot be made to hold the entry, a write
 ///   that has taken a byte is finished even after an interrupt, unless a
 ///   second one comes (then the bytes are cut).
+/// - A regular file that took part of `bytes` when the write failed (a full
+///   disk, a size limit) or was cut is cut back to where they began, so that
+///   it ends on a whole entry (unless something was written after them).
 /// When it does not end Written, `reason`, when given, holds the system's
 /// words. SIGPIPE must be ignored (CatchInterrupts()) for a pipe whose reader
 /// went away to be seen here rather than end the process. On Windows a

@@ -285,6 +285,10 @@ void RunController::Walk(const std::string& target) {
   roots.insert(roots.end(), extras_.moreTargets.begin(), extras_.moreTargets.end());
   engine_.Walk(roots, pattern, options);
   liveStream_ = false;
+  // A cancelled run writes no list: sorting what it collected would only
+  // keep the user waiting, the longer the more it holds. The writer then
+  // meets the cancel at once, as it would at its first line.
+  if (engine_.Cancelled() && options.sortList) return;
   // Asked only now: a change the user makes during the walk takes effect.
   engine_.AssembleList(inputs_.FoldersOnly() ? listing::ListKind::Folders : listing::ListKind::Entries);
 }

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,8 +43,43 @@ std::string WaitChannel(pid_t pid) {
   return channel;
 }
 
+// Waits until `signal` sent to `pid` is no longer pending there: its
+// handler has run. False when it stays pending (the tries are a guard).
+bool WaitUntilTaken(pid_t pid, int signal) {
+  const unsigned long long bit = 1ull << (signal - 1);
+  for (int tries = 0; tries < 30000; ++tries) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    bool pending = false;
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0)
+        pending = pending || (std::stoull(line.substr(7), nullptr, 16) & bit) != 0;
+    }
+    if (!pending) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
 bool WaitsOnThePipe(const std::string& channel) {
   return channel.find("pipe_write") != std::string::npos || channel.find("nanosleep") != std::string::npos;
+}
+
+// Runs trevik-list with `args` and its standard output on `out`, its
+// standard error on `err`, after `prepare` ran in the child.
+template <typename Prepare>
+pid_t StartWithStdout(const std::vector<std::string>& args, int out, int err, Prepare prepare) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    prepare();
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
+    std::vector<char*> argv{const_cast<char*>(TREVIK_LIST_BINARY)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  return pid;
 }
 
 // Runs trevik-list with its standard output on a pipe of `pipeBytes`, reads `take` bytes,
@@ -54,20 +92,10 @@ Received SignalWhileThePipeHoldsIt(const std::vector<std::string>& args, int pip
   if (::pipe(fds) != 0) return received;
   // swallowed: a pipe that keeps its own size holds the run elsewhere, as well.
   (void)::fcntl(fds[1], F_SETPIPE_SZ, pipeBytes);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(fds[1], STDOUT_FILENO);
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, STDERR_FILENO);
-    ::close(fds[0]);
-    ::close(fds[1]);
-    std::vector<char*> argv{const_cast<char*>(TREVIK_LIST_BINARY)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const pid_t pid = StartWithStdout(args, fds[1], null, [&] { ::close(fds[0]); });
   ::close(fds[1]);
+  ::close(null);
   char buffer[65536];
   while (received.bytes.size() < take) {
     const ssize_t n = ::read(fds[0], buffer, std::min(sizeof buffer, take - received.bytes.size()));
@@ -110,6 +138,24 @@ std::string StatusText(int status) {
   return "status " + std::to_string(status);
 }
 
+// Files of many lengths in two folders, so that blocks end at ever other places.
+std::set<std::string> ManyEntries(TempTree& tree) {
+  std::set<std::string> entries;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string relative = (i % 3 == 0 ? "a/" : "b/c/") + std::to_string(i) + std::string((i * 37) % 190, 'x');
+    tree.File("in/" + relative);
+    entries.insert(tree.Path("in/" + relative));
+  }
+  return entries;
+}
+
+void ExpectWholeEntries(const std::string& bytes, const std::set<std::string>& entries) {
+  const std::vector<std::string> items = Items(bytes, '\n');
+  EXPECT_EQ(items.back(), "") << "the list ends inside an entry";
+  for (std::size_t k = 0; k + 1 < items.size(); ++k)
+    EXPECT_EQ(entries.count(items[k]), 1u) << "item " << k << " is no entry: " << items[k].substr(0, 120);
+}
+
 // At each point a case names, every item the reader gets is a whole entry
 // of the list, and the run ends as the signal says.
 void ExpectWholeEntriesAtEveryPoint(const std::string& target, const std::set<std::string>& entries,
@@ -149,15 +195,9 @@ void ExpectWholeEntriesAtEveryPoint(const std::string& target, const std::set<st
   }
 }
 
-// Entries of many lengths, so that the blocks end at ever other places.
 TEST(TrevikListWholeEntriesTest, AReaderHeldAnywhereGetsOnlyWholeEntriesWhateverEndsTheRun) {
   TempTree tree;
-  std::set<std::string> entries;
-  for (int i = 0; i < 3000; ++i) {
-    const std::string relative = (i % 3 == 0 ? "a/" : "b/c/") + std::to_string(i) + std::string((i * 37) % 190, 'x');
-    tree.File("in/" + relative);
-    entries.insert(tree.Path("in/" + relative));
-  }
+  const std::set<std::string> entries = ManyEntries(tree);
   ExpectWholeEntriesAtEveryPoint(tree.Path("in/"), entries, {0, 1, 777, 4096, 10'000, 65'536, 70'001, 150'000});
 }
 
@@ -171,6 +211,154 @@ TEST(TrevikListWholeEntriesTest, EntriesLongerThanAPipeTakesAtOnceAreReceivedWho
   std::set<std::string> entries;
   for (std::size_t level = 1; level <= deep.Levels(); ++level) entries.insert(deep.FilePath(level));
   ExpectWholeEntriesAtEveryPoint(tree.Path("in/"), entries, {0, 5'000, 65'536, 200'000, 400'000, 600'000});
+}
+
+// A file that the list fills up to a size limit (or a full disk): the part of
+// the block the file took is given back, so that the file ends on a whole
+// entry, and the failure is named.
+TEST(TrevikListWholeEntriesTest, AFileThatFillsUpPartWayKeepsOnlyWholeEntries) {
+  TempTree tree;
+  const std::set<std::string> entries = ManyEntries(tree);
+  for (const rlim_t limit : {rlim_t{1000}, rlim_t{100'000}, rlim_t{200'001}}) {
+    SCOPED_TRACE("a limit of " + std::to_string(limit) + " bytes");
+    const std::string outPath = tree.Path("list-" + std::to_string(limit));
+    const int out = ::open(outPath.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+    const std::string errPath = outPath + ".err";
+    const int err = ::open(errPath.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(out, 0);
+    ASSERT_GE(err, 0);
+    const pid_t pid = StartWithStdout({"-s", "-o", "-", tree.Path("in/")}, out, err, [limit] {
+      // Ignored, the signal of a file grown past the limit leaves the write
+      // to fail with EFBIG, as a full disk fails it with ENOSPC.
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit size{limit, limit};
+      ::setrlimit(RLIMIT_FSIZE, &size);
+    });
+    ::close(out);
+    ::close(err);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_EQ(StatusText(status), "exit 1");
+    const std::string written = test::ReadFileBytes(outPath);
+    EXPECT_LE(written.size(), limit);
+    if (!written.empty()) ExpectWholeEntries(written, entries);
+    EXPECT_EQ(test::ReadFileBytes(errPath),
+              std::string("trevik-list: cannot write to standard output: ") + std::strerror(EFBIG) + "\n");
+  }
+}
+
+// A terminal that takes the list slowly (a slow link, output held): an
+// interrupt that comes while it has taken part of a block lets the block
+// finish, so that the last line shown is whole; a second one ends the run
+// at once, whatever the terminal still holds.
+TEST(TrevikListWholeEntriesTest, ATerminalGetsTheEntryInHandFinishedUnlessAskedTwice) {
+  TempTree tree;
+  const std::set<std::string> entries = ManyEntries(tree);
+  for (const bool twice : {false, true}) {
+    for (const std::size_t take : {std::size_t{0}, std::size_t{3000}, std::size_t{70'000}}) {
+      SCOPED_TRACE(std::to_string(take) + " bytes taken" + (twice ? ", interrupted twice" : ""));
+      const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+      ASSERT_GE(master, 0);
+      ASSERT_EQ(::grantpt(master), 0);
+      ASSERT_EQ(::unlockpt(master), 0);
+      const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+      ASSERT_GE(slave, 0);
+      termios raw{};
+      ASSERT_EQ(::tcgetattr(slave, &raw), 0);
+      ::cfmakeraw(&raw);  // the bytes as written: no LF made CR LF
+      ASSERT_EQ(::tcsetattr(slave, TCSANOW, &raw), 0);
+      const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+      const pid_t pid = StartWithStdout({"-s", "-o", "-", tree.Path("in/")}, slave, null, [] {});
+      ::close(slave);
+      ::close(null);
+      std::string got;
+      char buffer[65536];
+      const auto readSome = [&](std::size_t most) {
+        const ssize_t n = ::read(master, buffer, std::min(sizeof buffer, most));
+        if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
+        return n > 0 || (n < 0 && errno == EINTR);
+      };
+      while (got.size() < take && readSome(take - got.size())) {
+      }
+      // Held: the writer asleep in the terminal's write, as the reader reads
+      // no more. The tries only guard against a run that never comes there.
+      const auto waitUntilHeld = [&] {
+        for (int tries = 0; tries < 30000; ++tries) {
+          if (WaitChannel(pid) == "wait_woken") return true;
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+      };
+      ASSERT_TRUE(waitUntilHeld()) << "trevik-list never waited on the terminal";
+      ::kill(pid, SIGTERM);
+      if (twice) {
+        // The block in hand goes on: held again, as nothing more is read,
+        // once the first signal was taken (two pending would count as one).
+        ASSERT_TRUE(WaitUntilTaken(pid, SIGTERM));
+        ASSERT_TRUE(waitUntilHeld()) << "trevik-list did not go on with the block in hand";
+        ::kill(pid, SIGTERM);
+        // Ends without a reader: waited for without reading more. The tries
+        // only guard against a run that would wait for ever.
+        int status = 0;
+        for (int tries = 0; tries < 30000 && ::waitpid(pid, &status, WNOHANG) != pid; ++tries)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!WIFEXITED(status) && !WIFSIGNALED(status)) {
+          ::kill(pid, SIGKILL);
+          ::waitpid(pid, &status, 0);
+          ADD_FAILURE() << "a second interrupt did not end the run";
+        }
+        EXPECT_EQ(StatusText(status), "exit 143");
+      } else {
+        while (readSome(sizeof buffer)) {
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_EQ(StatusText(status), "exit 143");
+        ExpectWholeEntries(got, entries);
+        EXPECT_LT(Items(got, '\n').size(), entries.size());
+      }
+      ::close(master);
+    }
+  }
+}
+
+// A standard output that its parent left non-blocking (a pipe shared with an
+// event loop) refuses a write while it is full: the list waits for room as
+// on a blocking one, and the reader gets all of it.
+TEST(TrevikListWholeEntriesTest, ANonBlockingStandardOutputTakesTheWholeList) {
+  TempTree tree;
+  const std::set<std::string> entries = ManyEntries(tree);
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  // On the one description the child's standard output shares.
+  ASSERT_EQ(::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK), 0);
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const pid_t pid = StartWithStdout({"-s", "-o", "-", tree.Path("in/")}, fds[1], null, [&] { ::close(fds[0]); });
+  ::close(fds[1]);
+  ::close(null);
+  // Read nothing until the list waits for room: the full pipe refused it.
+  bool waited = false;
+  for (int tries = 0; tries < 30000 && !waited; ++tries) {
+    waited = WaitChannel(pid).find("poll") != std::string::npos;
+    if (!waited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::string got;
+  char buffer[65536];
+  while (true) {
+    const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(waited) << "trevik-list never waited for room";
+  EXPECT_EQ(StatusText(status), "exit 0");
+  const std::vector<std::string> items = Items(got, '\n');
+  EXPECT_EQ(items.size(), entries.size() + 1);
+  EXPECT_TRUE(std::set<std::string>(items.begin(), items.end() - 1) == entries)
+      << "the items are not the entries, each once";
 }
 
 } // namespace

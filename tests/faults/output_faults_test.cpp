@@ -235,6 +235,51 @@ TEST(OutputFaults, AFullDiskDuringEachFormatKeepsTheOlderListsAndLeavesNoTempora
   }
 }
 
+// A file-size limit (ulimit -f) that each list outgrows: the write is
+// refused with EFBIG, named for that output as a full disk is, and the older
+// lists stay. The child's own limit holds the run at that byte, as a tmpfs
+// of that size would.
+TEST(OutputFaults, AFileSizeLimitDuringEachFormatIsAWriteErrorThatKeepsTheOlderLists) {
+  TempTree tree;
+  tree.Folder("in");
+  MakeFiles(tree.Path("in/"), std::string(95, 'n'), 3000);
+  tree.Folder("ctl");
+  const CommandResult control = RunTool({"-r", "-S", "-q", "--lst", "--htm", "-b", tree.Path("ctl/list"), tree.Path("in/")});
+  ASSERT_EQ(control.status, 0) << control.err;
+  const std::string list = test::ReadFileBytes(tree.Path("ctl/list.lst"));
+  const std::size_t page = test::ReadFileBytes(tree.Path("ctl/list.htm")).size();
+  ASSERT_GT(page, list.size() + 2 * 1024);
+  tree.Folder("out");
+  const struct Case {
+    const char* name;
+    std::size_t limit;
+    std::vector<std::string> outputs;
+    Written written;
+    std::string failing;
+  } cases[] = {
+      {"a file-size limit during .lst", 64 * 1024, {"--lst"}, {}, "list.lst"},
+      {"a file-size limit during .htm", 64 * 1024, {"--htm"}, {}, "list.htm"},
+      {"a file-size limit during .txt", 64 * 1024, {"--txt"}, {}, "list.txt"},
+      // The plain list fits under the limit, the page after it does not.
+      {"a file-size limit that the second of two outputs outgrows", (list.size() + page) / 2, {"--lst", "--htm"},
+       {{"list.lst", list}}, "list.htm"},
+  };
+  for (const Case& c : cases) {
+    std::string outputs;
+    for (const std::string& o : c.outputs) outputs += " " + o;
+    FaultCase row(c.name, "prlimit --fsize=" + std::to_string(c.limit) + " trevik-list" + outputs + ", " +
+                              std::to_string(list.size() / 1024) + " KB list",
+                  tree.Root());
+    for (const char* older : {"list.lst", "list.htm", "list.txt"}) tree.File(std::string("out/") + older, kOlderList);
+    std::vector<std::string> argv = {"prlimit", "--fsize=" + std::to_string(c.limit), "--", Tool(), "-r", "-S", "-b",
+                                     tree.Path("out/list")};
+    argv.insert(argv.end(), c.outputs.begin(), c.outputs.end());
+    argv.push_back(tree.Path("in/"));
+    const Scene scene = RunAndCompare(tree.Path("out"), c.written, [&] { return test::RunCommand(argv); });
+    Judge(row, scene, 1, CannotWrite(tree.Path("out/" + c.failing), EFBIG));
+  }
+}
+
 TEST(OutputFaults, ASecondOutputThatCannotReplaceItsNameLeavesTheFirstWhole) {
   TempTree tree;
   MakeTarget(tree);

@@ -1,13 +1,18 @@
 // Faults of the window's run: the Cancel command at each kind of point, through the tests' double of the window.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
+#include <optional>
+#include <sys/resource.h>
 #include <vector>
 
 #include "fault_table.h"
 #include "scene.h"
+#include "support/child_process.h"
 #include "support/fake_window.h"
 #include "support/temp_tree.h"
 #include "run/run_controller.h"
@@ -90,6 +95,47 @@ TEST(WindowFaults, TheCancelCommandAtEachKindOfPointKeepsEveryListWholeOrAsItWas
     EXPECT_EQ(window.status, "");
     EXPECT_TRUE(kept.ok) << kept.summary;
   }
+}
+
+// A list larger than the file-size limit (ulimit -f) in the window's run:
+// the write is refused, the box names the file and the system's reason, the
+// window is Idle and the older list stays. The run is in a child whose own
+// limit holds it at that byte; the window would otherwise be ended by the
+// system's signal, which the child's end status would show.
+TEST(WindowFaults, AListPastTheFileSizeLimitShowsItsBoxAndKeepsTheOlderList) {
+  TempTree tree;
+  tree.Folder("in");
+  MakeFiles(tree.Path("in/"), std::string(95, 'n'), 3000);
+  tree.File("out/list.txt", kOlderList);
+  FaultCase row("the window's list past the file-size limit",
+                "the window's double in a child with RLIMIT_FSIZE 64 KiB; .txt of 3000 names", tree.Root());
+  const Snapshot before = TakeSnapshot(tree.Path("out"));
+  std::string why;
+  const std::optional<std::string> said = test::RunInChild(
+      [&] {
+        const rlimit limit{64 * 1024, 64 * 1024};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("limit not set");
+        FakeWindow window;
+        window.texts[TextBox::txtTarget] = tree.Path("in/");
+        window.texts[TextBox::txtSavePath] = tree.Path("out/list");
+        window.values[CheckBox::chkFile] = CheckState::Checked;
+        window.values[CheckBox::chkCreateFile2] = CheckState::Checked;
+        run::RunController run(window.inputs, window, test::kRootCollation);
+        const run::RunOutcome outcome = run.Start();
+        const bool idle = run.State() == run::RunState::Idle && window.endCaption == run::kCaptionExit &&
+                          window.pointer == run::Pointer::Default && window.status.empty();
+        return std::string(outcome == run::RunOutcome::OutputFailed ? "failed" : "other") + "|" +
+               (idle ? "idle" : "not idle") + "|" + (window.messages.empty() ? "" : window.messages.back());
+      },
+      test::Privileges::Keep, &why);
+  ASSERT_TRUE(said.has_value()) << why;
+  const Verdict kept = NothingLost(before, TakeSnapshot(tree.Path("out")), {});
+  row.Said(*said);
+  row.Kept(kept.summary);
+  EXPECT_EQ(said->rfind("failed|idle|" + std::string(run::kMsgCannotSave), 0), 0u) << *said;
+  EXPECT_NE(said->find(tree.Path("out/list.txt")), std::string::npos) << *said;
+  EXPECT_TRUE(said->ends_with(std::strerror(EFBIG))) << *said;
+  EXPECT_TRUE(kept.ok) << kept.summary;
 }
 
 } // namespace

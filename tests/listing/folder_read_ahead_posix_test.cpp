@@ -1,5 +1,5 @@
 // Tests of the folder read-ahead as POSIX makes them: a folder a worker could not open, a folder removed once read.
-#include "listing/folder_read_ahead.h"
+#include "listing/read_ahead/folder_read_ahead.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ TEST(FolderReadAheadTest, FolderThatAWorkerCouldNotOpenIsTriedAgainByTheWalk) {
         tree.File("locked/inside.txt");
         tree.File("open/kept.txt");
         tree.Mode("locked", 0);
-        FolderReadAhead readAhead(2, EntersAtAnyDepth);
+        FolderReadAhead readAhead(2, EntersAtAnyDepth());
         bool unlocked = false;
         const Lines lines = WalkThrough(readAhead, tree.Root(), [&](const std::string& path) {
           if (path == tree.Root() || unlocked) return;
@@ -76,7 +76,7 @@ TEST(FolderReadAheadTest, FolderDeletedAfterItsReadIsListedAsItWasRead) {
       return std::make_unique<FolderReader>(path, parent);
     });
     const Lines expected = direct.From(tree.Root());
-    FolderReadAhead readAhead(2, EntersAtAnyDepth);
+    FolderReadAhead readAhead(2, EntersAtAnyDepth());
     bool changed = false;
     const Lines actual = WalkThrough(readAhead, tree.Root(), [&](const std::string& path) {
       if (path == tree.Root() || changed) return;

@@ -1,5 +1,5 @@
 // Tests of the folder read-ahead: walks through it against walks through the folder reader alone.
-#include "listing/folder_read_ahead.h"
+#include "listing/read_ahead/folder_read_ahead.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ TEST(FolderReadAheadTest, WalkSeesWhatItWouldSeeWithoutWorkersForAnyWorkersAndBo
                         Case{4, {.folders = 3, .bytes = std::size_t{1} << 30}}, Case{2, {.folders = 1000, .bytes = 2000}}}) {
     SCOPED_TRACE("workers " + std::to_string(c.workers) + ", bounds " + std::to_string(c.bounds.folders) + " folders " +
                  std::to_string(c.bounds.bytes) + " bytes");
-    FolderReadAhead readAhead(c.workers, EntersAtAnyDepth, c.bounds);
+    FolderReadAhead readAhead(c.workers, EntersAtAnyDepth(), c.bounds);
     ExpectSameWalk(expected, WalkThrough(readAhead, tree.Root()));
     if (c.workers == 0) {
       EXPECT_EQ(readAhead.FoldersReadAhead(), 0u);
@@ -53,7 +53,7 @@ TEST(FolderReadAheadTest, FoldersReadByWorkersAreHandedToTheWalkInItsOrder) {
     tree.File(std::string(name) + "/deeper/two.txt");
   }
   const Lines expected = DirectWalk(tree.Root());
-  FolderReadAhead readAhead(4, EntersAtAnyDepth);
+  FolderReadAhead readAhead(4, EntersAtAnyDepth());
   const Lines actual = WalkThrough(readAhead, tree.Root(), [&](const std::string& path) {
     if (path != tree.Root()) {
       ASSERT_TRUE(Eventually([&] { return readAhead.FoldersReadAhead() >= 5; }));
@@ -69,7 +69,7 @@ TEST(FolderReadAheadTest, StopLeavesTheWalkToReadTheRestItself) {
   const Lines expected = DirectWalk(tree.Root());
   for (const int stopAt : {1, 2, 5, 40}) {
     SCOPED_TRACE("stopped before folder " + std::to_string(stopAt));
-    FolderReadAhead readAhead(6, EntersAtAnyDepth);
+    FolderReadAhead readAhead(6, EntersAtAnyDepth());
     int opened = 0;
     std::size_t readAtStop = 0;
     const Lines actual = WalkThrough(readAhead, tree.Root(), [&](const std::string&) {

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "listing/folder_read_ahead.h"
+#include "listing/read_ahead/folder_read_ahead.h"
 #include "platform/separator.h"
 
 namespace trevik::listing::test_walk {
@@ -29,10 +29,8 @@ inline bool Enters(std::string_view name, std::uint32_t attributes) {
   return !name.empty() && name.front() != '.' && (attributes & kAttrDirectory) != 0;
 }
 
-// Enters as a walk without a depth limit does.
-inline bool EntersAtAnyDepth(std::string_view name, std::uint32_t attributes, std::size_t) {
-  return Enters(name, attributes);
-}
+// Enters as a walk without a depth limit, without excludes, does.
+inline WalkRules EntersAtAnyDepth() { return WalkRules(); }
 
 inline std::string Id(const std::optional<FolderId>& id) {
   return id ? std::to_string(id->device) + ":" + std::to_string(id->inode) : "-";

@@ -11,7 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "listing/separator_replacement.h"
+#include "output/separator_replacement.h"
 #include "output/html_escape.h"
 #include "base/false_warnings.h"
 #include "support/unprivileged.h"
@@ -125,7 +125,7 @@ TEST_F(WritersPosixTest, LinkTargetKeepsThePrefixAndTheReplacementAsTyped) {
     // Read back as a browser reads it, the target is the prefix as typed and
     // the names joined by the replacement: the same path the text shows.
     std::string joined;
-    listing::AppendReplacingSeparators(c.entry, c.replacement, joined);
+    output::AppendReplacingSeparators(c.entry, c.replacement, joined);
     EXPECT_EQ(DecodeHtml(c.text), c.prefix + joined);
     EXPECT_EQ(DecodePercent(DecodeHtml(c.target)), DecodePercent(c.prefix) + joined);
     EXPECT_EQ(list[0], c.entry);

@@ -9,7 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "listing/separator_replacement.h"
+#include "output/separator_replacement.h"
 #include "listing/string_list.h"
 #include "output/html_escape.h"
 #include "base/false_warnings.h"

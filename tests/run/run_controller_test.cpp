@@ -291,6 +291,10 @@ TEST_F(RunFixture, CancelDuringTheWalkKeepsOlderFilesAndWritesNothingElse) {
             window.statusLog.end());
   EXPECT_EQ(std::find(window.statusLog.begin(), window.statusLog.end(), Out(".txt") + kTextStatus),
             window.statusLog.end());
+  // Nothing of the cancelled walk is written, so nothing of it is sorted:
+  // a sort would keep the cancel waiting the longer the more it collected.
+  EXPECT_EQ(std::find(window.statusLog.begin(), window.statusLog.end(), std::string(run::kSortingStatus)),
+            window.statusLog.end());
 }
 
 TEST_F(RunFixture, CancelWhileThePageIsWrittenKeepsTheFinishedList) {

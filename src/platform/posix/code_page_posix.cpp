@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdlib>
 #include <langinfo.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <unicode/ucnv.h>
@@ -12,6 +14,7 @@
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
+#include "platform/code_page_conversion.h"
 #include "platform/posix/icu_replacement.h"
 
 namespace trevik::platform {
@@ -70,6 +73,21 @@ UConverter* ThreadConverterFor(const std::string& codePage) {
 } // namespace
 
 bool UseUserLocale() {
+  // glibc maps its whole locale archive (some MiB) where the address space
+  // has room for it, and only where it has not reads the locale from its own
+  // files, which most systems have for C.UTF-8: under a limit a larger one
+  // would then lose that room where a smaller one did not. So under a limit
+  // the files come first (LOCPATH set, glibc leaves the archive alone), and
+  // the archive only for a locale that is nowhere else.
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && std::getenv("LOCPATH") == nullptr &&
+      ::setenv("LOCPATH", "/usr/lib/locale", 0) == 0) {
+    const bool found = std::setlocale(LC_ALL, "") != nullptr;
+    // swallowed: removing the variable just set only fails without memory,
+    // and then it names the folder that glibc reads by default anyway.
+    (void)::unsetenv("LOCPATH");
+    if (found) return true;
+  }
   if (std::setlocale(LC_ALL, "") != nullptr) return true;
   // glibc says ENOENT both for a locale it lacks and for one it had no
   // address space to map. It maps its locale archive whole when it can, so
@@ -100,93 +118,62 @@ std::string SystemCodePageName() {
 
 bool SystemCodePageIsUtf8() { return SystemCodePageName() == "UTF-8"; }
 
-struct CodePageEncoder::Impl {
-  UConverter* converter = nullptr;
-  std::size_t replaced = 0;  // characters written as the substitute
-  bool passThrough = false;
-  std::string error;
-  std::u16string pending;  // a run of valid text waiting for the converter
+} // namespace trevik::platform
 
-  void FlushPending(std::string& out);
+namespace trevik::platform::code_page_system {
+
+struct Conversion {
+  UConverter* converter = nullptr;
+  std::size_t replaced = 0;  // counted by the substitution, per call
+
+  ~Conversion() {
+    if (converter != nullptr) ucnv_close(converter);
+  }
 };
 
-CodePageEncoder::CodePageEncoder(std::string_view codePageName) : impl_(std::make_unique<Impl>()) {
-  if (IsUtf8CodePageName(codePageName)) {
-    impl_->passThrough = true;
-    return;
-  }
+void ConversionCloser::operator()(Conversion* conversion) const noexcept { delete conversion; }
+
+SystemResult<ConversionHandle> OpenConversion(std::string_view codePageName) {
+  if (IsUtf8CodePageName(codePageName)) return ConversionHandle();
+  ConversionHandle conversion(new Conversion);
   UErrorCode status = U_ZERO_ERROR;
-  impl_->converter = ucnv_open(std::string(codePageName).c_str(), &status);
-  if (U_FAILURE(status) || impl_->converter == nullptr) {
-    impl_->converter = nullptr;
-    impl_->error = "no converter for the code page " + std::string(codePageName) + " (" + u_errorName(status) + ")";
-    return;
+  conversion->converter = ucnv_open(std::string(codePageName).c_str(), &status);
+  if (U_FAILURE(status) || conversion->converter == nullptr) {
+    conversion->converter = nullptr;
+    return SystemResult<ConversionHandle>::Failure("no converter for the code page " + std::string(codePageName) +
+                                                   " (" + u_errorName(status) + ")");
   }
-  ucnv_setSubstChars(impl_->converter, "?", 1, &status);
-  ucnv_setFromUCallBack(impl_->converter, SubstituteEveryCharacter, &impl_->replaced, nullptr, nullptr, &status);
-  if (U_FAILURE(status)) {
-    impl_->error = std::string("cannot set the substitute character (") + u_errorName(status) + ")";
-    ucnv_close(impl_->converter);
-    impl_->converter = nullptr;
-  }
+  ucnv_setSubstChars(conversion->converter, "?", 1, &status);
+  ucnv_setFromUCallBack(conversion->converter, SubstituteEveryCharacter, &conversion->replaced, nullptr, nullptr,
+                        &status);
+  if (U_FAILURE(status))
+    return SystemResult<ConversionHandle>::Failure(std::string("cannot set the substitute character (") +
+                                                   u_errorName(status) + ")");
+  return conversion;
 }
 
-CodePageEncoder::~CodePageEncoder() {
-  if (impl_->converter != nullptr) ucnv_close(impl_->converter);
-}
+// ICU converts every plane into the code pages that hold it (GB 18030) and
+// substitutes the character, counted once, where they do not.
+bool HoldsBeyondFirstPlane(const Conversion&) { return true; }
 
-bool CodePageEncoder::IsOpen() const { return impl_->passThrough || impl_->converter != nullptr; }
-
-const std::string& CodePageEncoder::Error() const { return impl_->error; }
-
-std::size_t CodePageEncoder::ReplacedCount() const { return impl_->replaced; }
-
-void CodePageEncoder::Impl::FlushPending(std::string& out) {
-  if (pending.empty()) return;
-  const auto length = static_cast<int32_t>(pending.size());
+std::size_t Convert(Conversion& conversion, std::u16string_view text, std::string& out) {
+  const auto length = static_cast<int32_t>(text.size());
   const std::size_t at = out.size();
-  const std::size_t room = UCNV_GET_MAX_BYTES_FOR_STRING(length, ucnv_getMaxCharSize(converter));
+  const std::size_t room = UCNV_GET_MAX_BYTES_FOR_STRING(length, ucnv_getMaxCharSize(conversion.converter));
   out.resize(at + room);
+  conversion.replaced = 0;
   UErrorCode status = U_ZERO_ERROR;
-  const int32_t written = ucnv_fromUChars(converter, out.data() + at, static_cast<int32_t>(room), pending.data(),
-                                          length, &status);
+  const int32_t written = ucnv_fromUChars(conversion.converter, out.data() + at, static_cast<int32_t>(room),
+                                          text.data(), length, &status);
   // The room is the converter's own upper bound, and every character it
   // cannot map becomes the substitute, so no failure is left to report.
   out.resize(at + (U_SUCCESS(status) ? static_cast<std::size_t>(written) : 0));
-  pending.clear();
+  return conversion.replaced;
 }
 
-void CodePageEncoder::Append(std::string_view utf8, std::string& out) {
-  Impl& d = *impl_;
-  if (d.passThrough) {
-    out.append(utf8);
-    return;
-  }
-  if (d.converter == nullptr) return;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const std::size_t start = i;
-    // The layer's own decoder, as on every backend: the same bytes count as
-    // UTF-8 here as in the names' matching and quoting.
-    const char32_t c = base::DecodeUtf8(utf8, i);
-    if (c == base::kInvalidUtf8) {
-      // A file name that is not UTF-8 must reach the file byte for byte, so
-      // that the list still names that very file.
-      d.FlushPending(out);
-      out.push_back(utf8[start]);
-      continue;
-    }
-    if (U16_LENGTH(c) == 1) {
-      d.pending.push_back(static_cast<char16_t>(c));
-    } else {
-      d.pending.push_back(static_cast<char16_t>(U16_LEAD(c)));
-      d.pending.push_back(static_cast<char16_t>(U16_TRAIL(c)));
-    }
-    // Lines are short; this bound only keeps one huge text from doubling its
-    // size in UTF-16 before anything is converted.
-    if (d.pending.size() >= 4096) d.FlushPending(out);
-  }
-  d.FlushPending(out);
-}
+} // namespace trevik::platform::code_page_system
+
+namespace trevik::platform {
 
 bool SystemCodePageLacksSome(std::string_view) { return false; }
 

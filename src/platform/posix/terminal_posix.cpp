@@ -55,6 +55,8 @@ void CatchInterrupts() {
   // A reader of standard error that went away must not end a run half way
   // and leave its temporary file behind; the write fails with EPIPE instead.
   std::signal(SIGPIPE, SIG_IGN);
+  // So does a list on standard output past the file-size limit (EFBIG).
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool KeepStandardStreamsOpen() {
@@ -155,6 +157,19 @@ bool WaitUntilPipeTakesWhole(std::size_t size) {
 #endif
 }
 
+// A file that took part of a block when the write failed (a full disk, a
+// size limit) or was cut short gives the block back: the file keeps only the
+// whole entries before it, as long as nothing was written after it.
+void TakeBackPartOfBlock(std::size_t taken) {
+  struct stat st {};
+  if (taken == 0 || ::fstat(STDOUT_FILENO, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  const off_t at = ::lseek(STDOUT_FILENO, 0, SEEK_CUR);
+  if (at < 0 || at != st.st_size || static_cast<std::size_t>(at) < taken) return;
+  const off_t blockStart = at - static_cast<off_t>(taken);
+  // swallowed: a file that cannot be cut keeps the part; the run fails all the same.
+  if (::ftruncate(STDOUT_FILENO, blockStart) == 0) (void)::lseek(STDOUT_FILENO, blockStart, SEEK_SET);
+}
+
 } // namespace
 
 StdoutWrite WriteStdoutBytes(std::string_view bytes, std::string* reason) {
@@ -177,11 +192,25 @@ StdoutWrite WriteStdoutBytes(std::string_view bytes, std::string* reason) {
     // the reader's last entry is whole (a terminal, a file), unless the user
     // insists with a second interrupt: every arrival so far came during this
     // write.
-    if (done == 0 ? interrupt_counts::AnyArrived() : interrupt_counts::Arrivals() >= 2) return interrupted();
+    if (done == 0 ? interrupt_counts::AnyArrived() : interrupt_counts::Arrivals() >= 2) {
+      TakeBackPartOfBlock(done);
+      return interrupted();
+    }
     const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A standard output that its parent left non-blocking (a pipe shared
+      // with an event loop) takes the list as a blocking one would: waited
+      // for until it has room, which an interrupt cuts short.
+      pollfd room{STDOUT_FILENO, POLLOUT, 0};
+      // swallowed: a poll that fails or is cut short is tried again after
+      // the interrupts are looked at; the write then says what is wrong.
+      (void)::poll(&room, 1, -1);
+      continue;
+    }
     if (n <= 0) {
       const int error = n < 0 ? errno : EIO;
+      TakeBackPartOfBlock(done);
       if (reason != nullptr) *reason = std::strerror(error);
       return error == EPIPE ? StdoutWrite::ReaderGone : StdoutWrite::Failed;
     }

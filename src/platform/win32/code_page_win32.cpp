@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "base/utf8.h"
+#include "platform/code_page_conversion.h"
 #include "platform/win32/wide_text.h"
 
 namespace trevik::platform {
@@ -48,39 +49,14 @@ std::string SystemCodePageName() { return NameOf(::GetACP()); }
 
 bool SystemCodePageIsUtf8() { return ::GetACP() == CP_UTF8; }
 
-struct CodePageEncoder::Impl {
-  UINT codePage = 0;
-  bool passThrough = false;
-  std::string error;
-  std::size_t replaced = 0;
-  std::wstring pending;  // a run of valid text waiting for the conversion
+} // namespace trevik::platform
 
-  void FlushPending(std::string& out);
-  void Convert(const wchar_t* text, int length, std::string& out, BOOL* usedDefault);
-};
+namespace trevik::platform::code_page_system {
 
-CodePageEncoder::CodePageEncoder(std::string_view codePageName) : impl_(std::make_unique<Impl>()) {
-  const UINT codePage = CodePageNamed(codePageName);
-  if (codePage == CP_UTF8) {
-    impl_->passThrough = true;
-    return;
-  }
-  if (codePage == 0 || !::IsValidCodePage(codePage)) {
-    impl_->error = "no converter for the code page " + std::string(codePageName);
-    return;
-  }
-  impl_->codePage = codePage;
-}
+namespace {
 
-CodePageEncoder::~CodePageEncoder() = default;
-
-bool CodePageEncoder::IsOpen() const { return impl_->passThrough || impl_->codePage != 0; }
-
-const std::string& CodePageEncoder::Error() const { return impl_->error; }
-
-std::size_t CodePageEncoder::ReplacedCount() const { return impl_->replaced; }
-
-void CodePageEncoder::Impl::Convert(const wchar_t* text, int length, std::string& out, BOOL* usedDefault) {
+// Appends `text` converted; true in `usedDefault` when some character became "?".
+void ConvertRun(UINT codePage, const wchar_t* text, int length, std::string& out, BOOL* usedDefault) {
   // No best fit: a character the code page lacks becomes "?", never a look-alike
   // ("∖" must not turn into a separator, nor "ü" into a "u" that names another file).
   const int room = ::WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, text, length, nullptr, 0, "?", usedDefault);
@@ -88,7 +64,7 @@ void CodePageEncoder::Impl::Convert(const wchar_t* text, int length, std::string
     // swallowed: only text the system cannot read at all fails here, and
     // every valid UTF-16 unit converts; a "?" per unit keeps the line's shape.
     out.append(static_cast<std::size_t>(length), '?');
-    replaced += static_cast<std::size_t>(length);
+    *usedDefault = TRUE;
     return;
   }
   const std::size_t at = out.size();
@@ -98,54 +74,49 @@ void CodePageEncoder::Impl::Convert(const wchar_t* text, int length, std::string
   out.resize(at + static_cast<std::size_t>(written > 0 ? written : 0));
 }
 
-void CodePageEncoder::Impl::FlushPending(std::string& out) {
-  if (pending.empty()) return;
-  const std::size_t at = out.size();
-  BOOL usedDefault = FALSE;
-  Convert(pending.data(), static_cast<int>(pending.size()), out, &usedDefault);
-  if (usedDefault) {
-    // Rare: only then is the run taken one character at a time, to count
-    // what became "?".
-    out.resize(at);
-    for (const wchar_t c : pending) {
-      BOOL one = FALSE;
-      Convert(&c, 1, out, &one);
-      if (one) ++replaced;
-    }
-  }
-  pending.clear();
+} // namespace
+
+struct Conversion {
+  UINT codePage = 0;
+};
+
+void ConversionCloser::operator()(Conversion* conversion) const noexcept { delete conversion; }
+
+SystemResult<ConversionHandle> OpenConversion(std::string_view codePageName) {
+  const UINT codePage = CodePageNamed(codePageName);
+  if (codePage == CP_UTF8) return ConversionHandle();
+  if (codePage == 0 || !::IsValidCodePage(codePage))
+    return SystemResult<ConversionHandle>::Failure("no converter for the code page " + std::string(codePageName));
+  ConversionHandle conversion(new Conversion);
+  conversion->codePage = codePage;
+  return conversion;
 }
 
-void CodePageEncoder::Append(std::string_view utf8, std::string& out) {
-  Impl& d = *impl_;
-  if (d.passThrough) {
-    out.append(utf8);
-    return;
+// No ANSI code page holds a character beyond the first plane.
+bool HoldsBeyondFirstPlane(const Conversion&) { return false; }
+
+std::size_t Convert(Conversion& conversion, std::u16string_view text, std::string& out) {
+  static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows' wide characters are UTF-16 units");
+  const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
+  const std::size_t at = out.size();
+  BOOL usedDefault = FALSE;
+  ConvertRun(conversion.codePage, wide, static_cast<int>(text.size()), out, &usedDefault);
+  if (!usedDefault) return 0;
+  // Rare: only then is the run taken one character at a time, to count
+  // what became "?".
+  out.resize(at);
+  std::size_t replaced = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    BOOL one = FALSE;
+    ConvertRun(conversion.codePage, wide + i, 1, out, &one);
+    if (one) ++replaced;
   }
-  if (d.codePage == 0) return;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const std::size_t start = i;
-    const char32_t c = base::DecodeUtf8(utf8, i);
-    if (c == base::kInvalidUtf8) {
-      // Bytes that are not UTF-8 reach the file as they are, as the contract
-      // has it for every backend.
-      d.FlushPending(out);
-      out.push_back(utf8[start]);
-      continue;
-    }
-    if (c >= 0x10000) {
-      // No ANSI code page holds a character beyond the first plane; one "?"
-      // for the one character, not one for each half of its UTF-16 pair.
-      d.FlushPending(out);
-      out.push_back('?');
-      ++d.replaced;
-      continue;
-    }
-    d.pending.push_back(static_cast<wchar_t>(c));
-    if (d.pending.size() >= 4096) d.FlushPending(out);
-  }
-  d.FlushPending(out);
+  return replaced;
 }
+
+} // namespace trevik::platform::code_page_system
+
+namespace trevik::platform {
 
 std::string ToSystemCodePage(std::string_view utf8) {
   const UINT codePage = ::GetACP();

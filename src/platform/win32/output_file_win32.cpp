@@ -1,10 +1,11 @@
-// The line output file on Windows: a hidden temporary file beside the target, then ReplaceFileW or MoveFileExW; killed runs' temporary files cleared.
-#include "platform/output_file.h"
+// The output file's steps on Windows: a hidden temporary file beside the target, then ReplaceFileW or MoveFileExW; killed runs' temporary files cleared.
+#include "platform/output_file_system.h"
 
 #include <windows.h>
 
 #include <aclapi.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -13,14 +14,13 @@
 #include "platform/code_page.h"
 #include "platform/win32/wide_text.h"
 
-namespace trevik::platform {
+namespace trevik::platform::output_file_system {
 
 using win32::ErrorText;
 using win32::ExtendedPath;
 
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
 // Leaves room for "~", ".", eight hex digits and ".tmp" within the 255 units
 // that a name may have.
 constexpr std::size_t kTempStemUnits = 200;
@@ -116,102 +116,55 @@ void ClearDeadPartials(const std::wstring& folder, const std::wstring& base) {
   ::FindClose(find);
 }
 
+SystemStatus Failure(DWORD code) { return SystemStatus::Failure(ErrorText(code)); }
+
 } // namespace
 
-struct OutputFile::Impl {
+struct Files {
   HANDLE file = INVALID_HANDLE_VALUE;
+  std::wstring folder;     // the final name's folder, as the path gave it, with its separator
+  std::wstring base;       // the final name in it
   std::wstring finalPath;
   std::wstring tempPath;
   std::optional<FileId> olderId;  // the file at the final name when Open() ran
-  std::string buffer;
-  std::string error;
-  bool failed = false;
-  std::unique_ptr<CodePageEncoder> encoder;  // none when the code page is UTF-8
-  std::size_t replaced = 0;                  // by encoders of this file already dropped
 
-  void Fail(const std::string& reason) {
-    if (!failed) error = reason;
-    failed = true;
+  ~Files() {
+    // swallowed: closing a file that is thrown away cannot lose anything.
+    if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
+    // swallowed: nothing better can be done about a temporary file that will
+    // not go; it is hidden and never takes the final name.
+    if (!tempPath.empty()) ::DeleteFileW(tempPath.c_str());
   }
-  void FailCode(DWORD code) { Fail(ErrorText(code)); }
-  void Flush();
-  void Discard();
-  bool PutInPlace();
+  SystemStatus Place();
 };
 
-void OutputFile::Impl::Flush() {
-  std::size_t done = 0;
-  while (done < buffer.size() && !failed) {
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(buffer.size() - done, 1u << 30));
-    DWORD written = 0;
-    if (!::WriteFile(file, buffer.data() + done, chunk, &written, nullptr) || written == 0) {
-      FailCode(::GetLastError());
-    } else {
-      done += written;
-    }
-  }
-  buffer.clear();
-}
+void FilesCloser::operator()(Files* files) const noexcept { delete files; }
 
-void OutputFile::Impl::Discard() {
-  // swallowed: closing a file that is thrown away cannot lose anything.
-  if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
-  file = INVALID_HANDLE_VALUE;
-  // swallowed: nothing better can be done about a temporary file that will
-  // not go; it is hidden and never takes the final name.
-  if (!tempPath.empty()) ::DeleteFileW(tempPath.c_str());
-  tempPath.clear();
-  buffer.clear();
-  buffer.shrink_to_fit();
-  if (encoder) replaced += encoder->ReplacedCount();
-  encoder.reset();
-}
+std::string LinesCodePage() { return SystemCodePageIsUtf8() ? std::string() : SystemCodePageName(); }
 
-OutputFile::OutputFile() : impl_(std::make_unique<Impl>()) {}
+std::string NotOpenReason() { return ErrorText(ERROR_INVALID_HANDLE); }
 
-OutputFile::~OutputFile() { Abandon(); }
-
-bool OutputFile::Open(const std::string& path) {
-  Impl& d = *impl_;
-  d.Discard();
-  d.failed = false;
-  d.error.clear();
-  d.replaced = 0;
-  d.finalPath.clear();
-
-  if (path.empty()) {
-    d.FailCode(ERROR_PATH_NOT_FOUND);
-    return false;
-  }
+SystemResult<FilesHandle> ResolvePath(const std::string& path) {
+  using Result = SystemResult<FilesHandle>;
+  if (path.empty()) return Result::Failure(ErrorText(ERROR_PATH_NOT_FOUND));
   const std::optional<std::wstring> wide = win32::WideFromUtf8(path);
-  if (!wide) {
-    d.FailCode(ERROR_INVALID_NAME);
-    return false;
-  }
+  if (!wide) return Result::Failure(ErrorText(ERROR_INVALID_NAME));
   const std::size_t slash = wide->find_last_of(L"\\/");
-  const std::wstring folder = slash == std::wstring::npos ? std::wstring() : wide->substr(0, slash + 1);
-  const std::wstring base = slash == std::wstring::npos ? *wide : wide->substr(slash + 1);
-  if (base.empty() || base == L"." || base == L"..") {
-    d.FailCode(ERROR_INVALID_NAME);
-    return false;
-  }
+  FilesHandle files(new Files);
+  files->folder = slash == std::wstring::npos ? std::wstring() : wide->substr(0, slash + 1);
+  files->base = slash == std::wstring::npos ? *wide : wide->substr(slash + 1);
+  if (files->base.empty() || files->base == L"." || files->base == L"..")
+    return Result::Failure(ErrorText(ERROR_INVALID_NAME));
   // The temporary name is shortened below, so a name too long for the final
   // rename would otherwise only fail after the whole list was written.
-  if (base.size() > kNameMaxUnits) {
-    d.FailCode(ERROR_FILENAME_EXCED_RANGE);
-    return false;
-  }
-  if (!SystemCodePageIsUtf8()) {
-    d.encoder = std::make_unique<CodePageEncoder>(SystemCodePageName());
-    if (!d.encoder->IsOpen()) {
-      d.Fail(d.encoder->Error());
-      d.encoder.reset();
-      return false;
-    }
-  }
+  if (files->base.size() > kNameMaxUnits) return Result::Failure(ErrorText(ERROR_FILENAME_EXCED_RANGE));
+  files->finalPath = ExtendedPath(*wide);
+  files->olderId = FileIdOf(files->finalPath);
+  return files;
+}
 
-  d.olderId = FileIdOf(ExtendedPath(*wide));
-  ClearDeadPartials(folder, base);
+SystemStatus OpenTemporary(Files& files) {
+  ClearDeadPartials(files.folder, files.base);
   std::random_device seed;
   std::mt19937 random(seed());
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -219,7 +172,7 @@ bool OutputFile::Open(const std::string& path) {
     for (std::uint32_t bits = static_cast<std::uint32_t>(random()), digit = 0; digit < 8; ++digit, bits >>= 4)
       suffix += L"0123456789abcdef"[bits & 0xF];
     suffix += L".tmp";
-    const std::wstring temp = ExtendedPath(folder + L"~" + base.substr(0, kTempStemUnits) + suffix);
+    const std::wstring temp = ExtendedPath(files.folder + L"~" + files.base.substr(0, kTempStemUnits) + suffix);
     // CREATE_NEW: the name is ours alone, never an older file's. No sharing
     // while it is written, so no one reads half a list.
     const HANDLE file = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -227,86 +180,72 @@ bool OutputFile::Open(const std::string& path) {
     if (file == INVALID_HANDLE_VALUE) {
       const DWORD error = ::GetLastError();
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
-      d.FailCode(error);
-      d.encoder.reset();
-      return false;
+      return Failure(error);
     }
-    d.file = file;
-    d.tempPath = temp;
-    d.finalPath = ExtendedPath(*wide);
-    d.buffer.reserve(kBufferSize + 4096);
-    return true;
+    files.file = file;
+    files.tempPath = temp;
+    return Done{};
   }
-  d.FailCode(ERROR_FILE_EXISTS);
-  d.encoder.reset();
-  return false;
+  return Failure(ERROR_FILE_EXISTS);
 }
 
-void OutputFile::Write(std::string_view utf8) {
-  Impl& d = *impl_;
-  if (d.failed) return;
-  if (d.file == INVALID_HANDLE_VALUE) {
-    d.FailCode(ERROR_INVALID_HANDLE);
-    return;
+// A list is never copied into an older file here: the folder's rights
+// decide, as they do for a replace by hand.
+bool CopiesIn(const Files&) { return false; }
+
+SystemStatus WriteOut(Files& files, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+    DWORD written = 0;
+    if (!::WriteFile(files.file, bytes.data() + done, chunk, &written, nullptr) || written == 0)
+      return Failure(::GetLastError());
+    done += written;
   }
-  if (d.encoder)
-    d.encoder->Append(utf8, d.buffer);
-  else
-    d.buffer.append(utf8);
-  if (d.buffer.size() >= kBufferSize) d.Flush();
+  return Done{};
 }
 
-void OutputFile::EndLine() { Write("\r\n"); }
+LockTry TryLockTarget(Files&) { return LockTry::NoLocks; }
 
-// Each part goes through the code page's encoder on its own, as it would
-// written apart.
-void OutputFile::WriteLine(std::string_view first, std::string_view second, std::string_view third) {
-  Write(first);
-  Write(second);
-  Write(third);
-  EndLine();
+SystemStatus CopyIn(Files&) { return Failure(ERROR_NOT_SUPPORTED); }
+
+SystemStatus SyncTemporary(Files& files) {
+  if (!::FlushFileBuffers(files.file)) return Failure(::GetLastError());
+  return Done{};
 }
 
-bool OutputFile::Failed() const { return impl_->failed; }
-
-const std::string& OutputFile::Error() const { return impl_->error; }
-
-std::size_t OutputFile::ReplacedCharacters() const {
-  return impl_->replaced + (impl_->encoder ? impl_->encoder->ReplacedCount() : 0);
+SystemStatus PutInPlace(Files& files) {
+  const HANDLE file = files.file;
+  files.file = INVALID_HANDLE_VALUE;
+  if (!::CloseHandle(file)) return Failure(::GetLastError());
+  SystemStatus placed = files.Place();
+  if (placed) files.tempPath.clear();
+  return placed;
 }
 
-// Puts the closed temporary file in the final name's place, keeping the
-// attributes of an older file there. Nothing changes when it fails.
-bool OutputFile::Impl::PutInPlace() {
+SystemStatus Files::Place() {
   const DWORD older = ::GetFileAttributesW(finalPath.c_str());
   if (older == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = ::GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND) {
-      FailCode(error);
-      return false;
-    }
+    if (error != ERROR_FILE_NOT_FOUND)
+      return Failure(error);
     // A new file: visible, and written through so that its name survives a crash.
     if (!::SetFileAttributesW(tempPath.c_str(), FILE_ATTRIBUTE_ARCHIVE) ||
-        !::MoveFileExW(tempPath.c_str(), finalPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      FailCode(::GetLastError());
-      return false;
-    }
-    return true;
+        !::MoveFileExW(tempPath.c_str(), finalPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return Failure(::GetLastError());
+    return Done{};
   }
   if (older & FILE_ATTRIBUTE_DIRECTORY) {
     // Renaming over a folder fails anyway, with "access denied", which does
     // not say that the name is a folder's.
-    FailCode(ERROR_ALREADY_EXISTS);
-    return false;
+    return Failure(ERROR_ALREADY_EXISTS);
   }
   // A file someone holds open without letting it be replaced fails here,
   // before a replace can leave a backup file of its own behind.
   const HANDLE probe = ::CreateFileW(finalPath.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (probe == INVALID_HANDLE_VALUE) {
-    FailCode(::GetLastError());
-    return false;
-  }
+  if (probe == INVALID_HANDLE_VALUE)
+    return Failure(::GetLastError());
   ::CloseHandle(probe);
 
   // Only the file that was there when the run began is the older list: one
@@ -314,25 +253,19 @@ bool OutputFile::Impl::PutInPlace() {
   // ReplaceFileW would, its security; it is replaced as a new file would be.
   if (!olderId || FileIdOf(finalPath) != olderId) {
     if (!::SetFileAttributesW(tempPath.c_str(), FILE_ATTRIBUTE_ARCHIVE) ||
-        !::MoveFileExW(tempPath.c_str(), finalPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      FailCode(::GetLastError());
-      return false;
-    }
-    return true;
+        !::MoveFileExW(tempPath.c_str(), finalPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return Failure(::GetLastError());
+    return Done{};
   }
 
   const DWORD kept = older & kKeptAttributes;
   // The new list carries the older file's attributes from the start, except
   // read-only, which would stop the replace; that one is put back after.
-  if (!::SetFileAttributesW(tempPath.c_str(), (kept & ~FILE_ATTRIBUTE_READONLY) | FILE_ATTRIBUTE_ARCHIVE)) {
-    FailCode(::GetLastError());
-    return false;
-  }
+  if (!::SetFileAttributesW(tempPath.c_str(), (kept & ~FILE_ATTRIBUTE_READONLY) | FILE_ATTRIBUTE_ARCHIVE))
+    return Failure(::GetLastError());
   const bool readOnly = (older & FILE_ATTRIBUTE_READONLY) != 0;
-  if (readOnly && !::SetFileAttributesW(finalPath.c_str(), older & ~FILE_ATTRIBUTE_READONLY)) {
-    FailCode(::GetLastError());
-    return false;
-  }
+  if (readOnly && !::SetFileAttributesW(finalPath.c_str(), older & ~FILE_ATTRIBUTE_READONLY))
+    return Failure(::GetLastError());
   bool placed = ::ReplaceFileW(finalPath.c_str(), tempPath.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                                nullptr) != 0;
   DWORD error = placed ? ERROR_SUCCESS : ::GetLastError();
@@ -346,37 +279,12 @@ bool OutputFile::Impl::PutInPlace() {
     // swallowed: the older file's read-only mark goes back as it was; should
     // even that fail, the file itself is untouched.
     if (readOnly) ::SetFileAttributesW(finalPath.c_str(), older);
-    FailCode(error);
-    return false;
+    return Failure(error);
   }
   // swallowed: the list is complete and in place; an attribute the file
   // system will not set again is not worth calling the run a failure.
   ::SetFileAttributesW(finalPath.c_str(), kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL);
-  return true;
+  return Done{};
 }
 
-bool OutputFile::Finish() {
-  Impl& d = *impl_;
-  if (d.file == INVALID_HANDLE_VALUE) d.FailCode(ERROR_INVALID_HANDLE);
-  if (!d.failed) d.Flush();
-  return !d.failed;
-}
-
-bool OutputFile::Commit() {
-  Impl& d = *impl_;
-  // swallowed: a failure stays in `failed`, which decides below.
-  (void)Finish();
-  if (!d.failed && !::FlushFileBuffers(d.file)) d.FailCode(::GetLastError());
-  if (!d.failed) {
-    const HANDLE file = d.file;
-    d.file = INVALID_HANDLE_VALUE;
-    if (!::CloseHandle(file)) d.FailCode(::GetLastError());
-  }
-  if (!d.failed && d.PutInPlace()) d.tempPath.clear();
-  d.Discard();
-  return !d.failed;
-}
-
-void OutputFile::Abandon() { impl_->Discard(); }
-
-} // namespace trevik::platform
+} // namespace trevik::platform::output_file_system

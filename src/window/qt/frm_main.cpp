@@ -23,7 +23,7 @@
 #include "platform/separator.h"
 #include "window/accessible_names.h"
 #include "window/qt/command_button.h"
-#include "window/qt/drive_list.h"
+#include "window/qt/drive_box.h"
 #include "window/qt/folder_list.h"
 #include "window/placement.h"
 #include "window/qt/qt_text.h"

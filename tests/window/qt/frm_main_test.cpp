@@ -18,7 +18,7 @@
 #include "support/temp_tree.h"
 #include "support/unprivileged.h"
 #include "window/form.h"
-#include "window/qt/drive_list.h"
+#include "window/qt/drive_box.h"
 #include "window/qt/folder_list.h"
 #include "window/qt/status_label.h"
 #include "window/qt/tri_check_box.h"

@@ -8,7 +8,7 @@
 
 #include "support/temp_tree.h"
 #include "support/unprivileged.h"
-#include "window/qt/drive_list.h"
+#include "window/qt/drive_box.h"
 #include "window/qt/folder_list.h"
 #include "window_fixture.h"
 

@@ -9,25 +9,16 @@
 #include <string>
 #include <string_view>
 
+#include "listing/read_ahead/bounds.h"
+#include "listing/walk_rules.h"
 #include "platform/folder_reader.h"
 
 namespace trevik::listing {
 
-/// The walk's rule for the sub-folders it enters: an entry's name, its
-/// attribute word (asked only of entries that may be folders) and the depth
-/// of the folder that holds it (0 for the walk's first folder). A folder that
-/// is already on its own descent chain is never entered, whatever the rule.
-/// Called from the worker threads at once: it must not change anything.
-using SubFolderRule = std::function<bool(std::string_view name, std::uint32_t attributes, std::size_t depth)>;
-
-/// How many folders read ahead may wait for the walk, and how much memory
-/// they may take, whichever bound comes first. The folder the walk wants next
-/// is always read, past the bounds if need be, and a folder is never cut
-/// short, so one very large folder can take more than `bytes`.
-struct ReadAheadBounds {
-  std::size_t folders = 2048;
-  std::size_t bytes = std::size_t{2} << 20;
-};
+namespace read_ahead {
+struct Shared;
+class WalkFrames;
+} // namespace read_ahead
 
 class FolderReadAhead;
 
@@ -80,7 +71,8 @@ private:
 
 /// Worker threads that read the folders of a depth-first, pre-order walk
 /// before the walk comes to them: from each folder read they take the
-/// sub-folders that the rule says the walk will enter, and read those next,
+/// sub-folders that the walk's rules (a copy of the walk's own) say the walk
+/// will enter, and read those next,
 /// the earliest in walk order first, into a bounded store. A sub-folder is
 /// opened relative to its parent's folder where that is still held open. The walk opens
 /// each folder through a WalkedFolder; when a worker has read it, the walk
@@ -113,7 +105,10 @@ public:
   /// kept for the walk and the outputs: with too few spare there are no
   /// workers. A read that finds no descriptor free waits for one and tries
   /// again; only the walk's, after about two seconds, takes the failure.
-  FolderReadAhead(unsigned workers, SubFolderRule rule, ReadAheadBounds bounds = {}, unsigned mostWorkers = 0);
+  ///
+  /// `rules` are the walk's, copied: the workers plan by them, and a folder
+  /// already on its own descent chain is never planned.
+  FolderReadAhead(unsigned workers, WalkRules rules, ReadAheadBounds bounds = {}, unsigned mostWorkers = 0);
   /// Stops the workers and waits for them; after Stop(), it does not wait:
   /// each worker ends on its own after the request it is in.
   ~FolderReadAhead();
@@ -140,11 +135,12 @@ public:
   /// benchmarks).
   std::size_t FoldersReadAhead() const;
 
-  struct State;
-
 private:
   friend class WalkedFolder;
-  std::shared_ptr<State> state_;
+  // Shared with every worker, which keeps it alive; the frames are the
+  // walk's alone, and go first.
+  std::shared_ptr<read_ahead::Shared> shared_;
+  std::unique_ptr<read_ahead::WalkFrames> frames_;
 };
 
 } // namespace trevik::listing

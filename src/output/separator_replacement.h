@@ -6,7 +6,7 @@
 
 #include "platform/separator.h"
 
-namespace trevik::listing {
+namespace trevik::output {
 
 /// Calls `piece` with each run of `entry` between two folder separators, in
 /// order, the first from the entry's start and the last to its end (each may
@@ -32,4 +32,4 @@ void ForEachSeparatedPiece(std::string_view entry, Piece&& piece, Separator&& se
 /// separator.
 void AppendReplacingSeparators(std::string_view entry, std::string_view replacement, std::string& out);
 
-} // namespace trevik::listing
+} // namespace trevik::output

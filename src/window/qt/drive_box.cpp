@@ -1,5 +1,5 @@
 // Drive1: the root folders of the mounted volumes that hold files.
-#include "window/qt/drive_list.h"
+#include "window/qt/drive_box.h"
 
 #include <QSignalBlocker>
 

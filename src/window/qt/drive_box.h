@@ -1,4 +1,4 @@
-// Drive1: the root folders of the mounted volumes that hold files.
+// Drive1 on Qt: a drop-down box of the root folders of the mounted volumes that hold files.
 #pragma once
 
 #include <QComboBox>
