@@ -46,10 +46,10 @@ export QT_QPA_PLATFORM=offscreen
 # A build configured before libfuse3 was there looks for it again.
 grep -q '^FUSE3_FOUND:INTERNAL=1' "$build/CMakeCache.txt" || cmake "$build" >/dev/null
 cmake --build "$build" -j "${TREVIK_JOBS:-6}" --target trevik-list trevik-bench-tree trevik-bench-window \
-  trevik-bench-share >/dev/null
+  trevik-share-stand-in >/dev/null
 list="${other_list:-$build/src/cli/trevik-list}"
 window="$build/bench/trevik-bench-window"
-server="$build/bench/trevik-bench-share"
+server="$build/tests/support/share_server/trevik-share-stand-in"
 
 work="$(mktemp -d)"
 mnt="$work/share"

@@ -10,7 +10,7 @@
 #   --baseline DIR    also time the trevik-list (and trevik-bench-window) found in DIR, as "today"
 #   --locale NAME     LC_ALL for every command, the sorts above all (default: LC_ALL, else LANG, else C.UTF-8)
 #   --only "LABELS"   time only these commands (labels as printed, blank-separated)
-#   --share MS        time on the share stand-in instead (bench/share_server.cpp: every request answered after MS
+#   --share MS        time on the share stand-in instead (tests/support/share_server/share_server.cpp: every request answered after MS
 #                     milliseconds, a fraction allowed), in its two client modes, mounted afresh for every run;
 #                     the local parts run too only with --with-local
 #   --share-runs N    rounds on the share (default 3); --share-files N, --share-folders N shape its tree
@@ -61,7 +61,7 @@ if [ -n "$share_ms" ]; then
   grep -q '^FUSE3_FOUND:INTERNAL=1' "$build/CMakeCache.txt" || cmake "$build" >/dev/null
 fi
 share_target=""
-[ -n "$share_ms" ] && grep -q '^FUSE3_FOUND:INTERNAL=1' "$build/CMakeCache.txt" && share_target=trevik-bench-share
+[ -n "$share_ms" ] && grep -q '^FUSE3_FOUND:INTERNAL=1' "$build/CMakeCache.txt" && share_target=trevik-share-stand-in
 cmake --build "$build" -j "${TREVIK_JOBS:-6}" --target trevik-list trevik-bench-tree trevik-bench-window $share_target >/dev/null
 list="$build/src/cli/trevik-list"
 window="$build/bench/trevik-bench-window"
@@ -204,7 +204,7 @@ echo "locale: LC_ALL=$LC_ALL; fd: ${fd:-not installed}"
 # The share: the stand-in shows its tree read-only at $work/share, every request answered after the
 # delay, mounted afresh for every run (the mount and the unmount are not timed), in two client modes.
 if [ -n "$share_ms" ]; then
-  share_skip="" server="$build/bench/trevik-bench-share" mnt="$work/share"
+  share_skip="" server="$build/tests/support/share_server/trevik-share-stand-in" mnt="$work/share"
   delay_us=$(awk -v ms="$share_ms" 'BEGIN { printf "%d", ms * 1000 }')
   if [ ! -c /dev/fuse ]; then share_skip="there is no /dev/fuse"
   elif ! command -v fusermount3 >/dev/null; then share_skip="fusermount3 is missing"

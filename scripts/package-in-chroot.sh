@@ -16,9 +16,18 @@ source "$here/scripts/common.sh"
 
 mkdir -p "$out"
 minimal_chroot "$root"
-# The terminal tests open a pseudo terminal.
-mount_chroot_pseudo "$root"
-trap 'umount_chroot_pseudo "$root"' EXIT
+# /proc and the pseudo terminals, as a build machine's chroot has them (the terminal tests open one), and
+# /dev/fuse where the host has it, so that the tests of a slow share mount their stand-in here too (without
+# it they skip, saying so).
+mount -t proc proc "$root/proc"
+mkdir -p "$root/dev/pts"
+mount --bind /dev/pts "$root/dev/pts"
+fuse_bound=false
+if [ -c /dev/fuse ]; then
+  [ -e "$root/dev/fuse" ] || touch "$root/dev/fuse"
+  mount --bind /dev/fuse "$root/dev/fuse" && fuse_bound=true
+fi
+trap 'if $fuse_bound; then umount "$root/dev/fuse"; fi; umount "$root/dev/pts"; umount "$root/proc"' EXIT
 
 # The source as the repository holds it, nothing of a build.
 rm -rf "$root/src" && mkdir -p "$root/src/trevik"

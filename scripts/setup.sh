@@ -10,7 +10,7 @@ source "$here/scripts/common.sh"
 # What debian/control's build needs (debhelper aside: only the package's build runs it), and what a
 # developer's builds and tests need besides: the compiler, the window manager tests' X server, the
 # session and accessibility buses and Debian's Python with pyatspi for the screen reader's test, and
-# the benchmark's share stand-in, which the fault suite mounts too.
+# the share stand-in (tests/support/share_server/), which the tests mount and the benchmark times on.
 # TREVIK_SETUP=window (scripts/run.sh) installs only what building and showing the window needs: the
 # compiler, CMake and Ninja, Qt, ICU and GLib, and the captions' font.
 if [ "${TREVIK_SETUP:-}" = window ]; then

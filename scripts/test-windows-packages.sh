@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Tests the Windows packages under Wine, in a fresh prefix: the MSI installs silently (files, Start-menu shortcut,
-# uninstall entry, the folder context menu), its trevik-list.exe lists a tree, a newer MSI replaces an older one,
-# the context-menu feature can be left out, uninstalling leaves no file and no key; the zip unpacks and runs.
+# uninstall entry, the folder context menu), its trevik-list.exe lists a tree, a newer MSI replaces an older one
+# and a rebuilt one of the same version the installed one, the user's MSI keeps to the user's folders and keys,
+# the context-menu feature can be left out, uninstalling leaves no file and no key; the zip unpacks and runs;
+# nothing of it reaches the host's home.
 # Usage: scripts/test-windows-packages.sh [BUILD_DIR]   (a Windows build, default build-windows; built when missing)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -19,9 +21,23 @@ version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 # The same files as an older version, for the upgrade.
 "$here/scripts/package-windows.sh" "$build" "$packages" 0.0.1 >/dev/null
 "$here/scripts/package-windows.sh" "$build" "$packages" >/dev/null
+# The same version built again: a package of its own, with a product code of its own.
+"$here/scripts/package-windows.sh" "$build" "$scratch/rebuilt" >/dev/null
 new_msi="$packages/trevik-$version-x64.msi"
 old_msi="$packages/trevik-0.0.1-x64.msi"
+rebuilt_msi="$scratch/rebuilt/trevik-$version-x64.msi"
+user_msi="$packages/trevik-$version-x64-user.msi"
+rebuilt_user_msi="$scratch/rebuilt/trevik-$version-x64-user.msi"
 zip="$packages/trevik-$version-win64.zip"
+
+# What the host's home holds before Wine runs: an install must put nothing there (Wine's menu builder would
+# add menu entries and icons for the shortcut). Caches that other tools fill meanwhile, and this source and
+# build tree should they lie inside the home, are not looked at.
+home_files() {
+  find "$HOME" \( -path "$HOME/.cache" -o -path "$HOME/.ccache" -o -path "$HOME/.npm" -o -path "$here" -o \
+    -path "$build" \) -prune -o -print 2>/dev/null | sort
+}
+home_before="$(home_files)"
 
 start_wine "$build/packages-wineprefix"
 trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$scratch"' EXIT
@@ -40,9 +56,10 @@ msiexec_quiet() {
   wine msiexec "$@" /qn >/dev/null 2>&1 || status=$?
   [ "$status" -eq 0 ] || fail "msiexec $* exited with $status"
 }
-# The uninstall entries whose DisplayName is Trevik, each as its key's values.
+# The uninstall entries whose DisplayName is Trevik, each as its key's values: the machine's, or with an
+# argument those under that key (the user's).
 trevik_entries() {
-  wine reg query "$uninstall_key" /s 2>/dev/null | tr -d '\r' |
+  wine reg query "${1:-$uninstall_key}" /s 2>/dev/null | tr -d '\r' |
     awk '/^HKEY_/ { if (block ~ /DisplayName +REG_SZ +Trevik\n/) printf "%s", block; block = $0 "\n"; next }
          { block = block $0 "\n" }
          END { if (block ~ /DisplayName +REG_SZ +Trevik\n/) printf "%s", block }'
@@ -88,7 +105,7 @@ icon="$(wine reg query 'HKLM\Software\Classes\Installer\Products' /s 2>/dev/null
 { [ -n "$icon" ] && [ -f "$(winepath -u "$icon")" ]; } || fail "the product has no icon file: '$icon'"
 for key in "${context_keys[@]}"; do
   command="$(wine reg query "$key\\command" /ve 2>/dev/null | tr -d '\r' | sed -n 's/^ *(Default) *REG_SZ *//p')"
-  [ "$command" = '"C:\Program Files\Trevik\trevik.exe" %V' ] || fail "$key\\command is '$command'"
+  [ "$command" = '"C:\Program Files\Trevik\trevik.exe" "%V"' ] || fail "$key\\command is '$command'"
 done
 [ "$failures" -eq 0 ] && ok "installed: files, shortcut, uninstall entry with its icon, context menu"
 lists_a_tree 'C:\Program Files\Trevik\trevik-list.exe' "the installed program"
@@ -118,6 +135,58 @@ lists_a_tree 'C:\Program Files\Trevik\trevik-list.exe' "the upgraded program"
 msiexec_quiet /x "$(winepath -w "$new_msi")"
 [ -z "$(trevik_entries)" ] && [ ! -e "$program_files" ] || fail "the upgraded version did not uninstall cleanly"
 
+echo "== the same version rebuilt, over the installed one"
+msiexec_quiet /i "$(winepath -w "$new_msi")"
+msiexec_quiet /i "$(winepath -w "$rebuilt_msi")"
+entries="$(trevik_entries)"
+count=$(grep -c '^HKEY_' <<<"$entries" || true)
+if [ "$count" -eq 1 ]; then
+  ok "a rebuilt package of the same version replaced the installed one"
+else
+  fail "$count uninstall entries after installing a rebuilt package of the same version, not 1: $entries"
+fi
+lists_a_tree 'C:\Program Files\Trevik\trevik-list.exe' "the rebuilt program"
+msiexec_quiet /x "$(winepath -w "$rebuilt_msi")"
+[ -z "$(trevik_entries)" ] && [ ! -e "$program_files" ] || fail "the rebuilt version did not uninstall cleanly"
+
+echo "== the user's package"
+user_uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+user_context_keys=('HKCU\Software\Classes\Directory\shell\Trevik' 'HKCU\Software\Classes\Directory\Background\shell\Trevik')
+msiexec_quiet /i "$(winepath -w "$user_msi")"
+before=$failures
+user_programs="$(winepath -u "$(wine cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')")/Programs/Trevik"
+for f in trevik.exe trevik-list.exe README.txt LICENSE.txt; do
+  [ -f "$user_programs/$f" ] || fail "no $f in the user's Programs\\Trevik ($user_programs)"
+done
+[ ! -e "$program_files" ] || fail "the user's package wrote into Program Files"
+# Windows keeps a per-user product's uninstall entry under HKCU; Wine 8 writes it under HKLM. Either way
+# there is one.
+user_entries() { trevik_entries "$user_uninstall_key"; trevik_entries; }
+entries="$(user_entries)"
+count=$(grep -c '^HKEY_' <<<"$entries" || true)
+[ "$count" -eq 1 ] || fail "$count uninstall entries after the user's package, not 1: $entries"
+grep -Eq "DisplayVersion +REG_SZ +$version\$" <<<"$entries" || fail "no uninstall entry of version $version: $entries"
+for key in "${context_keys[@]}"; do
+  ! key_exists "$key" || fail "the user's package wrote $key"
+done
+for key in "${user_context_keys[@]}"; do
+  command="$(wine reg query "$key\\command" /ve 2>/dev/null | tr -d '\r' | sed -n 's/^ *(Default) *REG_SZ *//p')"
+  [ "$command" = "\"$(winepath -w "$user_programs")\\trevik.exe\" \"%V\"" ] || fail "$key\\command is '$command'"
+done
+[ "$failures" -eq "$before" ] && ok "the user's package installs into the user's folders and keys alone"
+lists_a_tree "$(winepath -w "$user_programs/trevik-list.exe")" "the user's program"
+msiexec_quiet /i "$(winepath -w "$rebuilt_user_msi")"
+count=$(grep -c '^HKEY_' <<<"$(user_entries)" || true)
+[ "$count" -eq 1 ] || fail "$count uninstall entries of the user's package after a rebuilt one, not 1"
+msiexec_quiet /x "$(winepath -w "$rebuilt_user_msi")"
+before=$failures
+[ ! -e "$user_programs" ] || fail "the user's Programs\\Trevik is left: $(ls -A "$user_programs")"
+[ -z "$(user_entries)" ] || fail "the user's uninstall entry is left"
+for key in "${user_context_keys[@]}"; do
+  ! key_exists "$key" || fail "$key is left"
+done
+[ "$failures" -eq "$before" ] && ok "the user's package leaves no file and no key"
+
 echo "== without the context menu"
 msiexec_quiet /i "$(winepath -w "$new_msi")" ADDLOCAL=Trevik
 before=$failures
@@ -139,6 +208,14 @@ done
   fail "the zip's trevik-list.exe is not stripped"
 [ "$failures" -eq "$before" ] && ok "the zip holds the stripped programs, README and LICENSE"
 lists_a_tree "$(winepath -w "$portable/trevik-list.exe")" "the unzipped program"
+
+echo "== the host's home"
+home_changes="$(diff <(echo "$home_before") <(home_files) || true)"
+if [ -n "$home_changes" ]; then
+  fail "Wine changed the host's home $HOME: $(head -n 20 <<<"$home_changes")"
+else
+  ok "the host's home is as it was"
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) of the Windows packages failed" >&2

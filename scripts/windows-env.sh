@@ -71,7 +71,10 @@ start_wine() {
   WINEPREFIX="$(realpath -m "$1")"
   export WINEPREFIX WINEDEBUG=-all
   # No Mono or Gecko: nothing here needs them, and their installers would ask.
-  export WINEDLLOVERRIDES="mscoree,mshtml="
+  # No menu builder: it would copy every shortcut an install makes into the
+  # host's menus (.desktop and .menu files, icons under ~/.local/share), which
+  # no uninstall takes back.
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   if [ -d "$WINEPREFIX" ]; then
     wineserver -k >/dev/null 2>&1 || true
     rm -rf "$WINEPREFIX"

@@ -63,4 +63,36 @@ std::optional<std::string> DriveOf(std::string_view folder, const std::vector<st
   return best;
 }
 
+bool IsDeviceName(std::string_view name, PathSyntax syntax) {
+  if (syntax != PathSyntax::Windows) return false;
+  // The system looks at the part before the first dot, blanks after it cut.
+  std::string_view stem = name.substr(0, name.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+  std::string upper(stem.size(), ' ');
+  for (std::size_t i = 0; i < stem.size(); ++i) upper[i] = Folded(stem[i], syntax);
+  for (const std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
+    if (upper == device) return true;
+  if (upper.size() < 4) return false;
+  const std::string_view head = std::string_view(upper).substr(0, 3);
+  if (head != "COM" && head != "LPT") return false;
+  const std::string_view digit = std::string_view(upper).substr(3);
+  return (digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9') || digit == "\xC2\xB9" || digit == "\xC2\xB2" ||
+         digit == "\xC2\xB3";
+}
+
+bool SystemAltersName(std::string_view name, PathSyntax syntax) {
+  if (syntax != PathSyntax::Windows || name.empty() || name == "." || name == "..") return false;
+  return name.back() == '.' || name.back() == ' ' || IsDeviceName(name, syntax);
+}
+
+std::size_t StreamColonIn(std::string_view path, PathSyntax syntax) {
+  if (syntax != PathSyntax::Windows) return std::string_view::npos;
+  std::size_t from = 0;
+  if (path.rfind("\\\\?\\", 0) == 0) from = 4;
+  for (std::size_t at = path.find(':', from); at != std::string_view::npos; at = path.find(':', at + 1)) {
+    if (!IsDriveColonAt(path.substr(from), at - from, syntax)) return at;
+  }
+  return std::string_view::npos;
+}
+
 } // namespace trevik::base

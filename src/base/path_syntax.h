@@ -65,6 +65,26 @@ PathSplit SplitPath(std::string_view path, PathSyntax syntax);
 /// relative path, "C:" alone, "\\server\" without a share, the empty text.
 std::size_t RootLength(std::string_view path, PathSyntax syntax);
 
+/// With the Windows syntax, true when the system reads the path part `name`
+/// as a device instead of a file: CON, PRN, AUX, NUL, COM0 to COM9 and LPT0
+/// to LPT9 (also with "¹", "²" or "³" for the digit), CONIN$ and CONOUT$,
+/// case ignored, also with blanks after them or with an extension ("con.txt",
+/// "NUL "). Never with the Posix syntax.
+bool IsDeviceName(std::string_view name, PathSyntax syntax);
+
+/// With the Windows syntax, true when the system would change the path part
+/// `name` on the way from a path to the file (it drops a final dot or blank,
+/// and takes a device name for the device), so that only the path's "\\?\"
+/// form reaches the file of that name. "." and ".." are no names and are
+/// never changed. Never with the Posix syntax.
+bool SystemAltersName(std::string_view name, PathSyntax syntax);
+
+/// With the Windows syntax, the offset of the first ":" in `path` that is no
+/// drive's colon (after "\\?\" too): the system reads "file:name" as a
+/// stream of the file. std::string_view::npos when there is none, and always
+/// with the Posix syntax.
+std::size_t StreamColonIn(std::string_view path, PathSyntax syntax);
+
 /// The drive among `drives` (roots, each without a final separator unless
 /// it is a separator's folder itself) that holds `folder`: the one with the
 /// longest path that is `folder` itself or one of its ancestors, compared as

@@ -25,30 +25,28 @@ CliFront::CliFront(const CliOptions& options, Progress progress, bool completion
       progress_(progress),
       redraw_(kRedrawInterval, run::FirstPump::AtOnce) {}
 
-bool CliFront::Writes(run::ListFile file) {
-  switch (file) {
-  case run::ListFile::Lst:
-    return options_.lst;
-  case run::ListFile::Htm:
-    return options_.htm;
-  case run::ListFile::Txt:
-    return options_.txt;
-  }
-  return false;
-}
-
-void CliFront::ChooseToWrite(run::ListFile file) {
-  switch (file) {
-  case run::ListFile::Lst:
-    options_.lst = true;
-    break;
-  case run::ListFile::Htm:
-    options_.htm = true;
-    break;
-  case run::ListFile::Txt:
-    options_.txt = true;
-    break;
-  }
+run::RunRequest CliFront::Request(output::StdoutList* stdoutList) const {
+  run::RunRequest request;
+  request.targets = options_.targets;
+  request.basePath = options_.base;
+  request.patterns = options_.patterns;
+  request.excludes = options_.excludes;
+  request.subfolders = options_.subfolders;
+  // The engine counts the levels of sub-folders it enters: find's 1 is its 0.
+  if (options_.maxDepth) request.maxDepth = *options_.maxDepth - 1;
+  request.entersDotFolders = options_.hidden;
+  request.relativeNames = options_.relative;
+  request.sortList = options_.sort;
+  request.foldersOnly = options_.foldersOnly;
+  request.prefix = options_.prefix;
+  request.replacement = options_.replacement;
+  request.files.Set(run::ListFile::Lst, options_.lst);
+  request.files.Set(run::ListFile::Htm, options_.htm);
+  request.files.Set(run::ListFile::Txt, options_.txt);
+  request.folderLinks = options_.noFollow ? listing::FolderLinks::ListOnly : listing::FolderLinks::Follow;
+  request.readThreads = options_.jobs;
+  request.stream = stdoutList;
+  return request;
 }
 
 void CliFront::SetStatus(std::string_view names, std::string_view words) {
@@ -60,7 +58,7 @@ void CliFront::ProcessEvents() {
   if (controller_ == nullptr) return;
   if (const platform::Interrupt interrupt = platform::TakeInterrupt(); interrupt != platform::Interrupt::None) {
     if (interrupt_ == platform::Interrupt::None) interrupt_ = interrupt;
-    controller_->ExitOrCancel();
+    stop_.request_stop();
   }
   // Asked at every entry and line: the call only when there is news.
   if (reportedUnreadable_ < controller_->Engine().UnreadableFolders().size()) ReportUnreadableFolders();
@@ -82,22 +80,22 @@ void CliFront::ReportUnreadableFolders() {
   }
 }
 
-void CliFront::ReportWhereTheListWent() {
-  std::string files;
+void CliFront::ReportWhereTheListWent(const run::ListFiles& files) {
+  std::string written;
   for (const auto& [file, extension] : {std::pair{run::ListFile::Lst, ".lst"}, std::pair{run::ListFile::Htm, ".htm"},
                                         std::pair{run::ListFile::Txt, ".txt"}}) {
-    if (!Writes(file)) continue;
-    if (!files.empty()) files += ", ";
-    files += text::QuoteForTerminal(options_.base + extension);
+    if (!files.Writes(file)) continue;
+    if (!written.empty()) written += ", ";
+    written += text::QuoteForTerminal(options_.base + extension);
   }
-  if (!files.empty()) Report(messages_.Text(Say::ListWentTo, {files}));
+  if (!written.empty()) Report(messages_.Text(Say::ListWentTo, {written}));
 }
 
-void CliFront::ReportLineBreaks(const listing::StringList& entries) {
+void CliFront::ReportLineBreaks(const listing::StringList& entries, const run::ListFiles& files) {
   // The page frames such a name (&#10; in the text, %0A in the target), and
   // so does a list on standard output whose entries end with NUL; only the
   // plain lists of lines cannot.
-  if (!options_.lst && !options_.txt && !linesOnStdout_) return;
+  if (!files.Writes(run::ListFile::Lst) && !files.Writes(run::ListFile::Txt) && !linesOnStdout_) return;
   // One search per byte value scans at memory speed, where a search for
   // either of two would test each byte against both.
   const auto hasBreak = [](std::string_view text) {
@@ -115,14 +113,22 @@ void CliFront::ReportLineBreaks(const listing::StringList& entries) {
 }
 
 void CliFront::ReportReplacedNames(const run::ReplacedNames& names) {
-  if (names.count == 0) return;
-  const std::string codePage = platform::SystemCodePageName();
-  for (const std::string& name : names.first)
+  // The files are written in the system code page; the list on standard
+  // output, where it is converted, in its own, and says its own.
+  const bool filesWritten = !options_.toStdout || options_.lst || options_.htm || options_.txt;
+  if (filesWritten) ReportReplaced(platform::SystemCodePageName(), names.count, names.first);
+  if (stdoutList_ != nullptr && !stdoutList_->CodePage().empty() &&
+      !(filesWritten && stdoutList_->CodePage() == platform::SystemCodePageName()))
+    ReportReplaced(stdoutList_->CodePage(), stdoutList_->ReplacedCount(), stdoutList_->FirstReplaced());
+}
+
+void CliFront::ReportReplaced(const std::string& codePage, std::size_t count, const std::vector<std::string>& first) {
+  if (count == 0) return;
+  for (const std::string& name : first)
     Report(messages_.Text(Say::ReplacedName, {codePage, text::QuoteForTerminal(name)}));
-  if (names.count > names.first.size())
-    Report(messages_.Text(Say::AndMore, {std::to_string(names.count - names.first.size())}));
-  Report(names.count == 1 ? messages_.Text(Say::ReplacedOne, {codePage})
-                          : messages_.Text(Say::ReplacedMany, {std::to_string(names.count), codePage}));
+  if (count > first.size()) Report(messages_.Text(Say::AndMore, {std::to_string(count - first.size())}));
+  Report(count == 1 ? messages_.Text(Say::ReplacedOne, {codePage})
+                    : messages_.Text(Say::ReplacedMany, {std::to_string(count), codePage}));
 }
 
 void CliFront::DrawProgress(const std::string& line) {

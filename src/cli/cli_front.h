@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -12,7 +13,7 @@
 #include "platform/terminal.h"
 #include "run/event_pacing.h"
 #include "run/run_controller.h"
-#include "run/run_inputs.h"
+#include "run/run_request.h"
 #include "run/run_view.h"
 
 namespace trevik::cli {
@@ -35,27 +36,19 @@ enum class Progress { Hidden, Shown };
 /// than a listing loop of its own: the field checks, the order of the
 /// outputs, the cancel points and the files written are then one code path,
 /// and the front ends cannot drift apart.
-class CliFront final : public run::RunInputs, public run::RunView {
+class CliFront final : public run::RunView {
 public:
   /// `completion`: whether the completion message is shown.
   CliFront(const CliOptions& options, Progress progress, bool completion, const Messages& messages);
 
-  /// The controller whose Cancel command the interrupt key gives.
+  /// The controller whose engine's unreadable folders are named as they are met.
   void Attach(run::RunController& controller) { controller_ = &controller; }
+  /// The run's stop, which the interrupt key, SIGTERM and SIGHUP request.
+  std::stop_token Stop() const { return stop_.get_token(); }
 
-  // run::RunInputs
-  std::string Target() override { return options_.targets.front(); }
-  std::string BasePath() override { return options_.base; }
-  std::string Pattern() override { return options_.patterns.front(); }
-  std::string Prefix() override { return options_.prefix; }
-  std::string Replacement() override { return options_.replacement.value_or(""); }
-  bool Subfolders() override { return options_.subfolders; }
-  bool RelativeNames() override { return options_.relative; }
-  bool SortList() override { return options_.sort; }
-  bool FoldersOnly() override { return options_.foldersOnly; }
-  bool ReplacesSeparator() override { return options_.replacement.has_value(); }
-  bool Writes(run::ListFile file) override;
-  void ChooseToWrite(run::ListFile file) override;
+  /// The run that the arguments ask for, its list given out through
+  /// `stdoutList` when there is one.
+  run::RunRequest Request(output::StdoutList* stdoutList) const;
 
   // run::RunView. The program ends when the run returns: EndProgram() has
   // nothing to do then.
@@ -77,19 +70,23 @@ public:
   /// and so reads as several lines of a plain list, the first
   /// kLineBreaksNamed of them and then "... and N more" for the rest, then how
   /// many there were; says nothing when there were none or no plain list was
-  /// written.
-  void ReportLineBreaks(const listing::StringList& entries);
+  /// written (`files`: the lists the run wrote).
+  void ReportLineBreaks(const listing::StringList& entries, const run::ListFiles& files);
   /// Names on stderr, quoted, the first of the names that the lists hold
   /// with "?", then how many there were in all; nothing when there were none.
+  /// Those of the files (`names`, in the system code page) where files were
+  /// written; those of the list on standard output where it was converted
+  /// into a code page of its own.
   void ReportReplacedNames(const run::ReplacedNames& names);
   /// Names on stderr, in one line, the files the run wrote and that '-o -'
   /// gives the list on standard output instead.
-  void ReportWhereTheListWent();
+  void ReportWhereTheListWent(const run::ListFiles& files);
   /// Set when the run gives its list out on standard output through `list`,
   /// so that a failure of it is said in the command line's words.
   void SetStdoutList(const output::StdoutList* list) { stdoutList_ = list; }
 
 private:
+  void ReportReplaced(const std::string& codePage, std::size_t count, const std::vector<std::string>& first);
   void DrawProgress(const std::string& line);
   void ClearProgress();
 
@@ -103,6 +100,7 @@ private:
   run::PendingStatus status_;
   run::PumpGate redraw_;
   run::RunController* controller_ = nullptr;
+  std::stop_source stop_;
   std::size_t reportedUnreadable_ = 0;
   platform::Interrupt interrupt_ = platform::Interrupt::None;
 };

@@ -45,6 +45,13 @@ constexpr std::array kRows = {
         "'--null' と '--crlf' は同時に指定できません"},
     Row{Say::LineEndWithoutStdout, "'--null' and '--crlf' are for the list on standard output: give '-o -' too",
         "'--null' と '--crlf' は標準出力のリストに使います。'-o -' も指定してください"},
+    Row{Say::QuoteInPath,
+        "{} '{}' holds a quotation mark, which no Windows name can (after a backslash, or doubled inside "
+        "quotation marks, a mark is read as text); put the marks around the whole path only, as "
+        "\"C:\\My Folder\\\" or \"C:\\My Folder\"",
+        "{} '{}' に引用符が含まれていますが、Windows の名前には使えません（\\ の後の引用符と、引用符の中で"
+        "二つ続く引用符は文字として読まれます）。\"C:\\My Folder\\\" や \"C:\\My Folder\" のように、"
+        "パス全体だけを引用符で囲んでください"},
     Row{Say::SeeHelp, " (see trevik-list --help)", "（trevik-list --help を参照）"},
     Row{Say::FieldEmpty, "{} is empty", "{}が空です"},
     Row{Say::FieldNoFinalSeparator, "{} must end with {}: {}", "{}は {} で終わる必要があります: {}"},
@@ -52,6 +59,12 @@ constexpr std::array kRows = {
         "{}は {} で終わってはいけません。ファイル名が必要です: {}"},
     Row{Say::FieldNoFileName, "{} must end with a file name, not . or ..: {}",
         "{}は . や .. ではなくファイル名で終わる必要があります: {}"},
+    Row{Say::FieldStream,
+        "{} must not hold \":\" beyond the drive, which Windows reads as a stream of a file: {}",
+        "{}にはドライブの後に「:」を含められません（Windows はファイルのストリームとして読みます）: {}"},
+    Row{Say::FieldDeviceName,
+        "{} names a device (CON, PRN, AUX, NUL, COM1, LPT1...), which Windows reads instead of a file: {}",
+        "{}が装置の名前（CON、PRN、AUX、NUL、COM1、LPT1 など）を含み、Windows はファイルとして扱いません: {}"},
     Row{Say::FieldWrong, "{} is not right: {}", "{}が正しくありません: {}"},
     Row{Say::TheTarget, "the folder to list", "リスト化するフォルダ"},
     Row{Say::TheBasePath, "the base path", "保存先のパス"},

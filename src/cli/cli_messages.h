@@ -24,11 +24,14 @@ enum class Say {
   ExcludeWithSeparator,  ///< {separator} {value}
   TwoLineEnds,
   LineEndWithoutStdout,
+  QuoteInPath,         ///< {field} {value}
   SeeHelp,
   FieldEmpty,              ///< {field}
   FieldNoFinalSeparator,   ///< {field} {separator} {shown}
   FieldFinalSeparator,     ///< {field} {separator} {shown}
   FieldNoFileName,         ///< {field} {shown}
+  FieldStream,             ///< {field} {shown}
+  FieldDeviceName,         ///< {field} {shown}
   FieldWrong,              ///< {field} {shown}
   TheTarget,
   TheBasePath,

@@ -82,10 +82,10 @@ constexpr OptionRow kOptions[] = {
      [](Parsing& p, const std::string& v) { p.patterns.push_back(v); return Next::Go; }},
     {'x', "exclude", ValueKind::Text, "PATTERN", {},
      "leave out entries whose name matches PATTERN and do not enter\n"
-     "folders whose name matches it (a name, never a path with /);\n"
+     "folders whose name matches it (a name, never a path with @SEPARATOR@);\n"
      "may be given again",
      "名前が PATTERN に一致するエントリを除き、そのフォルダに入らない\n"
-     "（パスではなく名前。/ は含まない）。複数指定できる",
+     "（パスではなく名前。@SEPARATOR@ は含まない）。複数指定できる",
      [](Parsing& p, const std::string& v) { Opt(p).excludes.push_back(v); return Next::Go; }},
     {'s', "subfolders", ValueKind::None, {}, {}, "list the sub-folders too",
      "サブフォルダもリストする",
@@ -120,8 +120,8 @@ constexpr OptionRow kOptions[] = {
     {'S', "sort", ValueKind::None, {}, {}, "sort the list (each TARGET's part on its own)",
      "リストをソートする（TARGET ごとに）",
      [](Parsing& p, const std::string&) { Opt(p).sort = true; return Next::Go; }},
-    {'R', "replace", ValueKind::Text, "TEXT", {}, "replace the folder separator / by TEXT",
-     "フォルダの区切り文字 / を TEXT に変換する",
+    {'R', "replace", ValueKind::Text, "TEXT", {}, "replace the folder separator @SEPARATOR@ by TEXT",
+     "フォルダの区切り文字 @SEPARATOR@ を TEXT に変換する",
      [](Parsing& p, const std::string& v) { Opt(p).replacement = v; return Next::Go; }},
     {'P', "prefix", ValueKind::Text, "TEXT", {}, "put TEXT in front of every entry",
      "各エントリの前に TEXT を付加する",
@@ -153,6 +153,12 @@ constexpr OptionRow kOptions[] = {
     {0, "crlf", ValueKind::None, {}, {}, "end each line on standard output with CR LF, as in the files",
      "標準出力の各行をファイルと同じく CR LF で終える",
      [](Parsing& p, const std::string&) { p.crlf = true; return Next::Go; }},
+    {0, "utf8", ValueKind::None, {}, {},
+     "on Windows, the list on standard output in UTF-8, not in the\n"
+     "console's code page (a console shows every name either way)",
+     "Windows で、標準出力のリストをコンソールのコードページではなく\n"
+     "UTF-8 で出力する（コンソールにはどちらでもすべての名前が表示される）",
+     [](Parsing& p, const std::string&) { Opt(p).utf8 = true; return Next::Go; }},
     {'q', "quiet", ValueKind::None, {}, {},
      "no progress line, no completion message and no line on where\n"
      "the list went",
@@ -207,7 +213,7 @@ bool TakesValue(const OptionRow& o) { return o.value != ValueKind::None; }
 
 // The options' part of --help: each entry's head, then its lines from the
 // column on, the head on a line of its own when it reaches the column.
-std::string OptionsHelp(bool japanese) {
+std::string OptionsHelp(base::PathSyntax syntax, bool japanese) {
   constexpr std::size_t kColumn = 24;
   const std::string indent(kColumn, ' ');
   std::string text;
@@ -231,8 +237,9 @@ std::string OptionsHelp(bool japanese) {
     if (head.size() < kColumn) text.append(kColumn - head.size(), ' ');
     else text += "\n" + indent;
     std::string help(lines);
-    for (const auto& [mark, value] : {std::pair<std::string_view, std::string>{"@BASE@", DefaultBase()},
-                                      {"@PATTERN@", std::string(run::kDefaultPattern)}})
+    for (const auto& [mark, value] : {std::pair<std::string_view, std::string>{"@BASE@", DefaultBase(syntax)},
+                                      {"@PATTERN@", std::string(run::kDefaultPattern)},
+                                      {"@SEPARATOR@", std::string(1, base::FolderSeparatorOf(syntax))}})
       if (const std::size_t at = help.find(mark); at != std::string::npos) help.replace(at, mark.size(), value);
     for (std::size_t at = 0; (at = help.find('\n', at)) != std::string::npos; at += 1 + kColumn)
       help.insert(at + 1, indent);
@@ -311,6 +318,15 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const M
   }
   if (operands.empty()) return UsageError(messages.Text(Say::NoTarget));
   CliOptions& opt = out.options;
+  // No Windows name holds a quotation mark: one left in a path is the
+  // command line's quoting gone astray, said as such instead of "Invalid name".
+  if constexpr (platform::NativePathSyntax() == platform::PathSyntax::Windows) {
+    for (const std::string& operand : operands)
+      if (operand.find('"') != std::string::npos)
+        return UsageError(messages.Text(Say::QuoteInPath, {messages.Text(Say::TheTarget), operand}));
+    if (opt.base.find('"') != std::string::npos)
+      return UsageError(messages.Text(Say::QuoteInPath, {messages.Text(Say::TheBasePath), opt.base}));
+  }
   // An empty pattern would match no name, and the run would replace a good
   // list with an empty one; an empty exclude would leave out nothing.
   for (const std::string& p : parsing.patterns)
@@ -344,75 +360,123 @@ std::vector<OptionInfo> Options() {
 
 namespace {
 
-std::string EnglishHelp() {
+// The parts of the help that differ between the systems: cmd keeps single
+// quotes as part of a word and expands no wildcard, so its examples quote
+// with double quotes, and only where a blank needs them.
+constexpr std::string_view kPosixExamples =
+    "  trevik-list -s -o - ~/Music | sort        the list into a pipe\n"
+    "  trevik-list -s -p '*.jpg' -p '*.png' -b ~/photos ~/Pictures\n"
+    "                                            several patterns, into ~/photos.txt\n"
+    "  trevik-list -s -x .git -x node_modules --stdout src | head\n"
+    "                                            leave folders out\n"
+    "  trevik-list -s -p '*.log' -0 -o - /var/log | xargs -0 du -sh\n"
+    "                                            a NUL-separated list into xargs -0\n";
+constexpr std::string_view kWindowsExamples =
+    "  trevik-list -s -o - \"C:\\My Folder\\\" | sort\n"
+    "                                            the list into a pipe; a folder with a blank\n"
+    "                                            in quotation marks, its final \\ kept\n"
+    "  trevik-list -s -p *.jpg -p *.png -b \"%USERPROFILE%\\photos\" \"%USERPROFILE%\\Pictures\"\n"
+    "                                            several patterns, into photos.txt\n"
+    "  trevik-list -s -x .git -x node_modules --stdout src | more\n"
+    "                                            leave folders out\n"
+    "  trevik-list -s -S -r --lst --htm --txt -b \"D:\\Lists\\share\" \\\\server\\share\\\n"
+    "                                            the three lists of a share, sorted\n";
+// The same parts for a Japanese reader, UTF-8.
+constexpr std::string_view kPosixExamplesJa =
+    "  trevik-list -s -o - ~/Music | sort        リストをパイプへ\n"
+    "  trevik-list -s -p '*.jpg' -p '*.png' -b ~/photos ~/Pictures\n"
+    "                                            複数のパターンで ~/photos.txt へ\n"
+    "  trevik-list -s -x .git -x node_modules --stdout src | head\n"
+    "                                            フォルダを除く\n"
+    "  trevik-list -s -p '*.log' -0 -o - /var/log | xargs -0 du -sh\n"
+    "                                            NUL 区切りのリストを xargs -0 へ\n";
+constexpr std::string_view kWindowsExamplesJa =
+    "  trevik-list -s -o - \"C:\\My Folder\\\" | sort\n"
+    "                                            リストをパイプへ。空白を含むフォルダは\n"
+    "                                            引用符で囲み、最後の \\ を残す\n"
+    "  trevik-list -s -p *.jpg -p *.png -b \"%USERPROFILE%\\photos\" \"%USERPROFILE%\\Pictures\"\n"
+    "                                            複数のパターンで photos.txt へ\n"
+    "  trevik-list -s -x .git -x node_modules --stdout src | more\n"
+    "                                            フォルダを除く\n"
+    "  trevik-list -s -S -r --lst --htm --txt -b \"D:\\Lists\\share\" \\\\server\\share\\\n"
+    "                                            共有フォルダの 3 つのリストをソートして\n";
+constexpr std::string_view kPosixCancelJa =
+    "Ctrl-C、SIGTERM、SIGHUP で中止します: 書き出し中のリストは保存せず、同じ名前の\n"
+    "古いファイルは残ります。\n";
+constexpr std::string_view kWindowsCancelJa =
+    "Ctrl-C、Ctrl-Break、コンソールウィンドウを閉じると中止します: 書き出し中のリストは\n"
+    "保存せず、同じ名前の古いファイルは残ります。\n";
+constexpr std::string_view kPosixCancelStatusJa =
+    "中止したときは 128 + シグナルの番号\n"
+    "（Ctrl-C は 130、SIGTERM は 143、SIGHUP は 129）。\n";
+constexpr std::string_view kWindowsCancelStatusJa =
+    "Ctrl-C か Ctrl-Break で中止したときは 130、\n"
+    "コンソールウィンドウを閉じたときは 129。\n";
+
+constexpr std::string_view kPosixCancel =
+    "Ctrl-C, SIGTERM and SIGHUP cancel: the list being written is not saved, and an older file\n"
+    "of its name is kept.\n";
+constexpr std::string_view kWindowsCancel =
+    "Ctrl-C, Ctrl-Break and closing the console window cancel: the list being written is not\n"
+    "saved, and an older file of its name is kept.\n";
+constexpr std::string_view kPosixCancelStatus =
+    "128 + the signal's number when cancelled\n"
+    "(130 Ctrl-C, 143 SIGTERM, 129 SIGHUP).\n";
+constexpr std::string_view kWindowsCancelStatus =
+    "130 when cancelled with Ctrl-C\n"
+    "or Ctrl-Break, 129 when the console window closes.\n";
+
+} // namespace
+
+std::string HelpText(base::PathSyntax syntax) {
+  const bool windows = syntax == base::PathSyntax::Windows;
   return "Usage: trevik-list [options] TARGET...\n"
          "Lists the files under each folder TARGET, in turn, and saves the list as BASE.lst,\n"
          "BASE.htm and BASE.txt (plain lists and an HTML page of links), or gives it out on\n"
          "standard output. A relative TARGET is made a full path from the current folder.\n"
          "\n" +
-         OptionsHelp(false) +
+         OptionsHelp(syntax, false) +
          "\n"
-         "Examples:\n"
-         "  trevik-list -s -o - ~/Music | sort        the list into a pipe\n"
-         "  trevik-list -s -p '*.jpg' -p '*.png' -b ~/photos ~/Pictures\n"
-         "                                            several patterns, into ~/photos.txt\n"
-         "  trevik-list -s -x .git -x node_modules --stdout src | head\n"
-         "                                            leave folders out\n"
-         "  trevik-list -s -p '*.log' -0 -o - /var/log | xargs -0 du -sh\n"
-         "                                            a NUL-separated list into xargs -0\n"
+         "Examples:\n" +
+         std::string(windows ? kWindowsExamples : kPosixExamples) +
          "\n"
          "Sub-folders whose names begin with . are not entered unless -H is given; the\n"
          "completion message counts them. The progress line and the completion message are\n"
          "shown only on a terminal, and not while the list goes to standard output. When the\n"
          "list goes to a file and standard output is not a terminal, one line on standard\n"
          "error says where it went (-q: not even that). Messages are in Japanese where the\n"
-         "locale's language is Japanese, in English otherwise.\n"
-         "Ctrl-C, SIGTERM and SIGHUP cancel: the list being written is not saved, and an older file\n"
-         "of its name is kept.\n"
+         "locale's language is Japanese, in English otherwise.\n" +
+         std::string(windows ? kWindowsCancel : kPosixCancel) +
          "Exit status: 0 done; 1 a list could not be written (a closed pipe on standard output\n"
          "included), a TARGET could not be opened, some folders could not be read, or memory ran\n"
-         "out; 2 a usage error or a wrong base path; 128 + the signal's number when cancelled\n"
-         "(130 Ctrl-C, 143 SIGTERM, 129 SIGHUP).\n";
+         "out; 2 a usage error or a wrong base path; " + std::string(windows ? kWindowsCancelStatus : kPosixCancelStatus);
 }
 
-// The same help for a Japanese reader, UTF-8; the options, values and
-// examples are what is typed, so they stay as they are.
-std::string JapaneseHelp() {
-  return "使い方: trevik-list [オプション] TARGET...\n"
-         "フォルダ TARGET の下のファイルを順にリスト化し、BASE.lst、BASE.htm、BASE.txt\n"
-         "（テキストのリストとリンクの HTML ページ）に保存するか、標準出力に出力します。\n"
-         "相対パスの TARGET はカレントフォルダからの完全なパスにします。\n"
-         "\n" +
-         OptionsHelp(true) +
-         "\n"
-         "例:\n"
-         "  trevik-list -s -o - ~/Music | sort        リストをパイプへ\n"
-         "  trevik-list -s -p '*.jpg' -p '*.png' -b ~/photos ~/Pictures\n"
-         "                                            複数のパターンで ~/photos.txt へ\n"
-         "  trevik-list -s -x .git -x node_modules --stdout src | head\n"
-         "                                            フォルダを除く\n"
-         "  trevik-list -s -p '*.log' -0 -o - /var/log | xargs -0 du -sh\n"
-         "                                            NUL 区切りのリストを xargs -0 へ\n"
-         "\n"
-         "名前が . で始まるサブフォルダには -H がなければ入りません。その数は完了のメッセージが\n"
-         "示します。進行状況の行と完了のメッセージは端末にだけ、リストが標準出力に出ないときに\n"
-         "表示します。リストをファイルに保存し、標準出力が端末でないときは、保存先を標準エラー\n"
-         "出力に 1 行で示します（-q のときは示しません）。メッセージはロケールの言語が日本語なら\n"
-         "日本語、それ以外では英語です。\n"
-         "Ctrl-C、SIGTERM、SIGHUP で中止します: 書き出し中のリストは保存せず、同じ名前の\n"
-         "古いファイルは残ります。\n"
-         "終了ステータス: 0 完了。1 リストを書き出せなかった（標準出力のパイプが閉じられた\n"
-         "ときを含む）、TARGET を開けなかった、読めないフォルダがあった、メモリが不足した。\n"
-         "2 使い方の誤りか保存先のパスの誤り。中止したときは 128 + シグナルの番号\n"
-         "（Ctrl-C は 130、SIGTERM は 143、SIGHUP は 129）。\n";
-}
-
-} // namespace
-
-std::string HelpText(const Messages& messages) {
+std::string HelpText(const Messages& messages, base::PathSyntax syntax) {
+  if (messages.Language() != platform::MessageLanguage::Japanese) return HelpText(syntax);
+  const bool windows = syntax == base::PathSyntax::Windows;
   // The words go into the names' form, as every message does.
-  return messages.Language() == platform::MessageLanguage::Japanese ? platform::ToNameForm(JapaneseHelp())
-                                                                    : EnglishHelp();
+  return platform::ToNameForm(
+      "使い方: trevik-list [オプション] TARGET...\n"
+      "フォルダ TARGET の下のファイルを順にリスト化し、BASE.lst、BASE.htm、BASE.txt\n"
+      "（テキストのリストとリンクの HTML ページ）に保存するか、標準出力に出力します。\n"
+      "相対パスの TARGET はカレントフォルダからの完全なパスにします。\n"
+      "\n" +
+      OptionsHelp(syntax, true) +
+      "\n"
+      "例:\n" +
+      std::string(windows ? kWindowsExamplesJa : kPosixExamplesJa) +
+      "\n"
+      "名前が . で始まるサブフォルダには -H がなければ入りません。その数は完了のメッセージが\n"
+      "示します。進行状況の行と完了のメッセージは端末にだけ、リストが標準出力に出ないときに\n"
+      "表示します。リストをファイルに保存し、標準出力が端末でないときは、保存先を標準エラー\n"
+      "出力に 1 行で示します（-q のときは示しません）。メッセージはロケールの言語が日本語なら\n"
+      "日本語、それ以外では英語です。\n" +
+      std::string(windows ? kWindowsCancelJa : kPosixCancelJa) +
+      "終了ステータス: 0 完了。1 リストを書き出せなかった（標準出力のパイプが閉じられた\n"
+      "ときを含む）、TARGET を開けなかった、読めないフォルダがあった、メモリが不足した。\n"
+      "2 使い方の誤りか保存先のパスの誤り。" +
+      std::string(windows ? kWindowsCancelStatusJa : kPosixCancelStatusJa));
 }
 
 std::string VersionText() { return "trevik-list " TREVIK_VERSION "\n"; }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/cli_messages.h"
+#include "platform/separator.h"
 #include "run/defaults.h"
 
 namespace trevik::cli {
@@ -15,8 +16,10 @@ namespace trevik::cli {
 inline constexpr unsigned kMostJobs = 1024;
 
 /// The base path when none is given: the window's base name, in the current
-/// folder.
-inline std::string DefaultBase() { return "./" + std::string(run::kDefaultBaseName); }
+/// folder, written in the paths of `syntax`.
+inline std::string DefaultBase(base::PathSyntax syntax = platform::NativePathSyntax()) {
+  return "." + std::string(1, base::FolderSeparatorOf(syntax)) + std::string(run::kDefaultBaseName);
+}
 
 /// What the command line asks for; the defaults are the window's.
 struct CliOptions {
@@ -37,6 +40,9 @@ struct CliOptions {
   bool toStdout = false;
   /// What ends a line of the list on standard output.
   enum class StdoutEnd { Lf, Nul, CrLf } stdoutEnd = StdoutEnd::Lf;
+  /// On Windows, the list on standard output in UTF-8 whatever the
+  /// console's code page.
+  bool utf8 = false;
   /// The progress line and the completion message even when the list goes
   /// to standard output.
   bool progress = false;
@@ -96,8 +102,11 @@ struct OptionInfo {
 /// shell completion are checked against it.
 std::vector<OptionInfo> Options();
 
-/// The text of --help, in `messages`' language.
-std::string HelpText(const Messages& messages = Messages(platform::MessageLanguage::English));
+/// The text of --help in English, its paths, examples and quoting those of
+/// `syntax`'s system (cmd's on Windows).
+std::string HelpText(base::PathSyntax syntax = platform::NativePathSyntax());
+/// The same in `messages`' language.
+std::string HelpText(const Messages& messages, base::PathSyntax syntax = platform::NativePathSyntax());
 /// The text of --version.
 std::string VersionText();
 

@@ -7,7 +7,9 @@
 #include "cli/trevik_list.h"
 #include "platform/address_space.h"
 #include "platform/code_page.h"
+#include "cli/windows_arguments.h"
 #include "platform/process_info.h"
+#include "platform/separator.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -35,7 +37,12 @@ int main(int argc, char** argv) {
   // standard error and take in the progress line.
   if (!trevik::platform::KeepStandardStreamsOpen()) return 1;
   if (!trevik::platform::UseUserLocale()) OutOfMemoryWhileStarting();
-  const std::vector<std::string> arguments = trevik::platform::ProgramArguments(argc, argv);
+  // On Windows the program splits its own command line: the C runtime's
+  // split runs "C:\My Folder\" -s into one argument.
+  const std::vector<std::string> arguments =
+      trevik::platform::NativePathSyntax() == trevik::platform::PathSyntax::Windows
+          ? trevik::cli::SplitWindowsArguments(trevik::platform::JoinArguments(argc, argv))
+          : trevik::platform::ProgramArguments(argc, argv);
   // From here a run catches what runs out, and cleans up after itself.
   std::set_new_handler(nullptr);
   return trevik::cli::RunTrevikList(arguments, trevik::cli::WhenInterrupted::EndProcess);

@@ -27,6 +27,10 @@ std::string FieldWords(const Messages& m, run::MessageKind kind, run::FieldProbl
     return m.Text(Say::FieldFinalSeparator, {field, separator, shown});
   case run::FieldProblem::NoFileName:
     return m.Text(Say::FieldNoFileName, {field, shown});
+  case run::FieldProblem::Stream:
+    return m.Text(Say::FieldStream, {field, shown});
+  case run::FieldProblem::DeviceName:
+    return m.Text(Say::FieldDeviceName, {field, shown});
   case run::FieldProblem::None:
     break;
   }

@@ -112,26 +112,16 @@ int Run(const Messages& m, CliOptions& options, WhenInterrupted interrupted) {
   const bool speaks = !options.quiet && terminal && (!options.toStdout || options.progress);
   const Progress progress = speaks ? Progress::Shown : Progress::Hidden;
   CliFront cli(options, progress, speaks, m);
-  run::RunController controller(cli, cli);
-  controller.SetFolderLinks(options.noFollow ? listing::FolderLinks::ListOnly : listing::FolderLinks::Follow);
-  controller.SetReadThreads(options.jobs);
-  output::StdoutList stdoutList(LineEndOf(options.stdoutEnd));
-  run::RunExtras extras;
-  extras.moreTargets.assign(options.targets.begin() + 1, options.targets.end());
-  extras.morePatterns.assign(options.patterns.begin() + 1, options.patterns.end());
-  extras.excludes = options.excludes;
-  // The engine counts the levels of sub-folders it enters: find's 1 is its 0.
-  if (options.maxDepth) extras.maxDepth = *options.maxDepth - 1;
-  extras.entersDotFolders = options.hidden;
-  if (options.toStdout && !stdoutRefused) {
-    extras.stream = &stdoutList;
-    cli.SetStdoutList(&stdoutList);
-  }
-  controller.SetExtras(std::move(extras));
+  run::RunController controller(cli);
+  // A pipe's reader, cmd or PowerShell, reads the console's code page.
+  output::StdoutList stdoutList(LineEndOf(options.stdoutEnd),
+                                options.toStdout ? platform::StdoutListCodePage(options.utf8) : std::string());
+  const bool streams = options.toStdout && !stdoutRefused;
+  if (streams) cli.SetStdoutList(&stdoutList);
   cli.Attach(controller);
   platform::CatchInterrupts();
 
-  const run::RunOutcome outcome = controller.Start();
+  const run::RunOutcome outcome = controller.Start(cli.Request(streams ? &stdoutList : nullptr), nullptr, cli.Stop());
   if (outcome != run::RunOutcome::Completed) {
     const int status = ExitStatusOf(outcome, cli, stdoutList);
     // An interrupted run has let go of its outputs by now: no temporary file
@@ -146,9 +136,10 @@ int Run(const Messages& m, CliOptions& options, WhenInterrupted interrupted) {
   }
   try {
     // `trevik-list DIR | wc -l` would count nothing and say nothing.
-    if (!options.quiet && !options.toStdout && !platform::StdoutIsTerminal()) cli.ReportWhereTheListWent();
+    if (!options.quiet && !options.toStdout && !platform::StdoutIsTerminal())
+      cli.ReportWhereTheListWent(controller.Request().files);
     cli.ReportUnreadableFolders();
-    cli.ReportLineBreaks(controller.Engine().Entries());
+    cli.ReportLineBreaks(controller.Engine().Entries(), controller.Request().files);
     cli.ReportReplacedNames(controller.NamesWithReplacement());
   } catch (const std::bad_alloc&) {
     // The lists are written; only what would have been said about them is not.

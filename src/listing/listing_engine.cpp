@@ -15,6 +15,8 @@ namespace {
 // A plain folder, with no further attribute bit: such entries are never listed.
 constexpr std::uint32_t kPlainFolder = platform::kAttrDirectory;
 
+bool IsSelfOrParent(std::string_view name) { return name == "." || name == ".."; }
+
 // Clears a pointer when the scope is left, whichever way.
 class ClearOnExit {
 public:
@@ -31,13 +33,14 @@ private:
 
 void ListingEngine::Walk(std::string_view root, std::string_view pattern, const ListingOptions& options) {
   const std::string roots[] = {std::string(root)};
-  Walk(roots, pattern, options);
+  const std::string patterns[] = {std::string(pattern)};
+  Walk(roots, patterns, options);
 }
 
-void ListingEngine::Walk(std::span<const std::string> roots, std::string_view pattern, const ListingOptions& options) {
+void ListingEngine::Walk(std::span<const std::string> roots, std::span<const std::string> patterns,
+                         const ListingOptions& options) {
   sortBox_.Clear();
   options_ = options;
-  cancelled_ = false;
   recordedFolders_.clear();
   rootEnds_.clear();
   unreadable_.clear();
@@ -46,21 +49,19 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::string_view pa
   entries_.clear();
   currentFolder_.clear();
   // The status line names every pattern, as the run looks for them all.
-  patternText_.assign(pattern);
-  for (const std::string& more : options_.morePatterns) {
-    patternText_.push_back(' ');
-    patternText_.append(more);
+  patternText_.clear();
+  for (const std::string& pattern : patterns) {
+    if (&pattern != &patterns.front()) patternText_.push_back(' ');
+    patternText_.append(pattern);
   }
   step_ = EngineStep::Walking;
 
-  std::vector<std::string> patterns{std::string(pattern)};
-  patterns.insert(patterns.end(), options_.morePatterns.begin(), options_.morePatterns.end());
-  filter_.emplace(patterns, options_.excludes);
+  filter_.emplace(std::vector<std::string>(patterns.begin(), patterns.end()), options_.excludes);
   // One value for the walk and its read-ahead, which plans by a copy of it.
   rules_ = WalkRules(options_.folderLinks == FolderLinks::Follow, options_.maxDepth, options_.excludes,
                      options_.entersDotFolders);
   const bool descends = options_.recurse == Recurse::Yes && options_.maxDepth.value_or(1) > 0;
-  for (std::size_t index = 0; index < roots.size() && !cancelled_; ++index) {
+  for (std::size_t index = 0; index < roots.size() && !Cancelled(); ++index) {
     if (index > 0 && options_.sortList) {
       // Each root's part is sorted on its own, before the next one fills the
       // box, so that the parts keep the order of the roots.
@@ -84,13 +85,21 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::string_view pa
     readAhead.WhileWaiting([this] { host_.ProcessEventsWhileWaiting(); });
     readAhead_ = &readAhead;
     const ClearOnExit clear(readAhead_);
+    // The reads ahead stop the moment the run's stop is requested, on the
+    // thread that requests it, which is the walk's own, in one of its turns.
+    const std::stop_callback stopReads(options_.stop, [&readAhead] { readAhead.Stop(); });
     SearchFolder(roots[index], 0, std::nullopt);
     rootEnds_.push_back(recordedFolders_.size());
   }
 }
 
 void ListingEngine::AssembleList(ListKind kind) {
-  if (kind == ListKind::Folders) {
+  if (Cancelled() && options_.sortList) {
+    // A stopped run writes no list: sorting it would only keep the user
+    // waiting for the stop, the longer the more it collected, and so would
+    // freeing it piece by piece; the next walk, Release() or the process's
+    // end takes it back.
+  } else if (kind == ListKind::Folders) {
     AssembleFolderList();
   } else if (options_.sortList) {
     step_ = EngineStep::Sorting;
@@ -153,11 +162,6 @@ void ListingEngine::ReadBackSortBox() {
   box.Clear();
 }
 
-void ListingEngine::Cancel() {
-  cancelled_ = true;
-  if (readAhead_ != nullptr) readAhead_->Stop();
-}
-
 void ListingEngine::SearchFolder(const std::string& path, std::size_t depth,
                                  std::optional<std::uint32_t> parentAttributes) {
   // Room first, so that running out of memory here leaves the previous
@@ -166,7 +170,7 @@ void ListingEngine::SearchFolder(const std::string& path, std::size_t depth,
   currentFolder_.assign(path);
   host_.Searching(currentFolder_, patternText_);
   host_.ProcessEvents();
-  if (cancelled_) return;
+  if (Cancelled()) return;
 
   SubFolders subFolders;
   std::uint32_t ownAttributes = 0;
@@ -175,7 +179,7 @@ void ListingEngine::SearchFolder(const std::string& path, std::size_t depth,
     listing::WalkedFolder reader(*readAhead_, path, parentAttributes);
     // A cancel given while the walk waited for the folder's opening: the
     // folder is neither read nor named.
-    if (cancelled_) return;
+    if (Cancelled()) return;
     if (!reader.IsOpen()) {
       unreadable_.push_back(UnreadableFolder{path, reader.Error()});
       return;
@@ -183,7 +187,7 @@ void ListingEngine::SearchFolder(const std::string& path, std::size_t depth,
     descent_.push_back(reader.Id());
     ownAttributes = reader.OwnAttributes();
     ListFolderEntries(reader, path, depth, subFolders);
-    if (cancelled_) {
+    if (Cancelled()) {
       // The walk unwinds, but a folder with sub-folders still gives the one
       // turn to events that comes before its first descent; only whether there
       // is one is needed, so the rest of the read stops at the first.
@@ -201,7 +205,7 @@ void ListingEngine::SearchFolder(const std::string& path, std::size_t depth,
     std::string child;
     for (std::size_t index = 0; index < subFolders.names.size(); ++index) {
       host_.ProcessEvents();
-      if (cancelled_) break;
+      if (Cancelled()) break;
       child.assign(path);
       subFolders.names[index].AppendTo(child);
       child.append(platform::kFolderSeparatorText);
@@ -247,7 +251,7 @@ void ListingEngine::ListFolderEntries(listing::WalkedFolder& reader, const std::
     if (!listsEverything && !filter.Lists(name)) continue;
 
     host_.ProcessEvents();
-    if (cancelled_) return;
+    if (Cancelled()) return;
 
     if (reader.MayBeFolder() && reader.Attributes() == kPlainFolder) {
       // Recorded once per folder, at the moment its entries are collected, so
@@ -258,6 +262,10 @@ void ListingEngine::ListFolderEntries(listing::WalkedFolder& reader, const std::
       }
       continue;
     }
+    // The folder itself and its parent, never entries of it: a read-only or
+    // system folder's "." and ".." carry its words and would otherwise be
+    // listed like files. They still record the folder above, as before.
+    if (IsSelfOrParent(name)) continue;
     if (options_.sortList) {
       sortText_.assign(head);
       sortText_.append(name);

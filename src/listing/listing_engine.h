@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,11 +31,12 @@ public:
   virtual void Searching(std::string_view folder, std::string_view pattern) = 0;
   /// The list is being sorted.
   virtual void Sorting() = 0;
-  /// Gives the front end's pending events a turn; a Cancel() arrives here.
+  /// Gives the front end's pending events a turn; a stop of the run is
+  /// requested in one.
   virtual void ProcessEvents() = 0;
   /// As ProcessEvents(), while the walk waits for a folder that a worker
   /// reads (a share slow to answer): called about every 10 ms of such a
-  /// wait, so that a Cancel() reaches the walk without waiting for the
+  /// wait, so that a stop reaches the walk without waiting for the
   /// file system. How many come depends on the file system's speed, so they
   /// are not among the turns the walk promises. None by default.
   virtual void ProcessEventsWhileWaiting() {}
@@ -76,13 +78,13 @@ struct ListingOptions {
   /// all, but for a cancel that the walk learns of while it waits for a read
   /// (ProcessEventsWhileWaiting()).
   unsigned readThreads = 0;
-  /// Patterns beside the one Walk() is given: an entry is listed when
-  /// any of them matches its name. The window has one pattern field and
-  /// leaves this empty.
-  std::vector<std::string> morePatterns;
   /// An entry whose name matches one of these is not listed, and a folder
   /// whose name matches one is not entered.
   std::vector<std::string> excludes;
+  /// The run's stop: once it is requested the walk stops at its next test,
+  /// the folder reads ahead of it stop at once, and nothing is sorted
+  /// (AssembleList()). A run that cannot be stopped leaves it empty.
+  std::stop_token stop;
   /// With Recurse::Yes, how many levels of sub-folders below the target the
   /// walk enters: 0 is the target alone, 1 its sub-folders too. None: all.
   std::optional<std::size_t> maxDepth;  /// Enter the sub-folders whose names begin with "." too (".git",
@@ -104,7 +106,7 @@ struct UnreadableFolder {
 /// orders it. One object per run controller; Walk() resets it at the start of
 /// each run. The state is the engine's
 /// alone: the others read the list and the run's end through the accessors
-/// below, and cancel through Cancel().
+/// below, and stop a run through the stop token of its options.
 ///
 /// The walk is depth first and pre-order: a folder's matching entries, then
 /// each of its sub-folders (gathered from all entries, whatever the pattern),
@@ -116,9 +118,9 @@ struct UnreadableFolder {
 /// exactly 16 (plain folders) are never listed; each folder whose entries
 /// include one is recorded once for folder-only mode. The engine gives the
 /// host's events a turn once per visited folder, once before each descent and
-/// once per matching entry, and tests the cancel right after each turn; while
+/// once per matching entry, and tests the stop right after each turn; while
 /// it waits for a worker's read it gives the host ProcessEventsWhileWaiting()
-/// turns, a cancel in which stops it as well. Once cancelled, the walk still
+/// turns, a stop in which ends its wait as well. Once stopped, the walk still
 /// looks on in the folder it is in for a sub-folder, which gives the turn
 /// before the first descent, but it waits for no worker's read past a short
 /// grace: on a slow share that turn may be missing.
@@ -140,18 +142,24 @@ public:
   /// walk stood, and the list is to be dropped with Release().
   void Walk(std::string_view root, std::string_view pattern, const ListingOptions& options);
 
-  /// One walk over several targets: each root is walked in turn, in the
+  /// One walk over several targets, for the entries that any of `patterns`
+  /// matches (the status line names them all, as typed, separated by a
+  /// blank; never empty): each root is walked in turn, in the
   /// order given, into the one list, and its entries are relative to itself
   /// when the names are relative. A sorted list is sorted within each root's
   /// part, so the parts stay in the roots' order; so is a folder-only list.
   /// A cancel stops the walk where it is, and the roots after it are not
   /// walked. Otherwise as Walk() above; `roots` must not be empty.
-  void Walk(std::span<const std::string> roots, std::string_view pattern, const ListingOptions& options);
+  void Walk(std::span<const std::string> roots, std::span<const std::string> patterns, const ListingOptions& options);
 
   /// Makes the list of the walk that Walk() did, leaving it in Entries(): the
   /// recorded folders or the collected entries, sorted when the run's
   /// options sort. Asked after the walk, so that the kind chosen during the
-  /// walk takes effect. Also after a cancel. Throws std::bad_alloc as Walk().
+  /// walk takes effect. After a stop a list to be sorted is not made: nothing
+  /// is sorted, and what the walk collected stays where it is until the next
+  /// Walk() or Release() (Entries() holds none of the last target's part);
+  /// another list holds what the walk collected up to the stop. Throws
+  /// std::bad_alloc as Walk().
   void AssembleList(ListKind kind);
 
   /// Where the current (or last) run stands: Walking from Walk() on, Sorting
@@ -166,13 +174,9 @@ public:
   /// included; Entries() is empty afterwards. For a run that failed.
   void Release();
 
-  /// The Cancel command: the running walk stops at its next test, the
-  /// folder reads ahead of it stop at once, and Cancelled() holds until the
-  /// next Walk().
-  void Cancel();
-
-  /// True when the current (or last) run was cancelled.
-  bool Cancelled() const { return cancelled_; }
+  /// True when the stop of the current (or last) run has been requested;
+  /// holds until the next Walk().
+  bool Cancelled() const { return options_.stop.stop_requested(); }
 
   /// The run's list, in its final order once AssembleList() has returned.
   const StringList& Entries() const { return entries_; }
@@ -219,7 +223,6 @@ private:
   EngineHost& host_;
   listing::SortBox sortBox_;
   ListingOptions options_;
-  bool cancelled_ = false;
   EngineStep step_ = EngineStep::Idle;
   StringList entries_;                    // unsorted walk: filled as found; else assembled at the end
   StringList recordedFolders_;            // folder-only mode, in walk order

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <stop_token>
 #include <string>
 
 #include "output/list_writers.h"
@@ -15,8 +16,10 @@ namespace trevik::output {
 class ListStream {
 public:
   virtual ~ListStream() = default;
-  /// The run's prefix and replacement; the stream keeps copies.
-  virtual void Begin(const LineTexts& texts) = 0;
+  /// The run's prefix and replacement, of which the stream keeps copies,
+  /// and its stop: once that is requested the stream gives out nothing more
+  /// (what it holds is dropped, and Take() takes nothing, without failing).
+  virtual void Begin(const LineTexts& texts, std::stop_token stop) = 0;
   /// Takes the entries [from, to) of `entries`. False once the stream has
   /// failed (see Error()); nothing more is taken then.
   [[nodiscard]] virtual bool Take(const listing::StringList& entries, std::size_t from, std::size_t to) = 0;

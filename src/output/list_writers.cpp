@@ -46,8 +46,10 @@ private:
   std::string text_;
 };
 
-bool StopAfter(const platform::OutputFile& out, WriteProgress& progress) {
-  return out.Failed() || progress.StopAfterLine();
+bool StopAfter(const platform::OutputFile& out, WriteProgress& progress, const std::stop_token& stop) {
+  if (out.Failed()) return true;
+  progress.AfterLine();
+  return stop.stop_requested();
 }
 
 std::string_view LineEndText(LineEnd end) {
@@ -91,20 +93,20 @@ void PlainLines::Append(const listing::StringParts& entry, std::string& out) {
 }
 
 WriteEnd WriteList(const listing::StringList& entries, const LineTexts& texts, platform::OutputFile& out,
-                   WriteProgress& progress) {
+                   WriteProgress& progress, std::stop_token stop) {
   EntryText text(texts);
   // Taken once: a change during the writing is not seen.
   const std::size_t count = entries.size();
   for (std::size_t index = 0; index < count; ++index) {
     const listing::StringParts entry = text(entries[index]);
     out.WriteLine(texts.prefix, entry.head, entry.tail);
-    if (StopAfter(out, progress)) return WriteEnd::Stopped;
+    if (StopAfter(out, progress, stop)) return WriteEnd::Stopped;
   }
   return WriteEnd::Complete;
 }
 
 WriteEnd WriteHtml(const listing::StringList& entries, const LineTexts& texts, platform::OutputFile& out,
-                   WriteProgress& progress) {
+                   WriteProgress& progress, std::stop_token stop) {
   out.WriteLine(kHtmlHeader);
   if (out.Failed()) return WriteEnd::Stopped;
 
@@ -142,7 +144,7 @@ WriteEnd WriteHtml(const listing::StringList& entries, const LineTexts& texts, p
     AppendEscapedHtmlText(entry.tail, line);
     line.append(kLinkClose);
     out.WriteLine(line);
-    if (StopAfter(out, progress)) return WriteEnd::Stopped;
+    if (StopAfter(out, progress, stop)) return WriteEnd::Stopped;
   }
   out.WriteLine(kHtmlFooter);
   return out.Failed() ? WriteEnd::Stopped : WriteEnd::Complete;

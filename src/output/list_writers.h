@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -17,9 +18,9 @@ namespace trevik::output {
 class WriteProgress {
 public:
   virtual ~WriteProgress() = default;
-  /// Called after every written line: gives pending events a turn and answers
-  /// true when the writer is to stop there (the run was cancelled).
-  virtual bool StopAfterLine() = 0;
+  /// Called after every written line: gives pending events a turn, in which
+  /// the run's stop may be requested.
+  virtual void AfterLine() = 0;
 };
 
 /// The texts that every line of a list is made of besides its entry.
@@ -84,11 +85,12 @@ enum class WriteEnd {
 
 /// Writes one line per entry of `entries`, in order: the prefix followed by
 /// the entry (with its separators replaced when asked). After each line it
-/// asks `progress` whether to stop; it also stops after a line that the file
-/// failed to take, since nothing more should reach a file already lost.
+/// gives `progress` its turn and stops there when `stop` has been requested;
+/// it also stops after a line that the file failed to take, since nothing
+/// more should reach a file already lost.
 /// Neither opens, closes nor deletes a file.
 [[nodiscard]] WriteEnd WriteList(const listing::StringList& entries, const LineTexts& texts,
-                                 platform::OutputFile& out, WriteProgress& progress);
+                                 platform::OutputFile& out, WriteProgress& progress, std::stop_token stop);
 
 /// Writes the HTML link page: the header line, one link line per entry, and
 /// the footer line, which a stop leaves out. A link's text is the prefix and
@@ -97,6 +99,6 @@ enum class WriteEnd {
 /// of the names between them percent-encoded (see html_escape.h). Progress
 /// and failures as for WriteList().
 [[nodiscard]] WriteEnd WriteHtml(const listing::StringList& entries, const LineTexts& texts,
-                                 platform::OutputFile& out, WriteProgress& progress);
+                                 platform::OutputFile& out, WriteProgress& progress, std::stop_token stop);
 
 } // namespace trevik::output

@@ -4,9 +4,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "output/list_stream.h"
 #include "platform/coarse_clock.h"
+#include "platform/code_page.h"
 #include "platform/terminal.h"
 
 namespace trevik::output {
@@ -23,9 +25,13 @@ namespace trevik::output {
 /// reader went away (`| head`) from any other failure.
 class StdoutList : public ListStream {
 public:
-  explicit StdoutList(LineEnd end) : end_(end) {}
+  /// `codePage` (platform::StdoutListCodePage()): the lines are converted
+  /// into it, a character it cannot hold written as "?", and written as they
+  /// are then; empty, they go out as the names are.
+  explicit StdoutList(LineEnd end, std::string codePage = {});
+  ~StdoutList() override;
 
-  void Begin(const LineTexts& texts) override;
+  void Begin(const LineTexts& texts, std::stop_token stop) override;
   [[nodiscard]] bool Take(const listing::StringList& entries, std::size_t from, std::size_t to) override;
   [[nodiscard]] bool Finish() override;
   const std::string& Error() const override { return error_; }
@@ -38,11 +44,27 @@ public:
   /// True when anything has failed.
   bool Failed() const { return result_ != platform::StdoutWrite::Written; }
 
+  /// The code page the lines go out in; empty when they go out as they are.
+  const std::string& CodePage() const { return codePage_; }
+  /// How many entries were given out with "?" for characters the code page
+  /// cannot hold, each counted once.
+  std::size_t ReplacedCount() const { return replacedCount_; }
+  /// The first of them (at most `kNamedMost`), as the list holds them.
+  const std::vector<std::string>& FirstReplaced() const { return firstReplaced_; }
+  static constexpr std::size_t kNamedMost = 10;
+
 private:
   bool WriteBlock(std::string_view block);
   bool WriteHeld();
 
   LineEnd end_;
+  std::stop_token stop_;
+  std::string codePage_;
+  std::unique_ptr<platform::CodePageEncoder> encoder_;
+  std::string line_;
+  std::string joined_;
+  std::size_t replacedCount_ = 0;
+  std::vector<std::string> firstReplaced_;
   std::size_t allOrNothing_ = 0;  // of the standard output at Begin()
   std::size_t blockBytes_ = 0;
   std::unique_ptr<PlainLines> lines_;

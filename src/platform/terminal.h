@@ -96,9 +96,24 @@ std::size_t StdoutAllOrNothingBytes();
 /// When it does not end Written, `reason`, when given, holds the system's
 /// words. SIGPIPE must be ignored (CatchInterrupts()) for a pipe whose reader
 /// went away to be seen here rather than end the process. On Windows a
-/// console gets the text through WriteConsoleW, a file or a pipe in the ANSI
-/// code page, as for WriteStderr(); no interrupt stops a write there.
+/// console gets the text through WriteConsoleW, a file or a pipe in the
+/// console's output code page (StdoutListCodePage(false)); no interrupt stops
+/// a write there.
 [[nodiscard]] StdoutWrite WriteStdoutBytes(std::string_view bytes, std::string* reason = nullptr);
+
+/// The code page in which a list goes out on standard output, named as
+/// SystemCodePageName() names one, or empty where the list goes out as the
+/// names are: on POSIX (the names' own bytes) and on Windows to a console,
+/// which takes Unicode. On Windows otherwise "UTF-8" when `utf8` is asked,
+/// else the console's output code page (GetConsoleOutputCP), in which cmd
+/// and PowerShell read a pipe ("UTF-8" for 65001), and for a process without
+/// a console the ANSI code page.
+std::string StdoutListCodePage(bool utf8);
+
+/// Writes `bytes` to standard output as they are, already in
+/// StdoutListCodePage(): as WriteStdoutBytes() otherwise. On POSIX the two
+/// are one.
+[[nodiscard]] StdoutWrite WriteStdoutRaw(std::string_view bytes, std::string* reason = nullptr);
 
 /// WriteStdoutBytes(), true when it ends Written.
 [[nodiscard]] inline bool WriteStdout(std::string_view bytes, std::string* reason = nullptr) {

@@ -20,7 +20,7 @@ namespace trevik::run {
 namespace {
 
 using Writer = output::WriteEnd (*)(const listing::StringList&, const output::LineTexts&, platform::OutputFile&,
-                                    output::WriteProgress&);
+                                    output::WriteProgress&, std::stop_token);
 
 struct Output {
   ListFile file;
@@ -58,6 +58,16 @@ FieldProblem SavePathProblem(std::string_view savePath) {
   const std::size_t separator = savePath.rfind(platform::kFolderSeparator);
   const std::string_view name = separator == std::string_view::npos ? savePath : savePath.substr(separator + 1);
   if (name == "." || name == "..") return FieldProblem::NoFileName;
+  // On Windows "a:b" is the stream b of the file a, and "CON.txt" the
+  // console: the lists would go where nobody finds them, or nowhere.
+  constexpr base::PathSyntax syntax = platform::NativePathSyntax();
+  if (base::StreamColonIn(savePath, syntax) != std::string_view::npos) return FieldProblem::Stream;
+  for (std::size_t begin = 0; begin <= savePath.size();) {
+    std::size_t end = savePath.find_first_of("\\/", begin);
+    if (end == std::string_view::npos) end = savePath.size();
+    if (base::IsDeviceName(savePath.substr(begin, end - begin), syntax)) return FieldProblem::DeviceName;
+    begin = end + 1;
+  }
   return FieldProblem::None;
 }
 
@@ -86,27 +96,33 @@ private:
 
 } // namespace
 
-RunController::RunController(RunInputs& inputs, RunView& view, const platform::CollationLocale& collation)
-    : inputs_(inputs), view_(view), engine_(*this, collation) {}
+RunController::RunController(RunView& view, const platform::CollationLocale& collation)
+    : view_(view), engine_(*this, collation) {}
 
-RunOutcome RunController::Start() {
+RunOutcome RunController::Start(RunRequest request, LateInputs* late, std::stop_token stop) {
   if (state_ != RunState::Idle) return RunOutcome::Ignored;
+
+  request_ = std::move(request);
+  late_ = late;
+  frontStop_ = std::move(stop);
+  stopNoticed_ = false;
+  runStop_ = std::stop_source();
+  // Requested on the front end's thread, in a turn: only a stop is passed on.
+  const std::stop_callback passOn(frontStop_, [own = runStop_]() mutable { own.request_stop(); });
 
   step_ = RunStep::None;
   writing_.clear();
   writingStatus_ = {};
-  std::string target;
   std::optional<Ending> refusal;
   try {
     if (!reserve_) reserve_ = std::make_unique_for_overwrite<char[]>(kReserveBytes);
     // Only the open check below gives events a turn before the walk, and it
-    // checks the target read here: the one read "just before the search" is
-    // the one the walk lists.
-    target = inputs_.Target();
-    refusal = CheckFields(target, inputs_.BasePath());
+    // checks the targets of the request: the ones read "just before the
+    // search" are the ones the walk lists.
+    refusal = CheckFields();
     if (!refusal) {
       state_ = RunState::Checking;
-      refusal = CheckTargetsOpen(target);
+      refusal = CheckTargetsOpen();
     }
   } catch (const std::bad_alloc&) {
     refusal = OutOfMemory();
@@ -115,7 +131,7 @@ RunOutcome RunController::Start() {
     // Cancelled while the targets were being opened: nothing has changed,
     // and the run ends as a cancelled walk does.
     BackToIdle();
-    return FinishRun(RunOutcome::Cancelled);
+    return RunOutcome::Cancelled;
   }
   state_ = RunState::Idle;
   if (refusal) {
@@ -130,14 +146,14 @@ RunOutcome RunController::Start() {
     // Caught inside the guard: the way back to Idle then runs after the
     // list has been freed, never while the exception unwinds.
     try {
-      Walk(target);
+      Walk();
       ending = WriteOutputs();
     } catch (const std::bad_alloc&) {
       ending = OutOfMemory();
     }
   }
   if (ending.message) view_.ShowMessage(*ending.message);
-  return FinishRun(ending.outcome);
+  return ending.outcome;
 }
 
 RunController::Ending RunController::OutOfMemory() {
@@ -165,18 +181,17 @@ RunController::Ending RunController::OutOfMemory() {
   return Ending{RunOutcome::OutOfMemory, std::move(message)};
 }
 
-std::optional<RunController::Ending> RunController::CheckFields(const std::string& target,
-                                                                const std::string& savePath) const {
-  if (std::optional<Message> refusal = TargetFormRefusal(target)) return Ending{RunOutcome::BadField, refusal};
-  for (const std::string& more : extras_.moreTargets)
-    if (std::optional<Message> refusal = TargetFormRefusal(more)) return Ending{RunOutcome::BadField, refusal};
-  if (std::optional<Message> refusal = SavePathFormRefusal(savePath)) return Ending{RunOutcome::BadField, refusal};
+std::optional<RunController::Ending> RunController::CheckFields() const {
+  if (request_.targets.empty()) return Ending{RunOutcome::BadField, TargetFormRefusal("")};
+  for (const std::string& target : request_.targets)
+    if (std::optional<Message> refusal = TargetFormRefusal(target)) return Ending{RunOutcome::BadField, refusal};
+  if (std::optional<Message> refusal = SavePathFormRefusal(request_.basePath))
+    return Ending{RunOutcome::BadField, refusal};
   return std::nullopt;
 }
 
-std::optional<RunController::Ending> RunController::CheckTargetsOpen(const std::string& target) {
-  std::vector<std::string> folders{target};
-  folders.insert(folders.end(), extras_.moreTargets.begin(), extras_.moreTargets.end());
+std::optional<RunController::Ending> RunController::CheckTargetsOpen() {
+  std::vector<std::string> folders = request_.targets;
   // Shared with the thread, which a cancel leaves behind: it may still wait
   // for a share's answer when the run, or the program, has ended.
   struct Check {
@@ -247,50 +262,53 @@ std::optional<RunController::Ending> RunController::CheckTargetsOpen(const std::
   return std::move(check->refusal);
 }
 
-void RunController::Walk(const std::string& target) {
+bool RunController::Writes(ListFile file) {
+  if (late_ != nullptr) request_.files.Set(file, late_->Writes(file));
+  return request_.files.Writes(file);
+}
+
+void RunController::Walk() {
   // A stream is an output of its own: files then only when asked for.
-  if (extras_.stream == nullptr && !inputs_.Writes(ListFile::Lst) && !inputs_.Writes(ListFile::Htm) &&
-      !inputs_.Writes(ListFile::Txt))
-    inputs_.ChooseToWrite(ListFile::Txt);
+  if (request_.stream == nullptr && !Writes(ListFile::Lst) && !Writes(ListFile::Htm) && !Writes(ListFile::Txt)) {
+    request_.files.Choose(ListFile::Txt);
+    if (late_ != nullptr) late_->ChooseToWrite(ListFile::Txt);
+  }
 
   view_.SetPointer(Pointer::Busy);
+  if (late_ != nullptr) late_->BeforeWalk(request_);
   listing::ListingOptions options;
-  options.recurse = inputs_.Subfolders() ? listing::Recurse::Yes : listing::Recurse::No;
-  options.relativeNames = inputs_.RelativeNames();
-  options.sortList = inputs_.SortList();
-  options.folderLinks = folderLinks_;
-  options.readThreads = readThreads_;
-  options.morePatterns = extras_.morePatterns;
-  options.excludes = extras_.excludes;
-  options.maxDepth = extras_.maxDepth;
-  options.entersDotFolders = extras_.entersDotFolders;
-  addText_ = inputs_.Prefix();
+  options.recurse = request_.subfolders ? listing::Recurse::Yes : listing::Recurse::No;
+  options.relativeNames = request_.relativeNames;
+  options.sortList = request_.sortList;
+  options.folderLinks = request_.folderLinks;
+  options.readThreads = request_.readThreads;
+  options.excludes = request_.excludes;
+  options.maxDepth = request_.maxDepth;
+  options.entersDotFolders = request_.entersDotFolders;
+  options.stop = runStop_.get_token();
+  addText_ = request_.prefix;
   replacedNames_ = ReplacedNames();
   streamFailed_ = false;
   streamed_ = 0;
   liveStream_ = false;
-  if (extras_.stream != nullptr) {
-    std::optional<std::string> replacement;
-    if (inputs_.ReplacesSeparator()) replacement = inputs_.Replacement();
-    extras_.stream->Begin(
-        output::LineTexts{addText_, replacement ? std::optional<std::string_view>(*replacement) : std::nullopt});
+  if (request_.stream != nullptr) {
+    const std::optional<std::string>& replacement = request_.replacement;
+    request_.stream->Begin(
+        output::LineTexts{addText_, replacement ? std::optional<std::string_view>(*replacement) : std::nullopt},
+        runStop_.get_token());
     // Only then does the list grow in its final order during the walk.
-    liveStream_ = !options.sortList && !inputs_.FoldersOnly();
+    liveStream_ = !options.sortList && !request_.foldersOnly;
   }
   view_.SetEndCaption(kCaptionCancel);
 
-  const std::string pattern = inputs_.Pattern();
   step_ = RunStep::Listing;
-  std::vector<std::string> roots{target};
-  roots.insert(roots.end(), extras_.moreTargets.begin(), extras_.moreTargets.end());
-  engine_.Walk(roots, pattern, options);
+  engine_.Walk(request_.targets, request_.patterns, options);
   liveStream_ = false;
-  // A cancelled run writes no list: sorting what it collected would only
-  // keep the user waiting, the longer the more it holds. The writer then
-  // meets the cancel at once, as it would at its first line.
-  if (engine_.Cancelled() && options.sortList) return;
+  // A cancelled run writes no list, and the engine does not sort it: the
+  // writer then meets the cancel at once, as it would at its first line.
   // Asked only now: a change the user makes during the walk takes effect.
-  engine_.AssembleList(inputs_.FoldersOnly() ? listing::ListKind::Folders : listing::ListKind::Entries);
+  if (late_ != nullptr) request_.foldersOnly = late_->FoldersOnly();
+  engine_.AssembleList(request_.foldersOnly ? listing::ListKind::Folders : listing::ListKind::Entries);
 }
 
 void RunController::FeedStream() {
@@ -298,12 +316,12 @@ void RunController::FeedStream() {
   if (streamed_ >= entries.size()) return;
   const std::size_t from = streamed_;
   streamed_ = entries.size();
-  if (extras_.stream->Take(entries, from, streamed_)) return;
+  if (request_.stream->Take(entries, from, streamed_)) return;
   // Nothing more can reach the stream: the walk stops as for a cancel, and
   // the run fails.
   streamFailed_ = true;
   liveStream_ = false;
-  engine_.Cancel();
+  runStop_.request_stop();
 }
 
 void RunController::CountReplacedNames() {
@@ -319,35 +337,34 @@ RunController::Ending RunController::WriteOutputs() {
   // The replacement itself is made line by line as each output is written;
   // it processes no events, so the field read once here is the field read
   // for every entry.
-  std::optional<std::string> replacement;
-  if (inputs_.ReplacesSeparator()) {
-    view_.SetStatus("", kStatusConverting);
-    replacement = inputs_.Replacement();
-  }
+  if (late_ != nullptr) request_.replacement = late_->Replacement();
+  const std::optional<std::string>& replacement = request_.replacement;
+  if (replacement) view_.SetStatus("", kStatusConverting);
   const output::LineTexts texts{addText_, replacement ? std::optional<std::string_view>(*replacement) : std::nullopt};
 
-  if (extras_.stream != nullptr) {
+  if (request_.stream != nullptr) {
     // A run that was cancelled gives out nothing more.
-    if (engine_.Cancelled() && !streamFailed_) return Ending{RunOutcome::Cancelled, std::nullopt};
+    if (Cancelled() && !streamFailed_) return Ending{RunOutcome::Cancelled, std::nullopt};
     const listing::StringList& entries = engine_.Entries();
-    const bool given = !streamFailed_ && extras_.stream->Take(entries, streamed_, entries.size()) &&
-                       extras_.stream->Finish();
+    const bool given = !streamFailed_ && request_.stream->Take(entries, streamed_, entries.size()) &&
+                       request_.stream->Finish();
     streamed_ = entries.size();
     if (!given)
       return Ending{RunOutcome::OutputFailed, Message{.kind = MessageKind::CannotSave,
                                                       .text = kMsgCannotSave,
-                                                      .reason = extras_.stream->Error(),
+                                                      .reason = request_.stream->Error(),
                                                       .stream = true}};
   }
 
   for (const Output& output : kOutputs) {
-    if (!inputs_.Writes(output.file)) continue;
-    const std::string savePath = inputs_.BasePath();
+    if (!Writes(output.file)) continue;
+    if (late_ != nullptr) request_.basePath = late_->BasePath();
+    const std::string& savePath = request_.basePath;
     if (std::optional<Message> refusal = SavePathFormRefusal(savePath)) {
       // A cancelled run ends quietly all the same; a live one must not write
       // a file under a name the start would have refused (".txt" in the
       // current folder for an emptied field).
-      if (engine_.Cancelled()) return Ending{RunOutcome::Cancelled, std::nullopt};
+      if (Cancelled()) return Ending{RunOutcome::Cancelled, std::nullopt};
       return Ending{RunOutcome::BadField, refusal};
     }
     const std::string name = savePath + std::string(output.extension);
@@ -356,12 +373,16 @@ RunController::Ending RunController::WriteOutputs() {
     platform::OutputFile file;
     if (!file.Open(name)) return Ending{RunOutcome::OutputFailed, CannotSave(name, file.Error())};
     view_.SetStatus(name, output.statusText);
-    const output::WriteEnd end = output.writer(engine_.Entries(), texts, file, *this);
+    const output::WriteEnd end = output.writer(engine_.Entries(), texts, file, *this, runStop_.get_token());
+    if (end == output::WriteEnd::Stopped && Cancelled()) CancelListing();
     // Writing out what the writer left buffered can take long (a large list,
     // a slow disk): a cancel that comes meanwhile still keeps the older list.
-    const bool finished = end != output::WriteEnd::Stopped && !engine_.Cancelled() && file.Finish();
-    if (finished) view_.ProcessEvents();
-    if (engine_.Cancelled()) {
+    const bool finished = end != output::WriteEnd::Stopped && !Cancelled() && file.Finish();
+    if (finished) {
+      view_.ProcessEvents();
+      NoticeStop();
+    }
+    if (Cancelled()) {
       // The temporary file goes; an older list of that name stays as it was.
       file.Abandon();
       return Ending{RunOutcome::Cancelled, std::nullopt};
@@ -384,43 +405,16 @@ void RunController::BackToIdle() {
   state_ = RunState::Idle;
 }
 
-RunOutcome RunController::FinishRun(RunOutcome outcome) {
-  if (endRequested_) {
-    endRequested_ = false;
-    view_.EndProgram();
+void RunController::NoticeStop() {
+  if (stopNoticed_ || !frontStop_.stop_requested()) return;
+  stopNoticed_ = true;
+  // While the targets are opened comEnd still reads "終了", and the status
+  // line says nothing yet; afterwards the run shows at once that it stops.
+  if (state_ == RunState::Running) {
+    view_.SetEndCaption(kCaptionExit);
+    view_.SetStatus("", "");
   }
-  return outcome;
-}
-
-void RunController::ExitOrCancel() {
-  // While the targets are opened comEnd still reads "終了", yet the press is
-  // the run's Cancel: before, it waited for the walk's first turn, where it
-  // cancelled; it is only taken sooner now.
-  if (state_ == RunState::Checking) {
-    state_ = RunState::Cancelling;
-    return;
-  }
-  // A cancelling run already reads "終了": a click then is the Exit command.
-  if (state_ != RunState::Running) {
-    RequestEnd();
-    return;
-  }
-  engine_.Cancel();
-  view_.SetEndCaption(kCaptionExit);
-  view_.SetStatus("", "");
   state_ = RunState::Cancelling;
-}
-
-void RunController::RequestEnd() {
-  if (state_ == RunState::Idle) {
-    view_.EndProgram();
-    return;
-  }
-  // Ending in the middle of a run: let it unwind first so that its temporary
-  // file is removed, then end.
-  endRequested_ = true;
-  engine_.Cancel();
-  if (state_ == RunState::Checking) state_ = RunState::Cancelling;
 }
 
 void RunController::Searching(std::string_view folder, std::string_view pattern) {
@@ -435,24 +429,24 @@ void RunController::Sorting() { view_.SetStatus("", kSortingStatus); }
 
 void RunController::ProcessEvents() {
   view_.ProcessEvents();
+  NoticeStop();
   if (liveStream_) FeedStream();
 }
 
 void RunController::ProcessEventsWhileWaiting() {
   view_.ProcessEventsWhileWaiting();
+  NoticeStop();
   if (liveStream_) FeedStream();
 }
 
-bool RunController::StopAfterLine() {
+void RunController::AfterLine() {
   view_.ProcessEvents();
-  if (!engine_.Cancelled()) return false;
-  CancelListing();
-  return true;
+  NoticeStop();
 }
 
 void RunController::CancelListing() {
   view_.SetStatus("", "");
-  engine_.Cancel();
+  runStop_.request_stop();
   view_.SetPointer(Pointer::Default);
 }
 

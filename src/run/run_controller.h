@@ -3,9 +3,10 @@
 
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "listing/listing_engine.h"
 #include "output/list_stream.h"
@@ -33,25 +34,6 @@ enum class RunOutcome {
   Completed,         ///< all chosen outputs written; completion message shown
 };
 
-/// What trevik-list asks of a run beyond the inputs that the windows have
-/// too; the windows leave all of it empty.
-struct RunExtras {
-  /// Folders listed after the target field's, in turn, into the same lists;
-  /// each passes the same checks as the target field.
-  std::vector<std::string> moreTargets;
-  /// See listing::ListingOptions.
-  std::vector<std::string> morePatterns;
-  std::vector<std::string> excludes;
-  std::optional<std::size_t> maxDepth;
-  bool entersDotFolders = false;
-  /// Takes the plain list as the run makes it (during the walk when the list
-  /// is neither sorted nor folders only, else once it is complete), before
-  /// any file is written. A stream that fails ends the run as a file that
-  /// cannot be written does. With a stream, no output box checked means no
-  /// file. The front end keeps the fields still during the run.
-  output::ListStream* stream = nullptr;
-};
-
 /// Names whose characters the code page could not all hold, as a run found
 /// them: each counted once, whatever the number of lists.
 struct ReplacedNames {
@@ -63,8 +45,10 @@ struct ReplacedNames {
 /// How many of those names a run keeps to be named.
 inline constexpr std::size_t kNamedReplaced = 10;
 
-/// Carries out the two commands that drive a listing run: reads its inputs
-/// from a RunInputs, shows what it does through a RunView. Owns the listing
+/// Carries out the Start command that drives a listing run: takes the run
+/// as one RunRequest, reads the few inputs that a window's user may still
+/// change from its LateInputs at their moments, shows what it does through a
+/// RunView. Owns the listing
 /// engine and the prefix AddText. Below every front end: the windows and the
 /// command line drive the same run.
 ///
@@ -72,7 +56,11 @@ inline constexpr std::size_t kNamedReplaced = 10;
 /// last field check, that each target can be opened, runs on a short-lived
 /// thread of its own while the view is given ProcessEventsWhileWaiting()
 /// turns, so that a cancel need not wait for a share's answers; a target
-/// that cannot be opened is still reported before anything has changed. Every
+/// that cannot be opened is still reported before anything has changed. A
+/// run stops through the token its front end hands Start(): the front end
+/// requests the stop (run/run_stop.h) in one of the run's turns for events,
+/// and the run, the engine, the read-ahead, the writers and the stream each
+/// notice it at their next test; nothing calls back into the run. Every
 /// way out of a run that started passes through one return to Idle (status
 /// cleared, caption "終了", default pointer), before the run's message, if
 /// any, is shown. Memory that runs out anywhere in a run (std::bad_alloc)
@@ -82,9 +70,10 @@ inline constexpr std::size_t kNamedReplaced = 10;
 class RunController : private listing::EngineHost, private output::WriteProgress {
 public:
   /// `collation`: the order of the sorted lists (the user's by default).
-  RunController(RunInputs& inputs, RunView& view, const platform::CollationLocale& collation = {});
+  RunController(RunView& view, const platform::CollationLocale& collation = {});
 
-  /// The Start command: checks the fields, walks the target, and writes the
+  /// The Start command: checks the request's targets and base path, walks
+  /// the targets in turn, and writes the
   /// chosen .lst, .htm and .txt outputs in that order, replacing the
   /// separator when asked. Runs to its end; a Start during a run does
   /// nothing. The base path must not be empty, must not end with the
@@ -92,33 +81,30 @@ public:
   /// hidden files such as "..txt"). A base path that no longer passes its
   /// check when an output is about to be written ends the run with the
   /// check's message.
-  [[nodiscard]] RunOutcome Start();
+  ///
+  /// `late`: where the fields that the user may change during the run are
+  /// read again, each at its moment (run/run_inputs.h); none, and the
+  /// request is the run's as it was given.
+  ///
+  /// `stop`: the run's stop. Once it is requested (in a turn for events) the
+  /// run notices it after that turn: while it writes or walks, comEnd reads
+  /// "終了" again and the status line is cleared, as the Cancel command
+  /// does; the walk, the reads ahead, a writer and the stream stop; a sorted
+  /// list is not sorted; the output being written is dropped, so an older
+  /// file of its name stays; the run ends Cancelled, without a message.
+  [[nodiscard]] RunOutcome Start(RunRequest request, LateInputs* late = nullptr, std::stop_token stop = {});
 
-  /// The Exit/Cancel command: cancels the running run; otherwise (idle, or
-  /// a run already cancelling, when comEnd reads "終了") ends the program.
-  void ExitOrCancel();
-
-  /// Ends the program as soon as possible: at once when idle, else the run is
-  /// cancelled first and the program ends once the run has unwound and
-  /// removed its temporary file (used when the window is closed).
-  void RequestEnd();
-
-  /// What later runs do with links to folders (see listing::ListingOptions);
-  /// FolderLinks::Follow unless set. The window never changes it.
-  void SetFolderLinks(listing::FolderLinks folderLinks) { folderLinks_ = folderLinks; }
-
-  /// Threads that read folders in later runs (see listing::ListingOptions);
-  /// 0, the default, takes one per core.
-  void SetReadThreads(unsigned threads) { readThreads_ = threads; }
-
-  /// The cancel clean-up that a writer runs when it notices a cancel: clears
-  /// the status line, marks the run cancelled, restores the default pointer.
+  /// The cancel clean-up that runs when a writer stops on the run's stop:
+  /// clears the status line, stops the run, restores the default pointer.
   void CancelListing();
-
-  /// What later runs do beyond the window's fields.
-  void SetExtras(RunExtras extras) { extras_ = std::move(extras); }
+  /// Whether the current (or last) run was stopped: by its front end, by
+  /// CancelListing(), or by a stream that failed.
+  bool Cancelled() const { return runStop_.stop_requested(); }
 
   RunState State() const { return state_; }
+  /// The current (or last) run as it went: the request with what was read
+  /// late, and the outputs it chose.
+  const RunRequest& Request() const { return request_; }
   /// The prefix taken at the last Start that passed the checks.
   const std::string& AddText() const { return addText_; }
   /// The entries of the last completed run that the lists hold with "?" for
@@ -136,9 +122,11 @@ private:
   void Sorting() override;
   void ProcessEvents() override;
   void ProcessEventsWhileWaiting() override;
-  // output::WriteProgress: a turn for events after each line; a cancel seen
-  // there runs the cancel clean-up and stops the writer.
-  bool StopAfterLine() override;
+  // output::WriteProgress: a turn for events after each line.
+  void AfterLine() override;
+  /// After every turn of the view: the front end's stop, once it is
+  /// requested, shows as the Cancel command showed it.
+  void NoticeStop();
 
   /// What ended a run early, or how it completed.
   struct Ending {
@@ -147,14 +135,16 @@ private:
   };
 
   /// The form checks of the start: a refusal, or nothing when the run may go.
-  std::optional<Ending> CheckFields(const std::string& target, const std::string& savePath) const;
+  std::optional<Ending> CheckFields() const;
   /// Whether the targets can be opened, with turns for events while that
   /// waits: a refusal, or nothing when they all can. Ends early when the
   /// state leaves Checking (a cancel); the caller tells that by the state.
   /// Throws std::bad_alloc when memory runs out in it.
-  std::optional<Ending> CheckTargetsOpen(const std::string& target);
-  /// The walk, with the options read from the inputs, and the list.
-  void Walk(const std::string& target);
+  std::optional<Ending> CheckTargetsOpen();
+  /// The walk, with the options read late, and the list.
+  void Walk();
+  /// Whether `file` is written, read late where the run has late inputs.
+  bool Writes(ListFile file);
   /// The outputs, each chosen one in turn.
   Ending WriteOutputs();
   /// The one way back from a started run.
@@ -165,18 +155,18 @@ private:
   void FeedStream();
   /// Finds the entries that the code page cannot hold whole.
   void CountReplacedNames();
-  /// Ends the program when that was asked for during the run.
-  RunOutcome FinishRun(RunOutcome outcome);
 
-  RunInputs& inputs_;
   RunView& view_;
+  RunRequest request_;
+  LateInputs* late_ = nullptr;
   listing::ListingEngine engine_;
   std::string addText_;
   RunState state_ = RunState::Idle;
-  bool endRequested_ = false;
-  listing::FolderLinks folderLinks_ = listing::FolderLinks::Follow;
-  unsigned readThreads_ = 0;
-  RunExtras extras_;
+  std::stop_token frontStop_;     // the front end's stop of the running run
+  bool stopNoticed_ = false;
+  // The run's own stop, which the front end's requests too: the engine, the
+  // writers and the stream test it, and a stream that fails requests it.
+  std::stop_source runStop_;
   bool liveStream_ = false;    // the stream takes the list during the walk
   bool streamFailed_ = false;
   std::size_t streamed_ = 0;   // entries given to the stream so far

@@ -2,6 +2,7 @@
 #include "run/run_view.h"
 
 #include "platform/name_form.h"
+#include "run/words.h"
 
 namespace trevik::run {
 
@@ -45,6 +46,12 @@ std::string BoxText(const Message& message, TextForm form) {
   if (message.kind == MessageKind::OutOfMemory) {
     if (!message.subject.empty() || !message.doing.empty())
       AppendLine(text, ComposeText(message.subject, message.doing, form));
+    return text;
+  }
+  if (message.kind == MessageKind::BadSavePath) {
+    // The field is in sight, but not why a name that looks right is wrong.
+    if (message.problem == FieldProblem::Stream) AppendLine(text, Words(kMsgSavePathStream, form));
+    if (message.problem == FieldProblem::DeviceName) AppendLine(text, Words(kMsgSavePathDevice, form));
     return text;
   }
   // Only a file that could not be saved is named in the box: the other

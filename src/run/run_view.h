@@ -30,6 +30,8 @@ enum class FieldProblem {
   NoFinalSeparator,  ///< a folder that does not end with the separator
   FinalSeparator,    ///< a base path that ends with the separator
   NoFileName,        ///< a base path whose file name is "." or ".."
+  Stream,            ///< Windows: a base path with a ":" beyond the drive, a file's stream
+  DeviceName,        ///< Windows: a base path with a part the system reads as a device (CON, NUL...)
 };
 
 /// The step a run was in.
@@ -83,6 +85,7 @@ enum class TextForm {
 std::string ComposeText(std::string_view names, std::string_view words, TextForm form);
 
 /// The text a message box shows for `message`, in `form`: the text, then,
+/// for a base path that names a stream or a device, the line that says so;
 /// for a file that could not be saved, the subject and the reason on lines of
 /// their own where there are; for memory that ran out, what the run was doing
 /// on a line of its own, as its status line said it.

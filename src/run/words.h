@@ -16,6 +16,11 @@ inline constexpr std::string_view kMsgTargetUnopenable = "ファイルをリス�
 inline constexpr std::string_view kMsgCannotSave = "ファイルを保存できませんでした。";
 inline constexpr std::string_view kMsgOutOfMemory = "メモリが不足しています。";
 inline constexpr std::string_view kMsgCompleted = "完了しました。";
+/// The line under kMsgBadSavePath for a Windows base path that the system
+/// would read as a stream of a file, or as a device.
+inline constexpr std::string_view kMsgSavePathStream =
+    "ファイル名やフォルダ名に「:」は使えません（「:」の後はファイルのストリームになります）。";
+inline constexpr std::string_view kMsgSavePathDevice = "CON、AUX、NUL、COM1 などは装置の名前で、ファイル名に使えません。";
 
 /// The two captions of comEnd: no run going on, a run going on.
 inline constexpr std::string_view kCaptionExit = "終了";
@@ -85,6 +90,8 @@ inline constexpr std::array kWords = {
     Word{"kMsgCannotSave", kMsgCannotSave},
     Word{"kMsgOutOfMemory", kMsgOutOfMemory},
     Word{"kMsgCompleted", kMsgCompleted},
+    Word{"kMsgSavePathStream", kMsgSavePathStream},
+    Word{"kMsgSavePathDevice", kMsgSavePathDevice},
     Word{"kCaptionExit", kCaptionExit},
     Word{"kCaptionCancel", kCaptionCancel},
     Word{"kSearchingSuffix", kSearchingSuffix},

@@ -1,9 +1,11 @@
 // The window's fields as the run's inputs: each input read from its control when the run asks for it.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "run/run_inputs.h"
+#include "run/run_request.h"
 #include "window/control_id.h"
 
 namespace trevik::window {
@@ -27,28 +29,46 @@ public:
   virtual void SetValue(CheckBox box, CheckState value) = 0;
 };
 
-/// The run's inputs as a window's controls hold them, each read from its
+/// The run as a window's controls hold it: the request that a Start builds
+/// from them, and each field that the run reads late read again from its
 /// control at the moment the run asks: txtTarget, txtSavePath, txtType,
 /// txtAddText and txtChangeMark for the texts; chkSubFolda, chkFile, chkSoat,
 /// chkFoldaList, chkChangeMark and chkCreateFile(0..2) for the options, on
 /// only when checked (grayed is off).
-class FormInputs final : public run::RunInputs {
+class FormInputs final : public run::LateInputs {
 public:
   explicit FormInputs(FormFields& fields) : fields_(fields) {}
 
-  std::string Target() override { return fields_.Text(TextBox::txtTarget); }
-  std::string BasePath() override { return fields_.Text(TextBox::txtSavePath); }
-  std::string Pattern() override { return fields_.Text(TextBox::txtType); }
-  std::string Prefix() override { return fields_.Text(TextBox::txtAddText); }
-  std::string Replacement() override { return fields_.Text(TextBox::txtChangeMark); }
-  bool Subfolders() override { return On(CheckBox::chkSubFolda); }
-  bool RelativeNames() override { return On(CheckBox::chkFile); }
-  bool SortList() override { return On(CheckBox::chkSoat); }
-  bool FoldersOnly() override { return On(CheckBox::chkFoldaList); }
-  bool ReplacesSeparator() override { return On(CheckBox::chkChangeMark); }
+  /// The run as the fields read now: one target, one pattern.
+  run::RunRequest Request() {
+    run::RunRequest request;
+    request.targets = {fields_.Text(TextBox::txtTarget)};
+    request.basePath = fields_.Text(TextBox::txtSavePath);
+    for (const run::ListFile file : {run::ListFile::Lst, run::ListFile::Htm, run::ListFile::Txt})
+      request.files.Set(file, Writes(file));
+    BeforeWalk(request);
+    request.foldersOnly = FoldersOnly();
+    request.replacement = Replacement();
+    return request;
+  }
+
+  // run::LateInputs
   bool Writes(run::ListFile file) override { return On(BoxOf(file)); }
   /// Checks the file's box; its handlers run as for a click.
   void ChooseToWrite(run::ListFile file) override { fields_.SetValue(BoxOf(file), CheckState::Checked); }
+  void BeforeWalk(run::RunRequest& request) override {
+    request.subfolders = On(CheckBox::chkSubFolda);
+    request.relativeNames = On(CheckBox::chkFile);
+    request.sortList = On(CheckBox::chkSoat);
+    request.prefix = fields_.Text(TextBox::txtAddText);
+    request.patterns = {fields_.Text(TextBox::txtType)};
+  }
+  bool FoldersOnly() override { return On(CheckBox::chkFoldaList); }
+  std::optional<std::string> Replacement() override {
+    if (!On(CheckBox::chkChangeMark)) return std::nullopt;
+    return fields_.Text(TextBox::txtChangeMark);
+  }
+  std::string BasePath() override { return fields_.Text(TextBox::txtSavePath); }
 
   /// The check box that chooses an output.
   static constexpr CheckBox BoxOf(run::ListFile file) {

@@ -15,6 +15,16 @@ std::string TargetFromCommandLine(std::string_view commandLine) {
   if (first == std::string_view::npos) return {};
   const std::size_t last = commandLine.find_last_not_of(' ');
   std::string target(commandLine.substr(first, last - first + 1));
+  // Windows quotes a path with a blank as a whole ("C:\My Folder", as
+  // Explorer passes a folder dropped on the program): that pair is the
+  // system's quoting, and no Windows name holds a quotation mark. Any other
+  // quotation mark stays for Start to reject.
+  if constexpr (platform::NativePathSyntax() == platform::PathSyntax::Windows) {
+    if (target.size() >= 2 && target.front() == '"' && target.back() == '"' &&
+        target.find('"', 1) == target.size() - 1) {
+      target = target.substr(1, target.size() - 2);
+    }
+  }
   // Opening a folder from a file manager must not meet the field check that
   // a target ends with the separator.
   if (!platform::EndsWithSeparator(target) && platform::IsFolder(target)) target += platform::kFolderSeparator;

@@ -8,8 +8,10 @@
 namespace trevik::window {
 
 /// The start-up text of txtTarget: the command line (the arguments joined by
-/// one blank) without leading and trailing blanks; quotation marks and
-/// everything else stay as they are. When that text names an existing folder
+/// one blank) without leading and trailing blanks. On Windows one pair of
+/// quotation marks that encloses the whole of it is taken off, as the
+/// system's quoting of one path; any other quotation mark, and everything
+/// else, stays as it is. When that text names an existing folder
 /// but lacks the final separator, as a file manager or a shell's completion
 /// passes a folder, the separator is added; any other text gets none.
 std::string TargetFromCommandLine(std::string_view commandLine);

@@ -136,5 +136,48 @@ TEST(PathSyntax, DriveLettersAreComparedWithoutCaseOnlyByTheWindowsSyntax) {
   EXPECT_EQ(*posix, "/");
 }
 
+// Windows reads "CON" and "aux.txt" as devices and drops a final dot or
+// blank; on POSIX those are names like any other.
+TEST(PathSyntax, NamesThatWindowsAltersOnTheirWayToTheFile) {
+  const struct {
+    const char* name;
+    bool device;
+    bool altered;
+  } cases[] = {
+      {"CON", true, true},       {"con", true, true},         {"Aux.txt", true, true},    {"NUL ", true, true},
+      {"nul .log", true, true},  {"COM1", true, true},        {"lpt9.tar.gz", true, true}, {"COM0", true, true},
+      {"COM\xC2\xB9", true, true}, {"CONOUT$", true, true},   {"PRN.", true, true},
+      {"dir.", false, true},     {"dir ", false, true},       {"a..", false, true},
+      {"CONSOLE", false, false}, {"COM10", false, false},     {"COMA", false, false},     {"LPT", false, false},
+      {"xCON", false, false},    {"con_1.txt", false, false}, {"dir", false, false},      {".", false, false},
+      {"..", false, false},      {"", false, false},          {".hidden", false, false},  {"a.b", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsDeviceName(c.name, PathSyntax::Windows), c.device);
+    EXPECT_EQ(SystemAltersName(c.name, PathSyntax::Windows), c.altered);
+    EXPECT_FALSE(IsDeviceName(c.name, PathSyntax::Posix));
+    EXPECT_FALSE(SystemAltersName(c.name, PathSyntax::Posix));
+  }
+}
+
+TEST(PathSyntax, AColonBeyondTheDriveIsAStreamOnWindowsOnly) {
+  const struct {
+    const char* path;
+    std::size_t at;
+  } cases[] = {
+      {"C:\\out\\list", std::string_view::npos}, {"C:list", std::string_view::npos},
+      {"C:\\out\\a:b", 8},                       {"a:b", std::string_view::npos},
+      {"ab:c", 2},                               {"\\\\?\\C:\\out\\list", std::string_view::npos},
+      {"\\\\?\\C:\\out\\a:b", 12},               {"\\\\server\\share\\x:y", 16},
+      {"C:\\a:b\\list", 4},                      {"", std::string_view::npos},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(StreamColonIn(c.path, PathSyntax::Windows), c.at);
+    EXPECT_EQ(StreamColonIn(c.path, PathSyntax::Posix), std::string_view::npos);
+  }
+}
+
 } // namespace
 } // namespace trevik::base

@@ -22,7 +22,7 @@ TEST(CliOptions, DefaultsAreTheWindowsOwn) {
   const ParsedCommandLine p = ParseCommandLine({"/data/"});
   ASSERT_EQ(p.action, Action::Run);
   EXPECT_EQ(p.options.targets, std::vector<std::string>{"/data/"});
-  EXPECT_EQ(p.options.base, "./Tovmark");
+  EXPECT_EQ(p.options.base, "." + std::string(platform::kFolderSeparatorText) + "Tovmark");
   EXPECT_EQ(p.options.patterns, std::vector<std::string>{"*.*"});
   EXPECT_FALSE(p.options.subfolders || p.options.relative || p.options.foldersOnly || p.options.sort);
   EXPECT_FALSE(p.options.lst || p.options.htm || p.options.txt || p.options.quiet || p.options.noFollow);
@@ -210,6 +210,27 @@ TEST(CliOptions, HelpAndVersionStopParsing) {
   EXPECT_EQ(VersionText().rfind("trevik-list ", 0), 0u);
 }
 
+// No Windows name holds a quotation mark: one left in a target or the base
+// is the command line's quoting gone astray, and the error says so. On POSIX
+// it is a character of a name like any other.
+TEST(CliOptions, AQuotationMarkInAWindowsPathIsAUsageErrorThatSaysHowToQuote) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"C:\\My\"", "-s"}, {"-b", "C:\\out\"list", "C:\\in\\"}, {"C:\\in\\", "D:\\a\"b\\"}};
+  for (const std::vector<std::string>& args : cases) {
+    SCOPED_TRACE(args.front() + " " + args.back());
+    const ParsedCommandLine p = ParseCommandLine(args);
+    if constexpr (platform::NativePathSyntax() == platform::PathSyntax::Windows) {
+      ASSERT_EQ(p.action, Action::UsageError);
+      EXPECT_NE(p.error.find("quotation mark"), std::string::npos) << p.error;
+      EXPECT_NE(p.error.find("\"C:\\My Folder\\\""), std::string::npos) << p.error;
+    } else {
+      EXPECT_EQ(p.action, Action::Run) << p.error;
+    }
+  }
+  const ParsedCommandLine prefix = ParseCommandLine({"-P", "say \"", "-R", "\"", "C:\\in\\"});
+  EXPECT_EQ(prefix.action, Action::Run) << prefix.error;
+}
+
 // "/?" is how Windows programs are asked for help; on POSIX it is a folder
 // like any other, and after "--" it is an operand everywhere.
 TEST(CliOptions, SlashQuestionMarkIsHelpOnWindowsOnly) {
@@ -282,7 +303,34 @@ std::set<std::string> HelpOptions(const std::string& help) {
 }
 
 TEST(CliOptions, HelpListsEveryOptionOfTheTableAndNoOther) {
-  EXPECT_EQ(HelpOptions(HelpText()), TableOptions());
+  for (const base::PathSyntax syntax : {base::PathSyntax::Posix, base::PathSyntax::Windows}) {
+    SCOPED_TRACE(syntax == base::PathSyntax::Windows ? "Windows" : "POSIX");
+    EXPECT_EQ(HelpOptions(HelpText(syntax)), TableOptions());
+  }
+}
+
+// cmd keeps single quotes as part of a word: "-p '*.jpg'" would look for
+// names in quotes and list nothing. Its help quotes with double quotes, a
+// folder with its final backslash, and writes Windows paths.
+TEST(CliOptions, WindowsHelpShowsCmdsQuotingAndWindowsPaths) {
+  const std::string windows = HelpText(base::PathSyntax::Windows);
+  for (const char* shown : {"-p *.jpg", "\"C:\\My Folder\\\"", "(default .\\Tovmark)", "separator \\ by TEXT",
+                            "Ctrl-Break"}) {
+    SCOPED_TRACE(shown);
+    EXPECT_NE(windows.find(shown), std::string::npos) << windows;
+  }
+  const std::size_t examples = windows.find("Examples:");
+  ASSERT_NE(examples, std::string::npos);
+  const std::string examplesBlock = windows.substr(examples, windows.find("\n\n", examples) - examples);
+  EXPECT_EQ(examplesBlock.find('\''), std::string::npos) << examplesBlock;
+  for (const char* posixOnly : {"~/", "/var/log", "xargs -0 du", "SIGHUP", "./Tovmark"}) {
+    SCOPED_TRACE(posixOnly);
+    EXPECT_EQ(windows.find(posixOnly), std::string::npos);
+  }
+  const std::string posix = HelpText(base::PathSyntax::Posix);
+  EXPECT_NE(posix.find("-p '*.jpg'"), std::string::npos);
+  EXPECT_NE(posix.find("(default ./Tovmark)"), std::string::npos);
+  EXPECT_NE(posix.find("separator / by TEXT"), std::string::npos);
 }
 
 // What the parser makes of an option given with a value ("--name=1", "-xVALUE")

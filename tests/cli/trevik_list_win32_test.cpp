@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/cli_messages.h"
@@ -46,12 +48,42 @@ TEST(TrevikListWin32, ArgumentsReachTheProgramWhateverTheCodePage) {
   }
 }
 
-TEST(TrevikListWin32, SlashQuestionMarkShowsTheHelp) {
-  const test::ProgramResult r = TrevikList({"/?"});
+TEST(TrevikListWin32, SlashQuestionMarkAndHelpShowCmdsQuoting) {
+  for (const char* asked : {"/?", "--help"}) {
+    SCOPED_TRACE(asked);
+    const test::ProgramResult r = TrevikList({asked});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    // In the user's language, in the code page a pipe takes.
+    EXPECT_EQ(r.out, platform::ToSystemCodePage(
+                         HelpText(Messages(platform::UserMessageLanguage()), base::PathSyntax::Windows)));
+  }
+}
+
+// As typed in cmd: a folder with a blank in quotation marks and with its
+// final backslash, the options after it.
+TEST(TrevikListWin32, AQuotedFolderWithItsFinalBackslashIsListedAndTheNextOptionTaken) {
+  TempTree tree;
+  tree.File("My Folder/a.txt", "a");
+  tree.File("My Folder/sub/b.txt", "b");
+  tree.Folder("out dir");
+  const std::string program = test::TrevikListProgram(TREVIK_LIST_BINARY);
+  const std::string line = "-q -r -b \"" + tree.Path("out dir/list") + "\" \"" + tree.Path("My Folder/") + "\" -s";
+  const test::ProgramResult r = test::RunProgramWithLine(program, line);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
-  // In the user's language, in the code page a pipe takes.
-  EXPECT_EQ(r.out, platform::ToSystemCodePage(HelpText(Messages(platform::UserMessageLanguage()))));
+  const std::string list = ReadFileBytes(tree.Path("out dir/list.txt"));
+  EXPECT_TRUE(list == "a.txt\r\nsub\\b.txt\r\n" || list == "sub\\b.txt\r\na.txt\r\n") << list;
+
+  // A quotation mark that the line still leaves in the folder is named,
+  // with how to write it, and nothing is written.
+  const test::ProgramResult stray =
+      test::RunProgramWithLine(program, "-q -b \"" + tree.Path("out dir/other") + "\" \"" + tree.Path("My Folder\\\"x\""));
+  EXPECT_EQ(stray.status, 2) << stray.err;
+  const std::string field = Messages(platform::UserMessageLanguage()).Text(Say::TheTarget);
+  EXPECT_NE(stray.err.find(Said(Say::QuoteInPath, {field, tree.Path("My Folder\"x")})),
+            std::string::npos)
+      << stray.err;
+  EXPECT_FALSE(test::Exists(tree.Path("out dir/other.txt")));
 }
 
 TEST(TrevikListWin32, FolderTheCodePageCannotHoldIsEnteredAndItsNamesAreCountedOnceEach) {
@@ -125,6 +157,149 @@ TEST(TrevikListWin32, ListsAreWrittenInTheAnsiCodePage) {
   EXPECT_EQ(r.err.find(Said(Say::ReplacedOne, {"CP" + std::to_string(GetACP())})) == std::string::npos,
             GetACP() == 932)
       << r.err;
+}
+
+// Makes a folder or file by its exact name: "dir." and "CON" exist only
+// through the "\\?\" form (a share or another system may hold them).
+std::wstring Verbatim(const std::string& path);
+
+void MakeVerbatim(const std::string& path, bool folder) {
+  const std::wstring wide = Verbatim(path);
+  if (folder) {
+    ASSERT_TRUE(CreateDirectoryW(wide.c_str(), nullptr)) << path << ": " << GetLastError();
+    return;
+  }
+  const HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << path << ": " << GetLastError();
+  CloseHandle(file);
+}
+
+std::wstring Verbatim(const std::string& path) {
+  std::wstring wide = L"\\\\?\\";
+  for (const char c : path) wide += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
+  return wide;
+}
+
+// Takes the entries that MakeVerbatim() made away again, deepest first:
+// std::filesystem::remove_all() never returns from "dir." under Wine.
+class RemovedVerbatim {
+public:
+  RemovedVerbatim(std::vector<std::string> files, std::vector<std::string> folders)
+      : files_(std::move(files)), folders_(std::move(folders)) {}
+  ~RemovedVerbatim() {
+    for (const std::string& file : files_) DeleteFileW(Verbatim(file).c_str());
+    for (const std::string& folder : folders_) RemoveDirectoryW(Verbatim(folder).c_str());
+  }
+  RemovedVerbatim(const RemovedVerbatim&) = delete;
+  RemovedVerbatim& operator=(const RemovedVerbatim&) = delete;
+
+private:
+  std::vector<std::string> files_, folders_;
+};
+
+// A folder "dir." beside "dir" is its own folder, and "CON" a file: the walk
+// and a typed target reach them by their names, never "dir" or the device.
+TEST(TrevikListWin32, NamesTheSystemWouldAlterAreListedAsThemselves) {
+  TempTree tree;
+  tree.File("in/dir/in-dir.txt", "a");
+  const RemovedVerbatim cleanUp({tree.Path("in/dir./in-dot.txt"), tree.Path("in/aux/CON")},
+                                {tree.Path("in/dir."), tree.Path("in/aux")});
+  MakeVerbatim(tree.Path("in/dir."), true);
+  MakeVerbatim(tree.Path("in/dir./in-dot.txt"), false);
+  MakeVerbatim(tree.Path("in/aux"), true);
+  MakeVerbatim(tree.Path("in/aux/CON"), false);
+  const test::ProgramResult all = TrevikList({"-s", "-r", "-o", "-", tree.Path("in/")});
+  EXPECT_EQ(all.status, 0) << all.err;
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = all.out.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(all.out.substr(at, end - at));
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{"aux\\CON", "dir.\\in-dot.txt", "dir\\in-dir.txt"})) << all.out;
+  const test::ProgramResult typed = TrevikList({"-o", "-", tree.Path("in/dir.")});
+  EXPECT_EQ(typed.status, 0) << typed.err;
+  EXPECT_EQ(typed.out, tree.Path("in/dir./in-dot.txt") + "\n");
+}
+
+// "a:b" would write into a stream of "a", "CON" to the console: refused,
+// saying why, and nothing is written.
+TEST(TrevikListWin32, ABasePathWithAStreamOrADeviceIsRefusedSayingWhy) {
+  TempTree tree;
+  tree.File("in/a.txt", "a");
+  tree.File("out/a", "");
+  const Messages messages(platform::UserMessageLanguage());
+  const std::string field = messages.Text(Say::TheBasePath);
+  for (const auto& [base, say] : {std::pair{tree.Path("out/a:b"), Say::FieldStream},
+                                  std::pair{tree.Path("out/CON"), Say::FieldDeviceName},
+                                  std::pair{tree.Path("out/Nul.list"), Say::FieldDeviceName}}) {
+    SCOPED_TRACE(base);
+    const test::ProgramResult r = TrevikList({"-q", "-b", base, tree.Path("in/")});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find(Said(say, {field, base})), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(test::FolderNames(tree.Path("out")), std::vector<std::string>{"a"});
+}
+
+// `utf8` in the code page `codePage` as Windows converts it without best
+// fit; `lost` says whether a character became "?".
+std::string InCodePage(UINT codePage, const std::string& utf8, bool& lost) {
+  const int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(units), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), units);
+  BOOL usedDefault = FALSE;
+  const int bytes = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), units, nullptr, 0, "?",
+                                        &usedDefault);
+  std::string out(static_cast<std::size_t>(bytes), '\0');
+  WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), units, out.data(), bytes, "?", &usedDefault);
+  lost = usedDefault != FALSE;
+  return out;
+}
+
+// A pipe's reader, cmd or PowerShell, reads the console's output code page
+// (the OEM one of a new console: 437 or 850 where the ANSI one is 1252), so
+// the list goes into a pipe in it, and the names it cannot hold are named as
+// for the files; --utf8 gives UTF-8 whatever the console.
+TEST(TrevikListWin32, TheListOnStandardOutputIsInTheConsolesCodePage) {
+  TempTree tree;
+  const std::vector<std::string> names = {"caf\xC3\xA9.txt", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt", "plain.txt"};
+  for (const std::string& name : names) tree.File("in/" + name, "x");
+  const UINT console = GetOEMCP();  // a new console's output code page
+  const std::string codePage = console == CP_UTF8 ? "UTF-8" : "CP" + std::to_string(console);
+  std::string expected;
+  std::vector<std::string> lost;
+  for (const std::string& name : names) {
+    bool lostHere = false;
+    expected += InCodePage(console, name + "\n", lostHere);
+    if (lostHere) lost.push_back(name);
+  }
+  // The order of the walk is the system's; the lines are compared as a set.
+  const auto sortedLines = [](const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+      lines.push_back(text.substr(at, end - at));
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  const test::ProgramResult r = TrevikList({"-r", "-o", "-", tree.Path("in/")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(sortedLines(r.out), sortedLines(expected));
+  const std::string named = Said(Say::ReplacedName, {codePage, ""});
+  for (const std::string& name : lost) EXPECT_NE(r.err.find(named + platform::ToSystemCodePage(name)), std::string::npos) << r.err;
+  if (!lost.empty()) {
+    EXPECT_NE(r.err.find(lost.size() == 1 ? Said(Say::ReplacedOne, {codePage}) : Said(Say::ReplacedMany, {std::to_string(lost.size()), codePage})),
+              std::string::npos)
+        << r.err;
+  }
+  // No file was written, so nothing is said of the ANSI code page's.
+  if (GetACP() != console) {
+    EXPECT_EQ(r.err.find("CP" + std::to_string(GetACP())), std::string::npos) << r.err;
+  }
+
+  const test::ProgramResult utf8 = TrevikList({"-r", "--utf8", "-o", "-", tree.Path("in/")});
+  EXPECT_EQ(utf8.status, 0) << utf8.err;
+  std::string allUtf8;
+  for (const std::string& name : names) allUtf8 += name + "\n";
+  EXPECT_EQ(sortedLines(utf8.out), sortedLines(allUtf8));
+  EXPECT_EQ(utf8.err, "");
 }
 
 } // namespace

@@ -320,10 +320,10 @@ TEST(MemoryFaults, TheWindowThatRunsOutOfMemoryInAMazeShowsItsBoxAndIsIdle) {
           window.texts[window::TextBox::txtTarget] = tree.Path("in/maze/0/");
           window.texts[window::TextBox::txtSavePath] = tree.Path("out/list");
           window.values[window::CheckBox::chkSubFolda] = window::CheckState::Checked;
-          run::RunController run(window.inputs, window, test::kRootCollation);
+          run::RunController run(window, test::kRootCollation);
           std::string capped = "not capped";
           window.At(1, [&] { capped = test::LimitAddressSpaceToNowPlus(32 * kMiB, &capped) ? "capped" : capped; });
-          const run::RunOutcome outcome = run.Start();
+          const run::RunOutcome outcome = run.Start(window.inputs.Request(), &window.inputs);
           const bool idle = run.State() == run::RunState::Idle && window.endCaption == run::kCaptionExit &&
                             window.pointer == run::Pointer::Default && window.status.empty();
           return capped + "|" + (outcome == run::RunOutcome::OutOfMemory ? "out of memory" : "other") + "|" +

@@ -4,23 +4,25 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <chrono>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <memory>
+#include <link.h>
+#include <cstdlib>
 #include <string_view>
 #include <sched.h>
+#include <poll.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 #include "fault_table.h"
 #include "support/child_process.h"
 #include "support/memory_limit.h"
+#include "support/share_stand_in.h"
 #include "support/temp_tree.h"
 #include "support/terminal_run.h"
 #include "support/unprivileged.h"
@@ -320,18 +322,10 @@ Point WhileWalking(const std::string& inFolder) {
 }
 
 Point WhileSorting(const std::string& inFolder, const std::string& outFolder) {
-  auto walked = std::make_shared<bool>(false);
-  auto wrote = std::make_shared<bool>(false);
-  return [inFolder, outFolder, walked, wrote](const ProcessView& view) {
-    bool reading = false;
-    for (const OpenFile& file : view.openFiles) {
-      reading = reading || IsUnder(file.target, inFolder);
-      *wrote = *wrote || IsTemporaryIn(file.target, outFolder);
-    }
-    if (reading) *walked = true;
-    // Once an output was seen open the sort is over, and the pause between
-    // two outputs is no sort.
-    return *walked && !reading && !*wrote;
+  return [inFolder, outFolder](const ProcessView& view) {
+    for (const OpenFile& file : view.openFiles)
+      if (IsUnder(file.target, inFolder) || IsTemporaryIn(file.target, outFolder)) return false;
+    return true;
   };
 }
 
@@ -368,10 +362,24 @@ Point OnceAPartialFileHoldsBytes(const std::string& outFolder, const std::string
   };
 }
 
-Signalled RunAndSignalAt(const std::vector<std::string>& argv, const Point& point, int signal, Stop stop) {
-  Signalled result;
-  test::TempTree scratch;
-  const std::string errFile = scratch.Path("stderr");
+std::string HoldWhenFolderOpened(const std::string& folder) {
+  // As the kernel names it: no link on the way, no trailing slash.
+  std::error_code failed;
+  const fs::path real = fs::canonical(folder, failed);
+  return "open:" + (failed ? folder : real.string());
+}
+std::string HoldAtTheSortsFirstKey() { return "sortkey"; }
+std::string HoldAtWrite(int nth, long long bytes) { return "write:" + std::to_string(nth) + ":" + std::to_string(bytes); }
+
+namespace {
+
+// A guard against a run that hangs, not a measure of speed.
+constexpr int kGuardMs = 300 * 1000;
+
+// Starts `argv` with standard input and output on /dev/null and standard
+// error into `errFile`; `envp`, when given, is its environment, and `keep`
+// are descriptors it is to have open.
+pid_t Launch(const std::vector<std::string>& argv, const std::string& errFile, char** envp, const std::vector<int>& keep) {
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -382,60 +390,121 @@ Signalled RunAndSignalAt(const std::vector<std::string>& argv, const Point& poin
     ::dup2(nothing, 0);
     ::dup2(nothing, 1);
     ::dup2(err, 2);
-    ::execvp(args[0], args.data());
+    for (const int fd : keep) ::fcntl(fd, F_SETFD, 0);
+    if (envp != nullptr) ::execvpe(args[0], args.data(), envp);
+    else ::execvp(args[0], args.data());
     _exit(127);
   }
-  int status = 0;
-  // A guard against a run that hangs, not a measure of speed.
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  bool ended = false;
-  std::chrono::steady_clock::time_point signalled;
-  while (!ended) {
-    const pid_t done = ::waitpid(pid, &status, WNOHANG);
-    if (done == pid) {
-      ended = true;
-      break;
-    }
-    if (stop == Stop::No && point(Look(pid))) {
-      result.reached = true;
-      ::tgkill(pid, pid, signal);
-      signalled = std::chrono::steady_clock::now();
-      break;
-    }
-    if (stop == Stop::First && point(Look(pid))) {
-      // Looked at again once stopped: the signal then arrives exactly where
-      // the point holds, however late this process got to look.
-      ::kill(pid, SIGSTOP);
-      if (::waitpid(pid, &status, WUNTRACED) == pid && !WIFSTOPPED(status)) {
-        ended = true;
-        break;
-      }
-      if (point(Look(pid))) {
-        result.reached = true;
-        // To the main thread, which writes the lists: sent to the stopped
-        // process as a whole, the signal would be taken by whichever of its
-        // threads ran first once it went on, and on a loaded machine a worker
-        // can wait its turn while the writer finishes the last lines.
-        ::tgkill(pid, pid, signal);
-        signalled = std::chrono::steady_clock::now();
-        ::kill(pid, SIGCONT);
-        break;
-      }
-      ::kill(pid, SIGCONT);
-    }
-    if (std::chrono::steady_clock::now() > giveUp) {
-      ::kill(pid, SIGKILL);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(20));
+  return pid;
+}
+
+// The sanitizers' runtime that this process runs on, or empty: preloaded
+// ahead of any other library, as it must be; its check of that order can be
+// turned off only by options it reads from /proc, which a case may hide.
+std::string SanitizerRuntime() {
+  std::string found;
+  ::dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) {
+        const std::string_view name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+        if (name.find("/libasan.so") == std::string_view::npos) return 0;
+        *static_cast<std::string*>(data) = std::string(name);
+        return 1;
+      },
+      &found);
+  return found;
+}
+
+// Waits for the end of `pid`, killing it once the guard is past.
+CommandResult WaitForEnd(pid_t pid, const std::string& errFile) {
+  const int ends = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (ends >= 0) {
+    pollfd end{ends, POLLIN, 0};
+    if (::poll(&end, 1, kGuardMs) <= 0) ::kill(pid, SIGKILL);
+    ::close(ends);
   }
-  if (!ended)
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  if (result.reached)
-    result.secondsToEnd = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
-  result.run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.run.err = test::ReadFileBytes(errFile);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  CommandResult run;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.err = test::ReadFileBytes(errFile);
+  return run;
+}
+
+} // namespace
+
+Signalled SignalWhileHeld(const std::vector<std::string>& argv, const std::string& hold, const Point& point,
+                          int signal, const std::function<void()>& whileHeld,
+                          const std::vector<std::string>& alsoPreloaded) {
+  Signalled result;
+  test::TempTree scratch;
+  const std::string errFile = scratch.Path("stderr");
+  int notice[2];
+  int release[2];
+  if (::pipe2(notice, O_CLOEXEC) != 0 || ::pipe2(release, O_CLOEXEC) != 0) {
+    result.run.status = -1;
+    result.run.err = std::string("pipe: ") + std::strerror(errno);
+    return result;
+  }
+  // The child's environment, made before the fork: its own ends of the pipes
+  // and the preload after the ones asked for.
+  std::string preload = SanitizerRuntime();
+  if (!preload.empty()) preload += ":";
+  for (const std::string& first : alsoPreloaded) preload += first + ":";
+  preload += TREVIK_HOLD_PRELOAD;
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::vector<std::string> environment = {
+      "LD_PRELOAD=" + preload, "TREVIK_HOLD=" + hold, "TREVIK_HOLD_NOTICE_FD=" + std::to_string(notice[1]),
+      "TREVIK_HOLD_RELEASE_FD=" + std::to_string(release[0]),
+      // The sanitizers' runtime must come first unless told that it need not.
+      "ASAN_OPTIONS=" + std::string(asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "") +
+          "verify_asan_link_order=0"};
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view entry(*e);
+    const std::string_view name = entry.substr(0, entry.find('='));
+    if (name != "LD_PRELOAD" && name != "ASAN_OPTIONS" && !name.starts_with("TREVIK_HOLD")) environment.emplace_back(entry);
+  }
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const pid_t pid = Launch(argv, errFile, envp.data(), {notice[1], release[0]});
+  ::close(notice[1]);
+  ::close(release[0]);
+  // The notice, or its end when the run ended without being held.
+  std::string said;
+  for (char c = 0; c != '\n';) {
+    pollfd in{notice[0], POLLIN, 0};
+    if (::poll(&in, 1, kGuardMs) <= 0 || ::read(notice[0], &c, 1) != 1) break;
+    said += c;
+  }
+  ::close(notice[0]);
+  result.reached = !said.empty() && said.back() == '\n';
+  if (result.reached) {
+    result.heldAt = said.substr(0, said.size() - 1);
+    result.atPoint = point(Look(pid));
+    if (whileHeld) whileHeld();
+    if (signal != 0) ::tgkill(pid, pid, signal);
+  }
+  ::close(release[1]);
+  result.run = WaitForEnd(pid, errFile);
+  return result;
+}
+
+Signalled SignalWhileShareHeld(const std::vector<std::string>& argv, test::ShareHold& hold, const Point& point,
+                               int signal) {
+  Signalled result;
+  test::TempTree scratch;
+  const std::string errFile = scratch.Path("stderr");
+  const pid_t pid = Launch(argv, errFile, nullptr, {});
+  result.reached = hold.WaitUntilHeld();
+  if (result.reached) {
+    result.heldAt = "the share's folder";
+    result.atPoint = point(Look(pid));
+    ::tgkill(pid, pid, signal);
+  } else {
+    ::kill(pid, SIGKILL);
+  }
+  result.run = WaitForEnd(pid, errFile);
   return result;
 }
 

@@ -13,6 +13,10 @@
 
 #include "support/command.h"
 
+namespace trevik::test {
+class ShareHold;
+}
+
 namespace trevik::faults {
 
 class FaultCase;
@@ -106,7 +110,8 @@ using Point = std::function<bool(const ProcessView&)>;
 
 /// The walk has a folder under `inFolder` open.
 Point WhileWalking(const std::string& inFolder);
-/// The walk has read `inFolder` and no output is open yet: the sort.
+/// Nothing under `inFolder` is open, nor any temporary file of an output in
+/// `outFolder`: the walk is over and no output begun, so the run sorts.
 Point WhileSorting(const std::string& inFolder, const std::string& outFolder);
 /// The `nth` of `outputs` (names in `outFolder`, in the order they are
 /// written; 1 for the first) is being written: the ones before it are in
@@ -121,21 +126,38 @@ Point WhileWritingOutput(const std::string& outFolder, const std::vector<std::st
 /// /proc cannot be seen).
 Point OnceAPartialFileHoldsBytes(const std::string& outFolder, const std::string& name, long long finalBytes);
 
-/// Runs `argv`, waits until `point` is reached, sends `signal` and waits for
-/// the end. The point is checked once more with the run stopped (SIGSTOP),
-/// and the signal sent to its main thread before it goes on, so that it
-/// arrives where the point holds. `reached` is false when the run ended first: it went too fast to be
-/// caught there, and a case may try again. With Stop::No the signal goes at
-/// once, unchecked: a process whose thread waits for a FUSE answer cannot
-/// stop before that answer comes, so stopping it would move the signal past
-/// the wait.
-enum class Stop { First, No };
+/// Where the hold preload (hold_preload.cpp) stops a run, on the thread that
+/// gets there, until the run is signalled or let go: once the walk has
+/// opened `folder` (the path the kernel names), before it reads it;
+std::string HoldWhenFolderOpened(const std::string& folder);
+/// at the sort's first key, before it is made;
+std::string HoldAtTheSortsFirstKey();
+/// at the write that would carry the `nth` regular file that the run writes
+/// (1 for the first; standard streams aside) past `bytes`, before it writes.
+std::string HoldAtWrite(int nth, long long bytes);
+
+/// A run held at its point and signalled there.
 struct Signalled {
   CommandResult run;
-  bool reached = false;
-  double secondsToEnd = -1;  ///< from the signal to the run's end, when it was sent
+  bool reached = false;  ///< the run was held; false when it ended without getting there
+  bool atPoint = false;  ///< the case's point held while the run stood there
+  std::string heldAt;    ///< what the hold said
 };
-Signalled RunAndSignalAt(const std::vector<std::string>& argv, const Point& point, int signal, Stop stop = Stop::First);
+
+/// Runs `argv` with the hold preload at `hold` (after `alsoPreloaded`, whose
+/// calls then come first). Once the run is held, checks `point` with it
+/// standing there, calls `whileHeld`, sends `signal` (0: none) to the run's
+/// main thread and lets the hold go; then waits for the end. The signal is
+/// pending on the main thread, which every step to a commit needs, before
+/// the run can take one more step, however late either gets the processor.
+/// A guard of minutes against a run that hangs kills it.
+Signalled SignalWhileHeld(const std::vector<std::string>& argv, const std::string& hold, const Point& point,
+                          int signal, const std::function<void()>& whileHeld = {},
+                          const std::vector<std::string>& alsoPreloaded = {});
+/// As SignalWhileHeld(), for a run held by the share stand-in's `hold`,
+/// which the case never lets go: the run can end only without that answer.
+Signalled SignalWhileShareHeld(const std::vector<std::string>& argv, test::ShareHold& hold, const Point& point,
+                               int signal);
 
 /// The smallest address-space limit, to the MiB, under which `args` runs
 /// trevik-list to its end; nothing when none up to 512 MiB does (then `why`).

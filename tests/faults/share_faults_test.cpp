@@ -1,9 +1,12 @@
-// Faults on a share: a cancel while every request waits for the file server, on the benchmark's FUSE stand-in.
+// Faults on a share: a cancel while the walk or the target's check waits for the file server, on the FUSE share stand-in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "fault_table.h"
 #include "scene.h"
@@ -17,22 +20,31 @@ namespace {
 using test::MountedShare;
 using test::TempTree;
 
-// Ctrl-C and SIGTERM on a share whose every request waits: the run ends
-// without waiting for the reads that were queued, within about one request's
-// delay (the requests in flight are not interrupted, and the process ends
-// once they are answered), writes nothing, and the older list stays. The
-// bound checked is generous, against a loaded machine, yet below the three
-// requests that the walk's own opening and first read of a folder cost; the
-// table shows the time measured.
+// The first folder under the top of `root`, as the share names it.
+std::string FirstFolderOf(const std::string& root) {
+  std::vector<std::string> folders;
+  for (const auto& entry : std::filesystem::directory_iterator(root))
+    if (entry.is_directory() && !entry.is_symlink()) folders.push_back("/" + entry.path().filename().string());
+  std::sort(folders.begin(), folders.end());
+  return folders.empty() ? "/" : folders.front();
+}
+
+// Ctrl-C and SIGTERM on a share whose every request waits, while the walk
+// waits for a folder whose opening the server never answers: the run ends
+// without that answer and without the reads queued behind it (the request
+// in flight gives way only as the process ends), writes nothing, and the
+// older list stays. The stand-in holds the opening of that folder, and the
+// signal goes once it says so.
 TEST(ShareFaults, ACancelOnASlowShareEndsWithoutWaitingForQueuedReadsAndKeepsTheOlderList) {
   const std::string missing = test::ShareStandInMissing();
   TempTree source;
   test::GenerateTree(source, test::TreeShape{.seed = 5, .folders = 300, .links = false, .readOnly = false});
+  const std::string heldFolder = FirstFolderOf(source.Root());
   for (const long delayMs : {1L, 200L}) {
     for (const int signal : {SIGINT, SIGTERM}) {
       const std::string what = std::to_string(delayMs) + " ms a request, " + (signal == SIGINT ? "SIGINT" : "SIGTERM");
       FaultCase row("a cancel on a slow share",
-                    "share stand-in, " + what + ", while walking: trevik-list -s --lst --htm --txt");
+                    "share stand-in, " + what + ", while the walk waits for a folder never answered: trevik-list -s --lst --htm --txt");
       SCOPED_TRACE(what);
       if (!missing.empty()) {
         row.Skip(missing);
@@ -41,7 +53,8 @@ TEST(ShareFaults, ACancelOnASlowShareEndsWithoutWaitingForQueuedReadsAndKeepsThe
       TempTree place;
       place.Folder("share");
       place.File("out/list.txt", kOlderList);
-      MountedShare share(source.Root(), place.Path("share"), delayMs * 1000);
+      test::ShareHold hold(heldFolder);
+      MountedShare share(source.Root(), place.Path("share"), delayMs * 1000, &hold);
       if (!share.Mounted()) {
         const std::string why = "FUSE cannot mount here: " + share.Why();
         row.Skip(why);
@@ -49,22 +62,15 @@ TEST(ShareFaults, ACancelOnASlowShareEndsWithoutWaitingForQueuedReadsAndKeepsThe
       }
       const std::string shared = place.Path("share") + "/";
       const Snapshot before = TakeSnapshot(place.Path("out"));
-      // A run too quick to be caught walking is tried again.
-      Signalled s;
-      for (int attempt = 0; attempt < 5 && !s.reached; ++attempt)
-        s = RunAndSignalAt({Tool(), "-s", "--lst", "--htm", "--txt", "-b", place.Path("out/list"), shared},
-                           WhileWalking(shared), signal);
-      ASSERT_TRUE(s.reached) << "the run ended before it was caught walking: " << s.run.err;
+      const Signalled s = SignalWhileShareHeld({Tool(), "-s", "--lst", "--htm", "--txt", "-b", place.Path("out/list"), shared},
+                                               hold, WhileWalking(shared), signal);
+      ASSERT_TRUE(s.reached) << "the walk never came to the held folder: " << s.run.err;
       const Verdict kept = NothingLost(before, TakeSnapshot(place.Path("out")), {});
-      row.Said(SaidBy(s.run) + ", ended " + std::to_string(static_cast<int>(s.secondsToEnd * 1000)) +
-               " ms after the signal");
+      row.Said(SaidBy(s.run) + ", the held folder never answered");
       row.Kept(kept.summary);
+      EXPECT_TRUE(s.atPoint) << "the run was not walking the share when held";
       EXPECT_EQ(s.run.status, 128 + signal) << s.run.err;
       EXPECT_TRUE(kept.ok) << kept.summary;
-      // Without waiting for queued reads, nor for more than the requests in
-      // flight: the walk's thread waits for its workers in turns, where the
-      // signal reaches it.
-      EXPECT_LT(s.secondsToEnd, 0.5 + 0.5 * delayMs / 1000.0);
     }
   }
 }
@@ -87,14 +93,12 @@ Point WhileCheckingTheTarget(const std::string& inFolder) {
 }
 
 // Ctrl-C and SIGTERM right after the start, while the run checks that its
-// target can be opened (an open and a status, two requests on the share):
-// the run ends without waiting for the second, writes nothing, and the
-// older list stays. The bound is generous, against a loaded machine, yet
-// below the two requests' delay.
+// target can be opened: the stand-in holds that opening and never answers
+// it, and the signal goes once it says so. The run ends without the
+// answer, writes nothing, and the older list stays.
 TEST(ShareFaults, ACancelWhileTheTargetIsCheckedDoesNotWaitForTheCheck) {
   const std::string missing = test::ShareStandInMissing();
   if (!missing.empty()) GTEST_SKIP() << missing;
-  constexpr long kDelayMs = 200;
   TempTree source;
   source.File("a.txt", "a");
   for (const int signal : {SIGINT, SIGTERM}) {
@@ -102,19 +106,18 @@ TEST(ShareFaults, ACancelWhileTheTargetIsCheckedDoesNotWaitForTheCheck) {
     TempTree place;
     place.Folder("share");
     place.File("out/list.txt", kOlderList);
-    MountedShare share(source.Root(), place.Path("share"), kDelayMs * 1000);
+    test::ShareHold hold("/");
+    MountedShare share(source.Root(), place.Path("share"), 0, &hold);
     if (!share.Mounted()) GTEST_SKIP() << "FUSE cannot mount here: " << share.Why();
     const std::string shared = place.Path("share") + "/";
     const Snapshot before = TakeSnapshot(place.Path("out"));
-    const Signalled s = RunAndSignalAt({Tool(), "-s", "--lst", "--htm", "--txt", "-b", place.Path("out/list"), shared},
-                                       WhileCheckingTheTarget(shared), signal, Stop::No);
-    ASSERT_TRUE(s.reached) << "the run was not caught checking its target: " << s.run.err;
+    const Signalled s = SignalWhileShareHeld({Tool(), "-s", "--lst", "--htm", "--txt", "-b", place.Path("out/list"), shared},
+                                             hold, WhileCheckingTheTarget(shared), signal);
+    ASSERT_TRUE(s.reached) << "the run never opened its target: " << s.run.err;
+    EXPECT_TRUE(s.atPoint) << "the run was not checking its target when held";
     EXPECT_EQ(s.run.status, 128 + signal) << s.run.err;
     const Verdict kept = NothingLost(before, TakeSnapshot(place.Path("out")), {});
     EXPECT_TRUE(kept.ok) << kept.summary;
-    // The request in flight is waited out (FUSE holds the process for it);
-    // the second is never sent.
-    EXPECT_LT(s.secondsToEnd, 1.6 * kDelayMs / 1000.0) << "ended " << s.secondsToEnd << " s after the signal";
   }
 }
 

@@ -151,37 +151,27 @@ TEST(SharedFolderFaults, ASetIdFilePlantedDuringRootsRunGivesTheListNeitherOwner
   const std::string out = tree.Path("out/");
   const Point writing = WhileWritingOutput(out, {"list.txt"}, 1, static_cast<long long>(kOlderList.size()),
                                            static_cast<long long>(list.size()));
-  auto looks = std::make_shared<int>(0);
-  auto planted = std::make_shared<bool>(false);
-  // Planted at the second look, which is made with the run stopped where
-  // the first one caught it.
-  const Point plant = [&, looks, planted](const ProcessView& view) {
-    if (*planted) return true;
-    if (!writing(view)) return false;
-    if (++*looks < 2) return true;
-    ::unlink(tree.Path("out/list.txt").c_str());
-    tree.File("out/list.txt", "planted");
-    *planted = ::chown(tree.Path("out/list.txt").c_str(), test::kNobodyId, test::kNobodyId) == 0 &&
-               ::chmod(tree.Path("out/list.txt").c_str(), 06777) == 0;
-    return true;
-  };
-  Signalled signalled;
-  for (int attempt = 0; attempt < 10 && !*planted; ++attempt) {
-    tree.File("out/list.txt", kOlderList);
-    *looks = 0;
-    signalled = RunAndSignalAt(WithTool(Args(tree.Path("out/list"), tree.Path("in/"), kLongPrefix)), plant, SIGCONT);
-  }
+  // Held at a write of the list's temporary file while the file is planted.
+  bool planted = false;
+  const Signalled signalled = SignalWhileHeld(
+      WithTool(Args(tree.Path("out/list"), tree.Path("in/"), kLongPrefix)), HoldAtWrite(1, 100 * 1000), writing, 0, [&] {
+        ::unlink(tree.Path("out/list.txt").c_str());
+        tree.File("out/list.txt", "planted");
+        planted = ::chown(tree.Path("out/list.txt").c_str(), test::kNobodyId, test::kNobodyId) == 0 &&
+                  ::chmod(tree.Path("out/list.txt").c_str(), 06777) == 0;
+      });
+  EXPECT_TRUE(signalled.atPoint) << "the run was held elsewhere: " << signalled.heldAt;
   struct stat st {};
   ASSERT_EQ(::lstat(tree.Path("out/list.txt").c_str(), &st), 0);
   const unsigned expected = 0666 & ~Umask();
   Scene scene;
   scene.run = signalled.run;
-  scene.kept.ok = *planted && test::ReadFileBytes(tree.Path("out/list.txt")) == list && st.st_uid == 0 &&
+  scene.kept.ok = planted && test::ReadFileBytes(tree.Path("out/list.txt")) == list && st.st_uid == 0 &&
                   st.st_gid == 0 && (st.st_mode & 07777) == expected;
   char said[64];
   std::snprintf(said, sizeof said, "list.txt whole, %u:%u, mode %04o", st.st_uid, st.st_gid, st.st_mode & 07777);
-  scene.kept.summary = std::string(*planted ? "" : "never planted; ") + said;
-  EXPECT_TRUE(*planted) << "no run was caught while it wrote";
+  scene.kept.summary = std::string(planted ? "" : "never planted; ") + said;
+  EXPECT_TRUE(planted) << "the run was never held while it wrote: " << SaidBy(signalled.run);
   Judge(row, scene, 0, kDone);
 }
 
@@ -243,8 +233,7 @@ TEST(SharedFolderFaults, SigintBeforeTheCopyIntoAFileKeepsTheOlderList) {
   tree.Mode("out/list.txt", 0666);
   tree.Mode("out", 0555);
   // The list's file of no name in the temporary folder has bytes, and more
-  // than a buffer is still to come; a list of 3.6 MB, so that even a loaded
-  // machine's look catches it.
+  // than a buffer is still to come.
   const Point making = [&](const ProcessView& view) {
     for (const OpenFile& file : view.openFiles)
       if (file.target.find(" (deleted)") != std::string::npos && file.size > 0 &&
@@ -254,20 +243,18 @@ TEST(SharedFolderFaults, SigintBeforeTheCopyIntoAFileKeepsTheOlderList) {
   };
   const std::vector<std::string> argv =
       test::UnprivilegedCommand(WithTool(Args(tree.Path("out/list"), tree.Path("in/"), kLongPrefix)));
-  bool reached = false;
-  Scene scene;
-  for (int attempt = 0; attempt < 20 && !reached; ++attempt) {
-    scene = RunAndCompare(tree.Path("out"), {}, [&] {
-      const Signalled signalled = RunAndSignalAt(argv, making, SIGINT);
-      reached = signalled.reached;
-      return signalled.run;
-    });
-  }
+  // Held at a write of that file until the signal.
+  Signalled signalled;
+  const Scene scene = RunAndCompare(tree.Path("out"), {}, [&] {
+    signalled = SignalWhileHeld(argv, HoldAtWrite(1, 100 * 1000), making, SIGINT);
+    return signalled.run;
+  });
   if (std::string why; CouldNotStart(scene.run, &why)) {
     row.Skip(why);
     return;
   }
-  EXPECT_TRUE(reached) << "no run was caught while it made its list: " << SaidBy(scene.run);
+  EXPECT_TRUE(signalled.reached) << "the run was never held while it made its list: " << SaidBy(scene.run);
+  EXPECT_TRUE(signalled.atPoint) << "the run was held elsewhere: " << signalled.heldAt;
   Judge(row, scene, 128 + SIGINT, "");
 }
 
@@ -276,7 +263,7 @@ TEST(SharedFolderFaults, SigintBeforeTheCopyIntoAFileKeepsTheOlderList) {
 TEST(SharedFolderFaults, AKilledRunsPartialFileIsRemovedByTheNextRun) {
   TempTree tree;
   FaultCase row("SIGKILL without unnamed files, then another run",
-                "O_TMPFILE fails (LD_PRELOAD); SIGKILL once .list.txt.trevik-partial-* holds bytes; trevik-list again",
+                "O_TMPFILE fails (LD_PRELOAD); SIGKILL held at a write of .list.txt.trevik-partial-*; trevik-list again",
                 tree.Root());
   const std::string list = LongListOf(tree, "in", "entry-", 10000, kLongPrefix);
   tree.File("out/list.txt", kOlderList);
@@ -284,10 +271,11 @@ TEST(SharedFolderFaults, AKilledRunsPartialFileIsRemovedByTheNextRun) {
   const std::vector<std::string> argv =
       WithoutUnnamedFiles(WithTool(Args(tree.Path("out/list"), tree.Path("in/"), kLongPrefix)));
   const Snapshot before = TakeSnapshot(out);
-  Signalled killed;
-  for (int attempt = 0; attempt < 20 && !killed.reached; ++attempt)
-    killed = RunAndSignalAt(argv, OnceAPartialFileHoldsBytes(out, "list.txt", static_cast<long long>(list.size())),
-                            SIGKILL);
+  // Held at a write of the partial file until the signal.
+  const Signalled killed = SignalWhileHeld(WithTool(Args(tree.Path("out/list"), tree.Path("in/"), kLongPrefix)),
+                                           HoldAtWrite(1, 100 * 1000),
+                                           OnceAPartialFileHoldsBytes(out, "list.txt", static_cast<long long>(list.size())),
+                                           SIGKILL, {}, {TREVIK_NO_UNNAMED_FILES_PRELOAD});
   std::string partials;
   for (const auto& [name, entry] : TakeSnapshot(out))
     if (name.rfind(".list.txt.trevik-partial-", 0) == 0) partials += name + " ";
@@ -298,7 +286,8 @@ TEST(SharedFolderFaults, AKilledRunsPartialFileIsRemovedByTheNextRun) {
   scene.kept.summary = "killed: " + std::string(killed.reached ? "exit " + std::to_string(killed.run.status) : "never caught") +
                        ", left " + (partials.empty() ? std::string("no partial") : partials) + "; then " +
                        scene.kept.summary;
-  scene.kept.ok = scene.kept.ok && killed.reached && killed.run.status == 128 + SIGKILL && partials.size() == 32;
+  scene.kept.ok = scene.kept.ok && killed.reached && killed.atPoint && killed.run.status == 128 + SIGKILL &&
+                  partials.size() == 32;
   Judge(row, scene, 0, kDone);
 }
 

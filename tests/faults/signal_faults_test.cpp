@@ -22,9 +22,9 @@ using test::TempTree;
 
 const char* const kOutputs[] = {"list.lst", "list.htm", "list.txt"};
 
-// A flat folder large enough that the walk, the sort and each writer last
-// long enough to be caught in the act, and a maze of links whose walk would
-// go on for a long time.
+// A flat folder large enough that each writer has many lines still to write
+// where it is held, and a maze of links whose walk would go on for a long
+// time.
 class SignalFaults : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
@@ -56,27 +56,24 @@ protected:
     }
   }
 
-  // Runs `argv` with fresh outputs until `at` catches it (a run may go too
-  // fast to be caught at a point), signals it there, and judges the outputs.
-  static Scene CaughtAt(const std::string& out, const Written& written, const std::vector<std::string>& argv,
-                        const std::function<faults::Point()>& at, int signal) {
-    Scene scene;
-    bool reached = false;
-    for (int attempt = 0; attempt < kAttempts && !reached; ++attempt) {
-      FreshOutputs();
-      scene = RunAndCompare(out, written, [&] {
-        const Signalled signalled = RunAndSignalAt(argv, at(), signal);
-        reached = signalled.reached;
-        return signalled.run;
-      });
-    }
-    EXPECT_TRUE(reached) << "no run was caught at the point in " << kAttempts << " attempts: " << SaidBy(scene.run);
+  // Runs `argv` with fresh outputs held at `hold`, signals it there, and
+  // judges the outputs; `at` must hold where the run stands.
+  static Scene SignalledAt(const std::string& out, const Written& written, const std::vector<std::string>& argv,
+                           const std::string& hold, const faults::Point& at, int signal) {
+    FreshOutputs();
+    Signalled signalled;
+    Scene scene = RunAndCompare(out, written, [&] {
+      signalled = SignalWhileHeld(argv, hold, at, signal);
+      return signalled.run;
+    });
+    EXPECT_TRUE(signalled.reached) << "the run was never held: " << SaidBy(scene.run);
+    EXPECT_TRUE(signalled.atPoint) << "the run was held elsewhere: " << signalled.heldAt;
     return scene;
   }
 
-  // A loaded machine looks late and often misses a short point; a run that
-  // is not caught costs little.
-  static constexpr int kAttempts = 20;
+  // Past the first of the writer's buffers, so that the temporary file holds
+  // bytes and most lines are still to come.
+  static constexpr long long kHeldAtByte = 100 * 1000;
   static std::vector<std::string> Outputs() { return {kOutputs[0], kOutputs[1], kOutputs[2]}; }
 
   // The size of the `index`-th output once complete.
@@ -91,17 +88,23 @@ std::map<std::string, std::string> SignalFaults::control_;
 
 TEST_F(SignalFaults, ACancellingSignalAtEachKindOfPointKeepsEveryListWholeOrAsItWas) {
   const std::string out = tree_->Path("out/");
+  // Each run is held at its point by the hold preload (a folder of the walk
+  // opened, the sort's first key, a write of the output's temporary file)
+  // until the signal is pending on its main thread.
+  const long long older = static_cast<long long>(kOlderList.size());
   const struct Point {
     const char* name;
     std::string target;
     int finished;  // outputs complete before the signal: replaced whole
-    std::function<faults::Point()> at;
+    std::string hold;
+    faults::Point at;
   } points[] = {
-      {"during the walk", tree_->Path("in/maze/0/"), 0, [&] { return WhileWalking(tree_->Path("in/maze/")); }},
-      {"during the sort", tree_->Path("in/flat/"), 0, [&] { return WhileSorting(tree_->Path("in/flat"), out); }},
-      {"while writing .lst", tree_->Path("in/flat/"), 0, [&] { return WhileWritingOutput(out, Outputs(), 1, static_cast<long long>(kOlderList.size()), Size(0)); }},
-      {"while writing .htm", tree_->Path("in/flat/"), 1, [&] { return WhileWritingOutput(out, Outputs(), 2, static_cast<long long>(kOlderList.size()), Size(1)); }},
-      {"while writing .txt", tree_->Path("in/flat/"), 2, [&] { return WhileWritingOutput(out, Outputs(), 3, static_cast<long long>(kOlderList.size()), Size(2)); }},
+      {"during the walk", tree_->Path("in/maze/0/"), 0, HoldWhenFolderOpened(tree_->Path("in/maze/5")),
+       WhileWalking(tree_->Path("in/maze/"))},
+      {"during the sort", tree_->Path("in/flat/"), 0, HoldAtTheSortsFirstKey(), WhileSorting(tree_->Path("in/flat"), out)},
+      {"while writing .lst", tree_->Path("in/flat/"), 0, HoldAtWrite(1, kHeldAtByte), WhileWritingOutput(out, Outputs(), 1, older, Size(0))},
+      {"while writing .htm", tree_->Path("in/flat/"), 1, HoldAtWrite(2, kHeldAtByte), WhileWritingOutput(out, Outputs(), 2, older, Size(1))},
+      {"while writing .txt", tree_->Path("in/flat/"), 2, HoldAtWrite(3, kHeldAtByte), WhileWritingOutput(out, Outputs(), 3, older, Size(2))},
   };
   const struct Signal {
     const char* name;
@@ -117,7 +120,7 @@ TEST_F(SignalFaults, ACancellingSignalAtEachKindOfPointKeepsEveryListWholeOrAsIt
       for (int k = 0; k < p.finished; ++k) written[kOutputs[k]] = control_[kOutputs[k]];
       std::vector<std::string> argv = Args(tree_->Path("out/list"), p.target);
       argv.insert(argv.begin(), Tool());
-      const Scene scene = CaughtAt(out, written, argv, p.at, s.number);
+      const Scene scene = SignalledAt(out, written, argv, p.hold, p.at, s.number);
       // Nothing to say on a cancel: standard error is no terminal here.
       Judge(row, scene, 128 + s.number, "");
     }
@@ -125,13 +128,14 @@ TEST_F(SignalFaults, ACancellingSignalAtEachKindOfPointKeepsEveryListWholeOrAsIt
 }
 
 TEST_F(SignalFaults, SigkillWhileWritingLeavesNothingWhereFilesCanBeUnnamed) {
-  FaultCase row("SIGKILL while writing .lst", "SIGKILL once the .lst's temporary file holds bytes", tree_->Root());
+  FaultCase row("SIGKILL while writing .lst", "SIGKILL held at a write of the .lst's temporary file", tree_->Root());
   const std::string out = tree_->Path("out/");
   std::vector<std::string> argv = Args(tree_->Path("out/list"), tree_->Path("in/flat/"));
   argv.insert(argv.begin(), Tool());
-  const Scene scene = CaughtAt(
-      out, {}, argv, [&] { return WhileWritingOutput(out, Outputs(), 1, static_cast<long long>(kOlderList.size()), Size(0)); },
-      SIGKILL);
+  // Held at a write of the .lst's temporary file until the signal.
+  const Scene scene = SignalledAt(out, {}, argv, HoldAtWrite(1, kHeldAtByte),
+                                  WhileWritingOutput(out, Outputs(), 1, static_cast<long long>(kOlderList.size()), Size(0)),
+                                  SIGKILL);
   Judge(row, scene, 128 + SIGKILL, "");
 }
 
@@ -139,7 +143,7 @@ TEST_F(SignalFaults, SigkillWhileWritingLeavesNothingWhereFilesCanBeUnnamed) {
 // a name, and a killed run leaves it, saying plainly what it is.
 TEST_F(SignalFaults, SigkillWhereFilesCannotBeUnnamedLeavesOnePlainlyNamedPartial) {
   FaultCase row("SIGKILL while writing .lst, /proc hidden",
-                "unshare -m, a tmpfs over /proc; SIGKILL once .list.lst.trevik-partial-* holds bytes", tree_->Root());
+                "unshare -m, a tmpfs over /proc; SIGKILL held at a write of .list.lst.trevik-partial-*", tree_->Root());
   const std::string out = tree_->Path("out/");
   std::string why;
   const std::optional<Scene> scene = InOwnMounts(
@@ -148,13 +152,11 @@ TEST_F(SignalFaults, SigkillWhereFilesCannotBeUnnamedLeavesOnePlainlyNamedPartia
         if (!HideProc(&refused)) return Unavailable(refused);
         std::vector<std::string> argv = Args(tree_->Path("out/list"), tree_->Path("in/flat/"));
         argv.insert(argv.begin(), Tool());
-        Signalled signalled;
-        Snapshot before;
-        for (int attempt = 0; attempt < kAttempts && !signalled.reached; ++attempt) {
-          FreshOutputs();
-          before = TakeSnapshot(out);
-          signalled = RunAndSignalAt(argv, OnceAPartialFileHoldsBytes(out, kOutputs[0], Size(0)), SIGKILL);
-        }
+        // Held at a write of the .lst's partial file until the signal.
+        FreshOutputs();
+        const Snapshot before = TakeSnapshot(out);
+        const Signalled signalled = SignalWhileHeld(argv, HoldAtWrite(1, kHeldAtByte),
+                                                    OnceAPartialFileHoldsBytes(out, kOutputs[0], Size(0)), SIGKILL);
         Snapshot after = TakeSnapshot(out);
         // The one partial file is what this case expects to find; the rest
         // must be as it was.
@@ -181,7 +183,7 @@ TEST_F(SignalFaults, SigkillWhereFilesCannotBeUnnamedLeavesOnePlainlyNamedPartia
         }
         judged.kept = NothingLost(before, after, {});
         judged.kept.summary += "; left: " + (partials.empty() ? std::string("no partial") : partials);
-        judged.kept.ok = judged.kept.ok && signalled.reached && partials.size() == 32;
+        judged.kept.ok = judged.kept.ok && signalled.reached && signalled.atPoint && partials.size() == 32;
         return judged;
       },
       &why);

@@ -120,10 +120,11 @@ TEST(WalkFaults, TheWindowCanCancelAWalkThroughAMazeOfLinks) {
   window.texts[window::TextBox::txtTarget] = tree.Path("in/0/");
   window.texts[window::TextBox::txtSavePath] = tree.Path("out/list");
   window.values[window::CheckBox::chkSubFolda] = window::CheckState::Checked;
-  run::RunController run(window.inputs, window, test::kRootCollation);
-  window.At(2000, [&] { run.ExitOrCancel(); });
+  run::RunController run(window, test::kRootCollation);
+  std::stop_source stop;  // the Cancel click requests it
+  window.At(2000, [&] { stop.request_stop(); });
   const Snapshot before = TakeSnapshot(tree.Path("out"));
-  const run::RunOutcome outcome = run.Start();
+  const run::RunOutcome outcome = run.Start(window.inputs.Request(), &window.inputs, stop.get_token());
   const Verdict kept = NothingLost(before, TakeSnapshot(tree.Path("out")), {});
   row.Said(std::string(outcome == run::RunOutcome::Cancelled ? "cancelled" : "not cancelled") + " after " +
            std::to_string(window.eventCalls) + " turns, " + std::to_string(window.messages.size()) + " messages");
@@ -155,7 +156,7 @@ TEST(WalkFaults, AFolderRemovedDuringTheWalkIsNamedOrListedAsReadAndTheRestIsLis
   window.texts[window::TextBox::txtType] = "*.txt";
   window.values[window::CheckBox::chkSubFolda] = window::CheckState::Checked;
   window.values[window::CheckBox::chkFile] = window::CheckState::Checked;
-  run::RunController run(window.inputs, window, test::kRootCollation);
+  run::RunController run(window, test::kRootCollation);
   std::string removed;
   window.onStatus = [&] {
     for (const auto& [entered, other] : {std::pair{"x", "y"}, std::pair{"y", "x"}}) {
@@ -166,7 +167,7 @@ TEST(WalkFaults, AFolderRemovedDuringTheWalkIsNamedOrListedAsReadAndTheRestIsLis
     }
   };
   const Snapshot before = TakeSnapshot(tree.Path("out"));
-  const run::RunOutcome outcome = run.Start();
+  const run::RunOutcome outcome = run.Start(window.inputs.Request(), &window.inputs);
   ASSERT_FALSE(removed.empty());
   const std::string kept = removed == "x" ? "y" : "x";
   const auto& unreadable = run.Engine().UnreadableFolders();

@@ -47,8 +47,8 @@ TEST(WindowFaults, TheCancelCommandAtEachKindOfPointKeepsEveryListWholeOrAsItWas
   {
     FakeWindow window;
     Fill(window, tree, tree.Path("ctl/list"));
-    run::RunController run(window.inputs, window, test::kRootCollation);
-    ASSERT_EQ(run.Start(), run::RunOutcome::Completed);
+    run::RunController run(window, test::kRootCollation);
+    ASSERT_EQ(run.Start(window.inputs.Request(), &window.inputs), run::RunOutcome::Completed);
     for (const char* output : kOutputs) control[output] = test::ReadFileBytes(tree.Path(std::string("ctl/") + output));
   }
   const std::string base = tree.Path("out/list");
@@ -70,18 +70,19 @@ TEST(WindowFaults, TheCancelCommandAtEachKindOfPointKeepsEveryListWholeOrAsItWas
                   tree.Root());
     FakeWindow window;
     Fill(window, tree, base);
-    run::RunController run(window.inputs, window, test::kRootCollation);
+    run::RunController run(window, test::kRootCollation);
+    std::stop_source stop;  // the Cancel click requests it
     if (p.status.empty()) {
-      window.At(3, [&] { run.ExitOrCancel(); });
+      window.At(3, [&] { stop.request_stop(); });
     } else {
       window.onStatus = [&] {
-        if (window.status == p.status && run.State() == run::RunState::Running) run.ExitOrCancel();
+        if (window.status == p.status && run.State() == run::RunState::Running) stop.request_stop();
       };
     }
     Written written;
     for (int k = 0; k < p.finished; ++k) written[kOutputs[k]] = control[kOutputs[k]];
     const Snapshot before = TakeSnapshot(tree.Path("out"));
-    const run::RunOutcome outcome = run.Start();
+    const run::RunOutcome outcome = run.Start(window.inputs.Request(), &window.inputs, stop.get_token());
     const Verdict kept = NothingLost(before, TakeSnapshot(tree.Path("out")), written);
     row.Said(std::string(outcome == run::RunOutcome::Cancelled ? "cancelled" : "not cancelled") + ", " +
              (window.messages.empty() ? std::string("no message") : window.messages.back()) + ", " +
@@ -120,8 +121,8 @@ TEST(WindowFaults, AListPastTheFileSizeLimitShowsItsBoxAndKeepsTheOlderList) {
         window.texts[TextBox::txtSavePath] = tree.Path("out/list");
         window.values[CheckBox::chkFile] = CheckState::Checked;
         window.values[CheckBox::chkCreateFile2] = CheckState::Checked;
-        run::RunController run(window.inputs, window, test::kRootCollation);
-        const run::RunOutcome outcome = run.Start();
+        run::RunController run(window, test::kRootCollation);
+        const run::RunOutcome outcome = run.Start(window.inputs.Request(), &window.inputs);
         const bool idle = run.State() == run::RunState::Idle && window.endCaption == run::kCaptionExit &&
                           window.pointer == run::Pointer::Default && window.status.empty();
         return std::string(outcome == run::RunOutcome::OutputFailed ? "failed" : "other") + "|" +

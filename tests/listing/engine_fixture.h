@@ -36,15 +36,31 @@ class EngineTest : public ::testing::Test {
 protected:
   Strings List() { return engine.Entries().ToVector(); }
   Strings Run(std::string_view pattern = "*.*", Recurse recurse = Recurse::Yes) {
+    return RunMatching({std::string(pattern)}, recurse);
+  }
+  // A walk of the tree for the entries that any of `patterns` matches.
+  Strings RunMatching(const Strings& patterns, Recurse recurse = Recurse::Yes) {
     options.recurse = recurse;
-    test::MakeList(engine, host, tree.Root(), pattern, options);
+    const Strings roots{tree.Root()};
+    engine.Walk(roots, patterns, options);
+    engine.AssembleList(host.Kind());
+    // Every run has a stop of its own.
+    stop = std::stop_source();
+    options.stop = stop.get_token();
     return List();
   }
+  // The run's stop requested in the host's n-th turn, as a front end's
+  // Cancel command requests it.
   void CancelAt(long n) {
-    host.At(n, [this] { engine.Cancel(); });
+    host.At(n, [this] { stop.request_stop(); });
   }
 
-  ListingOptions options;
+  std::stop_source stop;
+  ListingOptions options = [this] {
+    ListingOptions withStop;
+    withStop.stop = stop.get_token();
+    return withStop;
+  }();
   test::TempTree tree;
   test::RecordingHost host;
   ListingEngine engine{host, test::kRootSort};

@@ -66,11 +66,12 @@ TEST_F(EngineTest, PatternsExcludesAndDepthDecideWhatIsListedAndEnteredWithAndWi
   for (const Case& c : cases) {
     for (const unsigned threads : {1u, 4u}) {
       SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(threads) + " threads");
-      options.morePatterns = c.more;
+      Strings patterns{"*.txt"};
+      patterns.insert(patterns.end(), c.more.begin(), c.more.end());
       options.excludes = c.excludes;
       options.maxDepth = c.depth;
       options.readThreads = threads;
-      const Strings list = Run("*.txt");
+      const Strings list = RunMatching(patterns);
       EXPECT_THAT(list, UnorderedElementsAreArray(c.expected)) << Join(list);
       EXPECT_TRUE(engine.UnreadableFolders().empty());
     }
@@ -79,8 +80,7 @@ TEST_F(EngineTest, PatternsExcludesAndDepthDecideWhatIsListedAndEnteredWithAndWi
 
 TEST_F(EngineTest, StatusLineNamesEveryPattern) {
   tree.File("a.txt");
-  options.morePatterns = {"*.log", "x?"};
-  Run("*.txt", Recurse::No);
+  RunMatching({"*.txt", "*.log", "x?"}, Recurse::No);
   EXPECT_THAT(host.statusLog, ElementsAre(Searching(tree.Root(), "*.txt *.log x?")));
   EXPECT_EQ(engine.CurrentFolder(), tree.Root());
 }
@@ -101,7 +101,8 @@ class SeveralRootsTest : public EngineTest {
 protected:
   Strings RunRoots(const Strings& roots, std::string_view pattern = "*.txt") {
     options.recurse = Recurse::Yes;
-    engine.Walk(roots, pattern, options);
+    const Strings patterns{std::string(pattern)};
+    engine.Walk(roots, patterns, options);
     engine.AssembleList(host.Kind());
     return List();
   }

@@ -95,18 +95,38 @@ TEST_F(EngineTest, FolderWithoutAPlainFolderEntryIsNotRecorded) {
   EXPECT_TRUE(engine.Entries().empty());
 }
 
-// "." and ".." carry the words of the folder and of its parent: in a folder
-// of mode 0555 they are listed like files, and the folder is still entered.
-TEST_F(EngineTest, ReadOnlyFolderIsListedAsAnEntryAndEnteredWithItsDotEntries) {
+// "." and ".." carry the words of the folder and of its parent, so in a
+// folder of mode 0555 they are not plain folders; they are still the folder
+// and its parent, never entries of it, in any mode. The folder itself is
+// listed like a file and entered.
+TEST_F(EngineTest, ReadOnlyFolderIsListedAsAnEntryAndEnteredButNeverItsDotEntries) {
   tree.File("ro/f.txt");
   tree.File("ro/sub/g.txt");
   tree.Mode("ro", 0555);
-  options.relativeNames = true;
-  const Strings list = Run();
-  ASSERT_EQ(list.size(), 5u) << Join(list);
-  EXPECT_EQ(list[0], "ro");
-  EXPECT_THAT(Slice(list, 1, 3), UnorderedElementsAre("ro/.", "ro/f.txt"));
-  EXPECT_THAT(Slice(list, 3, 5), UnorderedElementsAre("ro/sub/..", "ro/sub/g.txt"));
+  struct Case {
+    const char* what;
+    bool relative;
+    bool sorted;
+    Strings expected;
+  };
+  const Case cases[] = {
+      {"relative", true, false, {"ro", "ro/f.txt", "ro/sub/g.txt"}},
+      {"relative, sorted", true, true, {"ro", "ro/f.txt", "ro/sub/g.txt"}},
+      {"full", false, false, {tree.Path("ro"), tree.Path("ro/f.txt"), tree.Path("ro/sub/g.txt")}},
+      {"full, sorted", false, true, {tree.Path("ro"), tree.Path("ro/f.txt"), tree.Path("ro/sub/g.txt")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    options.relativeNames = c.relative;
+    options.sortList = c.sorted;
+    EXPECT_THAT(Run(), ::testing::UnorderedElementsAreArray(c.expected));
+    EXPECT_THAT(Run("*.*", Recurse::No), ::testing::UnorderedElementsAreArray(Slice(c.expected, 0, 1)));
+  }
+  // The folder list is made of the folders themselves, each recorded for a
+  // plain folder entry ("ro" for its "sub"), never of their "." or "..".
+  options = {};
+  host.folderOnly = true;
+  EXPECT_THAT(Run(), ElementsAre(tree.Root(), tree.Path("ro/"), tree.Path("ro/sub/")));
 }
 
 // The ".." of a folder reached through a link is the parent where the link
@@ -119,8 +139,8 @@ TEST_F(EngineTest, DotDotOfAFolderReachedThroughALinkIsItsRealParent) {
   options.relativeNames = true;
   const Strings list = Run();
   // The link itself (16 + 1024), then the linked folder's entries: its ".."
-  // is read-only (17) and so listed, its "." is a plain folder and is not.
-  EXPECT_THAT(list, UnorderedElementsAre("far", "far/..", "far/f.txt")) << Join(list);
+  // is read-only (17), yet the parent, and no entry of the folder.
+  EXPECT_THAT(list, UnorderedElementsAre("far", "far/f.txt")) << Join(list);
 }
 
 TEST_F(EngineTest, FolderOnTheDescentChainIsListedButNotEnteredAgain) {

@@ -153,7 +153,7 @@ TEST(ParallelWalkTest, FolderThatVanishesMidWalkIsNamedOrListedAsReadAndNothingE
       // after its turn as a folder and those of its six entries (".", "..",
       // first.txt and the three sub-folders), so once the walk has read and
       // examined all of them, and before it enters any.
-      run.script = [&](test::RecordingHost& host, ListingEngine&) {
+      run.script = [&](test::RecordingHost& host, std::stop_source&) {
         host.onEveryEvent = [&host, &tree, &c, &searchingIn, turnsIn = 0]() mutable {
           if (host.status == searchingIn && ++turnsIn == 8) c.change(tree);
         };

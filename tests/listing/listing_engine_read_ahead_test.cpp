@@ -60,8 +60,8 @@ TEST(ParallelWalkTest, ACancelAtAnyTurnStopsTheWalkAtTheSamePoint) {
     for (const bool sort : {false, true}) {
       WalkSetup run = plain;
       run.options.sortList = sort;
-      run.script = [at](test::RecordingHost& host, ListingEngine& engine) {
-        host.At(at, [&engine] { engine.Cancel(); });
+      run.script = [at](test::RecordingHost& host, std::stop_source& stop) {
+        host.At(at, [&stop] { stop.request_stop(); });
       };
       const Seen one = Walk(tree.Root(), run, 1);
       for (const unsigned threads : kThreadCounts) {

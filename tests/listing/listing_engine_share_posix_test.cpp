@@ -1,10 +1,9 @@
-// Tests of a walk on a share whose every request waits: the host's turns while the walk waits, and a cancel in one.
+// Tests of a walk on a share whose every request waits: the host's turns while the walk waits for a held folder, and a cancel in one.
 #include "listing/listing_engine.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <optional>
+#include <filesystem>
 #include <string>
 
 #include "listing/parallel_walk.h"
@@ -16,52 +15,63 @@
 namespace trevik::listing {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// A host that cancels the walk in its `cancelAt`-th turn while waiting.
+// A host that requests the walk's stop in its `cancelAt`-th turn while waiting with
+// the stand-in's hold on, so that the walk is waiting for an answer that
+// only the test can give.
 class WaitingHost : public test::RecordingHost {
 public:
   void ProcessEventsWhileWaiting() override {
-    if (++waitTurns == cancelAt && engine != nullptr) {
-      cancelled = Clock::now();
-      engine->Cancel();
+    if (hold == nullptr || !hold->Held()) return;
+    if (++heldTurns == cancelAt) {
+      cancelled = true;
+      stop.request_stop();
     }
   }
-  ListingEngine* engine = nullptr;
+  std::stop_source stop;
+  test::ShareHold* hold = nullptr;
   long cancelAt = 0;
-  long waitTurns = 0;
-  std::optional<Clock::time_point> cancelled;
+  long heldTurns = 0;
+  bool cancelled = false;
 };
 
 // With workers, the walk's own thread sends the share no request (each would
-// hold it for the round trip) but waits for them, giving its host a turn
-// every few milliseconds. A cancel in one ends the walk without waiting for
-// the answers: the folder it waited for is neither read nor named.
-TEST(ShareWalkTest, ACancelWhileTheWalkWaitsForASlowShareEndsTheWalkAtOnce) {
+// hold it for the round trip) but waits for them, giving its host turns. A
+// cancel in one ends the walk without the answer it waited for: the
+// stand-in holds the opening of a folder until the walk has returned, and
+// that folder is neither read nor named.
+TEST(ShareWalkTest, ACancelWhileTheWalkWaitsForASlowShareEndsTheWalkWithoutItsAnswer) {
   if (const std::string missing = test::ShareStandInMissing(); !missing.empty()) GTEST_SKIP() << missing;
   test::TempTree source;
   test::GenerateTree(source, test::TreeShape{.seed = 3, .folders = 60, .links = false, .readOnly = false});
-  test::TempTree place;
-  place.Folder("share");
-  const test::MountedShare share(source.Root(), place.Path("share"), 200'000);
-  if (!share.Mounted()) GTEST_SKIP() << "FUSE cannot mount here: " << share.Why();
+  std::string held;
+  for (const auto& entry : std::filesystem::directory_iterator(source.Root()))
+    if (entry.is_directory() && !entry.is_symlink() && (held.empty() || "/" + entry.path().filename().string() < held))
+      held = "/" + entry.path().filename().string();
+  ASSERT_FALSE(held.empty());
   for (const long cancelAt : {1L, 40L}) {
-    SCOPED_TRACE("cancelled in wait turn " + std::to_string(cancelAt));
+    SCOPED_TRACE("cancelled in held turn " + std::to_string(cancelAt));
+    test::TempTree place;
+    place.Folder("share");
+    test::ShareHold hold(held);
+    const test::MountedShare share(source.Root(), place.Path("share"), 1'000, &hold);
+    if (!share.Mounted()) GTEST_SKIP() << "FUSE cannot mount here: " << share.Why();
     WaitingHost host;
     ListingEngine engine(host, test::kRootSort);
-    host.engine = &engine;
+    host.hold = &hold;
     host.cancelAt = cancelAt;
     ListingOptions options;
     options.recurse = Recurse::Yes;
+    options.stop = host.stop.get_token();
     engine.Walk(place.Path("share") + "/", "*.*", options);
-    const Clock::time_point returned = Clock::now();
-    ASSERT_TRUE(host.cancelled) << "the walk gave " << host.waitTurns << " turns while waiting";
+    // Returned with the folder's opening still held: the walk did not wait
+    // for it. Let go now, so that the worker that asked can end.
+    hold.Release();
+    ASSERT_TRUE(host.cancelled) << "the walk gave " << host.heldTurns << " turns while held";
     EXPECT_TRUE(engine.Cancelled());
-    EXPECT_EQ(host.waitTurns, cancelAt);
+    EXPECT_EQ(host.heldTurns, cancelAt);
     EXPECT_TRUE(engine.UnreadableFolders().empty()) << engine.UnreadableFolders().front().path;
-    // Far less than the one round trip that the walk would otherwise wait
-    // for (the workers' last requests are left to end on their own).
-    EXPECT_LT(std::chrono::duration<double>(returned - *host.cancelled).count(), 0.15);
+    for (const std::string& entry : engine.Entries().ToVector())
+      EXPECT_EQ(entry.find(place.Path("share") + held + "/"), std::string::npos) << entry << " of the folder never answered";
   }
 }
 

@@ -224,9 +224,9 @@ TEST_F(EngineTest, StatusTextsAndTurnsToEventsComeAtExactlyTheirPoints) {
 }
 
 // Turns: 1 the target folder, 2 and 3 its entries, 4 the descent, 5 the
-// sub-folder, 6 its entry. A cancel stops before the next entry or descent;
-// the list is what was collected, sorted, with the sorting text shown.
-TEST_F(EngineTest, CancelDuringASortedWalkStopsAtTheNextTestAndSortsWhatWasCollected) {
+// sub-folder, 6 its entry. A cancel stops before the next entry or descent,
+// and what was collected is neither sorted nor kept.
+TEST_F(EngineTest, CancelDuringASortedWalkStopsAtTheNextTestAndSortsNothing) {
   tree.File("B.txt");
   tree.File("a.txt");
   tree.File("sub/c.txt");
@@ -235,17 +235,16 @@ TEST_F(EngineTest, CancelDuringASortedWalkStopsAtTheNextTestAndSortsWhatWasColle
   struct Case {
     long cancelAt;
     long turns;
-    std::vector<Strings> allowed;  // the lists the file system's order allows
     bool subSearched;
   };
   const Case cases[] = {
-      {1, 1, {{}}, false},
-      {2, 3, {{}}, false},  // the entry in hand is dropped; the descent's turn sees the cancel
-      {3, 4, {{a}, {b}}, false},
-      {4, 4, {{a, b}}, false},
-      {5, 5, {{a, b}}, true},
-      {6, 6, {{a, b}}, true},
-      {0, 6, {{a, b, c}}, true},
+      {1, 1, false},
+      {2, 3, false},  // the entry in hand is dropped; the descent's turn sees the cancel
+      {3, 4, false},
+      {4, 4, false},
+      {5, 5, true},
+      {6, 6, true},
+      {0, 6, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE("cancel at turn " + std::to_string(k.cancelAt));
@@ -256,14 +255,18 @@ TEST_F(EngineTest, CancelDuringASortedWalkStopsAtTheNextTestAndSortsWhatWasColle
     options.sortList = true;
     const Strings list = Run("*.txt");
     EXPECT_EQ(host.eventCalls, k.turns);
-    EXPECT_NE(std::find(k.allowed.begin(), k.allowed.end(), list), k.allowed.end()) << Join(list);
-    EXPECT_EQ(host.status, kSortingStatus);
+    // A stopped run's list is never written: it is dropped, not sorted.
+    EXPECT_EQ(list, k.cancelAt > 0 ? Strings() : (Strings{a, b, c})) << Join(list);
+    EXPECT_EQ(host.status == kSortingStatus, k.cancelAt == 0) << host.status;
     const bool subSearched =
         std::find(host.statusLog.begin(), host.statusLog.end(), Searching(tree.Path("sub/"), "*.txt")) !=
         host.statusLog.end();
     EXPECT_EQ(subSearched, k.subSearched);
     EXPECT_EQ(engine.Cancelled(), k.cancelAt > 0);
-    EXPECT_EQ(engine.SortBox().Count(), 0u);
+    // Read back whole when sorted; left for the next walk when stopped.
+    if (k.cancelAt == 0) {
+      EXPECT_EQ(engine.SortBox().Count(), 0u);
+    }
   }
 }
 
@@ -306,8 +309,11 @@ TEST_F(EngineTest, NextRunStartsFromAFreshState) {
   EXPECT_TRUE(engine.Cancelled());
   EXPECT_TRUE(engine.Entries().empty());
 
-  // Nothing of the runs before shows: not the cancel, not the recorded
-  // folders, not the unreadable folder, not the longer root.
+  // Nothing of the runs before shows: not the cancel (the next run has a
+  // stop of its own), not the recorded folders, not the unreadable folder,
+  // not the longer root.
+  stop = std::stop_source();
+  options.stop = stop.get_token();
   options.relativeNames = true;
   test::MakeList(engine, host, other.Root(), "*.*", options);
   EXPECT_FALSE(engine.Cancelled());

@@ -26,16 +26,18 @@ struct WalkSetup {
   std::string pattern = "*.*";
   ListingOptions options;
   bool folderOnly = false;
-  /// Set up on the host and engine before the walk (scripted actions).
-  std::function<void(test::RecordingHost&, ListingEngine&)> script;
+  /// Set up on the host and the run's stop before the walk (scripted actions).
+  std::function<void(test::RecordingHost&, std::stop_source&)> script;
 };
 
 inline Seen Walk(const std::string& root, const WalkSetup& run, unsigned threads) {
   test::RecordingHost host;
   host.folderOnly = run.folderOnly;
   ListingEngine engine(host, test::kRootSort);
-  if (run.script) run.script(host, engine);
+  std::stop_source stop;
+  if (run.script) run.script(host, stop);
   ListingOptions options = run.options;
+  options.stop = stop.get_token();
   options.readThreads = threads;
   test::MakeList(engine, host, root, run.pattern, options);
   Seen seen{engine.Entries().ToVector(), {}, host.journal};

@@ -43,7 +43,7 @@ TEST_F(WritersPosixTest, WriterStopsAtAWriteFailureInTheMiddleOfTheList) {
           int turnsAfterFailure = 0;
           ScriptedProgress childProgress;
           childProgress.onEveryTurn = [&] { turnsAfterFailure += file.Failed() ? 1 : 0; };
-          const WriteEnd end = (html ? WriteHtml : WriteList)(entries, LineTexts{}, file, childProgress);
+          const WriteEnd end = (html ? WriteHtml : WriteList)(entries, LineTexts{}, file, childProgress, {});
           return std::to_string(childProgress.turns) + " " + std::to_string(turnsAfterFailure) + " " +
                  (file.Failed() && end == WriteEnd::Stopped ? "failed" : "not failed");
         },

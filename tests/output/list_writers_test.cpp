@@ -55,7 +55,7 @@ TEST_F(WritersTest, EmptyListWritesNoEntryLineAndGivesNoTurn) {
     for (const bool pending : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (pending ? ", cancel pending" : ""));
       SetList({});
-      progress.cancelled = pending;
+      progress.SetCancelled(pending);
       progress.turns = 0;
       const std::string bytes = Write(c.writer, "docs/");
       EXPECT_EQ(bytes, c.expected);
@@ -82,7 +82,7 @@ TEST_F(WritersTest, CancelIsTestedAfterEveryEntryLine) {
       SetList(entries);
       progress.actions.clear();
       progress.turns = 0;
-      progress.cancelled = c.cancelAt == 0;
+      progress.SetCancelled(c.cancelAt == 0);
       if (c.cancelAt > 0) CancelAt(c.cancelAt);
       Strings expected;
       if (html) {
@@ -116,7 +116,7 @@ TEST_F(WritersTest, WriterStopsAfterTheFirstLineThatTheFileRefuses) {
     SetList({"a", "b", "c"});
     progress.turns = 0;
     platform::OutputFile never;  // not opened: every write fails
-    EXPECT_EQ((html ? WriteHtml : WriteList)(list, LineTexts{}, never, progress), WriteEnd::Stopped);
+    EXPECT_EQ((html ? WriteHtml : WriteList)(list, LineTexts{}, never, progress, {}), WriteEnd::Stopped);
     EXPECT_TRUE(never.Failed());
     EXPECT_EQ(progress.turns, 0);
   }

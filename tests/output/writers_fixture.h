@@ -18,21 +18,26 @@
 namespace trevik::output {
 
 using Strings = std::vector<std::string>;
-using Writer = WriteEnd (*)(const listing::StringList&, const LineTexts&, platform::OutputFile&, WriteProgress&);
+using Writer = WriteEnd (*)(const listing::StringList&, const LineTexts&, platform::OutputFile&, WriteProgress&,
+                            std::stop_token);
 
-// The turns a writer gives, counted, with an action at the N-th one and a
-// cancel that the next answer reports.
+// The turns a writer gives, counted, with an action at the N-th one, and the
+// stop of the run that the writer tests.
 struct ScriptedProgress : WriteProgress {
-  bool StopAfterLine() override {
+  void AfterLine() override {
     ++turns;
     if (const auto it = actions.find(turns); it != actions.end()) it->second();
     if (onEveryTurn) onEveryTurn();
-    return cancelled;
   }
   void At(long n, std::function<void()> action) { actions[n] = std::move(action); }
+  /// Requests the stop, or gives a fresh one that has not been requested.
+  void SetCancelled(bool cancelled) {
+    stop = std::stop_source();
+    if (cancelled) stop.request_stop();
+  }
 
   long turns = 0;
-  bool cancelled = false;
+  std::stop_source stop;
   std::map<long, std::function<void()>> actions;
   std::function<void()> onEveryTurn;
 };
@@ -107,12 +112,12 @@ protected:
     platform::OutputFile file;
     const std::string path = tree.Path("out");
     EXPECT_TRUE(file.Open(path)) << file.Error();
-    EXPECT_EQ(writer(list, LineTexts{addText, replacement}, file, progress), expectedEnd);
+    EXPECT_EQ(writer(list, LineTexts{addText, replacement}, file, progress, progress.stop.get_token()), expectedEnd);
     EXPECT_TRUE(file.Commit()) << file.Error();
     return test::ReadFileBytes(path);
   }
   void CancelAt(long n) {
-    progress.At(n, [this] { progress.cancelled = true; });
+    progress.At(n, [this] { progress.stop.request_stop(); });
   }
 
   test::TempTree tree;

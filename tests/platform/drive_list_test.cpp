@@ -18,9 +18,14 @@ TEST(DriveList, DrivesAreFoldersEachOnceInOrder) {
   ASSERT_FALSE(drives.empty());
   EXPECT_TRUE(std::is_sorted(drives.begin(), drives.end()));
   EXPECT_EQ(std::adjacent_find(drives.begin(), drives.end()), drives.end());
+  // The mount table is the machine's: another program's mount (another
+  // test's share stand-in) may go between the list and the look, and is
+  // then gone from a second list too.
   for (const std::string& drive : drives) {
     SCOPED_TRACE(drive);
-    EXPECT_TRUE(IsFolder(drive));
+    if (IsFolder(drive)) continue;
+    const std::vector<std::string> again = DriveRoots();
+    EXPECT_EQ(std::find(again.begin(), again.end(), drive), again.end()) << "a drive that is no folder";
   }
 }
 

@@ -36,8 +36,8 @@ TEST_F(RunFixture, UnreadableTargetIsReportedAsUnopenable) {
         FakeWindow fresh;
         fresh.texts[TextBox::txtTarget] = tree.Path("locked/");
         fresh.texts[TextBox::txtSavePath] = tree.Path("out/list");
-        RunController run(fresh.inputs, fresh, test::kRootCollation);
-        const bool unopenable = run.Start() == RunOutcome::TargetUnopenable;
+        RunController run(fresh, test::kRootCollation);
+        const bool unopenable = run.Start(fresh.inputs.Request(), &fresh.inputs) == RunOutcome::TargetUnopenable;
         return std::string(unopenable ? "unopenable" : "other") + "|" + fresh.journal.at(0);
       },
       &why);
@@ -54,7 +54,10 @@ TEST(RunControllerShareTest, ATurnThatFailsWhileTheTargetIsCheckedEndsTheRunWith
   tree.File("source/a.txt", "a");
   tree.Folder("share");
   tree.Folder("out");
-  const test::MountedShare share(tree.Path("source"), tree.Path("share"), 200'000);
+  // The stand-in holds the check's opening of the target until the run has
+  // ended, so the turn comes while the check waits however busy the machine.
+  test::ShareHold hold("/");
+  const test::MountedShare share(tree.Path("source"), tree.Path("share"), 0, &hold);
   if (!share.Mounted()) GTEST_SKIP() << "FUSE cannot mount here: " << share.Why();
   struct FailingWindow : FakeWindow {
     void ProcessEventsWhileWaiting() override {
@@ -65,8 +68,9 @@ TEST(RunControllerShareTest, ATurnThatFailsWhileTheTargetIsCheckedEndsTheRunWith
   } window;
   window.texts[TextBox::txtTarget] = tree.Path("share/");
   window.texts[TextBox::txtSavePath] = tree.Path("out/list");
-  RunController run(window.inputs, window, test::kRootCollation);
-  EXPECT_EQ(run.Start(), RunOutcome::OutOfMemory);
+  RunController run(window, test::kRootCollation);
+  EXPECT_EQ(run.Start(window.inputs.Request(), &window.inputs), RunOutcome::OutOfMemory);
+  EXPECT_TRUE(hold.WaitUntilHeld()) << "the check never opened the target";
   EXPECT_EQ(window.turns, 1);
   ASSERT_FALSE(window.journal.empty());
   EXPECT_EQ(window.journal.back().rfind("message " + std::string(kMsgOutOfMemory), 0), 0u) << window.journal.back();
@@ -93,8 +97,8 @@ TEST_F(RunFixture, OutputIntoAReadOnlyFolderIsWrittenInPlaceOrReportedAndKept) {
         [&] {
           FakeWindow fresh;
           fresh.texts = window.texts;
-          RunController run(fresh.inputs, fresh, test::kRootCollation);
-          const RunOutcome outcome = run.Start();
+          RunController run(fresh, test::kRootCollation);
+          const RunOutcome outcome = run.Start(fresh.inputs.Request(), &fresh.inputs);
           const char* how = outcome == RunOutcome::OutputFailed ? "failed"
                             : outcome == RunOutcome::Completed  ? "completed"
                                                                 : "other";
@@ -163,7 +167,7 @@ TEST(RunControllerMemoryTest, RunningOutOfMemoryEndsTheRunCleanlyAtEachStep) {
           window.texts[TextBox::txtSavePath] = tree.Path("out/list");
           window.texts[TextBox::txtAddText] = std::string(c.prefixBytes, 'p');
           window.values[CheckBox::chkSoat] = c.sorted ? CheckState::Checked : CheckState::Unchecked;
-          RunController run(window.inputs, window, test::kRootCollation);
+          RunController run(window, test::kRootCollation);
           std::string capped = "not capped";
           auto cap = [&] {
             if (capped == "not capped") capped = test::LimitAddressSpaceToNowPlus(0, &capped) ? "capped" : capped;
@@ -175,7 +179,7 @@ TEST(RunControllerMemoryTest, RunningOutOfMemoryEndsTheRunCleanlyAtEachStep) {
               if (window.status == c.limitAtStatus) cap();
             };
           }
-          const RunOutcome outcome = run.Start();
+          const RunOutcome outcome = run.Start(window.inputs.Request(), &window.inputs);
           const Message message = window.messageLog.empty() ? Message{} : window.messageLog.back();
           const bool idle = run.State() == RunState::Idle && window.endCaption == kCaptionExit &&
                             window.pointer == Pointer::Default && window.status.empty();

@@ -48,8 +48,8 @@ TEST_F(RunFixture, FieldChecksRejectAndChangeNothing) {
     fresh.values[CheckBox::chkCreateFile2] = CheckState::Unchecked;  // would be set by a run that passes
     fresh.texts[TextBox::txtTarget] = c.target;
     fresh.texts[TextBox::txtSavePath] = c.base;
-    RunController run(fresh.inputs, fresh, test::kRootCollation);
-    EXPECT_EQ(run.Start(), RunOutcome::BadField);
+    RunController run(fresh, test::kRootCollation);
+    EXPECT_EQ(run.Start(fresh.inputs.Request(), &fresh.inputs), RunOutcome::BadField);
     EXPECT_EQ(fresh.journal, std::vector<std::string>{"message " + std::string(c.message)});
     EXPECT_EQ(fresh.values[CheckBox::chkCreateFile2], CheckState::Unchecked);
   }
@@ -78,8 +78,8 @@ TEST_F(RunFixture, BasePathsThatNameNoFileAreRefusedWithWhatIsWrong) {
     FakeWindow fresh;
     fresh.texts = window.texts;
     fresh.texts[TextBox::txtSavePath] = c.base;
-    RunController run(fresh.inputs, fresh, test::kRootCollation);
-    const RunOutcome outcome = run.Start();
+    RunController run(fresh, test::kRootCollation);
+    const RunOutcome outcome = run.Start(fresh.inputs.Request(), &fresh.inputs);
     ASSERT_EQ(fresh.messageLog.size(), 1u);
     if (c.problem == FieldProblem::None) {
       EXPECT_EQ(outcome, RunOutcome::Completed);
@@ -96,6 +96,44 @@ TEST_F(RunFixture, BasePathsThatNameNoFileAreRefusedWithWhatIsWrong) {
   EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{});
 }
 
+// On Windows "a:b" is the stream b of the file a and "CON.txt" the console:
+// such a base path is refused, and the box says why, before anything is
+// written. On POSIX they are names like any other.
+TEST_F(RunFixture, WindowsBasePathsThatNameAStreamOrADeviceAreRefusedWithWhy) {
+  const struct Case {
+    std::string base;
+    FieldProblem problem;
+    std::string_view line;
+  } cases[] = {
+      {tree.Path("out/a:b"), FieldProblem::Stream, kMsgSavePathStream},
+      {tree.Path("out/CON"), FieldProblem::DeviceName, kMsgSavePathDevice},
+      {tree.Path("out/nul.list"), FieldProblem::DeviceName, kMsgSavePathDevice},
+      {tree.Path("out/com1/list"), FieldProblem::DeviceName, kMsgSavePathDevice},
+  };
+  const bool windows = platform::NativePathSyntax() == platform::PathSyntax::Windows;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.base);
+    FakeWindow fresh;
+    fresh.texts = window.texts;
+    fresh.texts[TextBox::txtSavePath] = c.base;
+    RunController run(fresh, test::kRootCollation);
+    const RunOutcome outcome = run.Start(fresh.inputs.Request(), &fresh.inputs);
+    ASSERT_EQ(fresh.messageLog.size(), 1u);
+    if (!windows) {
+      EXPECT_NE(outcome, RunOutcome::BadField);
+      continue;
+    }
+    EXPECT_EQ(outcome, RunOutcome::BadField);
+    EXPECT_EQ(fresh.messageLog[0].kind, MessageKind::BadSavePath);
+    EXPECT_EQ(fresh.messageLog[0].problem, c.problem);
+    EXPECT_EQ(BoxText(fresh.messageLog[0], TextForm::Display),
+              std::string(kMsgBadSavePath) + "\n" + std::string(c.line));
+  }
+  if (windows) {
+    EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{});
+  }
+}
+
 TEST_F(RunFixture, TargetThatCannotBeOpenedIsReportedBeforeAnythingChanges) {
   std::vector<std::string> targets = {tree.Path("missing/"), tree.Path("in/a.txt/")};
   for (const std::string& target : targets) {
@@ -103,8 +141,8 @@ TEST_F(RunFixture, TargetThatCannotBeOpenedIsReportedBeforeAnythingChanges) {
     FakeWindow fresh;
     fresh.texts[TextBox::txtTarget] = target;
     fresh.texts[TextBox::txtSavePath] = tree.Path("out/list");
-    RunController run(fresh.inputs, fresh, test::kRootCollation);
-    EXPECT_EQ(run.Start(), RunOutcome::TargetUnopenable);
+    RunController run(fresh, test::kRootCollation);
+    EXPECT_EQ(run.Start(fresh.inputs.Request(), &fresh.inputs), RunOutcome::TargetUnopenable);
     EXPECT_EQ(fresh.journal, std::vector<std::string>{"message " + std::string(kMsgTargetUnopenable)});
   }
   EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{});
@@ -113,7 +151,7 @@ TEST_F(RunFixture, TargetThatCannotBeOpenedIsReportedBeforeAnythingChanges) {
 TEST_F(RunFixture, CompletedRunFollowsTheOrderOfCalls) {
   window.values[CheckBox::chkCreateFile0] = CheckState::Checked;
   window.values[CheckBox::chkCreateFile1] = CheckState::Checked;
-  EXPECT_EQ(controller.Start(), RunOutcome::Completed);
+  EXPECT_EQ(Start(), RunOutcome::Completed);
 
   // Drop the walk's own status texts; what the controller shows stays.
   std::vector<std::string> calls;
@@ -142,7 +180,7 @@ TEST_F(RunFixture, CompletedRunFollowsTheOrderOfCalls) {
 
 TEST_F(RunFixture, NoOutputChosenWritesTheTextFileAndKeepsItsBoxChecked) {
   window.values[CheckBox::chkCreateFile2] = CheckState::Unchecked;
-  EXPECT_EQ(controller.Start(), RunOutcome::Completed);
+  EXPECT_EQ(Start(), RunOutcome::Completed);
   EXPECT_EQ(window.values[CheckBox::chkCreateFile2], CheckState::Checked);
   EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"list.txt"});
 }
@@ -154,7 +192,7 @@ TEST_F(RunFixture, GrayedOptionsCountAsOff) {
   window.values[CheckBox::chkSubFolda] = CheckState::Grayed;
   tree.File("in/sub/c.txt");
   window.values[CheckBox::chkFoldaList] = CheckState::Grayed;
-  EXPECT_EQ(controller.Start(), RunOutcome::Completed);
+  EXPECT_EQ(Start(), RunOutcome::Completed);
   EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"list.txt"});
   // Full names, no sorting, no folder list, and sub/ not walked.
   const std::string list = ReadFileBytes(Out(".txt"));
@@ -170,7 +208,7 @@ TEST_F(RunFixture, BaseWithAnExtensionGetsAnotherOne) {
   window.texts[TextBox::txtSavePath] = tree.Path("out/list.txt");
   window.values[CheckBox::chkCreateFile0] = CheckState::Checked;
   window.values[CheckBox::chkCreateFile1] = CheckState::Checked;
-  EXPECT_EQ(controller.Start(), RunOutcome::Completed);
+  EXPECT_EQ(Start(), RunOutcome::Completed);
   EXPECT_EQ(FolderNames(tree.Path("out")),
             (std::vector<std::string>{"list.txt.htm", "list.txt.lst", "list.txt.txt"}));
 }
@@ -179,7 +217,7 @@ TEST_F(RunFixture, BaseWithoutAFolderWritesIntoTheCurrentFolder) {
   const auto before = std::filesystem::current_path();
   std::filesystem::current_path(tree.Path("out"));
   window.texts[TextBox::txtSavePath] = "list";
-  const RunOutcome outcome = controller.Start();
+  const RunOutcome outcome = Start();
   std::filesystem::current_path(before);
   EXPECT_EQ(outcome, RunOutcome::Completed);
   EXPECT_EQ(ReadFileBytes(Out(".txt")), PlainList());
@@ -214,8 +252,8 @@ TEST_F(RunFixture, SeparatorReplacementTable) {
     fresh.texts = window.texts;
     fresh.texts[TextBox::txtChangeMark] = c.replacement;
     fresh.values[CheckBox::chkChangeMark] = CheckState::Checked;
-    RunController run(fresh.inputs, fresh, test::kRootCollation);
-    ASSERT_EQ(run.Start(), RunOutcome::Completed);
+    RunController run(fresh, test::kRootCollation);
+    ASSERT_EQ(run.Start(fresh.inputs.Request(), &fresh.inputs), RunOutcome::Completed);
     auto lines = Lines(ReadFileBytes(Out(".txt")));
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ(lines, (std::vector<std::string>{test::AsWritten(c.expectedRoot + "a.txt"),
@@ -232,7 +270,7 @@ TEST_F(RunFixture, SeparatorReplacementLeavesOtherSlashesAndNeedsItsBoxAtOne) {
   tree.File("in/sub/c.txt");
   window.values[CheckBox::chkChangeMark] = CheckState::Checked;
   window.texts[TextBox::txtChangeMark] = "\\";
-  ASSERT_EQ(controller.Start(), RunOutcome::Completed);
+  ASSERT_EQ(Start(), RunOutcome::Completed);
   auto lines = Lines(ReadFileBytes(Out(".txt")));
   std::sort(lines.begin(), lines.end());
   EXPECT_EQ(lines, (std::vector<std::string>{"a.txt", "b.txt", "sub\\c.txt", test::AsWritten("x／y.txt")}));
@@ -241,8 +279,8 @@ TEST_F(RunFixture, SeparatorReplacementLeavesOtherSlashesAndNeedsItsBoxAtOne) {
   grayed.texts = window.texts;
   grayed.values = window.values;
   grayed.values[CheckBox::chkChangeMark] = CheckState::Grayed;
-  RunController run(grayed.inputs, grayed, test::kRootCollation);
-  ASSERT_EQ(run.Start(), RunOutcome::Completed);
+  RunController run(grayed, test::kRootCollation);
+  ASSERT_EQ(run.Start(grayed.inputs.Request(), &grayed.inputs), RunOutcome::Completed);
   lines = Lines(ReadFileBytes(Out(".txt")));
   EXPECT_NE(std::find(lines.begin(), lines.end(), test::Native("sub/c.txt")), lines.end());
 }
@@ -251,7 +289,7 @@ TEST_F(RunFixture, PrefixIsTakenAtStart) {
   window.texts[TextBox::txtAddText] = "docs/";
   // The user clears the prefix field while the walk runs: this run keeps the prefix.
   window.At(1, [&] { window.texts[TextBox::txtAddText] = ""; });
-  ASSERT_EQ(controller.Start(), RunOutcome::Completed);
+  ASSERT_EQ(Start(), RunOutcome::Completed);
   EXPECT_EQ(controller.AddText(), "docs/");
   EXPECT_EQ(ReadFileBytes(Out(".txt")), PlainList("docs/"));
 }
@@ -268,7 +306,7 @@ TEST_F(RunFixture, FieldsReadAfterTheWalkTakeTheirLaterValues) {
       window.texts[TextBox::txtSavePath] = tree.Path("out/other");
     }
   };
-  ASSERT_EQ(controller.Start(), RunOutcome::Completed);
+  ASSERT_EQ(Start(), RunOutcome::Completed);
   EXPECT_EQ(FolderNames(tree.Path("out")), (std::vector<std::string>{"list.lst", "other.htm"}));
 }
 
@@ -278,8 +316,8 @@ TEST_F(RunFixture, CancelDuringTheWalkKeepsOlderFilesAndWritesNothingElse) {
   window.values[CheckBox::chkSoat] = CheckState::Checked;
   tree.File("out/list.htm", "older page");
   tree.File("out/list.txt", "older list");
-  window.At(2, [&] { controller.ExitOrCancel(); });  // the Cancel click, at the first entry
-  EXPECT_EQ(controller.Start(), RunOutcome::Cancelled);
+  window.At(2, [&] { PressEnd(); });  // the Cancel click, at the first entry
+  EXPECT_EQ(Start(), RunOutcome::Cancelled);
 
   EXPECT_EQ(window.messages, std::vector<std::string>{});
   CheckIdle();
@@ -301,9 +339,9 @@ TEST_F(RunFixture, CancelWhileThePageIsWrittenKeepsTheFinishedList) {
   for (CheckBox box : {CheckBox::chkCreateFile0, CheckBox::chkCreateFile1, CheckBox::chkCreateFile2})
     window.values[box] = CheckState::Checked;
   window.onEveryEvent = [&] {
-    if (window.status == Out(".htm") + kHtmlStatus) controller.ExitOrCancel();
+    if (window.status == Out(".htm") + kHtmlStatus) PressEnd();
   };
-  EXPECT_EQ(controller.Start(), RunOutcome::Cancelled);
+  EXPECT_EQ(Start(), RunOutcome::Cancelled);
   CheckIdle();
   EXPECT_EQ(window.messages, std::vector<std::string>{});
   // The Cancel command, then the writer's clean-up at the line that saw it.
@@ -317,7 +355,7 @@ TEST_F(RunFixture, CancelWhileThePageIsWrittenKeepsTheFinishedList) {
 
 TEST_F(RunFixture, CancelListingClearsTheStatusSetsTheFlagAndRestoresThePointer) {
   controller.CancelListing();
-  EXPECT_TRUE(controller.Engine().Cancelled());
+  EXPECT_TRUE(controller.Cancelled());
   EXPECT_EQ(window.journal, (std::vector<std::string>{"status ", "pointer default"}));
 }
 
@@ -325,8 +363,8 @@ TEST_F(RunFixture, CancelPendingWhenTheWritersStartDropsTheFirstOutputOnly) {
   window.values[CheckBox::chkCreateFile0] = CheckState::Checked;
   tree.File("out/list.lst", "older");
   // The last event of the walk: the third call (the folder, then two entries).
-  window.At(3, [&] { controller.ExitOrCancel(); });
-  EXPECT_EQ(controller.Start(), RunOutcome::Cancelled);
+  window.At(3, [&] { PressEnd(); });
+  EXPECT_EQ(Start(), RunOutcome::Cancelled);
   EXPECT_EQ(window.eventCalls, 4);  // the writer's first line gave the pending cancel its turn
   EXPECT_EQ(ReadFileBytes(Out(".lst")), "older");
   EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"list.lst"});
@@ -335,8 +373,8 @@ TEST_F(RunFixture, CancelPendingWhenTheWritersStartDropsTheFirstOutputOnly) {
 
 TEST_F(RunFixture, CancelWithAnEmptyListStillEndsIdle) {
   window.texts[TextBox::txtType] = "*.none";
-  window.At(1, [&] { controller.ExitOrCancel(); });
-  EXPECT_EQ(controller.Start(), RunOutcome::Cancelled);
+  window.At(1, [&] { PressEnd(); });
+  EXPECT_EQ(Start(), RunOutcome::Cancelled);
   CheckIdle();
   EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{});
 }
@@ -344,7 +382,7 @@ TEST_F(RunFixture, CancelWithAnEmptyListStillEndsIdle) {
 TEST_F(RunFixture, EmptyListStillWritesEveryChosenFile) {
   window.texts[TextBox::txtType] = "*.none";
   window.values[CheckBox::chkCreateFile1] = CheckState::Checked;
-  EXPECT_EQ(controller.Start(), RunOutcome::Completed);
+  EXPECT_EQ(Start(), RunOutcome::Completed);
   EXPECT_TRUE(controller.Engine().Entries().empty());
   EXPECT_EQ(ReadFileBytes(Out(".txt")), "");
   EXPECT_EQ(ReadFileBytes(Out(".htm")), "<HTML><BODY>\r\n</BODY></HTML>\r\n");
@@ -354,7 +392,7 @@ TEST_F(RunFixture, EmptyListStillWritesEveryChosenFile) {
 TEST_F(RunFixture, OutputThatCannotBeCreatedIsReportedAndEndsTheRun) {
   window.texts[TextBox::txtSavePath] = tree.Path("nowhere/list");
   window.values[CheckBox::chkCreateFile0] = CheckState::Checked;
-  EXPECT_EQ(controller.Start(), RunOutcome::OutputFailed);
+  EXPECT_EQ(Start(), RunOutcome::OutputFailed);
   ASSERT_EQ(window.messages.size(), 1u);
   const std::string prefix = std::string(kMsgCannotSave) + "\n" + tree.Path("nowhere/list.lst") + "\n";
   EXPECT_EQ(window.messages[0].substr(0, prefix.size()), prefix);
@@ -367,7 +405,7 @@ TEST_F(RunFixture, OutputThatCannotReplaceItsNameIsReportedAndLaterOnesAreNotWri
   tree.Folder("out/list.htm");  // a folder stands where the page should go
   for (CheckBox box : {CheckBox::chkCreateFile0, CheckBox::chkCreateFile1, CheckBox::chkCreateFile2})
     window.values[box] = CheckState::Checked;
-  EXPECT_EQ(controller.Start(), RunOutcome::OutputFailed);
+  EXPECT_EQ(Start(), RunOutcome::OutputFailed);
   ASSERT_EQ(window.messages.size(), 1u);
   EXPECT_EQ(window.messages[0].rfind(std::string(kMsgCannotSave) + "\n" + Out(".htm") + "\n", 0), 0u);
   CheckIdle();
@@ -386,9 +424,9 @@ TEST_F(RunFixture, BasePathSpoiltDuringTheWalkEndsTheRunWithTheStartsMessage) {
     FakeWindow fresh;
     fresh.texts = window.texts;
     fresh.values[CheckBox::chkCreateFile0] = CheckState::Checked;
-    RunController run(fresh.inputs, fresh, test::kRootCollation);
+    RunController run(fresh, test::kRootCollation);
     fresh.At(1, [&] { fresh.texts[TextBox::txtSavePath] = spoilt; });
-    const RunOutcome outcome = run.Start();
+    const RunOutcome outcome = run.Start(fresh.inputs.Request(), &fresh.inputs);
     std::filesystem::current_path(before);
     EXPECT_EQ(outcome, RunOutcome::BadField);
     EXPECT_EQ(fresh.messages, std::vector<std::string>{std::string(kMsgBadSavePath)});
@@ -402,28 +440,28 @@ TEST_F(RunFixture, BasePathSpoiltDuringTheWalkEndsTheRunWithTheStartsMessage) {
 }
 
 TEST_F(RunFixture, EveryMessageCarriesItsKind) {
-  EXPECT_EQ(controller.Start(), RunOutcome::Completed);
+  EXPECT_EQ(Start(), RunOutcome::Completed);
   window.texts[TextBox::txtSavePath] = tree.Path("nowhere/list");
-  EXPECT_EQ(controller.Start(), RunOutcome::OutputFailed);
+  EXPECT_EQ(Start(), RunOutcome::OutputFailed);
   window.texts[TextBox::txtTarget] = tree.Path("missing/");
-  EXPECT_EQ(controller.Start(), RunOutcome::TargetUnopenable);
+  EXPECT_EQ(Start(), RunOutcome::TargetUnopenable);
   window.texts[TextBox::txtTarget] = "x";
-  EXPECT_EQ(controller.Start(), RunOutcome::BadField);
+  EXPECT_EQ(Start(), RunOutcome::BadField);
   EXPECT_EQ(window.messageKinds, (std::vector<MessageKind>{MessageKind::Completed, MessageKind::CannotSave,
                                                            MessageKind::TargetUnopenable, MessageKind::BadTarget}));
 }
 
 TEST_F(RunFixture, StartDuringARunIsIgnored) {
   RunOutcome nested = RunOutcome::Completed;
-  window.At(2, [&] { nested = controller.Start(); });
-  EXPECT_EQ(controller.Start(), RunOutcome::Completed);
+  window.At(2, [&] { nested = Start(); });
+  EXPECT_EQ(Start(), RunOutcome::Completed);
   EXPECT_EQ(nested, RunOutcome::Ignored);
   EXPECT_EQ(window.messages, std::vector<std::string>{std::string(kMsgCompleted)});
   EXPECT_EQ(ReadFileBytes(Out(".txt")), PlainList());
 }
 
 TEST_F(RunFixture, ExitWhenIdleEndsTheProgram) {
-  controller.ExitOrCancel();
+  PressEnd();
   EXPECT_EQ(window.endProgramCalls, 1);
 }
 
@@ -431,34 +469,59 @@ TEST_F(RunFixture, EndingDuringARunUnwindsFirstAndRemovesTheTemporaryFile) {
   tree.File("out/list.txt", "older");
   struct Case {
     const char* name;
-    std::function<void(RunController&)> end;
+    std::function<void(RunStop&)> end;
   };
   const std::vector<Case> cases = {
       {"exit after cancel",
-       [](RunController& c) {
-         c.ExitOrCancel();
-         c.ExitOrCancel();
+       [](RunStop& s) {
+         EXPECT_EQ(s.ExitOrCancel(), EndPress::StopRun);
+         EXPECT_EQ(s.ExitOrCancel(), EndPress::EndAfterRun);
        }},
-      {"window closed", [](RunController& c) { c.RequestEnd(); }},
+      {"window closed", [](RunStop& s) { EXPECT_FALSE(s.EndNowOrAfterRun()); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeWindow fresh;
     fresh.texts = window.texts;
-    RunController run(fresh.inputs, fresh, test::kRootCollation);
+    RunController run(fresh, test::kRootCollation);
+    RunStop freshStop;
     int endsDuringRun = -1;
     fresh.onEveryEvent = [&] {
       if (fresh.status.rfind(Out(".txt"), 0) == 0 && endsDuringRun < 0) {
-        c.end(run);
+        c.end(freshStop);
         endsDuringRun = fresh.endProgramCalls;
       }
     };
-    EXPECT_EQ(run.Start(), RunOutcome::Cancelled);
+    EXPECT_EQ(run.Start(fresh.inputs.Request(), &fresh.inputs, freshStop.Starting()), RunOutcome::Cancelled);
+    // The front end ends the program once the run has returned.
+    EXPECT_TRUE(freshStop.Ended());
     EXPECT_EQ(endsDuringRun, 0);
-    EXPECT_EQ(fresh.endProgramCalls, 1);
+    EXPECT_EQ(fresh.endProgramCalls, 0);
     EXPECT_EQ(ReadFileBytes(Out(".txt")), "older");
     EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"list.txt"});
   }
+}
+
+// Each run has a stop of its own: one requested in a run is gone at the
+// next, and when no run goes the press is the Exit command.
+TEST(RunStopTest, EachRunHasAStopOfItsOwnAndThePressDependsOnTheRunsState) {
+  RunStop stop;
+  EXPECT_EQ(stop.ExitOrCancel(), EndPress::EndProgram);
+  EXPECT_TRUE(stop.EndNowOrAfterRun());
+  const std::stop_token first = stop.Starting();
+  EXPECT_TRUE(stop.Running());
+  EXPECT_FALSE(stop.Stopping());
+  EXPECT_EQ(stop.ExitOrCancel(), EndPress::StopRun);
+  EXPECT_TRUE(first.stop_requested());
+  EXPECT_TRUE(stop.Stopping());
+  EXPECT_FALSE(stop.Ended());
+  EXPECT_FALSE(stop.Running());
+  const std::stop_token second = stop.Starting();
+  EXPECT_FALSE(second.stop_requested());
+  EXPECT_TRUE(first.stop_requested());
+  EXPECT_FALSE(stop.Ended());  // no end was asked for in this run
+  stop.Stop();                 // no run goes: nothing to stop
+  EXPECT_FALSE(second.stop_requested());
 }
 
 } // namespace

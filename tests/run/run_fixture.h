@@ -10,6 +10,7 @@
 #include "support/fake_window.h"
 #include "support/temp_tree.h"
 #include "run/run_controller.h"
+#include "run/run_stop.h"
 
 namespace trevik::run {
 
@@ -54,9 +55,22 @@ struct RunFixture : ::testing::Test {
     EXPECT_EQ(window.status, "");
   }
 
+  // The Start command as a window gives it: with a stop of the run's own,
+  // and the program ended afterwards when that was asked for meanwhile.
+  RunOutcome Start() {
+    const RunOutcome outcome = controller.Start(window.inputs.Request(), &window.inputs, stop.Starting());
+    if (stop.Ended()) window.EndProgram();
+    return outcome;
+  }
+  // The Exit/Cancel command as a window gives it.
+  void PressEnd() {
+    if (stop.ExitOrCancel() == EndPress::EndProgram) window.EndProgram();
+  }
+
   test::TempTree tree;
   test::FakeWindow window;
-  RunController controller{window.inputs, window, test::kRootCollation};
+  RunController controller{window, test::kRootCollation};
+  RunStop stop;
 };
 
 } // namespace trevik::run

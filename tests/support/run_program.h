@@ -20,6 +20,11 @@ struct ProgramResult {
 /// back exactly. Waits for the program to end.
 ProgramResult RunProgram(const std::vector<std::string>& argv);
 
+/// Windows only: runs `program` with `arguments` as the command line's text
+/// after the quoted program name, exactly as typed in cmd, outputs captured
+/// as by RunProgram().
+ProgramResult RunProgramWithLine(const std::string& program, const std::string& arguments);
+
 /// The path of trevik-list as built: `builtPath` on POSIX; on Windows the
 /// trevik-list.exe beside the running test program, where the build puts it.
 std::string TrevikListProgram(const std::string& builtPath);

@@ -51,11 +51,8 @@ HANDLE InheritableFile(const std::wstring& path, DWORD access, DWORD disposition
                      disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-} // namespace
-
-ProgramResult RunProgram(const std::vector<std::string>& argv) {
+ProgramResult RunLine(const std::wstring& program, std::wstring line) {
   ProgramResult result;
-  if (argv.empty()) return result;
   // Files, not pipes: a child that writes much cannot block on a full pipe
   // while this process waits for it to end.
   TempTree outputs;
@@ -63,11 +60,6 @@ ProgramResult RunProgram(const std::vector<std::string>& argv) {
   const HANDLE in = InheritableFile(L"NUL", GENERIC_READ, OPEN_EXISTING);
   const HANDLE out = InheritableFile(outPath, GENERIC_WRITE, CREATE_ALWAYS);
   const HANDLE err = InheritableFile(errPath, GENERIC_WRITE, CREATE_ALWAYS);
-  std::wstring line;
-  for (const std::string& argument : argv) {
-    if (!line.empty()) line += L' ';
-    AppendQuoted(line, Wide(argument));
-  }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -75,7 +67,6 @@ ProgramResult RunProgram(const std::vector<std::string>& argv) {
   startup.hStdOutput = out;
   startup.hStdError = err;
   PROCESS_INFORMATION process{};
-  const std::wstring program = Wide(argv[0]);
   const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
                                       nullptr, &startup, &process);
   const DWORD startError = started ? ERROR_SUCCESS : GetLastError();
@@ -96,6 +87,26 @@ ProgramResult RunProgram(const std::vector<std::string>& argv) {
   result.out = ReadFileBytes(outputs.Path("out"));
   result.err = ReadFileBytes(outputs.Path("err"));
   return result;
+}
+
+} // namespace
+
+ProgramResult RunProgram(const std::vector<std::string>& argv) {
+  if (argv.empty()) return {};
+  std::wstring line;
+  for (const std::string& argument : argv) {
+    if (!line.empty()) line += L' ';
+    AppendQuoted(line, Wide(argument));
+  }
+  return RunLine(Wide(argv[0]), line);
+}
+
+ProgramResult RunProgramWithLine(const std::string& program, const std::string& arguments) {
+  std::wstring line;
+  AppendQuoted(line, Wide(program));
+  line += L' ';
+  line += Wide(arguments);
+  return RunLine(Wide(program), line);
 }
 
 std::string TrevikListProgram(const std::string&) { return platform::ProgramFolder() + "trevik-list.exe"; }

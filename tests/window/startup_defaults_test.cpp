@@ -21,7 +21,6 @@ TEST(StartupDefaults, TargetIsTheCommandLineWithoutOuterBlanksAndOtherwiseUnchan
       {"   ", ""},
       {"  /data/  ", "/data/"},
       {"/dev/null/data", "/dev/null/data"},  // never a folder, so no separator is added
-      {"\"/my data/\"", "\"/my data/\""},
       {" /a b/  c ", "/a b/  c"},
       {"\t/x/\t", "\t/x/\t"},
       {" /日本語/ ", "/日本語/"},
@@ -29,6 +28,35 @@ TEST(StartupDefaults, TargetIsTheCommandLineWithoutOuterBlanksAndOtherwiseUnchan
   for (auto [commandLine, expected] : cases) {
     SCOPED_TRACE(commandLine);
     EXPECT_EQ(TargetFromCommandLine(commandLine), expected);
+  }
+}
+
+// Windows encloses a path with a blank in one pair of quotation marks, as
+// Explorer passes a folder dropped on the program: that pair is the system's
+// quoting. On POSIX the arguments come unquoted, and a quotation mark is a
+// character of a name.
+TEST(StartupDefaults, OnePairOfQuotationMarksAroundTheWholeCommandLineIsTakenOffOnWindowsOnly) {
+  const bool windows = platform::NativePathSyntax() == platform::PathSyntax::Windows;
+  const struct {
+    const char* commandLine;
+    const char* onWindows;
+  } cases[] = {
+      {"\"C:\\My Folder\\\"", "C:\\My Folder\\"},
+      {"  \"C:\\My Folder\\\"  ", "C:\\My Folder\\"},
+      {"\"\"", ""},
+      // Unbalanced, inner or more than one pair: left for Start to reject.
+      {"\"C:\\My Folder\\", "\"C:\\My Folder\\"},
+      {"C:\\My Folder\\\"", "C:\\My Folder\\\""},
+      {"\"C:\\a\\\" \"C:\\b\\\"", "\"C:\\a\\\" \"C:\\b\\\""},
+      {"\"\"C:\\x\\\"\"", "\"\"C:\\x\\\"\""},
+      {"\"", "\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.commandLine);
+    std::string posix(c.commandLine);
+    posix = posix.substr(posix.find_first_not_of(' '));
+    posix = posix.substr(0, posix.find_last_not_of(' ') + 1);
+    EXPECT_EQ(TargetFromCommandLine(c.commandLine), windows ? c.onWindows : posix);
   }
 }
 
@@ -45,8 +73,14 @@ TEST(StartupDefaults, AFolderNamedWithoutItsFinalSeparatorGetsOne) {
       {root + "my data", tree.Path("my data/")},
       {root + "notes.txt", root + "notes.txt"},
       {root + "missing", root + "missing"},
-      {"\"" + root + "docs\"", "\"" + root + "docs\""},
   };
+  // A quoted folder is the folder: on Windows the system's quoting comes
+  // off, and the separator is added as to any other.
+  if constexpr (platform::NativePathSyntax() == platform::PathSyntax::Windows) {
+    cases.emplace_back("\"" + root + "my data\"", tree.Path("my data/"));
+  } else {
+    cases.emplace_back("\"" + root + "docs\"", "\"" + root + "docs\"");
+  }
   // A link to a folder is a folder too; Wine's and an unprivileged Windows
   // user's CreateSymbolicLinkW make none, so the row is the POSIX build's.
   if constexpr (platform::NativePathSyntax() == platform::PathSyntax::Posix) {

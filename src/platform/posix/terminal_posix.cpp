@@ -219,4 +219,8 @@ StdoutWrite WriteStdoutBytes(std::string_view bytes, std::string* reason) {
   return StdoutWrite::Written;
 }
 
+std::string StdoutListCodePage(bool) { return {}; }
+
+StdoutWrite WriteStdoutRaw(std::string_view bytes, std::string* reason) { return WriteStdoutBytes(bytes, reason); }
+
 } // namespace trevik::platform

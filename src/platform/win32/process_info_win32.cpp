@@ -121,19 +121,14 @@ std::string FullPathName(const std::string& path, std::string* error) {
     return {};
   }
   // Lexical by its contract: nothing is opened, and a name to nothing passes.
-  const DWORD needed = ::GetFullPathNameW(wide->c_str(), 0, nullptr, nullptr);
-  if (needed == 0) {
+  // A part the system would change ("dir.") is kept, so that the run lists
+  // the folder of that name.
+  const std::optional<std::wstring> full = win32::FullPathKeepingNames(*wide);
+  if (!full) {
     SetError(error, ::GetLastError());
     return {};
   }
-  std::wstring buffer(needed, L'\0');
-  const DWORD length = ::GetFullPathNameW(wide->c_str(), needed, buffer.data(), nullptr);
-  if (length == 0 || length >= needed) {
-    SetError(error, length == 0 ? ::GetLastError() : ERROR_INSUFFICIENT_BUFFER);
-    return {};
-  }
-  buffer.resize(length);
-  return win32::Utf8FromWide(buffer);
+  return win32::Utf8FromWide(*full);
 }
 
 } // namespace trevik::platform

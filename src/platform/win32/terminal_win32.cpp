@@ -98,38 +98,70 @@ std::string StdoutUnusable() {
 
 bool StdoutIsTerminal() { return IsConsole(::GetStdHandle(STD_OUTPUT_HANDLE)); }
 
+namespace {
+
+StdoutWrite StdoutFailure(DWORD code, std::string* reason) {
+  if (reason != nullptr) *reason = win32::ErrorText(code);
+  return code == ERROR_NO_DATA || code == ERROR_BROKEN_PIPE ? StdoutWrite::ReaderGone : StdoutWrite::Failed;
+}
+
+StdoutWrite WriteAllTo(HANDLE handle, std::string_view bytes, std::string* reason) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    DWORD written = 0;
+    if (!::WriteFile(handle, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &written, nullptr))
+      return StdoutFailure(::GetLastError(), reason);
+    if (written == 0) return StdoutFailure(ERROR_WRITE_FAULT, reason);
+    done += written;
+  }
+  return StdoutWrite::Written;
+}
+
+// The console's output code page, in which the console and the shells read
+// what a program writes into a pipe; 0 without a console.
+std::string ConsoleOutputCodePage() {
+  const UINT codePage = ::GetConsoleOutputCP();
+  if (codePage == 0) return SystemCodePageName();
+  return codePage == CP_UTF8 ? "UTF-8" : "CP" + std::to_string(codePage);
+}
+
+} // namespace
+
+std::string StdoutListCodePage(bool utf8) {
+  if (StdoutIsTerminal()) return {};
+  return utf8 ? "UTF-8" : ConsoleOutputCodePage();
+}
+
+StdoutWrite WriteStdoutRaw(std::string_view bytes, std::string* reason) {
+  const HANDLE handle = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  if (bytes.empty()) return StdoutWrite::Written;
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return StdoutFailure(ERROR_INVALID_HANDLE, reason);
+  return WriteAllTo(handle, bytes, reason);
+}
+
 // A pipe's writes are not promised to be all or nothing here; every block
 // still holds whole entries, and no interrupt stops a write that has begun.
 std::size_t StdoutAllOrNothingBytes() { return 0; }
 
 StdoutWrite WriteStdoutBytes(std::string_view utf8, std::string* reason) {
   const HANDLE handle = ::GetStdHandle(STD_OUTPUT_HANDLE);
-  const auto fail = [&](DWORD code) {
-    if (reason != nullptr) *reason = win32::ErrorText(code);
-    return code == ERROR_NO_DATA || code == ERROR_BROKEN_PIPE ? StdoutWrite::ReaderGone : StdoutWrite::Failed;
-  };
   if (utf8.empty()) return StdoutWrite::Written;
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return fail(ERROR_INVALID_HANDLE);
-  std::wstring wide;
-  std::string bytes;
-  const bool console = IsConsole(handle);
-  if (console) {
-    const std::optional<std::wstring> text = win32::WideFromUtf8(utf8);
-    if (!text) return fail(ERROR_NO_UNICODE_TRANSLATION);
-    wide = *text;
-  } else {
-    // A file or a pipe takes the text in the ANSI code page, as stderr does.
-    bytes = ToSystemCodePage(utf8);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return StdoutFailure(ERROR_INVALID_HANDLE, reason);
+  if (!IsConsole(handle)) {
+    // A file or a pipe takes the text in the console's output code page,
+    // which the console and the shells read it in.
+    CodePageEncoder encoder(ConsoleOutputCodePage());
+    std::string bytes;
+    if (encoder.IsOpen()) encoder.Append(utf8, bytes);
+    else bytes = ToSystemCodePage(utf8);  // swallowed: no converter for it; the ANSI code page stands in
+    return WriteAllTo(handle, bytes, reason);
   }
-  const std::size_t size = console ? wide.size() : bytes.size();
-  for (std::size_t done = 0; done < size;) {
+  const std::optional<std::wstring> wide = win32::WideFromUtf8(utf8);
+  if (!wide) return StdoutFailure(ERROR_NO_UNICODE_TRANSLATION, reason);
+  for (std::size_t done = 0; done < wide->size();) {
     DWORD written = 0;
-    const BOOL ok = console ? ::WriteConsoleW(handle, wide.data() + done, static_cast<DWORD>(size - done), &written,
-                                              nullptr)
-                            : ::WriteFile(handle, bytes.data() + done, static_cast<DWORD>(size - done), &written,
-                                          nullptr);
-    if (!ok) return fail(::GetLastError());
-    if (written == 0) return fail(ERROR_WRITE_FAULT);
+    if (!::WriteConsoleW(handle, wide->data() + done, static_cast<DWORD>(wide->size() - done), &written, nullptr))
+      return StdoutFailure(::GetLastError(), reason);
+    if (written == 0) return StdoutFailure(ERROR_WRITE_FAULT, reason);
     done += written;
   }
   return StdoutWrite::Written;

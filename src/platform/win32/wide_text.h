@@ -38,9 +38,21 @@ inline void AppendUtf16(char32_t c, std::wstring& out) {
   }
 }
 
-/// A path for the wide file calls: `path` as it is when short, else its full
-/// form with the "\\?\" prefix, so that a deep folder stays within reach.
+/// A path for the wide file calls: `path` as it is when short and when the
+/// system would change none of its parts; else its full form with the "\\?\"
+/// prefix, so that a deep folder stays within reach and "dir." or "CON" is
+/// the file of that name, not "dir" or the device.
 std::wstring ExtendedPath(std::wstring path);
+
+/// True when the system would change a part of `path` on its way to the file
+/// (base::SystemAltersName()).
+bool SystemAltersPath(std::wstring_view path);
+
+/// The full path of `path` (GetFullPathNameW), its parts from the first one
+/// that the system would change on kept as they are ("C:\\x\\dir.\\" stays,
+/// where the system would make it "C:\\x\\dir\\"). Nothing when the system
+/// cannot make it; GetLastError() then says why.
+std::optional<std::wstring> FullPathKeepingNames(const std::wstring& path);
 
 /// The system's words for the error `code` (GetLastError()), as UTF-8 on one
 /// line; "error N" when the system has none.

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "base/path_syntax.h"
 #include "base/utf8.h"
 
 namespace trevik::platform::win32 {
@@ -53,21 +54,75 @@ void AppendWideReplacingInvalid(std::string_view utf8, std::wstring& out) {
   }
 }
 
-std::wstring ExtendedPath(std::wstring path) {
-  // Below this length every call takes the path as it is; the margin leaves
-  // room for the "\*" of a search and an 8.3 name.
-  constexpr std::size_t kPlainLimit = MAX_PATH - 14;
-  if (path.size() < kPlainLimit || path.rfind(L"\\\\?\\", 0) == 0) return path;
+namespace {
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// Where the first part of `path` that the system would change begins (a
+// final dot or blank, a device name); npos when none is.
+std::size_t FirstAlteredPart(std::wstring_view path) {
+  std::size_t begin = path.rfind(L"\\\\?\\", 0) == 0 ? 4 : 0;
+  while (begin <= path.size()) {
+    std::size_t end = begin;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    const std::wstring_view part = path.substr(begin, end - begin);
+    // Only a short part can be a device name; a long one is changed only
+    // at its end.
+    const bool altered = part.size() <= 16 ? base::SystemAltersName(Utf8FromWide(part), base::PathSyntax::Windows)
+                                           : part.back() == L'.' || part.back() == L' ';
+    if (altered) return begin;
+    begin = end + 1;
+  }
+  return std::wstring_view::npos;
+}
+
+std::optional<std::wstring> SystemFullPath(const std::wstring& path) {
   const DWORD needed = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  // swallowed: a path the system cannot complete goes on as it is, and the
-  // call that uses it reports why it fails.
-  if (needed == 0) return path;
+  if (needed == 0) return std::nullopt;
   std::wstring full(needed, L'\0');
   const DWORD length = ::GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
-  if (length == 0 || length >= needed) return path;
+  if (length == 0 || length >= needed) {
+    if (length != 0) ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return std::nullopt;
+  }
   full.resize(length);
-  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
-  return L"\\\\?\\" + full;
+  return full;
+}
+
+} // namespace
+
+bool SystemAltersPath(std::wstring_view path) { return FirstAlteredPart(path) != std::wstring_view::npos; }
+
+std::optional<std::wstring> FullPathKeepingNames(const std::wstring& path) {
+  const std::size_t cut = FirstAlteredPart(path);
+  if (cut == std::wstring_view::npos) return SystemFullPath(path);
+  // The system's rules up to that part (the drive, the current folder, "."
+  // and ".." folded); the rest as it is, for GetFullPathNameW would drop a
+  // final dot and make "CON" the device "\\.\CON".
+  std::optional<std::wstring> head = SystemFullPath(cut == 0 ? std::wstring(L".\\") : path.substr(0, cut));
+  if (!head) return std::nullopt;
+  if (head->empty() || !IsSeparator(head->back())) *head += L'\\';
+  std::wstring rest = path.substr(cut);
+  for (wchar_t& c : rest)
+    if (c == L'/') c = L'\\';
+  return *head + rest;
+}
+
+std::wstring ExtendedPath(std::wstring path) {
+  // Below this length every call takes the path as it is; the margin leaves
+  // room for the "\*" of a search and an 8.3 name. A part that the system
+  // would change ("dir.", "CON") is reached only through the "\\?\" form,
+  // whatever the length.
+  constexpr std::size_t kPlainLimit = MAX_PATH - 14;
+  if (path.rfind(L"\\\\?\\", 0) == 0) return path;
+  const bool altered = SystemAltersPath(path);
+  if (path.size() < kPlainLimit && !altered) return path;
+  const std::optional<std::wstring> full = altered ? FullPathKeepingNames(path) : SystemFullPath(path);
+  // swallowed: a path the system cannot complete goes on as it is, and the
+  // call that uses it reports why it fails.
+  if (!full) return path;
+  if (full->rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full->substr(2);
+  return L"\\\\?\\" + *full;
 }
 
 std::string ErrorText(std::uint32_t code) {

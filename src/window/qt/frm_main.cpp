@@ -67,7 +67,8 @@ FrmMain::FrmMain(FrmMainOptions options)
     : QWidget(nullptr),
       options_(std::move(options)),
       inputs_(*this),
-      controller_(inputs_, *this),
+      controller_(*this),
+      presenter_(controller_, inputs_, *this),
       interlocks_(*this),
       picker_(*this, options_.specialFolders ? *options_.specialFolders : PathHelperFolders()),
       pumpGate_(options_.pumpInterval) {
@@ -225,12 +226,12 @@ void FrmMain::ConnectHandlers() {
   connect(comStart_, &QPushButton::clicked, this, [this] {
     // swallowed: every outcome has been shown to the user by the controller
     // already (message box or quiet cancel); a nested Start is ignored.
-    const run::RunOutcome ignoredOutcome = controller_.Start();
+    const run::RunOutcome ignoredOutcome = presenter_.StartClicked();
     (void)ignoredOutcome;
     FlushStatus();
   });
   connect(comEnd_, &QPushButton::clicked, this, [this] {
-    controller_.ExitOrCancel();
+    presenter_.EndClicked();
     FlushStatus();
   });
   for (std::int16_t index = 0; index < 2; ++index)
@@ -344,10 +345,12 @@ void FrmMain::PlaceCentred() {
 void FrmMain::closeEvent(QCloseEvent* event) {
   if (!ended_) {
     inCloseEvent_ = true;
-    controller_.RequestEnd();
+    // swallowed: ended_ says the same, also when the program was ended before.
+    const bool ignoredEndsNow = presenter_.CloseRequested();
+    (void)ignoredEndsNow;
     inCloseEvent_ = false;
   }
-  // While a run unwinds the window stays; the controller ends the program,
+  // While a run unwinds the window stays; the presenter ends the program,
   // and so closes the window, once the run's temporary file is gone.
   if (ended_)
     event->accept();

@@ -16,6 +16,7 @@
 #include "window/form.h"
 #include "window/form_inputs.h"
 #include "window/option_interlocks.h"
+#include "window/run_presenter.h"
 #include "window/window_controls.h"
 
 class QComboBox;
@@ -128,6 +129,7 @@ private:
   FrmMainOptions options_;
   FormInputs inputs_;
   run::RunController controller_;
+  RunPresenter presenter_;
   OptionInterlocks interlocks_;
   FolderPicker picker_;
   FolderDrop drop_;

@@ -7,6 +7,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <utility>
 #include <stdexcept>
 
 #include "platform/drive_list.h"
@@ -119,7 +120,8 @@ HWND FindControlWindow(HWND frmMain, std::string_view name) {
 FrmMain::FrmMain(FrmMainOptions options)
     : options_(std::move(options)),
       inputs_(*this),
-      controller_(inputs_, *this),
+      controller_(*this),
+      presenter_(controller_, inputs_, *this),
       interlocks_(*this),
       picker_(*this, options_.specialFolders ? *options_.specialFolders : PathHelperFolders()),
       pumpGate_(options_.pumpInterval) {
@@ -239,13 +241,53 @@ RECT FrmMain::PlaceOf(const FormControl& row) const {
     left += window::Control(ControlId::Frame1).place.left;
     top += window::Control(ControlId::Frame1).place.top;
   }
-  int height = TwipsToPixels(row.place.height, dpi_);
+  int height = FieldHeight(row);
   // A combo box's height is its field and its dropped list together.
   if (row.kind == ControlKind::DriveList || row.kind == ControlKind::DropDownList)
     height += kDropDownLines * ::MulDiv(16, dpi_, 96);
   const int x = TwipsToPixels(left, dpi_);
   const int y = TwipsToPixels(top, dpi_);
   return {x, y, x + TwipsToPixels(row.place.width, dpi_), y + height};
+}
+
+int FrmMain::FieldHeight(const FormControl& row) const {
+  // The form's height where the text fits in it; taller where the font's
+  // lines are (a face with Japanese in it often draws 9 points taller than
+  // the seed's twips allow), by what the control draws around the text: an
+  // edit's sunken edge and its margin, a combo box's edge and padding, the
+  // status line's edge. Only heights grow: the places stay the form's.
+  const int designed = TwipsToPixels(row.place.height, dpi_);
+  const auto px = [this](int atStandard) { return ::MulDiv(atStandard, dpi_, 96); };
+  int needed = 0;
+  switch (row.kind) {
+    case ControlKind::TextBox: needed = TextHeights().path + 2 * px(2) + 2 * px(1); break;
+    case ControlKind::Label: needed = TextHeights().form; break;
+    case ControlKind::StatusLine: needed = TextHeights().path + 2 * px(1); break;
+    case ControlKind::DriveList: needed = TextHeights().path + 2 * px(2) + 2 * px(2); break;
+    case ControlKind::DropDownList: needed = TextHeights().form + 2 * px(2) + 2 * px(2); break;
+    case ControlKind::CommandButton:
+    case ControlKind::CheckBox:
+    case ControlKind::Frame:
+    case ControlKind::FolderList:
+    case ControlKind::SortedListBox: break;
+  }
+  return std::max(designed, needed);
+}
+
+FrmMain::LineHeights FrmMain::TextHeights() const {
+  LineHeights heights;
+  HDC screen = ::GetDC(nullptr);
+  // swallowed: without a screen to measure on, the form's heights stand.
+  if (screen == nullptr) return heights;
+  for (auto [font, height] : {std::pair{fonts_.form, &heights.form}, std::pair{fonts_.path, &heights.path}}) {
+    if (font == nullptr) continue;
+    HGDIOBJ old = ::SelectObject(screen, font);
+    TEXTMETRICW metrics{};
+    if (::GetTextMetricsW(screen, &metrics)) *height = metrics.tmHeight;
+    ::SelectObject(screen, old);
+  }
+  ::ReleaseDC(nullptr, screen);
+  return heights;
 }
 
 HFONT FrmMain::FontOf(const FormControl& row) const {
@@ -317,7 +359,7 @@ void FrmMain::ChangeDpi(int dpi, const RECT* suggested) {
                    SWP_NOZORDER | SWP_NOACTIVATE);
     ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(row)), TRUE);
     if (row.kind == ControlKind::DriveList || row.kind == ControlKind::DropDownList)
-      SizeDropDown(control, TwipsToPixels(row.place.height, dpi_));
+      SizeDropDown(control, FieldHeight(row));
   }
   dir1_->SetFonts(fonts_.path, fonts_.pathBold, dpi_);
   // The controls hold the new fonts now; the old ones can go.
@@ -368,7 +410,7 @@ void FrmMain::CreateControl(const FormControl& row) {
       ::SendMessageW(control, BM_SETCHECK, CheckOf(row.value), 0);
       break;
     case ControlKind::DriveList:
-    case ControlKind::DropDownList: SizeDropDown(control, TwipsToPixels(row.place.height, dpi_)); break;
+    case ControlKind::DropDownList: SizeDropDown(control, FieldHeight(row)); break;
     case ControlKind::CommandButton:
     case ControlKind::Label:
     case ControlKind::Frame:
@@ -422,9 +464,13 @@ LRESULT FrmMain::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       ChangeDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
       return 0;
     case WM_CLOSE:
-      // While a run unwinds the window stays; the controller ends the
+      // While a run unwinds the window stays; the presenter ends the
       // program, and so hides the window, once the run's temporary file is gone.
-      if (!ended_) controller_.RequestEnd();
+      if (!ended_) {
+        // swallowed: EndProgram() has hidden the window already when it ends now.
+        const bool ignoredEndsNow = presenter_.CloseRequested();
+        (void)ignoredEndsNow;
+      }
       return 0;
     case WM_ACTIVATE:
       // The window keeps its focused control while another window is active,
@@ -569,14 +615,14 @@ void FrmMain::Command(ControlId id, int code) {
         // swallowed: every outcome has been shown to the user by the
         // controller already (message box or quiet cancel); a nested Start
         // is ignored.
-        const run::RunOutcome ignoredOutcome = controller_.Start();
+        const run::RunOutcome ignoredOutcome = presenter_.StartClicked();
         (void)ignoredOutcome;
       }
       FlushStatus();
       return;
     case ControlId::comEnd:
       if (code != BN_CLICKED) return;
-      controller_.ExitOrCancel();
+      presenter_.EndClicked();
       FlushStatus();
       return;
     case ControlId::comFoldaSelect0:

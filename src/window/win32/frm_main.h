@@ -18,6 +18,7 @@
 #include "window/form.h"
 #include "window/form_inputs.h"
 #include "window/option_interlocks.h"
+#include "window/run_presenter.h"
 #include "window/window_controls.h"
 
 namespace trevik::window::win32 {
@@ -156,6 +157,15 @@ private:
   /// Where a control of the form lies at the window's DPI, in client pixels
   /// (a combo box with its dropped list).
   RECT PlaceOf(const FormControl& row) const;
+  /// The height of a control (a combo box's closed field) at the window's
+  /// DPI: the form's, or more where its text's lines need more.
+  int FieldHeight(const FormControl& row) const;
+  /// The height of a line of text in the form's font and in the path font.
+  struct LineHeights {
+    int form = 0;
+    int path = 0;
+  };
+  LineHeights TextHeights() const;
   /// WM_DPICHANGED: sizes, places and fonts again from the form at `dpi`,
   /// the window moved to `suggested` (when given) at its size for `dpi`.
   void ChangeDpi(int dpi, const RECT* suggested);
@@ -182,6 +192,7 @@ private:
   FrmMainOptions options_;
   FormInputs inputs_;
   run::RunController controller_;
+  RunPresenter presenter_;
   OptionInterlocks interlocks_;
   FolderPicker picker_;
   FolderDrop drop_;

@@ -31,6 +31,26 @@ struct Made {
   LONG_PTR type;
 };
 
+// The height of a line of text in the font `control` draws in.
+int LineHeightOf(HWND control) {
+  auto* font = reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0));
+  HDC dc = ::GetDC(control);
+  HGDIOBJ old = ::SelectObject(dc, font);
+  TEXTMETRICW metrics{};
+  ::GetTextMetricsW(dc, &metrics);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(control, dc);
+  return metrics.tmHeight;
+}
+
+// The form's height at `dpi`, taller only by what the font's lines need.
+void ExpectHeightFor(HWND control, int height, int designed, int dpi) {
+  EXPECT_GE(height, designed);
+  if (height > designed) {
+    EXPECT_LE(height, LineHeightOf(control) + ::MulDiv(8, dpi, 96));
+  }
+}
+
 Made MadeAs(ControlKind kind) {
   switch (kind) {
     case ControlKind::CommandButton: return {"Button", BS_TYPEMASK, BS_PUSHBUTTON};
@@ -80,7 +100,7 @@ TEST_F(FrmMainTest, EveryControlOfTheFormIsBuiltWithItsNameKindPlaceAndCaption) 
     EXPECT_EQ(at.left, Px(left));
     EXPECT_EQ(at.top, Px(top));
     EXPECT_EQ(at.right - at.left, Px(row.place.width));
-    EXPECT_EQ(at.bottom - at.top, Px(row.place.height));
+    ExpectHeightFor(control, at.bottom - at.top, Px(row.place.height), window->Dpi());
     if (row.kind == ControlKind::StatusLine) {
       EXPECT_EQ(Text(std::string(row.name).c_str()), "");
     } else if (!row.caption.empty()) {
@@ -600,7 +620,7 @@ void ExpectLaidOutAt(window::win32::FrmMain& frm, int dpi) {
     EXPECT_EQ(at.left, px(left));
     EXPECT_EQ(at.top, px(top));
     EXPECT_EQ(at.right - at.left, px(row.place.width));
-    EXPECT_EQ(at.bottom - at.top, px(row.place.height));
+    ExpectHeightFor(control, at.bottom - at.top, px(row.place.height), dpi);
     auto* font = reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0));
     LOGFONTW described{};
     ASSERT_NE(font, nullptr);
@@ -646,6 +666,66 @@ TEST_F(FrmMainTest, ControlsAreLaidOutAgainFromTheFormWhenTheDpiChanges) {
   ::SendMessageW(window->Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
   Click("comFoldaSelect(0)");
   EXPECT_EQ(ClientSize().cx, window::TwipsToPixels(window::ClientWidthTwips(window::kOpenWidth), 144));
+}
+
+// At 96 DPI the seed's twips cut the bottom rows of a Japanese face's text
+// ("*.*" read "* *"), at 192 a label lost its last character: every text
+// box, combo box and label holds a whole line of its font, at each density,
+// in the face that the code page gives.
+TEST_F(FrmMainTest, EveryTextBoxComboBoxAndLabelHoldsAWholeLineOfItsTextAtEveryDpi) {
+  Open();
+  window->SetText(TextBox::txtTarget, "C:\\Data\\日本語\\*.*");
+  for (int dpi : {96, 120, 144, 168, 192}) {
+    RECT suggested{};
+    ::GetWindowRect(window->Handle(), &suggested);
+    ::SendMessageW(window->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    ASSERT_EQ(window->Dpi(), dpi);
+    for (const window::FormControl& row : window::kForm) {
+      SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(dpi) + " DPI");
+      HWND control = window->ControlWindow(row.id);
+      const int line = LineHeightOf(control);
+      RECT client{};
+      ::GetClientRect(control, &client);
+      switch (row.kind) {
+        case ControlKind::TextBox: {
+          // Where the edit draws its text, within what it shows.
+          RECT text{};
+          ::SendMessageW(control, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+          EXPECT_GE(text.bottom - text.top, line);
+          EXPECT_GE(text.top, client.top);
+          EXPECT_LE(text.bottom, client.bottom);
+          break;
+        }
+        case ControlKind::Label:
+        case ControlKind::StatusLine: {
+          const std::wstring caption = WideOf(std::string(row.kind == ControlKind::Label ? row.caption : "C:\\Data\\*.*"));
+          HDC dc = ::GetDC(control);
+          HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+          RECT drawn{0, 0, client.right, 0};
+          ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &drawn,
+                      DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+          ::SelectObject(dc, old);
+          ::ReleaseDC(control, dc);
+          EXPECT_GE(client.bottom - client.top, drawn.bottom - drawn.top);
+          break;
+        }
+        case ControlKind::DriveList:
+        case ControlKind::DropDownList: {
+          COMBOBOXINFO info{};
+          info.cbSize = sizeof info;
+          ASSERT_TRUE(::GetComboBoxInfo(control, &info));
+          EXPECT_GE(info.rcItem.bottom - info.rcItem.top, line);
+          EXPECT_LE(info.rcItem.bottom, client.bottom);
+          break;
+        }
+        case ControlKind::CommandButton:
+        case ControlKind::CheckBox:
+        case ControlKind::Frame:
+        case ControlKind::FolderList:
+        case ControlKind::SortedListBox: break;
+      }
+    }
+  }
 }
 
 TEST_F(FrmMainTest, WhatShowsPathsIsInAFaceThatDrawsTheSeparatorAsABackslashAndHoldsEveryWord) {

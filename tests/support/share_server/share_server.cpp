@@ -1,12 +1,17 @@
-// A stand-in for a file server's share: a read-only FUSE view of a folder that answers every request after a set delay.
+// A stand-in for a file server's share: a read-only FUSE view of a folder that answers every request after a set delay, and can hold the opening of one folder.
 //
-// Usage: trevik-bench-share [--delay-us N] [--keep SECONDS] [--threads N] [--foreground] [--counts FILE] SOURCE MOUNTPOINT
+// Usage: trevik-share-stand-in [--delay-us N] [--keep SECONDS] [--threads N] [--foreground] [--counts FILE]
+//                              [--hold-opendir PATH --notice FIFO --release FIFO] SOURCE MOUNTPOINT
 //   --delay-us N    every request waits N microseconds before it is answered (default 1000)
 //   --keep SECONDS  how long the kernel may keep names and attributes (default 0: every lookup is a round trip;
 //                   30 is what NFS and SMB attribute caches keep)
 //   --threads N     requests served at once at most (default 64)
 //   --foreground    stay in the foreground; otherwise it returns once the share is mounted
 //   --counts FILE   at the unmount, write how many requests of each kind were served
+//   --hold-opendir PATH  every opening of the folder PATH (in the share: "/" for its top, "/a/b") is held: the
+//                   line "held PATH" goes to the FIFO of --notice (whose reader is open by then), and the request is
+//                   answered once the FIFO of --release can be read or has lost its writer, or as interrupted once
+//                   the kernel withdraws it (the waiting thread took a signal, or its process ends)
 // Unmount with `fusermount3 -u MOUNTPOINT`, which also ends the server.
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
@@ -19,6 +24,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -37,6 +43,36 @@ long delayMicroseconds = 1000;
 double keepSeconds = 0;
 std::string source;
 
+std::string holdFolder;  // empty: nothing is held
+std::string noticeFifo;
+int releaseFd = -1;
+std::atomic<bool> noticeGiven{false};
+
+// Holds a request for `path` while the release FIFO says nothing; 0, or
+// -EINTR when the kernel withdrew it. The notice is given once.
+int HoldIfAsked(const char* path) {
+  if (holdFolder.empty() || holdFolder != path) return 0;
+  if (!noticeGiven.exchange(true)) {
+    const int fd = ::open(noticeFifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    const std::string line = "held " + holdFolder + "\n";
+    // swallowed: a notice that cannot be given leaves the test to its
+    // guard, which reports that nothing was held.
+    if (fd >= 0) {
+      (void)::write(fd, line.data(), line.size());
+      ::close(fd);
+    }
+  }
+  for (;;) {
+    pollfd release{releaseFd, POLLIN, 0};
+    // Looked at between waits too: the library's signal that the request
+    // was withdrawn may come just before the wait begins.
+    if (fuse_interrupted()) return -EINTR;
+    const int ready = ::poll(&release, 1, 20);
+    if (ready > 0) return 0;
+    if (ready < 0 && errno != EINTR) return 0;
+  }
+}
+
 // Every request pays the network's round trip before it is served.
 void Wait(Kind kind) {
   ++counts[kind];
@@ -53,6 +89,9 @@ void* Init(fuse_conn_info*, fuse_config* cfg) {
   cfg->entry_timeout = keepSeconds;
   cfg->attr_timeout = keepSeconds;
   cfg->negative_timeout = keepSeconds;
+  // A held request must give way when the kernel withdraws it, or the
+  // process that asked could never end.
+  cfg->intr = holdFolder.empty() ? 0 : 1;
   return nullptr;
 }
 
@@ -72,6 +111,7 @@ int ReadLink(const char* path, char* buffer, size_t size) {
 
 int OpenDir(const char* path, fuse_file_info* fi) {
   Wait(kOpenDir);
+  if (const int withdrawn = HoldIfAsked(path); withdrawn != 0) return withdrawn;
   DIR* dir = ::opendir(Real(path).c_str());
   if (dir == nullptr) return -errno;
   fi->fh = reinterpret_cast<std::uint64_t>(dir);
@@ -138,8 +178,9 @@ void Destroy(void*) {
 
 int Usage(const char* why) {
   std::fprintf(stderr,
-               "trevik-bench-share: %s\n"
-               "usage: trevik-bench-share [--delay-us N] [--keep SECONDS] [--threads N] [--foreground] [--counts FILE] SOURCE MOUNTPOINT\n",
+               "trevik-share-stand-in: %s\n"
+               "usage: trevik-share-stand-in [--delay-us N] [--keep SECONDS] [--threads N] [--foreground] [--counts FILE]\n"
+               "                             [--hold-opendir PATH --notice FIFO --release FIFO] SOURCE MOUNTPOINT\n",
                why);
   return 2;
 }
@@ -149,6 +190,7 @@ int Usage(const char* why) {
 int main(int argc, char** argv) {
   long threads = 64;
   bool foreground = false;
+  std::string releaseFifo;
   std::vector<std::string> places;
   for (int k = 1; k < argc; ++k) {
     const std::string a = argv[k];
@@ -158,11 +200,21 @@ int main(int argc, char** argv) {
     else if (a == "--threads" && hasValue) threads = std::atol(argv[++k]);
     else if (a == "--foreground") foreground = true;
     else if (a == "--counts" && hasValue) countsFile = argv[++k];
+    else if (a == "--hold-opendir" && hasValue) holdFolder = argv[++k];
+    else if (a == "--notice" && hasValue) noticeFifo = argv[++k];
+    else if (a == "--release" && hasValue) releaseFifo = argv[++k];
     else if (!a.empty() && a[0] == '-') return Usage(("unknown option or missing value: " + a).c_str());
     else places.push_back(a);
   }
   if (places.size() != 2) return Usage("needs SOURCE and MOUNTPOINT");
   if (delayMicroseconds < 0 || threads < 1) return Usage("the delay and the threads must be positive");
+  if (!holdFolder.empty()) {
+    if (noticeFifo.empty() || releaseFifo.empty()) return Usage("--hold-opendir needs --notice and --release");
+    // Opened here, before the server leaves for the background; read-only
+    // and without waiting, so that no writer need be there yet.
+    releaseFd = ::open(releaseFifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (releaseFd < 0) return Usage(("cannot open the release FIFO " + releaseFifo + ": " + std::strerror(errno)).c_str());
+  }
   char* resolved = ::realpath(places[0].c_str(), nullptr);
   if (resolved == nullptr) return Usage(("cannot open the source " + places[0] + ": " + std::strerror(errno)).c_str());
   source = resolved;

@@ -1,0 +1,150 @@
+// A preload for the fault suite: holds trevik-list at one point of its run (a folder of the walk opened, the sort's first key, a write at a byte) until a signal comes or the suite lets it go.
+//
+// The suite sets, for the child alone:
+//   TREVIK_HOLD=open:FOLDER       held once the walk has opened FOLDER (the path it resolves to), before it reads it
+//   TREVIK_HOLD=sortkey           held at the sort's first key, before it is made
+//   TREVIK_HOLD=write:NTH:BYTES   held at the write that would carry the NTH regular file the run writes (1 for the
+//                                 first; standard streams aside) past BYTES, before it writes
+//   TREVIK_HOLD_NOTICE_FD=N       where the one line "held TID WHAT" is written once the run is held
+//   TREVIK_HOLD_RELEASE_FD=N      read by the held thread: a byte or the end of the pipe lets it go, and so does a
+//                                 signal that thread takes, whose handler has run by then
+// Only the first match is held; the run goes on untouched after it.
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <linux/fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <unistd.h>
+#include <unicode/ucol.h>
+
+// <fcntl.h> is left out, as open_entry_points.h says.
+namespace {
+
+enum class Kind { None, Open, SortKey, Write };
+
+struct Spec {
+  Kind kind = Kind::None;
+  char folder[4096] = {};
+  long nth = 0;
+  long long bytes = 0;
+  int noticeFd = -1;
+  int releaseFd = -1;
+};
+
+int EnvNumber(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? -1 : std::atoi(value);
+}
+
+// Read once, at the first call that could be held: no allocation, so that it
+// is safe wherever the C library itself calls in.
+const Spec& TheSpec() {
+  static const Spec spec = [] {
+    Spec s;
+    const char* hold = std::getenv("TREVIK_HOLD");
+    if (hold == nullptr) return s;
+    if (std::strncmp(hold, "open:", 5) == 0) {
+      s.kind = Kind::Open;
+      std::snprintf(s.folder, sizeof s.folder, "%s", hold + 5);
+      // Compared with what the kernel names, which has no trailing slash.
+      for (std::size_t n = std::strlen(s.folder); n > 1 && s.folder[n - 1] == '/'; --n) s.folder[n - 1] = '\0';
+    } else if (std::strcmp(hold, "sortkey") == 0) {
+      s.kind = Kind::SortKey;
+    } else if (std::sscanf(hold, "write:%ld:%lld", &s.nth, &s.bytes) == 2) {
+      s.kind = Kind::Write;
+    }
+    s.noticeFd = EnvNumber("TREVIK_HOLD_NOTICE_FD");
+    s.releaseFd = EnvNumber("TREVIK_HOLD_RELEASE_FD");
+    return s;
+  }();
+  return spec;
+}
+
+std::atomic<bool> held{false};
+
+// Says where the run is held, then waits for the suite or a signal.
+void HoldHere(const char* what) {
+  if (held.exchange(true)) return;
+  const Spec& spec = TheSpec();
+  const int savedErrno = errno;
+  char line[4200];
+  const int n = std::snprintf(line, sizeof line, "held %ld %s\n", static_cast<long>(::syscall(SYS_gettid)), what);
+  // swallowed: a notice that cannot be written leaves the suite to find the
+  // run ended or hung, which its guard reports.
+  if (n > 0) (void)::syscall(SYS_write, spec.noticeFd, line, static_cast<std::size_t>(n));
+  char byte;
+  // Any answer lets the run go: a byte, the end of the pipe, or EINTR, which
+  // comes only after the handler of the signal that interrupted it has run.
+  (void)::syscall(SYS_read, spec.releaseFd, &byte, 1);
+  errno = savedErrno;
+}
+
+int OpenAt(int folder, const char* path, int flags, mode_t mode) {
+  const int fd = static_cast<int>(::syscall(SYS_openat, folder, path, flags, mode));
+  const Spec& spec = TheSpec();
+  if (fd < 0 || spec.kind != Kind::Open || held.load() || (flags & O_DIRECTORY) == 0) return fd;
+  char link[64];
+  char target[4096];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t got = ::readlink(link, target, sizeof target - 1);
+  if (got <= 0) return fd;
+  target[got] = '\0';
+  if (std::strcmp(target, spec.folder) == 0) HoldHere(target);
+  return fd;
+}
+
+// The file of the last write, to count the files written in turn.
+std::atomic<std::uint64_t> lastDevice{0};
+std::atomic<std::uint64_t> lastInode{0};
+std::atomic<long> filesWritten{0};
+
+void BeforeWrite(int fd, std::size_t count) {
+  const Spec& spec = TheSpec();
+  if (spec.kind != Kind::Write || held.load() || fd <= 2) return;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  const int savedErrno = errno;
+  const long flags = ::syscall(SYS_fcntl, fd, F_GETFL);
+  errno = savedErrno;
+  if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) return;
+  const bool sameDevice = lastDevice.exchange(st.st_dev) == st.st_dev;
+  const bool sameInode = lastInode.exchange(st.st_ino) == st.st_ino;
+  if (!sameDevice || !sameInode) ++filesWritten;
+  if (filesWritten.load() == spec.nth && st.st_size + static_cast<long long>(count) > spec.bytes) {
+    char what[64];
+    std::snprintf(what, sizeof what, "write of file %ld at byte %lld", spec.nth, static_cast<long long>(st.st_size));
+    HoldHere(what);
+  }
+}
+
+} // namespace
+
+#include "open_entry_points.h"
+
+extern "C" {
+
+ssize_t write(int fd, const void* bytes, size_t count) {
+  BeforeWrite(fd, count);
+  return static_cast<ssize_t>(::syscall(SYS_write, fd, bytes, count));
+}
+
+// The collation library's own, found past this library; ICU's headers give
+// the name its version's suffix, as they do for the caller.
+#define TREVIK_NAME_OF(x) #x
+#define TREVIK_NAME(x) TREVIK_NAME_OF(x)
+int32_t ucol_getSortKey(const UCollator* collator, const UChar* source, int32_t sourceLength, uint8_t* result,
+                        int32_t resultLength) {
+  using Real = int32_t (*)(const UCollator*, const UChar*, int32_t, uint8_t*, int32_t);
+  static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, TREVIK_NAME(ucol_getSortKey)));
+  if (TheSpec().kind == Kind::SortKey) HoldHere("the sort's first key");
+  return real(collator, source, sourceLength, result, resultLength);
+}
+
+} // extern "C"
