@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/code_page.h"
 #include "platform/separator.h"
 #include "support/composed_names.h"
 #include "support/run_program.h"
@@ -55,16 +54,12 @@ TEST_F(TrevikListTest, ListOnStandardOutputAndInTheChosenFilesIsTheSameList) {
 }
 
 // The sorted relative names that `args` give on standard output for in/.
-// `saysNothing`: whether stderr must stay empty (a list in a code page that
-// cannot hold every name says so).
-std::vector<std::string> ListedBy(std::vector<std::string> args, const test::TempTree& tree, bool saysNothing = true) {
+std::vector<std::string> ListedBy(std::vector<std::string> args, const test::TempTree& tree) {
   for (const char* a : {"-r", "-o", "-"}) args.emplace_back(a);
   args.push_back(tree.Path("in/"));
   const Result r = TrevikList(args);
   EXPECT_EQ(r.status, 0) << r.err;
-  if (saysNothing) {
-    EXPECT_EQ(r.err, "");
-  }
+  EXPECT_EQ(r.err, "");
   std::vector<std::string> got;
   for (std::size_t from = 0; from < r.out.size();) {
     const std::size_t end = r.out.find('\n', from);
@@ -150,19 +145,17 @@ TEST_F(TrevikListTest, PatternsAndExcludesFindNamesInEitherNormalForm) {
     mac.File("in/" + text.composed + "-2.txt");
     mac.File("in/" + text.decomposed + "/inside.txt");
     mac.File("in/other.txt");
-    // On Windows the list is in the ANSI code page, which may not hold every
-    // character: the names as that code page has them.
+    // On Windows the list on standard output is in the console's code page
+    // unless --utf8 asks for UTF-8, which holds every name as it is.
     constexpr bool windows = platform::kFolderSeparator == '\\';
-    const auto asListed = [&](const std::vector<std::string>& names) {
-      std::vector<std::string> out;
-      for (const std::string& name : names) out.push_back(windows ? platform::ToSystemCodePage(name) : name);
-      return NativeSorted(out);
-    };
+    const std::vector<std::string> utf8 = windows ? std::vector<std::string>{"--utf8"} : std::vector<std::string>{};
     for (const std::string& typed : {text.composed, text.decomposed}) {
-      const std::vector<std::string> found = ListedBy({"-s", "-p", typed + "*"}, mac, !windows);
-      EXPECT_EQ(found, asListed({text.composed + "-2.txt", text.decomposed + ".txt"}));
-      const std::vector<std::string> left = ListedBy({"-s", "-x", typed, "-x", typed + ".txt"}, mac, !windows);
-      EXPECT_EQ(left, asListed({text.composed + "-2.txt", "other.txt"}));
+      std::vector<std::string> find = {"-s", "-p", typed + "*"};
+      find.insert(find.end(), utf8.begin(), utf8.end());
+      EXPECT_EQ(ListedBy(find, mac), NativeSorted({text.composed + "-2.txt", text.decomposed + ".txt"}));
+      std::vector<std::string> leave = {"-s", "-x", typed, "-x", typed + ".txt"};
+      leave.insert(leave.end(), utf8.begin(), utf8.end());
+      EXPECT_EQ(ListedBy(leave, mac), NativeSorted({text.composed + "-2.txt", "other.txt"}));
     }
   }
 }
