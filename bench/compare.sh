@@ -15,6 +15,13 @@
 #                     the local parts run too only with --with-local
 #   --share-runs N    rounds on the share (default 3); --share-files N, --share-folders N shape its tree
 #                     (default 20000 files in 2000 folders, fan-out 6, depth 6, seed 13)
+#   --huge COUNTS     time on the stand-in's seeded tree instead, for each count of files (blank- or comma-separated,
+#                     k and M allowed: "1M,10M,30M"): no file on disk, every name computed from its path; rows find,
+#                     txt, sorted, all3 and all3-sorted, with their peak resident memory, each run on a fresh mount;
+#                     the local parts run too only with --with-local
+#   --huge-runs N     rounds of each count (default 1); --huge-delay MS, the stand-in's delay a request (default 0);
+#                     --huge-keep S, how long the kernel keeps names and attributes (default 3600);
+#                     --huge-width N, --huge-depth N, --huge-per-folder N shape it (default 10, 6, 200)
 # The build folder is $TREVIK_BUILD_DIR or build/; it is built with $TREVIK_JOBS (default 6) jobs.
 # The cold part needs root, losetup, unshare and mkfs.ext4; it is left out, saying why, when one is missing.
 set -euo pipefail
@@ -24,8 +31,16 @@ build="${TREVIK_BUILD_DIR:-$here/build}"
 runs=7 cold_runs=3 files=500000 folders=25000 fanout=6 depth=6 seed=13
 tree_dir="${TMPDIR:-/tmp}" baseline="" locale_name="${LC_ALL:-${LANG:-C.UTF-8}}" only_labels=""
 share_ms="" share_runs=3 share_files=20000 share_folders=2000 with_local=""
+huge="" huge_runs=1 huge_delay=0 huge_keep=3600 huge_width=10 huge_depth=6 huge_per_folder=200
 while (($#)); do
   case "$1" in
+    --huge) huge="$2" ;;
+    --huge-runs) huge_runs="$2" ;;
+    --huge-delay) huge_delay="$2" ;;
+    --huge-keep) huge_keep="$2" ;;
+    --huge-width) huge_width="$2" ;;
+    --huge-depth) huge_depth="$2" ;;
+    --huge-per-folder) huge_per_folder="$2" ;;
     --share) share_ms="$2" ;;
     --share-runs) share_runs="$2" ;;
     --share-files) share_files="$2" ;;
@@ -53,15 +68,16 @@ export QT_QPA_PLATFORM=offscreen
 # an ext4 image on a loop device.
 "$here/scripts/install-packages.sh" time fd-find e2fsprogs util-linux mount
 # The share stand-in is built on libfuse3 and mounted with its fusermount3.
-[ -n "$share_ms" ] && "$here/scripts/install-packages.sh" libfuse3-dev fuse3 pkg-config
+{ [ -n "$share_ms" ] || [ -n "$huge" ]; } && "$here/scripts/install-packages.sh" libfuse3-dev fuse3 pkg-config
 # A fresh clone has no build yet: the project's own set-up makes one.
 [ -f "$build/CMakeCache.txt" ] || "$here/scripts/setup.sh" "$build"
-if [ -n "$share_ms" ]; then
+if [ -n "$share_ms" ] || [ -n "$huge" ]; then
   # A build configured before libfuse3 was there looks for it again.
   grep -q '^FUSE3_FOUND:INTERNAL=1' "$build/CMakeCache.txt" || cmake "$build" >/dev/null
 fi
 share_target=""
-[ -n "$share_ms" ] && grep -q '^FUSE3_FOUND:INTERNAL=1' "$build/CMakeCache.txt" && share_target=trevik-share-stand-in
+{ [ -n "$share_ms" ] || [ -n "$huge" ]; } && grep -q '^FUSE3_FOUND:INTERNAL=1' "$build/CMakeCache.txt" &&
+  share_target=trevik-share-stand-in
 cmake --build "$build" -j "${TREVIK_JOBS:-6}" --target trevik-list trevik-bench-tree trevik-bench-window $share_target >/dev/null
 list="$build/src/cli/trevik-list"
 window="$build/bench/trevik-bench-window"
@@ -70,7 +86,9 @@ fd="$(command -v fdfind || command -v fd || true)"
 work="$(mktemp -d)"
 cleanup() {
   # A share left mounted by an interrupted run is let go before its folder goes.
-  [ -d "$work/share" ] && mountpoint -q "$work/share" && fusermount3 -u "$work/share"
+  for m in "$work/share" "$work/huge"; do
+    [ -d "$m" ] && mountpoint -q "$m" && fusermount3 -u -z "$m"
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -90,7 +108,7 @@ make_tree() {
 
 params="$files-$folders-$fanout-$depth-$seed"
 tree="$tree_dir/trevik-bench-tree-$params"
-if [ -z "$share_ms" ] || [ -n "$with_local" ]; then
+if { [ -z "$share_ms" ] && [ -z "$huge" ]; } || [ -n "$with_local" ]; then
   make_tree "$tree" --files "$files" --folders "$folders" --fanout "$fanout" --depth "$depth" --seed "$seed"
 fi
 
@@ -201,15 +219,87 @@ report() {
 echo "machine: $(nproc) cores ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')), $(uname -sr)"
 echo "locale: LC_ALL=$LC_ALL; fd: ${fd:-not installed}"
 
+# Why the stand-in cannot be mounted here, or nothing.
+stand_in_missing() {
+  if [ ! -c /dev/fuse ]; then echo "there is no /dev/fuse"
+  elif ! command -v fusermount3 >/dev/null; then echo "fusermount3 is missing"
+  elif [ ! -x "$1" ]; then echo "the stand-in was not built (libfuse3-dev is missing)"
+  fi
+}
+
+# The seeded tree: the stand-in computes every name from its path, so a tree of tens of millions of files
+# costs neither disk nor a table; mounted afresh for every run, outside the timed part.
+if [ -n "$huge" ]; then
+  server="$build/tests/support/share_server/trevik-share-stand-in" mnt="$work/huge"
+  mkdir -p "$mnt"
+  huge_skip="$(stand_in_missing "$server")"
+  delay_us=$(awk -v ms="$huge_delay" 'BEGIN { printf "%d", ms * 1000 }')
+  huge_mount() {
+    "$server" --delay-us "$delay_us" --keep "$huge_keep" --synthetic "$huge_files" --width "$huge_width" \
+      --depth "$huge_depth" --per-folder "$huge_per_folder" --seed 13 "$mnt"
+  }
+  if [ -z "$huge_skip" ]; then
+    huge_files=1
+    if huge_mount 2>"$work/huge.err"; then fusermount3 -u "$mnt"
+    else huge_skip="FUSE cannot mount here: $(head -1 "$work/huge.err")"
+    fi
+  fi
+  echo
+  if [ -n "$huge_skip" ]; then
+    echo "== seeded tree: left out ($huge_skip)"
+  else
+    huge_timed() {
+      huge_mount || { echo "compare.sh: the seeded tree would not mount" >&2; exit 1; }
+      timed "$1"
+      fusermount3 -u "$mnt"
+    }
+    saved_labels=("${labels[@]}") saved_refs=("${refs[@]}") saved_commands=("${commands[@]}")
+    H="$mnt/"
+    labels=() refs=() commands=()
+    add find "" "exec find '$mnt' -type f > '$out/find'"
+    add txt find "exec '$list' -q -s -b '$out/txt' --txt '$H'"
+    add sorted txt "exec '$list' -q -s -S -b '$out/sorted' --txt '$H'"
+    add all3 txt "exec '$list' -q -s -b '$out/all3' --lst --htm --txt '$H'"
+    add all3-sorted sorted "exec '$list' -q -s -S -b '$out/all3-sorted' --lst --htm --txt '$H'"
+    for huge_files in ${huge//,/ }; do
+      case "$huge_files" in
+        *[kK]) huge_files=$((${huge_files%?} * 1000)) ;;
+        *M) huge_files=$((${huge_files%M} * 1000000)) ;;
+      esac
+      echo "== seeded tree of $huge_files files ($huge_per_folder a folder, width $huge_width, depth $huge_depth)," \
+        "$huge_delay ms a request, answers kept $huge_keep s; $huge_runs rounds; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+      rm -f "$work"/huge"$huge_files".*
+      run_rounds "huge$huge_files" "$huge_runs" huge_timed
+      echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+      report "huge$huge_files"
+      for label in txt sorted all3 all3-sorted; do
+        [ -e "$out/$label.txt" ] || continue
+        n=$(wc -l <"$out/$label.txt")
+        [ "$n" -eq "$huge_files" ] && v="as asked" || v="NOT the $huge_files asked"
+        echo "$label: $n lines ($v), .txt $(awk -v b="$(stat -c %s "$out/$label.txt")" 'BEGIN { printf "%.1f MiB", b / 1048576 }')"
+      done
+      [ -e "$out/find" ] && echo "find: $(wc -l <"$out/find") files"
+      for label in all3 all3-sorted; do
+        ref=txt
+        [ "$label" = all3-sorted ] && ref=sorted
+        [ -e "$out/$label.txt" ] && [ -e "$out/$ref.txt" ] || continue
+        cmp -s "$out/$ref.txt" "$out/$label.txt" && echo "$ref and $label lists: identical" || echo "$ref and $label lists: DIFFER"
+      done
+      # The lists of one count are not kept for the next: at 30 million the three outputs are some 10 GB.
+      rm -f "$out"/*
+      echo
+    done
+    labels=("${saved_labels[@]}") refs=("${saved_refs[@]}") commands=("${saved_commands[@]}")
+  fi
+  [ -n "$with_local" ] || [ -n "$share_ms" ] || exit 0
+fi
+
 # The share: the stand-in shows its tree read-only at $work/share, every request answered after the
 # delay, mounted afresh for every run (the mount and the unmount are not timed), in two client modes.
 if [ -n "$share_ms" ]; then
-  share_skip="" server="$build/tests/support/share_server/trevik-share-stand-in" mnt="$work/share"
+  server="$build/tests/support/share_server/trevik-share-stand-in" mnt="$work/share"
   delay_us=$(awk -v ms="$share_ms" 'BEGIN { printf "%d", ms * 1000 }')
-  if [ ! -c /dev/fuse ]; then share_skip="there is no /dev/fuse"
-  elif ! command -v fusermount3 >/dev/null; then share_skip="fusermount3 is missing"
-  elif [ ! -x "$server" ]; then share_skip="the stand-in was not built (libfuse3-dev is missing)"
-  fi
+  share_skip="$(stand_in_missing "$server")"
   share_tree="$tree_dir/trevik-bench-share-tree-$share_files-$share_folders-6-6-13"
   mkdir -p "$mnt"
   if [ -z "$share_skip" ]; then

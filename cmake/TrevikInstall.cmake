@@ -85,7 +85,7 @@ if(TARGET trevik)
   foreach(size IN LISTS TREVIK_ICON_SIZES)
     list(APPEND icons ${TREVIK_ICON_DIR}/${size}x${size}/apps/trevik.png)
   endforeach()
-  set(drawing ${PROJECT_SOURCE_DIR}/src/window/qt/trevik.xpm)
+  set(drawing ${PROJECT_SOURCE_DIR}/packaging/icons/trevik.xpm)
   add_custom_command(
     OUTPUT ${icons}
     COMMAND trevik_render_icon ${drawing} ${TREVIK_ICON_DIR} trevik ${TREVIK_ICON_SIZES}

@@ -24,7 +24,7 @@ ExternalProject_Add(trevik_host_render_icon
   INSTALL_COMMAND ""
   BUILD_BYPRODUCTS ${renderer})
 
-set(drawing ${PROJECT_SOURCE_DIR}/src/window/qt/trevik.xpm)
+set(drawing ${PROJECT_SOURCE_DIR}/packaging/icons/trevik.xpm)
 add_custom_command(
   OUTPUT ${TREVIK_WINDOWS_ICON}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/packaging/windows

@@ -50,11 +50,12 @@ declare -A may_include=(
   [tests/run]="base platform text listing output run tests/run tests/support"
   [tests/window]="base platform text listing output pathutil run window tests/window tests/support"
   [tests/window/qt]="base platform text listing output pathutil run window window/qt tests/window tests/window/qt tests/support"
-  [tests/window/win32]="base platform platform/win32 text listing output pathutil run window window/qt window/win32 tests/window tests/window/win32 tests/support"
+  [tests/window/win32]="base platform platform/win32 text listing output pathutil run window window/win32 tests/window tests/window/win32 tests/support"
   [tests/cli]="base platform text listing output pathutil run window cli tests/cli tests/support"
   [tests/faults]="base platform text listing output pathutil run window cli tests/faults tests/support"
   [tests/fuzz]="base platform text listing output pathutil run window cli tests/fuzz tests/support"
   [tests/packaging]="base platform text listing output pathutil run window cli tests/packaging tests/support"
+  [tests/bench]="tests/bench tests/support"
   [bench]="base platform text listing output pathutil run window window/qt bench"
 )
 

@@ -7,6 +7,7 @@
 #include "listing/read_ahead/folder_read_ahead.h"
 #include "listing/sort_box.h"
 #include "platform/separator.h"
+#include "platform/terminal.h"
 
 namespace trevik::listing {
 
@@ -143,13 +144,46 @@ void ListingEngine::AssembleFolderList() {
   recordedFolders_.clear();
 }
 
+namespace {
+// How many sorted strings are read back between two looks at whether the
+// process was asked to stop.
+constexpr std::size_t kItemsPerStopLook = 16384;
+} // namespace
+
 void ListingEngine::ReadBackSortBox() {
   listing::SortBox& box = sortBox_;
   const std::size_t count = box.Count();
+  // A sort stops where the process was asked to stop, as it gives no turn
+  // to take the request; the host takes it now, and a cancel ends the list
+  // there. A request that cancels nothing sorts again.
+  for (bool sorted = count == 0; !sorted;) {
+    try {
+      (void)box.Item(0);
+      sorted = true;
+    } catch (const SortStopped&) {
+      host_.ProcessEventsWhileWaiting();
+      if (Cancelled()) {
+        box.Clear();
+        return;
+      }
+      // A host that takes no interrupt leaves it pending: the sort then
+      // runs whole, as it did before interrupts could stop it.
+      if (platform::InterruptPending()) box.StopAtInterrupts(false);
+    }
+  }
+  box.StopAtInterrupts(true);
   // The sorted strings are still held while the list is made of them: the
   // list takes the memory that the sort's keys and the walk gave back.
   entries_.TakeBlocksFromHeap();
   for (std::size_t index = 0; index < count; ++index) {
+    // So is the reading back of a large list, with the same turn.
+    if (index % kItemsPerStopLook == 0 && platform::InterruptPending()) {
+      host_.ProcessEventsWhileWaiting();
+      if (Cancelled()) {
+        box.Clear();
+        return;
+      }
+    }
     // Split again at the last separator: sorted entries of one folder mostly
     // follow one another, and then share its path in the list.
     const std::string_view item = box.Item(index);

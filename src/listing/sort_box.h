@@ -37,8 +37,12 @@ public:
   /// The number of strings added since the last Clear().
   std::size_t Count() const;
   /// The string at `index` in sorted order, 0 <= index < Count(). Valid until
-  /// the next Add() or Clear().
+  /// the next Add() or Clear(). Throws SortStopped where the sort is due and
+  /// the process was asked to stop (platform::InterruptPending()), while
+  /// StopAtInterrupts() holds: the strings stay, and the next read sorts.
   std::string_view Item(std::size_t index);
+  /// Whether a sort stops for a pending interrupt; it does by default.
+  void StopAtInterrupts(bool stops) { store_.StopAtInterrupts(stops); }
 
 private:
   platform::Collation collation_;

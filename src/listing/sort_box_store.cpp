@@ -8,6 +8,7 @@
 
 #include "listing/parallel.h"
 #include "platform/large_block.h"
+#include "platform/terminal.h"
 
 namespace trevik::listing {
 
@@ -104,19 +105,40 @@ private:
   std::vector<std::uint32_t> common_;
 };
 
+// Stops the sort where the process was asked to stop; asked every so many
+// steps of each thread, so that it costs nothing beside the work.
+constexpr unsigned kStepsPerLook = 1u << 14;
+void StopIfAsked(bool stops) {
+  if (stops && platform::InterruptPending()) throw SortStopped{};
+}
+
+// The order of the keys, looking every kStepsPerLook comparisons of the
+// thread that owns `steps` whether to stop.
+struct LessOrStop {
+  const Keys* keys;
+  unsigned* steps;
+  bool stops;
+  template <typename Index>
+  bool operator()(Index a, Index b) const {
+    if (++*steps % kStepsPerLook == 0) StopIfAsked(stops);
+    return keys->Less(a, b);
+  }
+};
+
 // A stable sort of the indices in `order` by their keys, on `parts` threads:
 // each thread sorts its share stably, then neighbouring shares are merged,
 // the left one first among equals, until one is left.
 template <typename Index>
-void StableSortByKeys(const Keys& keys, std::vector<Index>& order, unsigned parts) {
+void StableSortByKeys(const Keys& keys, std::vector<Index>& order, unsigned parts, bool stops) {
   const std::size_t count = order.size();
-  const auto less = [&keys](Index a, Index b) { return keys.Less(a, b); };
   const auto at = [](std::size_t offset) { return static_cast<std::ptrdiff_t>(offset); };
   std::vector<std::size_t> bounds(parts + 1);
   for (unsigned part = 0; part <= parts; ++part) bounds[part] = count * part / parts;
   ForEachRange(parts, parts, [&](std::size_t begin, std::size_t end, unsigned) {
+    unsigned steps = 0;
     for (std::size_t part = begin; part < end; ++part)
-      std::stable_sort(order.begin() + at(bounds[part]), order.begin() + at(bounds[part + 1]), less);
+      std::stable_sort(order.begin() + at(bounds[part]), order.begin() + at(bounds[part + 1]),
+                       LessOrStop{&keys, &steps, stops});
   });
   if (bounds.size() <= 2) return;
   std::vector<Index> merged(count);
@@ -124,10 +146,11 @@ void StableSortByKeys(const Keys& keys, std::vector<Index>& order, unsigned part
     const std::size_t shares = bounds.size() - 1;
     const std::size_t pairs = shares / 2;
     ForEachRange(pairs, static_cast<unsigned>(pairs), [&](std::size_t begin, std::size_t end, unsigned) {
+      unsigned steps = 0;
       for (std::size_t pair = begin; pair < end; ++pair)
         std::merge(order.begin() + at(bounds[2 * pair]), order.begin() + at(bounds[2 * pair + 1]),
                    order.begin() + at(bounds[2 * pair + 1]), order.begin() + at(bounds[2 * pair + 2]),
-                   merged.begin() + at(bounds[2 * pair]), less);
+                   merged.begin() + at(bounds[2 * pair]), LessOrStop{&keys, &steps, stops});
     });
     // A share left without a partner is carried over as it is.
     if (shares % 2 == 1)
@@ -149,6 +172,7 @@ struct SortBoxStore::Impl {
   std::vector<const char*> items;
   std::vector<std::size_t> order;  // indices into items, sorted; valid when sorted
   bool sorted = true;
+  bool stopsAtInterrupts = true;
 
   std::string_view At(std::size_t k) const {
     std::uint32_t size = 0;
@@ -166,6 +190,7 @@ void SortBoxStore::Impl::Sort(const AppendSortKey* appendKey, const MakeSortKeyA
     sorted = true;
     return;
   }
+  StopIfAsked(stopsAtInterrupts);
   const unsigned sortParts =
       static_cast<unsigned>(std::clamp<std::size_t>(count / kStringsPerThread, 1, MachineThreads()));
   // One appender serves this thread alone.
@@ -186,6 +211,7 @@ void SortBoxStore::Impl::Sort(const AppendSortKey* appendKey, const MakeSortKeyA
     const AppendSortKey& append = makeAppender != nullptr ? own : *appendKey;
     std::vector<std::uint8_t> key;
     for (std::size_t k = begin; k < end; ++k) {
+      if ((k - begin) % kStepsPerLook == 0) StopIfAsked(stopsAtInterrupts);
       key.clear();
       append(At(k), key);
       keys.Store(k, key, arenas[part]);
@@ -197,13 +223,13 @@ void SortBoxStore::Impl::Sort(const AppendSortKey* appendKey, const MakeSortKeyA
     // ones are made once the keys are gone.
     std::vector<std::uint32_t> narrow(count);
     std::iota(narrow.begin(), narrow.end(), std::uint32_t{0});
-    StableSortByKeys(keys, narrow, sortParts);
+    StableSortByKeys(keys, narrow, sortParts, stopsAtInterrupts);
     arenas.clear();
     order.assign(narrow.begin(), narrow.end());
   } else {
     order.resize(count);
     std::iota(order.begin(), order.end(), std::size_t{0});
-    StableSortByKeys(keys, order, sortParts);
+    StableSortByKeys(keys, order, sortParts, stopsAtInterrupts);
   }
   sorted = true;
 }
@@ -220,6 +246,7 @@ void SortBoxStore::Clear() {
   d.order.clear();
   d.order.shrink_to_fit();
   d.sorted = true;
+  d.stopsAtInterrupts = true;
 }
 
 void SortBoxStore::Add(std::string_view item) {
@@ -236,6 +263,8 @@ void SortBoxStore::Add(std::string_view item) {
 }
 
 std::size_t SortBoxStore::Count() const { return impl_->items.size(); }
+
+void SortBoxStore::StopAtInterrupts(bool stops) { impl_->stopsAtInterrupts = stops; }
 
 std::string_view SortBoxStore::Item(std::size_t index, const AppendSortKey& appendKey) {
   Impl& d = *impl_;

@@ -16,6 +16,12 @@ namespace trevik::listing {
 using platform::AppendSortKey;
 using platform::MakeSortKeyAppender;
 
+/// Thrown by a read that would sort while the process was asked to stop
+/// (platform::InterruptPending()): a sort gives no turn to take the request,
+/// and one of a large list takes seconds. The strings stay, unsorted; the
+/// next read sorts again.
+struct SortStopped {};
+
 /// Strings kept whole as they were added, read back in the order of their
 /// sort keys, stably: strings whose keys are equal keep the order of adding.
 /// Keys are built once per string, at the first read after an Add(), and the
@@ -35,8 +41,13 @@ public:
   /// Adds a string; throws std::length_error for one of 4 GiB or more.
   void Add(std::string_view item);
   std::size_t Count() const;
+  /// Whether a sort stops where the process was asked to stop (SortStopped);
+  /// so it does until told otherwise.
+  void StopAtInterrupts(bool stops);
   /// The string at `index` in sorted order; empty past the end. Valid until
   /// the next Add() or Clear(). The keys are made on the calling thread.
+  /// Throws SortStopped where a sort is due and the process was asked to
+  /// stop before or during it.
   std::string_view Item(std::size_t index, const AppendSortKey& appendKey);
   /// The same, with the keys made on several threads, each with an appender
   /// that `makeAppender` gives it.

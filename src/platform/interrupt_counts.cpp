@@ -50,4 +50,10 @@ Interrupt TakeInterrupt() {
   return Interrupt::None;
 }
 
+bool InterruptPending() noexcept {
+  for (const std::atomic<unsigned>& pending : interruptsPending)
+    if (pending.load(std::memory_order_relaxed) != 0) return true;
+  return false;
+}
+
 } // namespace trevik::platform

@@ -35,6 +35,12 @@ void CatchInterrupts();
 /// order is promised.
 Interrupt TakeInterrupt();
 
+/// True while an interrupt has been counted that TakeInterrupt() has not
+/// taken yet: the process was asked to stop, and work that gives no turn to
+/// take it (a sort) may stop and let it be taken. Lock-free: any thread may
+/// ask.
+bool InterruptPending() noexcept;
+
 /// Opens the null device on each of standard input, output and error that is
 /// closed, so that no file the program opens later gets the stream's number
 /// and receives what was meant for the stream. Call first in main(). False

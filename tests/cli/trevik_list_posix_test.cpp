@@ -25,6 +25,7 @@
 #include "support/command.h"
 #include "support/encodings.h"
 #include "support/locale_guard.h"
+#include "support/run_program.h"
 #include "support/temp_tree.h"
 #include "support/terminal_run.h"
 #include "support/unprivileged.h"
@@ -737,7 +738,7 @@ TEST_F(TrevikListTest, AListAskedOnAClosedOrUnwritableStandardOutputIsAnErrorBef
     ADD_FAILURE() << "no such locale here: " << why;
     return;
   }
-  const Result r = RunCommand({"sh", "-c", "exec \"$@\" >&-", "sh", TREVIK_LIST_BINARY, "-o", "-", tree.Path("in/")});
+  const test::ProgramResult r = test::RunProgramWithoutStdout({TREVIK_LIST_BINARY, "-o", "-", tree.Path("in/")});
   EXPECT_EQ(r.status, 1);
   const std::string japanese =
       "trevik-list: " + Messages(platform::MessageLanguage::Japanese).Text(Say::StdoutUnusable, {""});

@@ -33,9 +33,9 @@ struct Received {
   bool held = false;  // trevik-list was seen waiting on the pipe before the signal
 };
 
-// The main thread's place in the kernel while it sleeps: "pipe_write" (or
-// "anon_pipe_write") while it waits for room in the pipe, a sleep while it
-// waits for the pipe to drain.
+// The main thread's place in the kernel while it sleeps: a poll while it
+// waits for room in standard output or for a pipe to drain, "pipe_write"
+// (or "anon_pipe_write") or "wait_woken" (a terminal) in a write that waits.
 std::string WaitChannel(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/wchan");
   std::string channel;
@@ -60,8 +60,9 @@ bool WaitUntilTaken(pid_t pid, int signal) {
   return false;
 }
 
-bool WaitsOnThePipe(const std::string& channel) {
-  return channel.find("pipe_write") != std::string::npos || channel.find("nanosleep") != std::string::npos;
+bool WaitsOnItsOutput(const std::string& channel) {
+  return channel.find("poll") != std::string::npos || channel.find("pipe_write") != std::string::npos ||
+         channel == "wait_woken";
 }
 
 // Runs trevik-list with `args` and its standard output on `out`, its
@@ -106,7 +107,7 @@ Received SignalWhileThePipeHoldsIt(const std::vector<std::string>& args, int pip
   // The observable that says the run is held: its main thread asleep on the
   // pipe. The tries only guard against a run that never comes there.
   for (int tries = 0; tries < 30000 && !received.held; ++tries) {
-    received.held = WaitsOnThePipe(WaitChannel(pid));
+    received.held = WaitsOnItsOutput(WaitChannel(pid));
     if (!received.held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ::kill(pid, signal);
@@ -280,22 +281,25 @@ TEST(TrevikListWholeEntriesTest, ATerminalGetsTheEntryInHandFinishedUnlessAskedT
       };
       while (got.size() < take && readSome(take - got.size())) {
       }
-      // Held: the writer asleep in the terminal's write, as the reader reads
-      // no more. The tries only guard against a run that never comes there.
-      const auto waitUntilHeld = [&] {
+      // Held: the writer asleep on the terminal (waiting for room, or in its
+      // write), as the reader reads no more; in the middle of a block, asleep
+      // in the terminal's write itself. The tries only guard against a run
+      // that never comes there.
+      const auto waitUntilHeld = [&](bool midBlock) {
         for (int tries = 0; tries < 30000; ++tries) {
-          if (WaitChannel(pid) == "wait_woken") return true;
+          const std::string channel = WaitChannel(pid);
+          if (midBlock ? channel == "wait_woken" : WaitsOnItsOutput(channel)) return true;
           std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return false;
       };
-      ASSERT_TRUE(waitUntilHeld()) << "trevik-list never waited on the terminal";
+      ASSERT_TRUE(waitUntilHeld(twice)) << "trevik-list never waited on the terminal";
       ::kill(pid, SIGTERM);
       if (twice) {
         // The block in hand goes on: held again, as nothing more is read,
         // once the first signal was taken (two pending would count as one).
         ASSERT_TRUE(WaitUntilTaken(pid, SIGTERM));
-        ASSERT_TRUE(waitUntilHeld()) << "trevik-list did not go on with the block in hand";
+        ASSERT_TRUE(waitUntilHeld(false)) << "trevik-list did not go on with the block in hand";
         ::kill(pid, SIGTERM);
         // Ends without a reader: waited for without reading more. The tries
         // only guard against a run that would wait for ever.

@@ -302,5 +302,20 @@ TEST(TrevikListWin32, TheListOnStandardOutputIsInTheConsolesCodePage) {
   EXPECT_EQ(utf8.err, "");
 }
 
+// A parent that gives no standard output: the null device stands in from
+// start-up, where a list asked for would vanish as if given. It is refused
+// before the walk and the run fails; the file asked for beside it is written.
+TEST(TrevikListWin32, AListAskedOnAMissingStandardOutputIsRefusedAndTheFileAskedIsWritten) {
+  TempTree tree;
+  tree.File("in/a.txt", "a");
+  tree.Folder("out");
+  const test::ProgramResult r = test::RunProgramWithoutStdout(
+      {test::TrevikListProgram(TREVIK_LIST_BINARY), "-o", "-", "--txt", "-b", tree.Path("out/list"), tree.Path("in/")});
+  EXPECT_EQ(r.status, 1);
+  const std::string said = "trevik-list: " + Said(Say::StdoutUnusable, {""});
+  EXPECT_EQ(r.err.rfind(said, 0), 0u) << r.err;
+  EXPECT_EQ(ReadFileBytes(tree.Path("out/list.txt")), platform::ToSystemCodePage(tree.Path("in/a.txt") + "\r\n"));
+}
+
 } // namespace
 } // namespace trevik::cli

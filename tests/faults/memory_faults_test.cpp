@@ -6,6 +6,7 @@
 #include <clocale>
 #include <locale.h>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -96,15 +97,24 @@ TEST(MemoryFaults, MemoryThatRunsOutWhileWritingIsACleanFailure) {
   Judge(row, scene, 1, "trevik-list: out of memory while writing " + tree.Path("out/list.txt") + "\n");
 }
 
-// The run at each of `limits` (bytes of address space), a few at a time: the
-// children's address spaces are their own, so running them side by side
-// changes nothing of what each may use.
-std::vector<CommandResult> RunAtLimits(const std::vector<std::size_t>& limits,
+// The run at each of `limits` (bytes of address space), a few at a time,
+// with `env` before it (as env(1) takes it): the children's address spaces
+// are their own, so running them side by side changes nothing of what each
+// may use.
+std::vector<CommandResult> RunAtLimits(const std::vector<std::string>& env, const std::vector<std::size_t>& limits,
                                        const std::function<std::vector<std::string>(std::size_t)>& argsAt) {
   std::vector<CommandResult> results(limits.size());
   std::atomic<std::size_t> next{0};
   const auto work = [&] {
-    for (std::size_t i; (i = next++) < limits.size();) results[i] = RunToolWithin(limits[i], argsAt(limits[i]));
+    for (std::size_t i; (i = next++) < limits.size();) {
+      std::vector<std::string> argv = {"env"};
+      argv.insert(argv.end(), env.begin(), env.end());
+      // -q: as in the scene's runs, no line on where the list went.
+      std::vector<std::string> tool = {Tool(), "-q"};
+      for (const std::string& arg : argsAt(limits[i])) tool.push_back(arg);
+      for (const std::string& arg : test::WithAddressSpaceLimit(limits[i], tool)) argv.push_back(arg);
+      results[i] = test::RunCommand(argv);
+    }
   };
   std::vector<std::thread> threads;
   for (int k = 0; k < 6; ++k) threads.emplace_back(work);
@@ -130,13 +140,14 @@ struct FirstLimit {
   std::string wrong;  // limits below it that ended otherwise, and how
 };
 
-FirstLimit FindFirstLimit(const std::function<std::vector<std::string>(std::size_t)>& argsAt) {
+FirstLimit FindFirstLimit(const std::vector<std::string>& env,
+                          const std::function<std::vector<std::string>(std::size_t)>& argsAt) {
   constexpr std::size_t kStep = 2 * kMiB, kWave = 12;
   FirstLimit found;
   for (std::size_t from = 16 * kMiB; from <= 512 * kMiB && !found.limit; from += kWave * kStep) {
     std::vector<std::size_t> limits;
     for (std::size_t k = 0; k < kWave; ++k) limits.push_back(from + k * kStep);
-    const std::vector<CommandResult> runs = RunAtLimits(limits, argsAt);
+    const std::vector<CommandResult> runs = RunAtLimits(env, limits, argsAt);
     for (std::size_t k = 0; k < runs.size() && !found.limit; ++k) {
       if (runs[k].status == 0 && runs[k].err.empty())
         found.limit = limits[k];
@@ -152,76 +163,102 @@ FirstLimit FindFirstLimit(const std::function<std::vector<std::string>(std::size
 // five entries. And what fits a limit fits every larger one, wherever the
 // system puts things: from the first limit at which the run is done, each
 // one up to 64 MiB above it, in steps of 2 MiB, gives the same bytes as a
-// run without a limit and keeps nothing else.
+// run without a limit and keeps nothing else. In the locale the suite runs
+// in, and in one that glibc has only in its archive, which it maps whole
+// where there is room (and reads from its own files where there is not).
 TEST(MemoryFaults, ALongReplacementIsMadeLineByLineWithinLittleMemory) {
   TempTree tree;
   tree.Folder("in/many/sub");
   MakeFiles(tree.Path("in/many/sub/"), "f", 500);
   tree.Folder("in/few/sub");
   MakeFiles(tree.Path("in/few/sub/"), "f", 5);
-  tree.Folder("ctl");
-  tree.Folder("out");
   const std::string replacement(20000, 'r');
-  FaultCase row("a 20 kB replacement on 500 entries, at every limit from the first that runs to 64 MiB above it",
-                "prlimit --as=L trevik-list -s -r -R <20 kB> in/many/ (a 10 MB list)", tree.Root());
-  if (const std::optional<std::string> why = WhyNoMemoryLimit()) {
-    row.Skip(*why);
-    GTEST_SKIP() << *why;
-  }
-  const CommandResult control =
-      RunTool({"-s", "-r", "-q", "-R", replacement, "-b", tree.Path("ctl/many"), tree.Path("in/many/")});
-  ASSERT_EQ(control.status, 0) << control.err;
-  const std::string list = test::ReadFileBytes(tree.Path("ctl/many.txt"));
-  ASSERT_GT(list.size(), 10'000'000u);
-  const auto listAt = [&](const char* target, const char* out) {
-    return [&, target, out](std::size_t limit) {
-      return std::vector<std::string>{"-s", "-r", "-q", "-R", replacement, "-b",
-                                      tree.Path(std::string(out) + std::to_string(limit / kMiB)),
-                                      tree.Path(target)};
-    };
+  locale_t archived = ::newlocale(LC_ALL_MASK, "ja_JP.eucJP", nullptr);
+  if (archived != nullptr) ::freelocale(archived);
+  const struct Case {
+    const char* name;
+    std::vector<std::string> env;
+    bool available;
+  } cases[] = {
+      {"the suite's own locale", {}, true},
+      // The messages stay English, so that each can be told by its words.
+      {"ja_JP.eucJP", {"-u", "LC_ALL", "LANG=ja_JP.eucJP", "LC_MESSAGES=C"}, archived != nullptr},
   };
-  const FirstLimit few = FindFirstLimit(listAt("in/few/", "ctl/few-"));
-  const FirstLimit many = FindFirstLimit(listAt("in/many/", "ctl/many-"));
-  ASSERT_TRUE(few.limit && many.limit) << "no limit up to 512 MiB let the run through";
-  EXPECT_EQ(few.wrong + many.wrong, "");
-  // Both firsts are found in the same steps; the whole list replaced at once
-  // would need 10 MB above the few's.
-  EXPECT_LT(*many.limit, *few.limit + 8 * kMiB)
-      << "first limits: " << *few.limit / kMiB << " MiB for 5 entries, " << *many.limit / kMiB << " MiB for 500";
-
-  std::vector<std::size_t> limits;
-  for (std::size_t limit = *many.limit; limit <= *many.limit + 64 * kMiB; limit += 2 * kMiB) {
-    limits.push_back(limit);
-    tree.File("out/" + std::to_string(limit / kMiB) + "/list.txt", kOlderList);
-  }
-  const Snapshot before = TakeSnapshot(tree.Path("out"));
-  const std::vector<CommandResult> runs = RunAtLimits(limits, [&](std::size_t limit) {
-    return std::vector<std::string>{"-s", "-r", "-R", replacement, "-b",
-                                    tree.Path("out/" + std::to_string(limit / kMiB) + "/list"), tree.Path("in/many/")};
-  });
-  std::string wrong;
-  for (std::size_t k = 0; k < limits.size(); ++k) {
-    const std::string at = std::to_string(limits[k] / kMiB);
-    if (runs[k].status != 0 || !runs[k].err.empty()) wrong += at + " MiB: " + SaidBy(runs[k]) + "; ";
-  }
-  Verdict kept{true, ""};
-  for (std::size_t k = 0; k < limits.size(); ++k) {
-    const std::string at = std::to_string(limits[k] / kMiB);
-    if (test::ReadFileBytes(tree.Path("out/" + at + "/list.txt")) != list) {
-      kept.ok = false;
-      kept.summary += at + " MiB: the list is not the one made without a limit; ";
+  for (std::size_t index = 0; index < std::size(cases); ++index) {
+    const Case& c = cases[index];
+    SCOPED_TRACE(c.name);
+    const std::string room = "row" + std::to_string(index) + "/";
+    tree.Folder(room + "ctl");
+    tree.Folder(room + "out");
+    FaultCase row(std::string(c.name) + ": a 20 kB replacement on 500 entries, at every limit from the first that "
+                                        "runs to 64 MiB above it",
+                  "prlimit --as=L trevik-list -s -r -R <20 kB> in/many/ (a 10 MB list)", tree.Root());
+    if (const std::optional<std::string> why = WhyNoMemoryLimit()) {
+      row.Skip(*why);
+      GTEST_SKIP() << *why;
     }
+    if (!c.available) {
+      row.Skip("the system has no ja_JP.eucJP locale (scripts/setup.sh makes one)");
+      continue;
+    }
+    std::vector<std::string> controlRun = {"env"};
+    controlRun.insert(controlRun.end(), c.env.begin(), c.env.end());
+    for (const std::string& arg : {Tool(), std::string("-s"), std::string("-r"), std::string("-q"), std::string("-R"),
+                                   replacement, std::string("-b"), tree.Path(room + "ctl/many"), tree.Path("in/many/")})
+      controlRun.push_back(arg);
+    const CommandResult control = test::RunCommand(controlRun);
+    ASSERT_EQ(control.status, 0) << control.err;
+    const std::string list = test::ReadFileBytes(tree.Path(room + "ctl/many.txt"));
+    ASSERT_GT(list.size(), 10'000'000u);
+    const auto listAt = [&](const char* target, const char* out) {
+      return [&, target, out](std::size_t limit) {
+        return std::vector<std::string>{"-s", "-r", "-q", "-R", replacement, "-b",
+                                        tree.Path(room + out + std::to_string(limit / kMiB)), tree.Path(target)};
+      };
+    };
+    const FirstLimit few = FindFirstLimit(c.env, listAt("in/few/", "ctl/few-"));
+    const FirstLimit many = FindFirstLimit(c.env, listAt("in/many/", "ctl/many-"));
+    ASSERT_TRUE(few.limit && many.limit) << "no limit up to 512 MiB let the run through";
+    EXPECT_EQ(few.wrong + many.wrong, "");
+    // Both firsts are found in the same steps; the whole list replaced at
+    // once would need 10 MB above the few's.
+    EXPECT_LT(*many.limit, *few.limit + 8 * kMiB)
+        << "first limits: " << *few.limit / kMiB << " MiB for 5 entries, " << *many.limit / kMiB << " MiB for 500";
+
+    std::vector<std::size_t> limits;
+    for (std::size_t limit = *many.limit; limit <= *many.limit + 64 * kMiB; limit += 2 * kMiB) {
+      limits.push_back(limit);
+      tree.File(room + "out/" + std::to_string(limit / kMiB) + "/list.txt", kOlderList);
+    }
+    const Snapshot before = TakeSnapshot(tree.Path(room + "out"));
+    const std::vector<CommandResult> runs = RunAtLimits(c.env, limits, [&](std::size_t limit) {
+      return std::vector<std::string>{"-s", "-r", "-R", replacement, "-b",
+                                      tree.Path(room + "out/" + std::to_string(limit / kMiB) + "/list"),
+                                      tree.Path("in/many/")};
+    });
+    std::string wrong;
+    Verdict kept{true, ""};
+    for (std::size_t k = 0; k < limits.size(); ++k) {
+      const std::string at = std::to_string(limits[k] / kMiB);
+      if (runs[k].status != 0 || !runs[k].err.empty()) wrong += at + " MiB: " + SaidBy(runs[k]) + "; ";
+      if (test::ReadFileBytes(tree.Path(room + "out/" + at + "/list.txt")) != list) {
+        kept.ok = false;
+        kept.summary += at + " MiB: the list is not the one made without a limit; ";
+      }
+    }
+    const std::size_t files = TakeSnapshot(tree.Path(room + "out")).size();
+    if (files != before.size()) {
+      kept.ok = false;
+      kept.summary +=
+          std::to_string(files) + " entries in out/ after the runs, " + std::to_string(before.size()) + " before; ";
+    }
+    row.Said(wrong.empty() ? "exit 0 at each of " + std::to_string(limits.size()) + " limits from " +
+                                 std::to_string(*many.limit / kMiB) + " MiB"
+                           : wrong);
+    row.Kept(kept.ok ? "yes: the same bytes at every limit" : kept.summary);
+    EXPECT_EQ(wrong, "");
+    EXPECT_TRUE(kept.ok) << kept.summary;
   }
-  const std::size_t files = TakeSnapshot(tree.Path("out")).size();
-  if (files != before.size()) {
-    kept.ok = false;
-    kept.summary += std::to_string(files) + " entries in out/ after the runs, " + std::to_string(before.size()) + " before; ";
-  }
-  row.Said(wrong.empty() ? "exit 0 at each of " + std::to_string(limits.size()) + " limits from " +
-                               std::to_string(*many.limit / kMiB) + " MiB" : wrong);
-  row.Kept(kept.ok ? "yes: the same bytes at every limit" : kept.summary);
-  EXPECT_EQ(wrong, "");
-  EXPECT_TRUE(kept.ok) << kept.summary;
 }
 
 // Memory that runs out before a run begins, while the locale is taken or the

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/code_page.h"
+#include "platform/terminal.h"
 #include "sorted_items.h"
 #include "support/locale_guard.h"
 #include "support/temp_tree.h"
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -156,6 +159,40 @@ TEST(SortBoxPosixTest, ReadsTheStringsInTheirCodePageAndGivesBackTheirBytes) {
   EXPECT_EQ(kept.size(), 3u);
   EXPECT_NE(std::find(kept.begin(), kept.end(), utf8), kept.end());
   EXPECT_NE(std::find(kept.begin(), kept.end(), "a\x8e"), kept.end());
+}
+
+// A sort due while the process was asked to stop (an interrupt counted, not
+// taken) stops before it gives a string, and keeps them all; once the
+// interrupt is taken, or where the box is told not to stop, it sorts whole.
+TEST(SortBoxPosixTest, ASortDueWhileAnInterruptIsPendingStopsAndKeepsItsStrings) {
+  platform::CatchInterrupts();
+  while (platform::TakeInterrupt() != platform::Interrupt::None) {
+  }
+  // Enough strings for the keys to be made on several threads.
+  std::vector<std::string> added;
+  for (int i = 0; i < 50000; ++i) added.push_back("f" + std::to_string((i * 7919) % 50000));
+  for (const bool told : {false, true}) {
+    SCOPED_TRACE(told ? "told not to stop" : "stopping");
+    SortBox box(CollationLocale{"root"});
+    for (const std::string& s : added) box.Add(s);
+    std::raise(SIGTERM);
+    ASSERT_TRUE(platform::InterruptPending());
+    if (told) {
+      box.StopAtInterrupts(false);
+    } else {
+      EXPECT_THROW((void)box.Item(0), SortStopped);
+      EXPECT_EQ(box.Count(), added.size());
+      while (platform::TakeInterrupt() != platform::Interrupt::None) {
+      }
+    }
+    std::vector<std::string> sorted;
+    for (std::size_t i = 0; i < box.Count(); ++i) sorted.emplace_back(box.Item(i));
+    while (platform::TakeInterrupt() != platform::Interrupt::None) {
+    }
+    std::vector<std::string> expected = added;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sorted, expected);
+  }
 }
 
 } // namespace

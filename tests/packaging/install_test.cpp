@@ -161,7 +161,7 @@ declare -F "$function" | cut -d' ' -f3-
 
 TEST_F(InstallTest, IconsAreTheWindowsDrawingAtEverySize) {
   QImage drawing;
-  ASSERT_TRUE(drawing.load(TREVIK_SOURCE_DIR "/src/window/qt/trevik.xpm", "XPM"));
+  ASSERT_TRUE(drawing.load(TREVIK_SOURCE_DIR "/packaging/icons/trevik.xpm", "XPM"));
   drawing = drawing.convertToFormat(QImage::Format_ARGB32);
   for (int size : IconSizes()) {
     SCOPED_TRACE(size);

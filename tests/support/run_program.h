@@ -20,6 +20,10 @@ struct ProgramResult {
 /// back exactly. Waits for the program to end.
 ProgramResult RunProgram(const std::vector<std::string>& argv);
 
+/// RunProgram() with no standard output at all, as a parent that closed it
+/// leaves it: on POSIX descriptor 1 closed, on Windows no handle given.
+ProgramResult RunProgramWithoutStdout(const std::vector<std::string>& argv);
+
 /// Windows only: runs `program` with `arguments` as the command line's text
 /// after the quoted program name, exactly as typed in cmd, outputs captured
 /// as by RunProgram().

@@ -51,7 +51,7 @@ HANDLE InheritableFile(const std::wstring& path, DWORD access, DWORD disposition
                      disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-ProgramResult RunLine(const std::wstring& program, std::wstring line) {
+ProgramResult RunLine(const std::wstring& program, std::wstring line, bool givesStdout = true) {
   ProgramResult result;
   // Files, not pipes: a child that writes much cannot block on a full pipe
   // while this process waits for it to end.
@@ -64,7 +64,9 @@ ProgramResult RunLine(const std::wstring& program, std::wstring line) {
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = in;
-  startup.hStdOutput = out;
+  // No handle at all: a null one is not taken as missing, the child may be
+  // given another in its place.
+  startup.hStdOutput = givesStdout ? out : INVALID_HANDLE_VALUE;
   startup.hStdError = err;
   PROCESS_INFORMATION process{};
   const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
@@ -89,16 +91,26 @@ ProgramResult RunLine(const std::wstring& program, std::wstring line) {
   return result;
 }
 
-} // namespace
-
-ProgramResult RunProgram(const std::vector<std::string>& argv) {
-  if (argv.empty()) return {};
+// Each argument quoted, the program's name among them.
+std::wstring LineOf(const std::vector<std::string>& argv) {
   std::wstring line;
   for (const std::string& argument : argv) {
     if (!line.empty()) line += L' ';
     AppendQuoted(line, Wide(argument));
   }
-  return RunLine(Wide(argv[0]), line);
+  return line;
+}
+
+} // namespace
+
+ProgramResult RunProgram(const std::vector<std::string>& argv) {
+  if (argv.empty()) return {};
+  return RunLine(Wide(argv[0]), LineOf(argv));
+}
+
+ProgramResult RunProgramWithoutStdout(const std::vector<std::string>& argv) {
+  if (argv.empty()) return {};
+  return RunLine(Wide(argv[0]), LineOf(argv), false);
 }
 
 ProgramResult RunProgramWithLine(const std::string& program, const std::string& arguments) {

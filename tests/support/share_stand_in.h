@@ -55,6 +55,9 @@ public:
   /// With a `hold`, which must outlive the share, that is let go before the
   /// unmount.
   MountedShare(const std::string& source, const std::string& at, long delayMicroseconds, ShareHold* hold = nullptr);
+  /// The stand-in given `arguments` (its options, and a source unless they
+  /// ask for a seeded tree) and mounted at `at`.
+  MountedShare(const std::vector<std::string>& arguments, const std::string& at);
   ~MountedShare();
   MountedShare(const MountedShare&) = delete;
   MountedShare& operator=(const MountedShare&) = delete;
@@ -62,6 +65,8 @@ public:
   const std::string& Why() const { return why_; }
 
 private:
+  void Mount(std::vector<std::string> argv);
+
   std::string at_;
   ShareHold* hold_ = nullptr;
   bool mounted_ = false;

@@ -89,7 +89,17 @@ MountedShare::MountedShare(const std::string& source, const std::string& at, lon
     argv.insert(argv.end(), more.begin(), more.end());
   }
   argv.push_back(source);
-  argv.push_back(at);
+  Mount(std::move(argv));
+}
+
+MountedShare::MountedShare(const std::vector<std::string>& arguments, const std::string& at) : at_(at) {
+  std::vector<std::string> argv = {kServer};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  Mount(std::move(argv));
+}
+
+void MountedShare::Mount(std::vector<std::string> argv) {
+  argv.push_back(at_);
   const CommandResult run = RunCommand(argv);
   mounted_ = run.status == 0;
   why_ = run.err;

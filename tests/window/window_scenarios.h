@@ -1,8 +1,14 @@
-// What the window tests of both toolkits play alike: the folder a run lists and its list, the places near the screen's right edge.
+// What the window tests of both toolkits play alike: whole runs, the folder a run lists and its list, the places near the screen's right edge.
 #pragma once
 
-#include <string>
+#include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "run/run_controller.h"
 #include "support/temp_tree.h"
 
 namespace trevik::test {
@@ -39,5 +45,185 @@ inline constexpr RightEdgeCase kRightEdgeCases[] = {
     {"near the right edge", 20, true},
     {"at the right edge", 0, true},
 };
+
+/// The whole runs that both toolkits' windows play alike, through the
+/// buttons "開始" and "中止" and the window's closing, each written once and
+/// played by each toolkit's RunTest. `T` is that fixture, which offers, by
+/// the form's objectNames: `tree`, LayOut(files), Open(), FillFields() (the
+/// target "in/" and the base "out/list" typed in), Click(name) (a button or
+/// a check box, as the user clicks it), Status(), EndCaption(),
+/// PointerIsBusy(), BoxChecked(name), State(), Ended(), Shown(),
+/// CloseWindow(), CloseMessages() (a closer whose `shown` lists each message
+/// box, with its title and text, as it closed it), the type `During` (a
+/// check run at every turn of the event loop until it returns true once) and
+/// Expected(files).
+namespace run_scenarios {
+
+inline bool Has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+/// The lines of a list, CR LF and all, in sorted order.
+inline std::vector<std::string> SortedLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < bytes.size();) {
+    const std::size_t end = bytes.find('\n', start);
+    lines.push_back(bytes.substr(start, end == std::string::npos ? std::string::npos : end + 1 - start));
+    start = end == std::string::npos ? bytes.size() : end + 1;
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+template <class T>
+void StartRunsAWholeListingAndShowsTheCompletionMessage(T& t) {
+  t.LayOut(3);
+  t.Open();
+  t.FillFields();
+  t.Click("chkSoat");
+  std::string statusSeen, captionSeen;
+  bool busySeen = false;
+  typename T::During watch([&] {
+    if (!Has(t.Status(), "を検索しています")) return false;
+    statusSeen = t.Status();
+    captionSeen = t.EndCaption();
+    busySeen = t.PointerIsBusy();
+    return true;
+  });
+  auto closer = t.CloseMessages();
+  t.Click("comStart");
+
+  ASSERT_EQ(closer.shown.size(), 1u);
+  EXPECT_EQ(closer.shown[0].text, "完了しました。");
+  EXPECT_EQ(closer.shown[0].title, "Trevik");
+  EXPECT_EQ(ReadFileBytes(t.tree.Path("out/list.txt")), t.Expected(3));
+  EXPECT_EQ(FolderNames(t.tree.Path("out")), std::vector<std::string>{"list.txt"});
+  EXPECT_EQ(statusSeen.rfind(t.tree.Path("in/"), 0), 0u) << statusSeen;
+  EXPECT_EQ(captionSeen, "中止");
+  EXPECT_TRUE(busySeen);
+  EXPECT_EQ(t.Status(), "");
+  EXPECT_EQ(t.EndCaption(), "終了");
+  EXPECT_FALSE(t.PointerIsBusy());
+  EXPECT_EQ(t.State(), run::RunState::Idle);
+  // No output chosen: the .txt list, and its box stays checked.
+  EXPECT_TRUE(t.BoxChecked("chkCreateFile(2)"));
+}
+
+template <class T>
+void CancelInTheMiddleOfWritingLeavesTheOlderListAndNoTemporaryFile(T& t) {
+  t.LayOut(20);
+  t.tree.File("out/list.txt", "older list\r\n");
+  t.Open();
+  t.FillFields();
+  typename T::During cancel([&] {
+    if (!Has(t.Status(), "作成中")) return false;
+    t.Click("comEnd");
+    return true;
+  });
+  auto closer = t.CloseMessages();
+  t.Click("comStart");
+
+  EXPECT_TRUE(cancel.done);
+  EXPECT_TRUE(closer.shown.empty());
+  EXPECT_EQ(ReadFileBytes(t.tree.Path("out/list.txt")), "older list\r\n");
+  EXPECT_EQ(FolderNames(t.tree.Path("out")), std::vector<std::string>{"list.txt"});
+  EXPECT_EQ(t.Status(), "");
+  EXPECT_EQ(t.EndCaption(), "終了");
+  EXPECT_FALSE(t.PointerIsBusy());
+  EXPECT_EQ(t.State(), run::RunState::Idle);
+  EXPECT_FALSE(t.Ended());
+  EXPECT_TRUE(t.Shown());
+}
+
+template <class T>
+void CancelDuringTheSearchWritesNoOutput(T& t) {
+  t.LayOut(5);
+  t.Open();
+  t.FillFields();
+  typename T::During cancel([&] {
+    if (!Has(t.Status(), "を検索しています")) return false;
+    t.Click("comEnd");
+    return true;
+  });
+  auto closer = t.CloseMessages();
+  t.Click("comStart");
+  EXPECT_TRUE(cancel.done);
+  EXPECT_TRUE(closer.shown.empty());
+  EXPECT_TRUE(FolderNames(t.tree.Path("out")).empty());
+  EXPECT_EQ(t.EndCaption(), "終了");
+  EXPECT_FALSE(t.Ended());
+}
+
+template <class T>
+void SecondStartDuringARunIsIgnored(T& t) {
+  t.LayOut(5);
+  t.Open();
+  t.FillFields();
+  run::RunState stateAfterSecondClick = run::RunState::Idle;
+  std::size_t messagesAfterSecondClick = 99;
+  auto closer = t.CloseMessages();
+  typename T::During again([&] {
+    if (t.EndCaption() != "中止") return false;
+    t.Click("comStart");
+    stateAfterSecondClick = t.State();
+    messagesAfterSecondClick = closer.shown.size();
+    return true;
+  });
+  t.Click("comStart");
+
+  EXPECT_TRUE(again.done);
+  EXPECT_EQ(stateAfterSecondClick, run::RunState::Running);
+  EXPECT_EQ(messagesAfterSecondClick, 0u);
+  ASSERT_EQ(closer.shown.size(), 1u);
+  EXPECT_EQ(closer.shown[0].text, "完了しました。");
+  // In the file system's order, which need not be the names'.
+  EXPECT_EQ(SortedLines(ReadFileBytes(t.tree.Path("out/list.txt"))), SortedLines(t.Expected(5)));
+}
+
+template <class T>
+void ClosingTheWindowMidRunCancelsRemovesTheTemporaryFileAndThenEnds(T& t) {
+  t.LayOut(20);
+  t.tree.File("out/list.txt", "older list\r\n");
+  t.Open();
+  t.FillFields();
+  bool shownRightAfterClose = false;
+  bool endedRightAfterClose = true;
+  typename T::During closeNow([&] {
+    if (!Has(t.Status(), "作成中")) return false;
+    t.CloseWindow();
+    shownRightAfterClose = t.Shown();
+    endedRightAfterClose = t.Ended();
+    return true;
+  });
+  auto closer = t.CloseMessages();
+  t.Click("comStart");
+
+  EXPECT_TRUE(closeNow.done);
+  EXPECT_TRUE(shownRightAfterClose);
+  EXPECT_FALSE(endedRightAfterClose);
+  EXPECT_TRUE(t.Ended());
+  EXPECT_FALSE(t.Shown());
+  EXPECT_TRUE(closer.shown.empty());
+  EXPECT_EQ(ReadFileBytes(t.tree.Path("out/list.txt")), "older list\r\n");
+  EXPECT_EQ(FolderNames(t.tree.Path("out")), std::vector<std::string>{"list.txt"});
+}
+
+// The output boxes are read again just before each output.
+template <class T>
+void OutputBoxCheckedDuringTheSearchIsWrittenToo(T& t) {
+  t.LayOut(3);
+  t.Open();
+  t.FillFields();
+  typename T::During pick([&] {
+    if (!Has(t.Status(), "を検索しています")) return false;
+    t.Click("chkCreateFile(0)");
+    return true;
+  });
+  auto closer = t.CloseMessages();
+  t.Click("comStart");
+  EXPECT_TRUE(pick.done);
+  ASSERT_EQ(closer.shown.size(), 1u);
+  EXPECT_EQ(FolderNames(t.tree.Path("out")), (std::vector<std::string>{"list.lst", "list.txt"}));
+}
+
+} // namespace run_scenarios
 
 } // namespace trevik::test

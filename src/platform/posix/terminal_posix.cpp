@@ -12,7 +12,6 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -27,7 +26,28 @@ static_assert(static_cast<int>(Interrupt::HangUp) == SIGHUP && static_cast<int>(
                   static_cast<int>(Interrupt::Terminate) == SIGTERM,
               "the interrupts are numbered as the signals");
 
-void CountInterrupt(int signal) { interrupt_counts::Count(static_cast<Interrupt>(signal)); }
+// A pipe that each caught signal writes a byte into, made once by
+// CatchInterrupts(): a wait for standard output that watches it too cannot
+// miss an interrupt that came just before the wait began. -1 without one.
+int wakeRead = -1;
+int wakeWrite = -1;
+
+void CountInterrupt(int signal) {
+  interrupt_counts::Count(static_cast<Interrupt>(signal));
+  if (wakeWrite >= 0) {
+    const int saved = errno;
+    // swallowed: a wake pipe that is full wakes the wait already.
+    (void)!::write(wakeWrite, "!", 1);
+    errno = saved;
+  }
+}
+
+// Takes what the signals wrote into the wake pipe; the counts say what came.
+void DrainWakePipe() {
+  char bytes[64];
+  while (wakeRead >= 0 && ::read(wakeRead, bytes, sizeof bytes) > 0) {
+  }
+}
 
 // Set once, at start-up, before any thread: standard output was closed.
 bool stdoutWasClosed = false;
@@ -44,6 +64,15 @@ int TerminalColumns() {
 }
 
 void CatchInterrupts() {
+  if (wakeRead < 0) {
+    int ends[2];
+    // swallowed: without descriptors to spare, the waits look at the counts
+    // alone, as a signal cuts short the system call they are in.
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+      wakeRead = ends[0];
+      wakeWrite = ends[1];
+    }
+  }
   struct sigaction action {};
   action.sa_handler = CountInterrupt;
   sigemptyset(&action.sa_mask);
@@ -140,16 +169,18 @@ bool WaitUntilPipeTakesWhole(std::size_t size) {
   // A reader's progress wakes a writer only where the pipe was full, so the
   // drained pipe is looked for at growing intervals: a slow reader costs
   // little, and such long entries are rare.
-  long pause = 1'000'000;  // ns
+  int pauseMs = 1;
   while (true) {
     if (interrupt_counts::AnyArrived()) return false;
     int unread = 0;
     // swallowed: a pipe that cannot say is written at once.
     if (::ioctl(STDOUT_FILENO, FIONREAD, &unread) != 0 || unread == 0) return true;
-    const timespec wait{0, pause};
-    // swallowed: cut short by a signal, which the next turn sees.
-    ::nanosleep(&wait, nullptr);
-    pause = std::min(pause * 2, 50'000'000L);
+    // A pause that an interrupt ends at once.
+    pollfd wake{wakeRead, POLLIN, 0};
+    // swallowed: cut short, by a signal or the wake pipe, the next turn sees why.
+    (void)::poll(&wake, wakeRead >= 0 ? 1 : 0, pauseMs);
+    DrainWakePipe();
+    pauseMs = std::min(pauseMs * 2, 50);
   }
 #else
   (void)size;
@@ -168,6 +199,28 @@ void TakeBackPartOfBlock(std::size_t taken) {
   const off_t blockStart = at - static_cast<off_t>(taken);
   // swallowed: a file that cannot be cut keeps the part; the run fails all the same.
   if (::ftruncate(STDOUT_FILENO, blockStart) == 0) (void)::lseek(STDOUT_FILENO, blockStart, SEEK_SET);
+}
+
+// Waits until standard output has room for a write, or an interrupt that
+// ends the write came: with nothing of it taken yet any interrupt, while a
+// block is finished only a second one. True when the write may go on (a
+// stream that fails is left for the write to name). Watching the wake pipe
+// as well, it misses no interrupt that came just before it began, where a
+// write that blocks on a full pipe would wait for the reader.
+bool WaitForRoom(bool finishing) {
+  while (true) {
+    if (finishing ? interrupt_counts::Arrivals() >= 2 : interrupt_counts::AnyArrived()) return false;
+    pollfd ready[2] = {{STDOUT_FILENO, POLLOUT, 0}, {wakeRead, POLLIN, 0}};
+    const int got = ::poll(ready, wakeRead >= 0 ? 2 : 1, -1);
+    if (got < 0 && errno == EINTR) continue;
+    // swallowed: a poll that fails leaves the write to say what is wrong.
+    if (got < 0) return true;
+    if (wakeRead >= 0 && (ready[1].revents & POLLIN) != 0) {
+      DrainWakePipe();
+      continue;
+    }
+    return true;
+  }
 }
 
 } // namespace
@@ -192,22 +245,17 @@ StdoutWrite WriteStdoutBytes(std::string_view bytes, std::string* reason) {
     // the reader's last entry is whole (a terminal, a file), unless the user
     // insists with a second interrupt: every arrival so far came during this
     // write.
-    if (done == 0 ? interrupt_counts::AnyArrived() : interrupt_counts::Arrivals() >= 2) {
+    // A pipe or a terminal with room takes a write at once (a pipe one of at
+    // most PIPE_BUF whole), so the write never waits with nothing taken.
+    if (!WaitForRoom(done > 0)) {
       TakeBackPartOfBlock(done);
       return interrupted();
     }
     const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // A standard output that its parent left non-blocking (a pipe shared
-      // with an event loop) takes the list as a blocking one would: waited
-      // for until it has room, which an interrupt cuts short.
-      pollfd room{STDOUT_FILENO, POLLOUT, 0};
-      // swallowed: a poll that fails or is cut short is tried again after
-      // the interrupts are looked at; the write then says what is wrong.
-      (void)::poll(&room, 1, -1);
-      continue;
-    }
+    // Cut short by a signal, or refused by a standard output that its parent
+    // left non-blocking (a pipe shared with an event loop): the wait for room
+    // looks at the interrupts again.
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (n <= 0) {
       const int error = n < 0 ? errno : EIO;
       TakeBackPartOfBlock(done);

@@ -66,12 +66,9 @@ std::vector<std::string> DraggedItems(const QMimeData& data) {
 FrmMain::FrmMain(FrmMainOptions options)
     : QWidget(nullptr),
       options_(std::move(options)),
-      inputs_(*this),
-      controller_(*this),
-      presenter_(controller_, inputs_, *this),
+      presenter_(*this, *this, options_.pumpInterval),
       interlocks_(*this),
-      picker_(*this, options_.specialFolders ? *options_.specialFolders : PathHelperFolders()),
-      pumpGate_(options_.pumpInterval) {
+      picker_(*this, options_.specialFolders ? *options_.specialFolders : PathHelperFolders()) {
   InitTrevikResources();
   setObjectName("frmMain");
   setWindowTitle(ToQString(run::kWindowTitle));
@@ -228,12 +225,8 @@ void FrmMain::ConnectHandlers() {
     // already (message box or quiet cancel); a nested Start is ignored.
     const run::RunOutcome ignoredOutcome = presenter_.StartClicked();
     (void)ignoredOutcome;
-    FlushStatus();
   });
-  connect(comEnd_, &QPushButton::clicked, this, [this] {
-    presenter_.EndClicked();
-    FlushStatus();
-  });
+  connect(comEnd_, &QPushButton::clicked, this, [this] { presenter_.EndClicked(); });
   for (std::int16_t index = 0; index < 2; ++index)
     connect(comFoldaSelect_[index], &QPushButton::clicked, this, [this, index] { picker_.FoldaSelectClicked(index); });
   connect(comPathAdd_, &QPushButton::clicked, this, [this] { picker_.PathAddClicked(); });
@@ -343,16 +336,12 @@ void FrmMain::PlaceCentred() {
 }
 
 void FrmMain::closeEvent(QCloseEvent* event) {
-  if (!ended_) {
-    inCloseEvent_ = true;
-    // swallowed: ended_ says the same, also when the program was ended before.
-    const bool ignoredEndsNow = presenter_.CloseRequested();
-    (void)ignoredEndsNow;
-    inCloseEvent_ = false;
-  }
   // While a run unwinds the window stays; the presenter ends the program,
   // and so closes the window, once the run's temporary file is gone.
-  if (ended_)
+  inCloseEvent_ = true;
+  const bool endsNow = presenter_.CloseRequested();
+  inCloseEvent_ = false;
+  if (endsNow)
     event->accept();
   else
     event->ignore();
@@ -379,39 +368,27 @@ void FrmMain::PutName(QLineEdit* field, std::string_view name) {
 
 CheckState FrmMain::Value(CheckBox box) { return Box(box)->Value(); }
 void FrmMain::SetValue(CheckBox box, CheckState value) { Box(box)->SetValue(value); }
-void FrmMain::SetEndCaption(std::string_view caption) { comEnd_->setText(ToQString(caption)); }
+void FrmMain::ShowEndCaption(std::string_view caption) { comEnd_->setText(ToQString(caption)); }
 
-void FrmMain::SetStatus(std::string_view names, std::string_view words) { status_.Set(names, words); }
+void FrmMain::ShowStatus(std::string_view text) { lblStatus_->SetFullText(ToQString(text)); }
 
-void FrmMain::FlushStatus() {
-  if (const std::optional<std::string> text = status_.Take(run::TextForm::Display)) lblStatus_->SetFullText(ToQString(*text));
-}
-
-void FrmMain::SetPointer(run::Pointer pointer) {
+void FrmMain::ShowPointer(run::Pointer pointer) {
   if (pointer == run::Pointer::Busy)
     setCursor(Qt::BusyCursor);
   else
     unsetCursor();
 }
 
-void FrmMain::ShowMessage(const run::Message& message) {
-  FlushStatus();
-  QMessageBox box(QMessageBox::NoIcon, ToQString(run::kWindowTitle), ToQString(run::BoxText(message, run::TextForm::Display)), QMessageBox::Ok, this);
+void FrmMain::ShowMessageBox(std::string_view text) {
+  QMessageBox box(QMessageBox::NoIcon, ToQString(run::kWindowTitle), ToQString(text), QMessageBox::Ok, this);
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
 }
 
-void FrmMain::ProcessEvents() {
-  if (!pumpGate_.Due()) return;
-  FlushStatus();
-  QCoreApplication::processEvents();
-  pumpGate_.Pumped();
-}
+void FrmMain::PumpEvents() { QCoreApplication::processEvents(); }
 
-void FrmMain::EndProgram() {
-  ended_ = true;
-  FlushStatus();
+void FrmMain::CloseProgram() {
   if (!inCloseEvent_) close();
   QCoreApplication::quit();
 }

@@ -8,13 +8,10 @@
 #include <map>
 #include <string>
 
-#include "run/event_pacing.h"
 #include "run/run_controller.h"
-#include "run/run_view.h"
 #include "window/folder_drop.h"
 #include "window/folder_picker.h"
 #include "window/form.h"
-#include "window/form_inputs.h"
 #include "window/option_interlocks.h"
 #include "window/run_presenter.h"
 #include "window/window_controls.h"
@@ -43,16 +40,16 @@ struct FrmMainOptions {
 };
 
 /// The window: every control with its name as objectName, the start-up
-/// defaults, the option interlocks, the folder picker and the run controller,
-/// which reads its inputs from the window's fields and shows itself in the
-/// window (the run's view).
+/// defaults, the option interlocks, the folder picker, and the run's
+/// presenter (window/run_presenter.h), whose clicks it passes on and whose
+/// decisions it draws.
 ///
 /// Outer widths are in twips: an outer width W gives a client area
 /// (W - 120) / 15 logical pixels wide; the client area is 395 pixels high.
 /// The window is centred, frame included, when first shown (again once the
 /// window manager's frame is known), and a wider window moves left just
 /// enough to stay on screen. The status line lblStatus is a StatusLabel.
-class FrmMain : public QWidget, public run::RunView, public WindowControls {
+class FrmMain : public QWidget, public RunDisplay, public WindowControls {
   Q_OBJECT
 public:
   explicit FrmMain(FrmMainOptions options);
@@ -63,20 +60,20 @@ public:
   /// the drive and folder lists on the current folder, focus on comPathAdd.
   void Load();
 
-  run::RunController& Controller() { return controller_; }
+  run::RunController& Controller() { return presenter_.Controller(); }
+  /// The run's view, which the presenter is: what a run shows goes through it.
+  run::RunView& View() { return presenter_; }
   FolderPicker& Picker() { return picker_; }
   /// True once the program has been ended (the window closes then).
-  bool Ended() const { return ended_; }
+  bool Ended() const { return presenter_.Ended(); }
 
-  // run::RunView
-  void SetEndCaption(std::string_view caption) override;
-  void SetStatus(std::string_view names, std::string_view words) override;
-  void SetPointer(run::Pointer pointer) override;
-  void ShowMessage(const run::Message& message) override;
-  void ProcessEvents() override;
-  // "中止" is pressed as often while the run waits on the file system.
-  void ProcessEventsWhileWaiting() override { ProcessEvents(); }
-  void EndProgram() override;
+  // RunDisplay
+  void ShowEndCaption(std::string_view caption) override;
+  void ShowStatus(std::string_view text) override;
+  void ShowPointer(run::Pointer pointer) override;
+  void ShowMessageBox(std::string_view text) override;
+  void PumpEvents() override;
+  void CloseProgram() override;
   // WindowControls
   std::string Text(TextBox box) override;
   CheckState Value(CheckBox box) override;
@@ -104,8 +101,6 @@ private:
   void NameForScreenReaders();
   void SetTabOrder();
   void ConnectHandlers();
-  /// Paints the stored status text.
-  void FlushStatus();
   /// Centres the window, frame included, on the screen's available area.
   void PlaceCentred();
   /// Centres again when the frame differs from the one centred with, until
@@ -127,8 +122,6 @@ private:
   }
 
   FrmMainOptions options_;
-  FormInputs inputs_;
-  run::RunController controller_;
   RunPresenter presenter_;
   OptionInterlocks interlocks_;
   FolderPicker picker_;
@@ -154,9 +147,6 @@ private:
   /// The names the program put into fields that the user has not edited since.
   std::map<const QLineEdit*, std::string> putNames_;
   bool putting_ = false;  // PutName() is setting a field's text
-  run::PendingStatus status_;
-  run::PumpGate pumpGate_;
-  bool ended_ = false;
   bool inCloseEvent_ = false;
   bool shownBefore_ = false;
   QSize centredWithFrame_;     // the frame's share of the size at the last centring

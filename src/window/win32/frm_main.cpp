@@ -119,12 +119,9 @@ HWND FindControlWindow(HWND frmMain, std::string_view name) {
 
 FrmMain::FrmMain(FrmMainOptions options)
     : options_(std::move(options)),
-      inputs_(*this),
-      controller_(*this),
-      presenter_(controller_, inputs_, *this),
+      presenter_(*this, *this, options_.pumpInterval),
       interlocks_(*this),
-      picker_(*this, options_.specialFolders ? *options_.specialFolders : PathHelperFolders()),
-      pumpGate_(options_.pumpInterval) {
+      picker_(*this, options_.specialFolders ? *options_.specialFolders : PathHelperFolders()) {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   INITCOMMONCONTROLSEX common{sizeof(common), ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&common);
@@ -247,7 +244,7 @@ RECT FrmMain::PlaceOf(const FormControl& row) const {
     height += kDropDownLines * ::MulDiv(16, dpi_, 96);
   const int x = TwipsToPixels(left, dpi_);
   const int y = TwipsToPixels(top, dpi_);
-  return {x, y, x + TwipsToPixels(row.place.width, dpi_), y + height};
+  return {x, y, x + FieldWidth(row), y + height};
 }
 
 int FrmMain::FieldHeight(const FormControl& row) const {
@@ -255,7 +252,7 @@ int FrmMain::FieldHeight(const FormControl& row) const {
   // lines are (a face with Japanese in it often draws 9 points taller than
   // the seed's twips allow), by what the control draws around the text: an
   // edit's sunken edge and its margin, a combo box's edge and padding, the
-  // status line's edge. Only heights grow: the places stay the form's.
+  // status line's edge. The places stay the form's.
   const int designed = TwipsToPixels(row.place.height, dpi_);
   const auto px = [this](int atStandard) { return ::MulDiv(atStandard, dpi_, 96); };
   int needed = 0;
@@ -272,6 +269,23 @@ int FrmMain::FieldHeight(const FormControl& row) const {
     case ControlKind::SortedListBox: break;
   }
   return std::max(designed, needed);
+}
+
+int FrmMain::FieldWidth(const FormControl& row) const {
+  // A label's caption on one line: the seed's twips leave "●ステータス" a
+  // character short at 192 DPI, and a static wraps the rest out of sight.
+  const int designed = TwipsToPixels(row.place.width, dpi_);
+  if (row.kind != ControlKind::Label || fonts_.form == nullptr) return designed;
+  const std::wstring caption = ToWide(row.caption);
+  HDC screen = ::GetDC(nullptr);
+  // swallowed: without a screen to measure on, the form's width stands.
+  if (screen == nullptr) return designed;
+  HGDIOBJ old = ::SelectObject(screen, fonts_.form);
+  SIZE extent{};
+  const BOOL measured = ::GetTextExtentPoint32W(screen, caption.c_str(), static_cast<int>(caption.size()), &extent);
+  ::SelectObject(screen, old);
+  ::ReleaseDC(nullptr, screen);
+  return measured ? std::max(designed, static_cast<int>(extent.cx) + ::MulDiv(2, dpi_, 96)) : designed;
 }
 
 FrmMain::LineHeights FrmMain::TextHeights() const {
@@ -466,8 +480,8 @@ LRESULT FrmMain::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       // While a run unwinds the window stays; the presenter ends the
       // program, and so hides the window, once the run's temporary file is gone.
-      if (!ended_) {
-        // swallowed: EndProgram() has hidden the window already when it ends now.
+      {
+        // swallowed: CloseProgram() has hidden the window already when it ends now.
         const bool ignoredEndsNow = presenter_.CloseRequested();
         (void)ignoredEndsNow;
       }
@@ -618,12 +632,10 @@ void FrmMain::Command(ControlId id, int code) {
         const run::RunOutcome ignoredOutcome = presenter_.StartClicked();
         (void)ignoredOutcome;
       }
-      FlushStatus();
       return;
     case ControlId::comEnd:
       if (code != BN_CLICKED) return;
       presenter_.EndClicked();
-      FlushStatus();
       return;
     case ControlId::comFoldaSelect0:
     case ControlId::comFoldaSelect1:
@@ -698,7 +710,7 @@ void FrmMain::Load() {
 
 int FrmMain::RunMessageLoop() {
   MSG msg{};
-  while (!ended_) {
+  while (!presenter_.Ended()) {
     const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
     if (got == 0) return static_cast<int>(msg.wParam);
     if (got < 0) return 1;
@@ -716,8 +728,19 @@ SIZE FrmMain::OuterSize(int twips) const {
   ::GetClientRect(window_, &client);
   const int borderWidth = (frame.right - frame.left) - (client.right - client.left);
   const int borderHeight = (frame.bottom - frame.top) - (client.bottom - client.top);
-  return {TwipsToPixels(ClientWidthTwips(twips), dpi_) + borderWidth,
-          TwipsToPixels(kClientHeightTwips, dpi_) + borderHeight};
+  return {TwipsToPixels(ClientWidthTwips(twips), dpi_) + borderWidth, ClientHeight() + borderHeight};
+}
+
+int FrmMain::ClientHeight() const {
+  // The form's, or down to the lowest control where the heights that text
+  // needs took the status line below it.
+  int height = TwipsToPixels(kClientHeightTwips, dpi_);
+  for (const FormControl& row : kForm) {
+    if (row.shown == Shown::No) continue;
+    const RECT at = PlaceOf(row);
+    height = std::max(height, static_cast<int>(at.top) + FieldHeight(row));
+  }
+  return height;
 }
 
 RECT FrmMain::WorkArea() const {
@@ -762,25 +785,21 @@ void FrmMain::SetValue(CheckBox box, CheckState value) {
   interlocks_.ValueChanged(box);
 }
 
-void FrmMain::SetEndCaption(std::string_view caption) {
+void FrmMain::ShowEndCaption(std::string_view caption) {
   const std::wstring wide = ToWide(caption);
   ::SetWindowTextW(ControlWindow(ControlId::comEnd), wide.c_str());
 }
 
-void FrmMain::SetStatus(std::string_view names, std::string_view words) { status_.Set(names, words); }
-
-void FrmMain::FlushStatus() {
-  const std::optional<std::string> text = status_.Take(run::TextForm::Display);
-  if (!text) return;
+void FrmMain::ShowStatus(std::string_view text) {
   HWND status = ControlWindow(ControlId::lblStatus);
-  const bool changed = WindowText(status) != *text;
-  ::SetWindowTextW(status, ToWide(*text).c_str());
+  const bool changed = WindowText(status) != text;
+  ::SetWindowTextW(status, ToWide(text).c_str());
   // The status line's name is what it shows: a screen reader hears each
   // change as it is painted, at the run's turns for events.
   if (changed) ::NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, status, OBJID_CLIENT, CHILDID_SELF);
 }
 
-void FrmMain::SetPointer(run::Pointer pointer) {
+void FrmMain::ShowPointer(run::Pointer pointer) {
   busy_ = pointer == run::Pointer::Busy;
   // At once where the pointer is over the window; elsewhere the next
   // WM_SETCURSOR sets it.
@@ -790,13 +809,12 @@ void FrmMain::SetPointer(run::Pointer pointer) {
     ::SetCursor(::LoadCursorW(nullptr, busy_ ? IDC_APPSTARTING : IDC_ARROW));
 }
 
-void FrmMain::ShowMessage(const run::Message& message) {
-  FlushStatus();
-  const std::wstring text = ToWide(run::BoxText(message, run::TextForm::Display));
+void FrmMain::ShowMessageBox(std::string_view shown) {
+  const std::wstring text = ToWide(shown);
   const std::wstring title = ToWide(run::kWindowTitle);
   // In the face of the fields, which holds every word and draws a path's
   // separator as it is; the system's message font may hold no Japanese.
-  if (ShowMessageBox(window_, text, title, fonts_.path, dpi_)) return;
+  if (win32::ShowMessageBox(window_, text, title, fonts_.path, dpi_)) return;
   // swallowed: a box that cannot be shown (no memory) leaves nothing to
   // wait for; the run has ended either way. The system's own box is the
   // last try.
@@ -804,14 +822,7 @@ void FrmMain::ShowMessage(const run::Message& message) {
   (void)ignoredAnswer;
 }
 
-void FrmMain::ProcessEvents() {
-  if (!pumpGate_.Due()) return;
-  FlushStatus();
-  Pump();
-  pumpGate_.Pumped();
-}
-
-void FrmMain::Pump() {
+void FrmMain::PumpEvents() {
   const auto until = std::chrono::steady_clock::now() + kPumpBudget;
   MSG msg{};
   while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -826,9 +837,7 @@ void FrmMain::Pump() {
   }
 }
 
-void FrmMain::EndProgram() {
-  ended_ = true;
-  FlushStatus();
+void FrmMain::CloseProgram() {
   ::ShowWindow(window_, SW_HIDE);
   // Wakes the message loop, which then sees the program ended.
   ::PostMessageW(window_, WM_NULL, 0, 0);

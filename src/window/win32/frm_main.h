@@ -69,7 +69,7 @@ inline constexpr int kIconResource = 1;
 /// The window has a fixed border, minimize and close boxes and no maximize
 /// box; it is centred on its monitor's work area when first shown, and a
 /// wider window moves left just enough to stay on it.
-class FrmMain final : public run::RunView, public WindowControls {
+class FrmMain final : public RunDisplay, public WindowControls {
 public:
   /// Creates the window, hidden, and every control. Throws
   /// std::runtime_error naming the call that failed when the system gives
@@ -89,7 +89,9 @@ public:
 
   HWND Handle() const { return window_; }
   HWND ControlWindow(ControlId id) const { return controls_[static_cast<std::size_t>(id)]; }
-  run::RunController& Controller() { return controller_; }
+  run::RunController& Controller() { return presenter_.Controller(); }
+  /// The run's view, which the presenter is: what a run shows goes through it.
+  run::RunView& View() { return presenter_; }
   FolderPicker& Picker() { return picker_; }
   FolderList& Dir1() { return *dir1_; }
   /// The drive roots Drive1 shows, in its order.
@@ -105,17 +107,16 @@ public:
   /// The dots per inch the window's sizes are computed for.
   int Dpi() const { return dpi_; }
   /// True once the program has been ended (the window is hidden then).
-  bool Ended() const { return ended_; }
+  bool Ended() const { return presenter_.Ended(); }
 
-  // run::RunView
-  void SetEndCaption(std::string_view caption) override;
-  void SetStatus(std::string_view names, std::string_view words) override;
-  void SetPointer(run::Pointer pointer) override;
-  void ShowMessage(const run::Message& message) override;
-  void ProcessEvents() override;
-  // "中止" is pressed as often while the run waits on the file system.
-  void ProcessEventsWhileWaiting() override { ProcessEvents(); }
-  void EndProgram() override;
+  // RunDisplay
+  void ShowEndCaption(std::string_view caption) override;
+  void ShowStatus(std::string_view text) override;
+  void ShowPointer(run::Pointer pointer) override;
+  void ShowMessageBox(std::string_view text) override;
+  /// Gives the queued messages one turn, for at most a short while.
+  void PumpEvents() override;
+  void CloseProgram() override;
   // WindowControls
   std::string Text(TextBox box) override;
   CheckState Value(CheckBox box) override;
@@ -166,6 +167,12 @@ private:
     int path = 0;
   };
   LineHeights TextHeights() const;
+  /// The width of a control at the window's DPI: the form's, or a label's
+  /// caption's where that is wider.
+  int FieldWidth(const FormControl& row) const;
+  /// The height of the client area at the window's DPI: the form's, or down
+  /// to the lowest control where that lies lower.
+  int ClientHeight() const;
   /// WM_DPICHANGED: sizes, places and fonts again from the form at `dpi`,
   /// the window moved to `suggested` (when given) at its size for `dpi`.
   void ChangeDpi(int dpi, const RECT* suggested);
@@ -181,17 +188,11 @@ private:
   void ReadyForScreenReaders();
   void MoveFocus(ControlId from, bool backwards);
   void RefreshDrives();
-  /// Paints the stored status text.
-  void FlushStatus();
-  /// Gives the queued messages one turn, for at most a short while.
-  void Pump();
   void PlaceCentred();
   RECT WorkArea() const;
   SIZE OuterSize(int twips) const;
 
   FrmMainOptions options_;
-  FormInputs inputs_;
-  run::RunController controller_;
   RunPresenter presenter_;
   OptionInterlocks interlocks_;
   FolderPicker picker_;
@@ -213,10 +214,7 @@ private:
   int outerWidthTwips_ = kOpenWidth;
 
   HWND lastFocus_ = nullptr;  // the control that had the focus when the window went inactive
-  run::PendingStatus status_;
-  run::PumpGate pumpGate_;
   bool busy_ = false;
-  bool ended_ = false;
   bool comAsked_ = false;  // a screen reader has asked for a control
   bool comReady_ = false;  // this window's CoInitializeEx, to be undone
 };

@@ -356,9 +356,9 @@ TEST_F(WindowOpsTest, ALongStatusIsCutInTheMiddleSoItsEndStays) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    window->SetStatus(c.path, ending);
+    window->View().SetStatus(c.path, ending);
     const QString text = QString::fromStdString(c.path + ending);
-    window->ProcessEvents();
+    window->View().ProcessEvents();
     const QString shown = status->text();
     EXPECT_EQ(status->FullText(), text);
     EXPECT_EQ(status->toolTip(), text);
@@ -372,8 +372,8 @@ TEST_F(WindowOpsTest, ALongStatusIsCutInTheMiddleSoItsEndStays) {
       EXPECT_EQ(shown, text);
     }
   }
-  window->SetStatus("", "");
-  window->ProcessEvents();
+  window->View().SetStatus("", "");
+  window->View().ProcessEvents();
   EXPECT_EQ(status->text(), "");
   EXPECT_EQ(status->toolTip(), "");
 }
@@ -381,12 +381,12 @@ TEST_F(WindowOpsTest, ALongStatusIsCutInTheMiddleSoItsEndStays) {
 TEST_F(WindowOpsTest, StatusTextIsStoredAtOnceAndPaintedAtTheNextPump) {
   Open();
   auto* status = Find<QLabel>("lblStatus");
-  window->SetStatus("/data/", " を検索しています...");
+  window->View().SetStatus("/data/", " を検索しています...");
   EXPECT_EQ(status->text(), "");
-  window->ProcessEvents();
+  window->View().ProcessEvents();
   EXPECT_EQ(status->text(), "/data/ を検索しています...");
-  window->SetStatus("", "");
-  window->ProcessEvents();
+  window->View().SetStatus("", "");
+  window->View().ProcessEvents();
   EXPECT_EQ(status->text(), "");
 }
 
@@ -398,8 +398,8 @@ TEST(WindowPump, EventsArePumpedOnlyOnceTheIntervalHasPassed) {
   window::qt::FrmMain gated(std::move(slow));
   bool fired = false;
   QTimer::singleShot(0, &gated, [&] { fired = true; });
-  gated.SetStatus("", "waiting");
-  for (int i = 0; i < 1000; ++i) gated.ProcessEvents();
+  gated.View().SetStatus("", "waiting");
+  for (int i = 0; i < 1000; ++i) gated.View().ProcessEvents();
   EXPECT_FALSE(fired);
   EXPECT_EQ(gated.findChild<QLabel*>("lblStatus")->text(), "");
 
@@ -409,24 +409,24 @@ TEST(WindowPump, EventsArePumpedOnlyOnceTheIntervalHasPassed) {
   window::qt::FrmMain ungated(std::move(eager));
   bool firedToo = false;
   QTimer::singleShot(0, &ungated, [&] { firedToo = true; });
-  ungated.ProcessEvents();
+  ungated.View().ProcessEvents();
   EXPECT_TRUE(firedToo);
   QApplication::processEvents();
 }
 
 TEST_F(WindowOpsTest, PointerBecomesBusyAndBackToTheDefault) {
   Open();
-  window->SetPointer(run::Pointer::Busy);
+  window->View().SetPointer(run::Pointer::Busy);
   EXPECT_TRUE(window->testAttribute(Qt::WA_SetCursor));
   EXPECT_EQ(window->cursor().shape(), Qt::BusyCursor);
-  window->SetPointer(run::Pointer::Default);
+  window->View().SetPointer(run::Pointer::Default);
   EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_F(WindowOpsTest, MessageIsAModalBoxTitledTrevikWithOneOkButtonAndNoIcon) {
   Open();
   MessageCloser closer;
-  window->ShowMessage(run::Message{.kind = run::MessageKind::CannotSave,
+  window->View().ShowMessage(run::Message{.kind = run::MessageKind::CannotSave,
                                       .text = "ファイルを保存できませんでした。",
                                       .subject = "/x/list.txt",
                                       .reason = "Permission denied"});
@@ -448,7 +448,7 @@ TEST_F(WindowOpsTest, FieldsValuesAndCaptionReadBackWhatWasSet) {
   window->SetValue(CheckBox::chkSoat, window::CheckState::Grayed);
   EXPECT_EQ(Find<QCheckBox>("chkSoat")->checkState(), Qt::PartiallyChecked);
   EXPECT_EQ(window->Value(CheckBox::chkSoat), window::CheckState::Grayed);
-  window->SetEndCaption("中止");
+  window->View().SetEndCaption("中止");
   EXPECT_EQ(Find<QPushButton>("comEnd")->text(), "中止");
 }
 

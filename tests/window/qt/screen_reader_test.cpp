@@ -98,14 +98,14 @@ TEST_F(ScreenReaderTest, TheStatusLineIsNamedByItsWholeTextFromEachPaintOn) {
   Open();
   EXPECT_EQ(StatusName(), Q(std::string(window::Accessible(ControlId::lblStatus).name)));
   const std::string folder = "/a/folder/whose/name/is/far/too/long/for/the/status/line/to/show/it/whole/at/all/";
-  window->SetStatus(folder, run::kSearchingSuffix);
+  window->View().SetStatus(folder, run::kSearchingSuffix);
   EXPECT_EQ(StatusName(), Q(std::string(window::Accessible(ControlId::lblStatus).name)));
-  window->ProcessEvents();
+  window->View().ProcessEvents();
   const QString whole = Q(folder + std::string(run::kSearchingSuffix));
   EXPECT_EQ(StatusName(), whole);
   EXPECT_NE(Find<QLabel>("lblStatus")->text(), whole);  // the screen shows it cut
-  window->SetStatus("", "");
-  window->ProcessEvents();
+  window->View().SetStatus("", "");
+  window->View().ProcessEvents();
   EXPECT_EQ(StatusName(), Q(std::string(window::Accessible(ControlId::lblStatus).name)));
 }
 

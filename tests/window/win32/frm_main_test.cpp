@@ -4,6 +4,8 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "support/temp_tree.h"
 #include "window/form.h"
@@ -20,8 +22,19 @@ using window::ControlId;
 using window::ControlKind;
 using window::TextBox;
 
-// The drawing of the icon, as the Linux build shows it.
-#include "window/qt/trevik.xpm"
+// The rows of the icon's drawing (packaging/icons/trevik.xpm), the strings
+// of the file in their order, as the Linux build shows them.
+std::vector<std::string> DrawingRows() {
+  const std::string text = ReadFileBytes(std::string(TREVIK_TEST_DATA_DIR) + "/../../../packaging/icons/trevik.xpm");
+  std::vector<std::string> rows;
+  for (std::size_t open = text.find('"'); open != std::string::npos; open = text.find('"', open + 1)) {
+    const std::size_t close = text.find('"', open + 1);
+    if (close == std::string::npos) break;
+    rows.push_back(text.substr(open + 1, close - open - 1));
+    open = close;
+  }
+  return rows;
+}
 
 // The system's control each kind of the form is made as, and the style that
 // makes it that control.
@@ -49,6 +62,22 @@ void ExpectHeightFor(HWND control, int height, int designed, int dpi) {
   if (height > designed) {
     EXPECT_LE(height, LineHeightOf(control) + ::MulDiv(8, dpi, 96));
   }
+}
+
+// The form's width at `dpi`; a label wider only by what its caption needs
+// on one line.
+void ExpectWidthFor(HWND control, const window::FormControl& row, int width, int designed, int dpi) {
+  EXPECT_GE(width, designed);
+  if (width == designed) return;
+  EXPECT_EQ(row.kind, ControlKind::Label);
+  const std::wstring caption = WideOf(std::string(row.caption));
+  HDC dc = ::GetDC(control);
+  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+  SIZE extent{};
+  ::GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(control, dc);
+  EXPECT_LE(width, extent.cx + ::MulDiv(8, dpi, 96));
 }
 
 Made MadeAs(ControlKind kind) {
@@ -99,7 +128,7 @@ TEST_F(FrmMainTest, EveryControlOfTheFormIsBuiltWithItsNameKindPlaceAndCaption) 
     const RECT at = InClient(window->Handle(), control);
     EXPECT_EQ(at.left, Px(left));
     EXPECT_EQ(at.top, Px(top));
-    EXPECT_EQ(at.right - at.left, Px(row.place.width));
+    ExpectWidthFor(control, row, at.right - at.left, Px(row.place.width), window->Dpi());
     ExpectHeightFor(control, at.bottom - at.top, Px(row.place.height), window->Dpi());
     if (row.kind == ControlKind::StatusLine) {
       EXPECT_EQ(Text(std::string(row.name).c_str()), "");
@@ -216,12 +245,15 @@ TEST_F(FrmMainTest, IconAt32By32IsTheDrawingPixelForPixel) {
   ::DestroyIcon(drawn);
 
   // The drawing's palette: "c #RRGGBB" or "c None".
+  const std::vector<std::string> trevik_xpm = DrawingRows();
+  ASSERT_FALSE(trevik_xpm.empty());
   int width = 0, height = 0, colours = 0;
-  ASSERT_EQ(std::sscanf(trevik_xpm[0], "%d %d %d", &width, &height, &colours), 3);
+  ASSERT_EQ(std::sscanf(trevik_xpm[0].c_str(), "%d %d %d", &width, &height, &colours), 3);
+  ASSERT_EQ(trevik_xpm.size(), static_cast<std::size_t>(1 + colours + 32));
   ASSERT_EQ(width, 32);
   std::map<char, std::optional<std::uint32_t>> palette;
   for (int i = 1; i <= colours; ++i) {
-    const std::string line = trevik_xpm[i];
+    const std::string& line = trevik_xpm[static_cast<std::size_t>(i)];
     const std::size_t hash = line.find('#');
     palette[line[0]] = hash == std::string::npos ? std::nullopt
                                                  : std::optional<std::uint32_t>(std::stoul(line.substr(hash + 1), nullptr, 16));
@@ -230,7 +262,7 @@ TEST_F(FrmMainTest, IconAt32By32IsTheDrawingPixelForPixel) {
   for (int y = 0; y < 32; ++y) {
     for (int x = 0; x < 32; ++x) {
       SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
-      const std::optional<std::uint32_t> want = palette.at(trevik_xpm[1 + colours + y][x]);
+      const std::optional<std::uint32_t> want = palette.at(trevik_xpm[static_cast<std::size_t>(1 + colours + y)][static_cast<std::size_t>(x)]);
       const std::size_t at = static_cast<std::size_t>(y * 32 + x);
       EXPECT_EQ((mask[at] & 0xFFFFFF) != 0, !want.has_value());
       // 32-bit colour: the drawing's transparency is the image's alpha too.
@@ -425,12 +457,12 @@ class WindowOpsTest : public WindowTest {};
 
 TEST_F(WindowOpsTest, StatusTextIsStoredAtOnceAndPaintedAtTheNextPump) {
   Open();
-  window->SetStatus("C:\\data\\", " を検索しています...");
+  window->View().SetStatus("C:\\data\\", " を検索しています...");
   EXPECT_EQ(Text("lblStatus"), "");
-  window->ProcessEvents();
+  window->View().ProcessEvents();
   EXPECT_EQ(Text("lblStatus"), "C:\\data\\ を検索しています...");
-  window->SetStatus("", "");
-  window->ProcessEvents();
+  window->View().SetStatus("", "");
+  window->View().ProcessEvents();
   EXPECT_EQ(Text("lblStatus"), "");
 }
 
@@ -438,8 +470,8 @@ TEST_F(WindowOpsTest, ALongStatusKeepsItsWholeTextAndLosesItsMiddleOnScreen) {
   Open();
   const std::string path = "C:\\Users\\user\\Documents\\projects\\2024\\とても長いフォルダ名\\another one\\list.lst";
   const std::string ending = "（リストファイル）　を作成中です・・・・。";
-  window->SetStatus(path, ending);
-  window->ProcessEvents();
+  window->View().SetStatus(path, ending);
+  window->View().ProcessEvents();
   EXPECT_EQ(Text("lblStatus"), path + ending);
   // The system cuts a path in its middle and keeps what follows its last "\".
   EXPECT_EQ(::GetWindowLongPtrW(Find("lblStatus"), GWL_STYLE) & SS_ELLIPSISMASK, SS_PATHELLIPSIS);
@@ -494,13 +526,13 @@ TEST(WindowPump, MessagesArePumpedOnlyOnceTheIntervalHasPassed) {
   window::win32::FrmMain gated(PumpingEvery(std::chrono::hours(1), folders));
   TurnCounter counter;
   counter.Post();
-  gated.SetStatus("", "waiting");
-  for (int i = 0; i < 1000; ++i) gated.ProcessEvents();
+  gated.View().SetStatus("", "waiting");
+  for (int i = 0; i < 1000; ++i) gated.View().ProcessEvents();
   EXPECT_EQ(counter.turns, 0);
   EXPECT_EQ(window::win32::WindowText(gated.ControlWindow(ControlId::lblStatus)), "");
 
   window::win32::FrmMain ungated(PumpingEvery(std::chrono::milliseconds(0), folders));
-  ungated.ProcessEvents();
+  ungated.View().ProcessEvents();
   EXPECT_EQ(counter.turns, 1);
 }
 
@@ -510,26 +542,26 @@ TEST(WindowPump, AMessageThatPostsItselfAgainCannotHoldThePumpUp) {
   TurnCounter forever(true);
   forever.Post();
   // Without a limit of its own the pump would never come back from here.
-  frm.ProcessEvents();
+  frm.View().ProcessEvents();
   const int afterOne = forever.turns;
   EXPECT_GE(afterOne, 1);
-  frm.ProcessEvents();
+  frm.View().ProcessEvents();
   EXPECT_GT(forever.turns, afterOne);
 }
 
 TEST_F(WindowOpsTest, PointerBecomesBusyAndBackToTheDefault) {
   Open();
   EXPECT_FALSE(PointerIsBusy());
-  window->SetPointer(run::Pointer::Busy);
+  window->View().SetPointer(run::Pointer::Busy);
   EXPECT_TRUE(PointerIsBusy());
-  window->SetPointer(run::Pointer::Default);
+  window->View().SetPointer(run::Pointer::Default);
   EXPECT_FALSE(PointerIsBusy());
 }
 
 TEST_F(WindowOpsTest, MessageIsAModalBoxTitledTrevikWithOneOkButtonAndNoIcon) {
   Open();
   MessageCloser closer(window->Handle());
-  window->ShowMessage(run::Message{run::MessageKind::CannotSave, "ファイルを保存できませんでした。",
+  window->View().ShowMessage(run::Message{run::MessageKind::CannotSave, "ファイルを保存できませんでした。",
                                       "C:\\x\\list.txt", "Access is denied."});
   ASSERT_EQ(closer.shown.size(), 1u);
   EXPECT_EQ(closer.shown[0].title, "Trevik");
@@ -585,7 +617,7 @@ TEST_F(WindowOpsTest, MessageBoxIsSizedForItsTextCentredOnTheWindowAndClosedByEn
       ::EndDialog(box, IDOK);
       return true;
     });
-    window->ShowMessage(run::Message{run::MessageKind::CannotSave, "ファイルを保存できませんでした。", longPath,
+    window->View().ShowMessage(run::Message{run::MessageKind::CannotSave, "ファイルを保存できませんでした。", longPath,
                                         "Access is denied."});
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(forced);
@@ -605,7 +637,9 @@ void ExpectLaidOutAt(window::win32::FrmMain& frm, int dpi) {
   RECT client{};
   ::GetClientRect(frm.Handle(), &client);
   EXPECT_EQ(client.right, px(window::ClientWidthTwips(window::kCollapsedWidth)));
-  EXPECT_EQ(client.bottom, px(window::kClientHeightTwips));
+  // The form's height, or down to the lowest control where text took it lower.
+  EXPECT_GE(client.bottom, px(window::kClientHeightTwips));
+  EXPECT_LE(client.bottom, px(window::kClientHeightTwips) + ::MulDiv(8, dpi, 96));
   const window::TwipsRect frame = window::Control(ControlId::Frame1).place;
   for (const window::FormControl& row : window::kForm) {
     SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(dpi) + " DPI");
@@ -619,7 +653,7 @@ void ExpectLaidOutAt(window::win32::FrmMain& frm, int dpi) {
     const RECT at = InClient(frm.Handle(), control);
     EXPECT_EQ(at.left, px(left));
     EXPECT_EQ(at.top, px(top));
-    EXPECT_EQ(at.right - at.left, px(row.place.width));
+    ExpectWidthFor(control, row, at.right - at.left, px(row.place.width), dpi);
     ExpectHeightFor(control, at.bottom - at.top, px(row.place.height), dpi);
     auto* font = reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0));
     LOGFONTW described{};
@@ -686,6 +720,12 @@ TEST_F(FrmMainTest, EveryTextBoxComboBoxAndLabelHoldsAWholeLineOfItsTextAtEveryD
       const int line = LineHeightOf(control);
       RECT client{};
       ::GetClientRect(control, &client);
+      // The whole control above the bottom of the window's client area.
+      if (row.shown == window::Shown::Yes) {
+        RECT area{};
+        ::GetClientRect(window->Handle(), &area);
+        EXPECT_LE(InClient(window->Handle(), control).bottom, area.bottom);
+      }
       switch (row.kind) {
         case ControlKind::TextBox: {
           // Where the edit draws its text, within what it shows.
@@ -707,6 +747,11 @@ TEST_F(FrmMainTest, EveryTextBoxComboBoxAndLabelHoldsAWholeLineOfItsTextAtEveryD
           ::SelectObject(dc, old);
           ::ReleaseDC(control, dc);
           EXPECT_GE(client.bottom - client.top, drawn.bottom - drawn.top);
+          // A label's caption on its one line; the status line's text is
+          // the run's, and shortened in its middle where it is long.
+          if (row.kind == ControlKind::Label) {
+            EXPECT_LE(drawn.right, client.right);
+          }
           break;
         }
         case ControlKind::DriveList:
@@ -769,7 +814,7 @@ TEST_F(WindowOpsTest, FieldsValuesAndCaptionReadBackWhatWasSet) {
   window->SetValue(CheckBox::chkSoat, CheckState::Grayed);
   EXPECT_EQ(::SendMessageW(Find("chkSoat"), BM_GETCHECK, 0, 0), BST_INDETERMINATE);
   EXPECT_EQ(window->Value(CheckBox::chkSoat), CheckState::Grayed);
-  window->SetEndCaption("中止");
+  window->View().SetEndCaption("中止");
   EXPECT_EQ(Text("comEnd"), "中止");
   Type("txtType", "*.ｔｘｔ");
   EXPECT_EQ(window->Text(TextBox::txtType), "*.ｔｘｔ");

@@ -252,7 +252,7 @@ TEST_F(PickerTest, ListDoesNotJumpWhenTheFolderChangesOnDisk) {
   ASSERT_TRUE(window->OpenFolderListPath(tree.Path("data")));
   const std::vector<std::string> before = Entries();
   tree.Folder("data/new");
-  window->ProcessEvents();
+  window->View().ProcessEvents();
   EXPECT_EQ(Entries(), before);
   EXPECT_EQ(window->FolderListPath(), Folder("data"));
 }

@@ -9,52 +9,46 @@ namespace {
 
 using run::RunState;
 
+// The fixture that the shared scenarios play on (tests/window/window_scenarios.h says what it offers).
 class RunTest : public WindowTest {
-protected:
+public:
+  using During = DuringRun;
   void LayOut(int files) { LayOutRunFiles(tree, files); }
+  void Open(const std::string& commandLine = "") { WindowTest::Open(commandLine); }
   void FillFields() {
     Type("txtTarget", tree.Path("in/"));
     Type("txtSavePath", tree.Path("out/list"));
   }
+  void Click(const char* name) { WindowTest::Click(name); }
   std::string Status() { return Text("lblStatus"); }
   std::string EndCaption() { return Text("comEnd"); }
+  bool PointerIsBusy() { return WindowTest::PointerIsBusy(); }
+  bool BoxChecked(const char* name) { return ::SendMessageW(Find(name), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+  RunState State() { return window->Controller().State(); }
+  bool Ended() { return window->Ended(); }
+  bool Shown() { return ::IsWindowVisible(window->Handle()) != FALSE; }
+  void CloseWindow() { ::SendMessageW(window->Handle(), WM_CLOSE, 0, 0); }
+  MessageCloser CloseMessages() { return MessageCloser(window->Handle()); }
   std::string Expected(int files) { return RunFilesList(tree, files); }
   static bool Has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
   TempTree tree;
 };
 
+// The runs both windows play are written once, in tests/window/window_scenarios.h.
 TEST_F(RunTest, StartRunsAWholeListingAndShowsTheCompletionMessage) {
-  LayOut(3);
-  Open();
-  FillFields();
-  Click("chkSoat");
-  std::string statusSeen, captionSeen;
-  bool busySeen = false;
-  DuringRun watch([&] {
-    if (!Has(Status(), "を検索しています")) return false;
-    statusSeen = Status();
-    captionSeen = EndCaption();
-    busySeen = PointerIsBusy();
-    return true;
-  });
-  MessageCloser closer(window->Handle());
-  Click("comStart");
-
-  ASSERT_EQ(closer.shown.size(), 1u);
-  EXPECT_EQ(closer.shown[0].text, "完了しました。");
-  EXPECT_EQ(closer.shown[0].title, "Trevik");
-  EXPECT_EQ(ReadFileBytes(tree.Path("out/list.txt")), Expected(3));
-  EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"list.txt"});
-  EXPECT_EQ(statusSeen.rfind(tree.Path("in/"), 0), 0u) << statusSeen;
-  EXPECT_EQ(captionSeen, "中止");
-  EXPECT_TRUE(busySeen);
-  EXPECT_EQ(Status(), "");
-  EXPECT_EQ(EndCaption(), "終了");
-  EXPECT_FALSE(PointerIsBusy());
-  EXPECT_EQ(window->Controller().State(), RunState::Idle);
-  // No output chosen: the .txt list, and its box stays checked.
-  EXPECT_EQ(::SendMessageW(Find("chkCreateFile(2)"), BM_GETCHECK, 0, 0), BST_CHECKED);
+  run_scenarios::StartRunsAWholeListingAndShowsTheCompletionMessage(*this);
+}
+TEST_F(RunTest, CancelInTheMiddleOfWritingLeavesTheOlderListAndNoTemporaryFile) {
+  run_scenarios::CancelInTheMiddleOfWritingLeavesTheOlderListAndNoTemporaryFile(*this);
+}
+TEST_F(RunTest, CancelDuringTheSearchWritesNoOutput) { run_scenarios::CancelDuringTheSearchWritesNoOutput(*this); }
+TEST_F(RunTest, SecondStartDuringARunIsIgnored) { run_scenarios::SecondStartDuringARunIsIgnored(*this); }
+TEST_F(RunTest, ClosingTheWindowMidRunCancelsRemovesTheTemporaryFileAndThenEnds) {
+  run_scenarios::ClosingTheWindowMidRunCancelsRemovesTheTemporaryFileAndThenEnds(*this);
+}
+TEST_F(RunTest, OutputBoxCheckedDuringTheSearchIsWrittenToo) {
+  run_scenarios::OutputBoxCheckedDuringTheSearchIsWrittenToo(*this);
 }
 
 TEST_F(RunTest, JapaneseNamesReachTheListAsTheSystemCodePageHoldsThem) {
@@ -98,116 +92,6 @@ TEST_F(RunTest, StartWithAWrongFieldShowsItsMessageAndChangesNothing) {
     EXPECT_FALSE(PointerIsBusy());
     EXPECT_EQ(Status(), "");
   }
-}
-
-TEST_F(RunTest, CancelInTheMiddleOfWritingLeavesTheOlderListAndNoTemporaryFile) {
-  LayOut(20);
-  tree.File("out/list.txt", "older list\r\n");
-  Open();
-  FillFields();
-  DuringRun cancel([&] {
-    if (!Has(Status(), "作成中")) return false;
-    Click("comEnd");
-    return true;
-  });
-  MessageCloser closer(window->Handle());
-  Click("comStart");
-
-  EXPECT_TRUE(cancel.done);
-  EXPECT_TRUE(closer.shown.empty());
-  EXPECT_EQ(ReadFileBytes(tree.Path("out/list.txt")), "older list\r\n");
-  EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"list.txt"});
-  EXPECT_EQ(Status(), "");
-  EXPECT_EQ(EndCaption(), "終了");
-  EXPECT_FALSE(PointerIsBusy());
-  EXPECT_EQ(window->Controller().State(), RunState::Idle);
-  EXPECT_FALSE(window->Ended());
-  EXPECT_TRUE(::IsWindowVisible(window->Handle()));
-}
-
-TEST_F(RunTest, CancelDuringTheSearchWritesNoOutput) {
-  LayOut(5);
-  Open();
-  FillFields();
-  DuringRun cancel([&] {
-    if (!Has(Status(), "を検索しています")) return false;
-    Click("comEnd");
-    return true;
-  });
-  MessageCloser closer(window->Handle());
-  Click("comStart");
-  EXPECT_TRUE(cancel.done);
-  EXPECT_TRUE(closer.shown.empty());
-  EXPECT_TRUE(FolderNames(tree.Path("out")).empty());
-  EXPECT_EQ(EndCaption(), "終了");
-}
-
-TEST_F(RunTest, SecondStartDuringARunIsIgnored) {
-  LayOut(5);
-  Open();
-  FillFields();
-  RunState stateAfterSecondClick = RunState::Idle;
-  std::size_t messagesAfterSecondClick = 99;
-  MessageCloser closer(window->Handle());
-  DuringRun again([&] {
-    if (EndCaption() != "中止") return false;
-    Click("comStart");
-    stateAfterSecondClick = window->Controller().State();
-    messagesAfterSecondClick = closer.shown.size();
-    return true;
-  });
-  Click("comStart");
-
-  EXPECT_TRUE(again.done);
-  EXPECT_EQ(stateAfterSecondClick, RunState::Running);
-  EXPECT_EQ(messagesAfterSecondClick, 0u);
-  ASSERT_EQ(closer.shown.size(), 1u);
-  EXPECT_EQ(closer.shown[0].text, "完了しました。");
-  EXPECT_EQ(ReadFileBytes(tree.Path("out/list.txt")), Expected(5));
-}
-
-TEST_F(RunTest, ClosingTheWindowMidRunCancelsRemovesTheTemporaryFileAndThenEnds) {
-  LayOut(20);
-  tree.File("out/list.txt", "older list\r\n");
-  Open();
-  FillFields();
-  bool visibleRightAfterClose = false;
-  bool endedRightAfterClose = true;
-  DuringRun closeNow([&] {
-    if (!Has(Status(), "作成中")) return false;
-    ::SendMessageW(window->Handle(), WM_CLOSE, 0, 0);
-    visibleRightAfterClose = ::IsWindowVisible(window->Handle()) != FALSE;
-    endedRightAfterClose = window->Ended();
-    return true;
-  });
-  MessageCloser closer(window->Handle());
-  Click("comStart");
-
-  EXPECT_TRUE(closeNow.done);
-  EXPECT_TRUE(visibleRightAfterClose);
-  EXPECT_FALSE(endedRightAfterClose);
-  EXPECT_TRUE(window->Ended());
-  EXPECT_FALSE(::IsWindowVisible(window->Handle()));
-  EXPECT_TRUE(closer.shown.empty());
-  EXPECT_EQ(ReadFileBytes(tree.Path("out/list.txt")), "older list\r\n");
-  EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"list.txt"});
-}
-
-TEST_F(RunTest, OutputBoxCheckedDuringTheSearchIsWrittenToo) {
-  LayOut(3);
-  Open();
-  FillFields();
-  // The output boxes are read again just before each output.
-  DuringRun pick([&] {
-    if (!Has(Status(), "を検索しています")) return false;
-    Click("chkCreateFile(0)");
-    return true;
-  });
-  MessageCloser closer(window->Handle());
-  Click("comStart");
-  EXPECT_TRUE(pick.done);
-  ASSERT_EQ(closer.shown.size(), 1u);
-  EXPECT_EQ(FolderNames(tree.Path("out")), (std::vector<std::string>{"list.lst", "list.txt"}));
 }
 
 TEST_F(RunTest, PickedFolderWithAnUnpairedSurrogateIsListed) {

@@ -181,19 +181,19 @@ TEST_F(ScreenReaderTest, TheStatusLineIsNamedByWhatItShowsAndAnnouncesEachChange
   EXPECT_EQ(StatusName(), EmptyStatusName());
   NameChanges changes(Find("lblStatus"));
   const std::string folder = "C:\\a\\folder\\whose\\name\\is\\far\\too\\long\\for\\the\\status\\line\\to\\show\\it\\whole\\";
-  window->SetStatus(folder, run::kSearchingSuffix);
+  window->View().SetStatus(folder, run::kSearchingSuffix);
   TakeMessages();
   EXPECT_TRUE(changes.names.empty());
   EXPECT_EQ(StatusName(), EmptyStatusName());
-  window->ProcessEvents();
+  window->View().ProcessEvents();
   TakeMessages();
   const std::string whole = folder + std::string(run::kSearchingSuffix);
   EXPECT_EQ(StatusName(), whole);
   // The same text again is no change.
-  window->SetStatus(folder, run::kSearchingSuffix);
-  window->ProcessEvents();
-  window->SetStatus("", "");
-  window->ProcessEvents();
+  window->View().SetStatus(folder, run::kSearchingSuffix);
+  window->View().ProcessEvents();
+  window->View().SetStatus("", "");
+  window->View().ProcessEvents();
   TakeMessages();
   EXPECT_EQ(changes.names, (std::vector<std::string>{whole, EmptyStatusName()}));
 }

@@ -89,7 +89,7 @@ bool SaveMessage(trevik::window::win32::FrmMain& window, const trevik::run::Mess
       ::EndDialog(box, IDOK);
       return true;
     });
-    window.ShowMessage(message);
+    window.View().ShowMessage(message);
   }
   if (!saved) std::fprintf(stderr, "cannot write %s\n", path);
   return saved;
