@@ -55,13 +55,10 @@ void CliFront::SetStatus(std::string_view names, std::string_view words) {
 }
 
 void CliFront::ProcessEvents() {
-  if (controller_ == nullptr) return;
   if (const platform::Interrupt interrupt = platform::TakeInterrupt(); interrupt != platform::Interrupt::None) {
     if (interrupt_ == platform::Interrupt::None) interrupt_ = interrupt;
     stop_.request_stop();
   }
-  // Asked at every entry and line: the call only when there is news.
-  if (reportedUnreadable_ < controller_->Engine().UnreadableFolders().size()) ReportUnreadableFolders();
   if (progress_ == Progress::Shown && redraw_.Due()) {
     // The terminal shares the locale: names go as they are, the words in its
     // code page.
@@ -72,8 +69,12 @@ void CliFront::ProcessEvents() {
   }
 }
 
-void CliFront::ReportUnreadableFolders() {
-  const auto& unreadable = controller_->Engine().UnreadableFolders();
+void CliFront::FolderUnreadable(std::string_view path, std::string_view reason) {
+  Report(messages_.Text(Say::CannotRead, {text::QuoteForTerminal(path), text::QuoteForTerminal(reason)}));
+  ++reportedUnreadable_;
+}
+
+void CliFront::ReportUnreadableFolders(const std::vector<listing::UnreadableFolder>& unreadable) {
   for (; reportedUnreadable_ < unreadable.size(); ++reportedUnreadable_) {
     const auto& folder = unreadable[reportedUnreadable_];
     Report(messages_.Text(Say::CannotRead, {text::QuoteForTerminal(folder.path), text::QuoteForTerminal(folder.reason)}));
@@ -153,9 +154,9 @@ void CliFront::ShowMessage(const run::Message& message) {
   ClearProgress();
   if ((options_.quiet || !completion_) && message.kind == run::MessageKind::Completed) return;
   std::string line = MessageLine(messages_, message, stdoutList_);
-  if (message.kind == run::MessageKind::Completed && controller_ != nullptr && !line.empty()) {
+  if (message.kind == run::MessageKind::Completed && engine_ != nullptr && !line.empty()) {
     line.pop_back();  // the line feed, to go on the line
-    line += DotFoldersWords(messages_, controller_->Engine().DotFoldersNotEntered()) + "\n";
+    line += DotFoldersWords(messages_, engine_->DotFoldersNotEntered()) + "\n";
   }
   if (!line.empty()) platform::WriteStderr(line);
 }

@@ -51,6 +51,10 @@ using HeldFolderHandle = std::unique_ptr<HeldFolder, HeldFolderClose>;
 class FolderReader {
 public:
   /// Opens `folderPath` (with or without a final separator). Check IsOpen().
+  /// A path longer than the system resolves at once (PATH_MAX on POSIX) is
+  /// opened a few components at a time, so that a folder reached through
+  /// its parent is reached by its path too; on Windows a long path goes in
+  /// its extended-length form.
   /// Throws std::bad_alloc when the system had no memory to open it (ENOMEM
   /// on POSIX), as Next() does when it had none to read it: memory that ran
   /// out is never taken for a folder that cannot be read.

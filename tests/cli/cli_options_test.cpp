@@ -11,7 +11,7 @@
 
 #include "platform/name_form.h"
 #include "platform/separator.h"
-#include "support/option_lines.h"
+#include "support/cli/option_lines.h"
 
 namespace trevik::cli {
 namespace {
