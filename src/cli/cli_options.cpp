@@ -106,6 +106,14 @@ constexpr OptionRow kOptions[] = {
      [](Parsing& p, const std::string&) { Opt(p).htm = true; return Next::Go; }},
     {0, "txt", ValueKind::None, {}, {}, {},
      [](Parsing& p, const std::string&) { Opt(p).txt = true; return Next::Go; }},
+    {0, "csv", ValueKind::None, {}, {},
+     "also write BASE.csv, a table of the files for spreadsheets: path,\n"
+     "name, folder, kind, size, modified and created time (UTF-8 with a\n"
+     "byte order mark; a cell that would be a formula starts with ')",
+     [](Parsing& p, const std::string&) { Opt(p).csv = true; return Next::Go; }},
+    {0, "csv-english", ValueKind::None, {}, {},
+     "the header of BASE.csv in fixed English words, whatever the language",
+     [](Parsing& p, const std::string&) { Opt(p).csvEnglish = true; return Next::Go; }},
     {0, "stdout", ValueKind::None, {}, {},
      "give the list (as in BASE.txt) out on standard output as it is\n"
      "made, each line ended by LF; with --lst, --htm or --txt the files\n"

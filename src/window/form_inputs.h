@@ -53,7 +53,8 @@ public:
   }
 
   // run::LateInputs
-  bool Writes(run::ListFile file) override { return On(BoxOf(file)); }
+  // The form has no box for the table yet: the window writes none.
+  bool Writes(run::ListFile file) override { return file != run::ListFile::Csv && On(BoxOf(file)); }
   /// Checks the file's box; its handlers run as for a click.
   void ChooseToWrite(run::ListFile file) override { fields_.SetValue(BoxOf(file), CheckState::Checked); }
   void BeforeWalk(run::RunRequest& request) override {
@@ -76,6 +77,7 @@ public:
       case run::ListFile::Lst: return CheckBox::chkCreateFile0;
       case run::ListFile::Htm: return CheckBox::chkCreateFile1;
       case run::ListFile::Txt: return CheckBox::chkCreateFile2;
+      case run::ListFile::Csv: break;  // no box yet: Writes() asks none for it
     }
     return CheckBox::chkCreateFile2;
   }
