@@ -4,6 +4,7 @@
 # Usage: scripts/check-layers.sh [ROOT]          (default: the project; ROOT holds src/, and tests/ and bench/ if any)
 #        scripts/check-layers.sh --table         the table of the layers, one "LAYER: MAY INCLUDE..." line each
 #        scripts/check-layers.sh --doc PAGE      fails unless the table of PAGE's "## Layers" section is this one
+# The layers come from cmake/TrevikLayers.cmake, which the build links the libraries by.
 # Prints one line per offending include, "FILE:LINE: WHAT", and exits 1 when there is any.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -19,47 +20,15 @@ fi
 root="${1:-$here}"
 cd "$root"
 
-# The layers, each with the project folders it may include from. A folder not
-# named here belongs to no layer, and any file in it is reported. The layer
-# table of docs/architecture.md shows this one; a test holds the two equal.
-declare -A may_include=(
-  [base]="base"
-  [platform]="base platform"
-  [platform/posix]="base platform platform/posix"
-  [platform/win32]="base platform platform/win32"
-  [text]="base platform text"
-  [listing]="base platform text listing"
-  [pathutil]="base platform pathutil"
-  [output]="base platform text listing output"
-  [run]="base platform text listing output run"
-  [window]="base platform text listing output pathutil run window"
-  [window/qt]="base platform text listing output pathutil run window window/qt"
-  [window/win32]="base platform platform/win32 text listing output pathutil run window window/win32"
-  [cli]="base platform text listing output run cli"
-  [app]="base platform text listing output pathutil run window window/qt window/win32 app"
-  # The tests of a layer see what the layer sees, the backends' own headers
-  # for the platform's, and the tests' support, which stands on the command
-  # line's and the window's layers; the suites that drive whole programs see everything they run.
-  [tests/support]="base platform text listing output pathutil run window cli tests/support"
-  [tests/base]="base tests/base tests/support"
-  [tests/platform]="base platform platform/posix platform/win32 tests/platform tests/support"
-  [tests/text]="base platform text tests/text tests/support"
-  [tests/listing]="base platform text listing tests/listing tests/support"
-  [tests/pathutil]="base platform pathutil tests/pathutil tests/support"
-  [tests/output]="base platform text listing output tests/output tests/support"
-  [tests/run]="base platform text listing output run tests/run tests/support"
-  [tests/window]="base platform text listing output pathutil run window tests/window tests/support"
-  [tests/window/qt]="base platform text listing output pathutil run window window/qt tests/window tests/window/qt tests/support"
-  [tests/window/win32]="base platform platform/win32 text listing output pathutil run window window/win32 tests/window tests/window/win32 tests/support"
-  [tests/cli]="base platform text listing output pathutil run window cli tests/cli tests/support"
-  [tests/faults]="base platform text listing output pathutil run window cli tests/faults tests/support"
-  [tests/fuzz]="base platform text listing output pathutil run window cli tests/fuzz tests/support"
-  [tests/packaging]="base platform text listing output pathutil run window cli tests/packaging tests/support"
-  [tests/bench]="tests/bench tests/support"
-  [bench]="base platform text listing output pathutil run window window/qt bench"
-)
+# The layers, each with the project folders it may include from, as cmake/TrevikLayers.cmake declares them. A
+# folder not named there belongs to no layer, and any file in it is reported.
+declare -A may_include=()
+layers="$("${CMAKE_COMMAND:-cmake}" -P "$here/cmake/TrevikLayers.cmake")" || { echo "cmake/TrevikLayers.cmake does not give the layers." >&2; exit 2; }
+while IFS= read -r row; do
+  may_include[${row%%: *}]="${row#*: }"
+done <<<"$layers"
 
-table() { for layer in "${!may_include[@]}"; do echo "$layer: ${may_include[$layer]}"; done | sort; }
+table() { echo "$layers" | sort; }
 if $print_table; then
   table
   exit 0
@@ -70,7 +39,7 @@ if [ -n "$doc" ]; then
       layer = $2; includes = $(NF-1); gsub(/[` ]/, "", layer); gsub(/`/, "", includes)
       gsub(/^ +| +$/, "", includes); gsub(/ +/, " ", includes); print layer ": " includes }' "$doc" | sort)"
   if ! difference="$(diff <(table) <(echo "$shown"))"; then
-    echo "The layer table of $doc differs from this script's (< here, > on the page):"
+    echo "The layer table of $doc differs from cmake/TrevikLayers.cmake's (< declared, > on the page):"
     echo "$difference"
     exit 1
   fi
@@ -153,6 +122,12 @@ while IFS= read -r -d '' file; do
     kind="${BASH_REMATCH[1]}"
     header="${BASH_REMATCH[2]}"
     if [ "$kind" = '"' ]; then
+      # The compiler finds a path relative to the file beside it, past every include root: in the program's code
+      # a header is named from its root ("run/words.h") or, in its own folder, by its name alone.
+      if [[ "$file" == src/* && "/$header" == */../* ]]; then
+        report "$file:$line_no: $layer includes \"$header\" by a relative path out of its folder"
+        continue
+      fi
       target="$(layer_of_header "$file" "$header")"
       if [ -z "$target" ] || [[ "$allowed" != *" $target "* ]]; then
         report "$file:$line_no: $layer includes \"$header\" of ${target:-no layer}"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian source package in a fresh minimal Debian 12 chroot that holds only build-essential and the
-# Build-Depends of debian/control, as a distribution's build machine would; the results are left in OUT_DIR.
+# Build-Depends of debian/control, as a distribution's build machine would, its tests included; the results (and
+# the build's compile_commands.json) are left in OUT_DIR, for scripts/package.sh --check.
 # Needs root (debootstrap, chroot, mounting /proc) and Debian's mirror.
 # Usage: scripts/package-in-chroot.sh [OUT_DIR [CHROOT_DIR]]   (defaults build-chroot, OUT_DIR/root)
 set -euo pipefail
@@ -41,5 +42,8 @@ in_root apt-get update -q
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends build-essential
 in_root env DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -q --no-install-recommends /src/trevik
 in_root sh -c "cd /src/trevik && DEB_BUILD_OPTIONS=parallel=${TREVIK_JOBS:-$(nproc)} dpkg-buildpackage -us -uc"
+rm -f "$out"/trevik_* "$out"/trevik-dbgsym_*
 cp "$root"/src/trevik_* "$root"/src/trevik-dbgsym_* "$out/"
+# What every compilation asked for, for scripts/package.sh --check.
+cp "$root/src/trevik/obj-$(in_root dpkg-architecture -qDEB_HOST_GNU_TYPE)/compile_commands.json" "$out/"
 ls -l "$out"

@@ -2,8 +2,16 @@
 # The packager's build: the Debian source package built by dpkg-buildpackage (its tests included), checked by
 # lintian and hardening-check, then the .deb unpacked into a fresh folder and run from there.
 # Usage: scripts/package.sh [BUILD_DIR]   (default build-release; the packages are left there)
+#        scripts/package.sh --check DIR   checks, unpacks and runs the packages already built into DIR (by
+#                                         scripts/package-in-chroot.sh, with the build's compile_commands.json)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+check_only=false
+if [ "${1:-}" = "--check" ]; then
+  check_only=true
+  shift
+  [ -n "${1:-}" ] || { echo "--check needs the folder of the built packages" >&2; exit 2; }
+fi
 build="$(realpath -m "${1:-$here/build-release}")"
 cd "$here"
 
@@ -11,22 +19,27 @@ cd "$here"
 source "$here/scripts/common.sh"
 mapfile -t packages < <(build_depends "$here")
 "$here/scripts/install-packages.sh" dpkg-dev debhelper build-essential devscripts lintian file git "${packages[@]}"
-dpkg-checkbuilddeps
 
-# dpkg-buildpackage writes beside the source tree: the source is copied into the build folder, as the
-# repository holds it, without any build of it.
-source_dir="$build/source/trevik"
-rm -rf "$build/source" && mkdir -p "$source_dir"
-if git -C "$here" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  git -C "$here" ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$source_dir"
-else
-  tar -C "$here" --exclude='./build*' -cf - . | tar -C "$source_dir" -xf -
-fi
-rm -f "$build"/trevik_* "$build"/trevik-dbgsym_*
-# DEB_BUILD_OPTIONS of the caller (nocheck, say) are kept.
-(cd "$source_dir" && DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }parallel=${TREVIK_JOBS:-$(nproc)}" \
-  dpkg-buildpackage -us -uc)
-mv "$build"/source/trevik_* "$build"/source/trevik-dbgsym_* "$build/"
+# The source package and its binary packages built here, the compilations' flags kept beside them.
+build_packages() {
+  dpkg-checkbuilddeps
+  # dpkg-buildpackage writes beside the source tree: the source is copied into the build folder, as the
+  # repository holds it, without any build of it.
+  local source_dir="$build/source/trevik"
+  rm -rf "$build/source" && mkdir -p "$source_dir"
+  if git -C "$here" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git -C "$here" ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$source_dir"
+  else
+    tar -C "$here" --exclude='./build*' -cf - . | tar -C "$source_dir" -xf -
+  fi
+  rm -f "$build"/trevik_* "$build"/trevik-dbgsym_*
+  # DEB_BUILD_OPTIONS of the caller (nocheck, say) are kept.
+  (cd "$source_dir" && DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }parallel=${TREVIK_JOBS:-$(nproc)}" \
+    dpkg-buildpackage -us -uc)
+  mv "$build"/source/trevik_* "$build"/source/trevik-dbgsym_* "$build/"
+  cp "$source_dir/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)/compile_commands.json" "$build/"
+}
+if ! $check_only; then build_packages; fi
 debs=("$build"/trevik_*.deb)
 if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ] || ! ls "$build"/trevik-dbgsym_*.deb >/dev/null 2>&1; then
   echo "dpkg-buildpackage made no single package and its -dbgsym: $(ls "$build")" >&2
@@ -50,7 +63,7 @@ dpkg -x "$deb" "$fresh/root"
 # proven in bounds when compiled. For it, every compilation is checked to have asked for FORTIFY.
 hardening-check --nocfprotection "$fresh/root/usr/bin/trevik"
 hardening-check --nocfprotection --nofortify "$fresh/root/usr/bin/trevik-list"
-commands="$source_dir/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)/compile_commands.json"
+commands="$build/compile_commands.json"
 if grep '"command":' "$commands" | grep -v -- '-D_FORTIFY_SOURCE=3' | grep -q .; then
   echo "some compilations of the package build did not ask for _FORTIFY_SOURCE=3 ($commands)" >&2
   exit 1

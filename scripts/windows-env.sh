@@ -29,7 +29,7 @@ build_windows() {
     mv "$gtest.partial" "$gtest"
   fi
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DGTest_DIR="$gtest/lib/cmake/GTest" \
-    -DTREVIK_BUILD_BENCH=OFF -DTREVIK_WERROR=ON "${cmake_args[@]}"
+    -DTREVIK_WERROR=ON "${cmake_args[@]}"
   cmake --build "$build" -j "$jobs" "${targets[@]}"
 }
 
@@ -82,8 +82,17 @@ start_wine() {
   mkdir -p "$WINEPREFIX"
   # The server and the services that wineboot starts would otherwise hold
   # every test's output open, and ctest would wait 5-7 s for each test.
+  # Booted once: the first program in a new prefix boots it by itself, so
+  # "wineboot -i" would boot it a second time and leave two service managers
+  # answering the one pipe. A program that reaches the second waits 10 s for a
+  # service to start (RpcSs), and the desktop (explorer.exe) that a window
+  # test starts whenever Wine has closed the last one (a second after its last
+  # window: between window tests on a busy machine) waits twice, some 20 s.
   wineserver -p >/dev/null 2>&1
-  wineboot -i >/dev/null 2>&1
+  wineboot -u >/dev/null 2>&1
+  # A program that crashes ends with the crash's report on its error output, where the log shows it, instead of
+  # waiting on a crash dialog that nobody will close (the test would hang until ctest's timeout).
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
   if [ -n "${TREVIK_XVFB_PID:-}" ]; then
     # No window manager runs on that display, and Wine would wait two seconds
     # for one each time a window goes away: its windows are unmanaged there.

@@ -57,13 +57,10 @@ void CliFront::SetStatus(std::string_view names, std::string_view words) {
 }
 
 void CliFront::ProcessEvents() {
-  if (controller_ == nullptr) return;
   if (const platform::Interrupt interrupt = platform::TakeInterrupt(); interrupt != platform::Interrupt::None) {
     if (interrupt_ == platform::Interrupt::None) interrupt_ = interrupt;
     stop_.request_stop();
   }
-  // Asked at every entry and line: the call only when there is news.
-  if (reportedUnreadable_ < controller_->Engine().UnreadableFolders().size()) ReportUnreadableFolders();
   if (progress_ == Progress::Shown && redraw_.Due()) {
     // The terminal shares the locale: names go as they are, the words in its
     // code page.
@@ -74,8 +71,12 @@ void CliFront::ProcessEvents() {
   }
 }
 
-void CliFront::ReportUnreadableFolders() {
-  const auto& unreadable = controller_->Engine().UnreadableFolders();
+void CliFront::FolderUnreadable(std::string_view path, std::string_view reason) {
+  Report(messages_.Text(Say::CannotRead, {text::QuoteForTerminal(path), text::QuoteForTerminal(reason)}));
+  ++reportedUnreadable_;
+}
+
+void CliFront::ReportUnreadableFolders(const std::vector<listing::UnreadableFolder>& unreadable) {
   for (; reportedUnreadable_ < unreadable.size(); ++reportedUnreadable_) {
     const auto& folder = unreadable[reportedUnreadable_];
     Report(messages_.Text(Say::CannotRead, {text::QuoteForTerminal(folder.path), text::QuoteForTerminal(folder.reason)}));

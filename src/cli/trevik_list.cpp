@@ -118,7 +118,6 @@ int Run(const Messages& m, CliOptions& options, WhenInterrupted interrupted) {
                                 options.toStdout ? platform::StdoutListCodePage(options.utf8) : std::string());
   const bool streams = options.toStdout && !stdoutRefused;
   if (streams) cli.SetStdoutList(&stdoutList);
-  cli.Attach(controller);
   platform::CatchInterrupts();
 
   const run::RunOutcome outcome = controller.Start(cli.Request(streams ? &stdoutList : nullptr), nullptr, cli.Stop());
@@ -135,7 +134,7 @@ int Run(const Messages& m, CliOptions& options, WhenInterrupted interrupted) {
     return status;
   }
   try {
-    cli.ReportUnreadableFolders();
+    cli.ReportUnreadableFolders(controller.Engine().UnreadableFolders());
     cli.ReportLineBreaks(controller.Engine().Entries(), controller.Request().files);
     cli.ReportReplacedNames(controller.NamesWithReplacement());
   } catch (const std::bad_alloc&) {

@@ -1,4 +1,4 @@
-// The run controller: the Start command and the Exit/Cancel command.
+// The run controller: the Start command, one whole run, which stops through its token.
 #include "run/run_controller.h"
 
 #include <array>
@@ -333,6 +333,7 @@ void RunController::Walk() {
   view_.SetEndCaption(kCaptionCancel);
 
   step_ = RunStep::Listing;
+  unreadableTold_ = 0;
   engine_.Walk(request_.targets, request_.patterns, options);
   liveStream_ = false;
   // A cancelled run writes no list, and the engine does not sort it: the
@@ -465,13 +466,23 @@ void RunController::Searching(std::string_view folder, std::string_view pattern)
 
 void RunController::Sorting() { view_.SetStatus("", kSortingStatus); }
 
+void RunController::TellUnreadable() {
+  // Asked at every entry: the call only when there is news.
+  const std::vector<listing::UnreadableFolder>& unreadable = engine_.UnreadableFolders();
+  for (; unreadableTold_ < unreadable.size(); ++unreadableTold_)
+    view_.FolderUnreadable(unreadable[unreadableTold_].path, unreadable[unreadableTold_].reason);
+}
+
 void RunController::ProcessEvents() {
+  TellUnreadable();
   view_.ProcessEvents();
   NoticeStop();
   if (liveStream_) FeedStream();
 }
 
 void RunController::ProcessEventsWhileWaiting() {
+  // Also while the targets are checked, before the walk: nothing to tell.
+  if (step_ == RunStep::Listing) TellUnreadable();
   view_.ProcessEventsWhileWaiting();
   NoticeStop();
   if (liveStream_) FeedStream();

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/separator.h"
-#include "support/option_lines.h"
+#include "support/cli/option_lines.h"
 
 namespace trevik::cli {
 namespace {

@@ -16,7 +16,7 @@
 #include "fault_table.h"
 #include "scene.h"
 #include "support/child_process.h"
-#include "support/fake_window.h"
+#include "support/window/fake_window.h"
 #include "support/memory_limit.h"
 #include "support/temp_tree.h"
 #include "run/run_controller.h"

@@ -10,7 +10,7 @@
 
 #include "fault_table.h"
 #include "scene.h"
-#include "support/fake_window.h"
+#include "support/window/fake_window.h"
 #include "support/generated_tree.h"
 #include "support/temp_tree.h"
 #include "run/run_controller.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
-#include "support/option_lines.h"
+#include "support/cli/option_lines.h"
 #include "support/command.h"
 #include "support/temp_tree.h"
 

@@ -10,7 +10,7 @@
 
 #include "run_fixture.h"
 #include "support/child_process.h"
-#include "support/fake_window.h"
+#include "support/window/fake_window.h"
 #include "support/memory_limit.h"
 #include "support/share_stand_in.h"
 #include "support/temp_tree.h"

@@ -11,7 +11,7 @@
 
 #include "platform/separator.h"
 #include "run_fixture.h"
-#include "support/fake_window.h"
+#include "support/window/fake_window.h"
 #include "support/temp_tree.h"
 #include "support/written_form.h"
 

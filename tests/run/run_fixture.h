@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/fake_window.h"
+#include "support/window/fake_window.h"
 #include "support/temp_tree.h"
 #include "run/run_controller.h"
 #include "run/run_stop.h"

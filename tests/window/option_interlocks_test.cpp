@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fake_controls.h"
-#include "support/check_states.h"
+#include "support/window/check_states.h"
 
 namespace trevik::window {
 namespace {

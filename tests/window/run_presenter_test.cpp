@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/fake_window.h"
+#include "support/window/fake_window.h"
 #include "support/temp_tree.h"
 
 namespace trevik::window {

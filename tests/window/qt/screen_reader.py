@@ -227,7 +227,12 @@ def main():
         # only the events that a listener has asked for.
         pyatspi.Registry.registerEventListener(on_event, "object:property-change:accessible-name",
                                                "object:state-changed:showing")
-        env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        # A home of its own: where the program's folder is not the list's (as for root), the list goes to the
+        # documents folder, which must not be the user's.
+        home = os.path.join(work, "home")
+        os.makedirs(home)
+        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                   QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         proc = subprocess.Popen([program, target], cwd=work, env=env)
         try:
             app = find_app(proc.pid)

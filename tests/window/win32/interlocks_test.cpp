@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "support/check_states.h"
-#include "support/interlock_table.h"
+#include "support/window/check_states.h"
+#include "support/window/interlock_table.h"
 #include "window_fixture.h"
 
 namespace trevik::test {

@@ -1,5 +1,5 @@
 // The tests' double of the window.
-#include "support/fake_window.h"
+#include "support/window/fake_window.h"
 
 #include "window/form.h"
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-#include "support/check_states.h"
+#include "support/window/check_states.h"
 #include "window/control_id.h"
 
 namespace trevik::test {
