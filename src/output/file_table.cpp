@@ -51,14 +51,10 @@ void AppendAttributes(std::uint32_t attributes, std::string& out) {
 } // namespace
 
 void AppendTableCell(std::string_view text, std::string& out) {
-  const bool guarded = TakenAsFormula(text);
-  const bool quoted = guarded || text.find_first_of("\",\r\n") != std::string_view::npos;
-  if (!quoted) {
-    out.append(text);
-    return;
-  }
+  // Always quoted: a spreadsheet told to take quoted cells as text (Calc's
+  // import offers it) then keeps a name such as "0123" as it is.
   out.push_back('"');
-  if (guarded) out.push_back('\'');
+  if (TakenAsFormula(text)) out.push_back('\'');
   for (const char c : text) {
     if (c == '"') out.push_back('"');
     out.push_back(c);

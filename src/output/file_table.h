@@ -49,11 +49,12 @@ struct TableForm {
   bool byteOrderMark = true;
 };
 
-/// Appends `text` to `out` as one cell of RFC 4180: in double quotes, a
-/// quote doubled, where it holds a quote, a comma, CR or LF. A text that a
-/// spreadsheet would read as a formula or a link (it begins with "=", "+",
-/// "-", "@", a tab or CR) gets a single quote "'" in front and is quoted,
-/// so that it opens as the text it is. Bytes are not converted.
+/// Appends `text` to `out` as one text cell of RFC 4180: in double quotes,
+/// a quote doubled. A text that a spreadsheet would read as a formula or a
+/// link (it begins with "=", "+", "-", "@", a tab or CR) gets a single
+/// quote "'" in front, so that it opens as the text it is. Bytes are not
+/// converted. Numbers and times are written bare, so that they open as
+/// numbers and dates.
 void AppendTableCell(std::string_view text, std::string& out);
 
 /// Writes the header row and one row per entry of `entries`, in order, each

@@ -75,12 +75,13 @@ TEST(TableCell, OpensAsTheTextItIs) {
     std::string cell;
   };
   for (const Case& c : std::vector<Case>{
-           {"plain.txt", "plain.txt"},
-           {"", ""},
+           {"plain.txt", "\"plain.txt\""},
+           {"", "\"\""},
            {"a,b", "\"a,b\""},
            {"say \"hi\"", "\"say \"\"hi\"\"\""},
            {"two\nlines", "\"two\nlines\""},
            {"cr\rhere", "\"cr\rhere\""},
+           {"0123", "\"0123\""},
            {"=1+1", "\"'=1+1\""},
            {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
            {"+1", "\"'+1\""},
@@ -88,9 +89,9 @@ TEST(TableCell, OpensAsTheTextItIs) {
            {"@SUM(A1)", "\"'@SUM(A1)\""},
            {"\tTAB", "\"'\tTAB\""},
            {"\rCR", "\"'\rCR\""},
-           {"a=1", "a=1"},
-           {"'quoted", "'quoted"},
-           {"日本語.txt", "日本語.txt"},
+           {"a=1", "\"a=1\""},
+           {"'quoted", "\"'quoted\""},
+           {"日本語.txt", "\"日本語.txt\""},
        }) {
     SCOPED_TRACE(c.text);
     std::string out;
