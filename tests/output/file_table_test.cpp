@@ -16,7 +16,6 @@ namespace trevik::output {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
 
 const TableWords kWords{
     {"path", "name", "folder", "kind", "size", "modified", "created", "attributes"},
@@ -140,8 +139,13 @@ TEST_F(FileTableTest, EachEntryHasItsRowWithItsFacts) {
   EXPECT_THAT(Facts(rows[3]), ElementsAre(tree.Path("docs/sub/inner/"), "inner", sub, "folder", ""));
   // A modified time the system always keeps, in the form a spreadsheet reads.
   const std::string modified = Cells(rows[1])[5];
-  EXPECT_EQ(modified.size(), 19u) << modified;
-  EXPECT_THAT(modified, ::testing::MatchesRegex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}"));
+  const std::string_view form = "dddd-dd-dd dd:dd:dd";
+  ASSERT_EQ(modified.size(), form.size()) << modified;
+  for (std::size_t i = 0; i < form.size(); ++i) {
+    SCOPED_TRACE(modified);
+    if (form[i] == 'd') EXPECT_TRUE(modified[i] >= '0' && modified[i] <= '9');
+    else EXPECT_EQ(modified[i], form[i]);
+  }
   EXPECT_EQ(progress.turns, 3);
 }
 
