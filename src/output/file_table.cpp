@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "output/folder_totals.h"
 #include "output/separator_replacement.h"
 #include "platform/file_facts.h"
 #include "platform/output_file.h"
@@ -64,14 +65,17 @@ void AppendTableCell(std::string_view text, std::string& out) {
 
 WriteEnd WriteTable(const listing::StringList& entries, const LineTexts& texts, const EntryOrigins& origins,
                     const TableForm& form, platform::OutputFile& out, WriteProgress& progress, std::stop_token stop) {
-  const std::size_t columns = form.attributes ? kTableColumns : kTableColumns - 1;
   std::string row;
   if (form.byteOrderMark) row.append(kByteOrderMark);
-  for (std::size_t column = 0; column < columns; ++column) {
+  for (std::size_t column = 0; column < kTableColumns; ++column) {
+    const auto which = static_cast<TableColumn>(column);
+    if (which == TableColumn::Attributes && !form.attributes) continue;
+    if ((which == TableColumn::Files || which == TableColumn::Bytes) && !form.folderTotals) continue;
     if (column > 0) row.push_back(',');
     AppendTableCell(form.words.headers[column], row);
   }
   out.WriteLine(row);
+  FolderTotals totals;
 
   std::string entry, shown, name, folder, path;
   std::size_t target = 0;
@@ -97,7 +101,8 @@ WriteEnd WriteTable(const listing::StringList& entries, const LineTexts& texts, 
     path.clear();
     if (origins.relative && target < origins.targets.size()) path.assign(origins.targets[target]);
     path.append(entry);
-    const platform::FileFacts facts = platform::ExamineEntry(std::string(WithoutFinalSeparator(path)));
+    const std::string diskPath(WithoutFinalSeparator(path));
+    const platform::FileFacts facts = platform::ExamineEntry(diskPath);
 
     row.clear();
     AppendTableCell(shown, row);
@@ -116,6 +121,17 @@ WriteEnd WriteTable(const listing::StringList& entries, const LineTexts& texts, 
     if (form.attributes) {
       row.push_back(',');
       if (facts.attributes) AppendAttributes(*facts.attributes, row);
+    }
+    if (form.folderTotals) {
+      row.push_back(',');
+      if (facts.kind == platform::EntryKind::Folder) {
+        const FolderTotal total = totals.Of(diskPath);
+        row.append(std::to_string(total.files));
+        row.push_back(',');
+        row.append(std::to_string(total.bytes));
+      } else {
+        row.push_back(',');
+      }
     }
     out.WriteLine(row);
     if (out.Failed()) return WriteEnd::Stopped;

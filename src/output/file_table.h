@@ -18,9 +18,10 @@ class OutputFile;
 namespace trevik::output {
 
 /// The columns of the table, in their order. Attributes comes only where
-/// the system has them (Windows).
-enum class TableColumn { Path, Name, Folder, Kind, Size, Modified, Created, Attributes };
-inline constexpr std::size_t kTableColumns = 8;
+/// the system has them (Windows), Files and Bytes only in a table of
+/// folders (the files in each folder and below it, and their bytes).
+enum class TableColumn { Path, Name, Folder, Kind, Size, Modified, Created, Attributes, Files, Bytes };
+inline constexpr std::size_t kTableColumns = 10;
 
 /// The words of the table: its header names, by TableColumn, and the names
 /// of the kinds (file, folder, link, other).
@@ -44,6 +45,9 @@ struct TableForm {
   TableWords words;
   /// The attribute column (R, H, S, A) is written.
   bool attributes = false;
+  /// The list is of folders: each row carries the files in the folder and
+  /// below it and their bytes (see folder_totals.h).
+  bool folderTotals = false;
   /// The file opens with the UTF-8 byte order mark, by which spreadsheets
   /// know its encoding.
   bool byteOrderMark = true;
@@ -65,7 +69,8 @@ void AppendTableCell(std::string_view text, std::string& out);
 /// the modified and the created time (local time, "YYYY-MM-DD HH:MM:SS")
 /// come from one examination of the entry on disk, found through
 /// `origins`; each is empty where the system does not know it, and all are
-/// for an entry that went away since the walk read it. Progress, stops and
+/// for an entry that went away since the walk read it. In a table of
+/// folders each folder's row ends with its totals. Progress, stops and
 /// failures as for WriteList().
 [[nodiscard]] WriteEnd WriteTable(const listing::StringList& entries, const LineTexts& texts,
                                   const EntryOrigins& origins, const TableForm& form, platform::OutputFile& out,

@@ -23,6 +23,12 @@ struct FileFacts {
   std::optional<std::int64_t> created;
   /// Windows' attribute word (FILE_ATTRIBUTE_*); empty on POSIX.
   std::optional<std::uint32_t> attributes;
+  /// The file's identity (device and inode) and how many names it has, so
+  /// that a file of several hard links is counted once; 0 links where the
+  /// system does not say (Windows: each name counts).
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint32_t links = 0;
 };
 
 /// Examines the entry at `path` (full path, no final separator; links are

@@ -392,6 +392,7 @@ RunController::Ending RunController::WriteOutputs() {
   const output::TableForm table{
       .words = request_.tableLanguage == TableLanguage::English ? kTableWordsEnglish : kTableWordsJapanese,
       .attributes = platform::EntriesHaveAttributes(),
+      .folderTotals = request_.foldersOnly,
   };
   const WriteInputs inputs{engine_.Entries(), texts, origins, table};
 

@@ -18,7 +18,7 @@ namespace {
 using ::testing::ElementsAre;
 
 const TableWords kWords{
-    {"path", "name", "folder", "kind", "size", "modified", "created", "attributes"},
+    {"path", "name", "folder", "kind", "size", "modified", "created", "attributes", "files", "bytes"},
     {"file", "folder", "link", "other"},
 };
 

@@ -27,7 +27,7 @@ FileFacts ExamineEntry(const std::string& path) {
   // swallowed: an entry that went away (or may no longer be examined) keeps
   // its row with empty facts; the list itself came from the walk.
   if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC,
-              STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME, &st) != 0)
+              STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME | STATX_INO | STATX_NLINK, &st) != 0)
     return facts;
   if ((st.stx_mask & STATX_TYPE) == 0) return facts;
   facts.kind = KindOf(st.stx_mode);
@@ -35,6 +35,11 @@ FileFacts ExamineEntry(const std::string& path) {
   if ((st.stx_mask & STATX_MTIME) != 0) facts.modified = st.stx_mtime.tv_sec;
   // A file system that keeps no birth time leaves the bit clear.
   if ((st.stx_mask & STATX_BTIME) != 0) facts.created = st.stx_btime.tv_sec;
+  if ((st.stx_mask & STATX_INO) != 0) {
+    facts.device = (static_cast<std::uint64_t>(st.stx_dev_major) << 32) | st.stx_dev_minor;
+    facts.inode = st.stx_ino;
+  }
+  if ((st.stx_mask & STATX_NLINK) != 0) facts.links = st.stx_nlink;
 #else
   struct stat st {};
   // swallowed: as above, empty facts for an entry that went away.
@@ -42,6 +47,9 @@ FileFacts ExamineEntry(const std::string& path) {
   facts.kind = KindOf(st.st_mode);
   if (facts.kind == EntryKind::File) facts.size = static_cast<std::uint64_t>(st.st_size);
   facts.modified = st.st_mtime;
+  facts.device = static_cast<std::uint64_t>(st.st_dev);
+  facts.inode = static_cast<std::uint64_t>(st.st_ino);
+  facts.links = static_cast<std::uint32_t>(st.st_nlink);
 #endif
   return facts;
 }
