@@ -2,6 +2,7 @@
 #include "cli/cli_front.h"
 
 #include <chrono>
+#include <utility>
 
 #include "cli/terminal_words.h"
 #include "base/false_warnings.h"
@@ -31,7 +32,9 @@ run::RunRequest CliFront::Request(output::StdoutList* stdoutList) const {
   request.patterns = options_.patterns;
   request.excludes = options_.excludes;
   request.subfolders = options_.subfolders;
-  request.maxDepth = options_.maxDepth;
+  // The engine counts the levels of sub-folders it enters: find's 1 is its 0.
+  if (options_.maxDepth) request.maxDepth = *options_.maxDepth - 1;
+  request.entersDotFolders = options_.hidden;
   request.relativeNames = options_.relative;
   request.sortList = options_.sort;
   request.foldersOnly = options_.foldersOnly;
@@ -52,7 +55,7 @@ run::RunRequest CliFront::Request(output::StdoutList* stdoutList) const {
 }
 
 void CliFront::SetStatus(std::string_view names, std::string_view words) {
-  status_.Set(names, words);
+  status_.Set(names, StatusWords(messages_, words));
   if (names.empty() && words.empty()) ClearProgress();
 }
 
@@ -81,6 +84,17 @@ void CliFront::ReportUnreadableFolders(const std::vector<listing::UnreadableFold
     const auto& folder = unreadable[reportedUnreadable_];
     Report(messages_.Text(Say::CannotRead, {text::QuoteForTerminal(folder.path), text::QuoteForTerminal(folder.reason)}));
   }
+}
+
+void CliFront::ReportWhereTheListWent(const run::ListFiles& files) {
+  std::string written;
+  for (const auto& [file, extension] : {std::pair{run::ListFile::Lst, ".lst"}, std::pair{run::ListFile::Htm, ".htm"},
+                                        std::pair{run::ListFile::Txt, ".txt"}}) {
+    if (!files.Writes(file)) continue;
+    if (!written.empty()) written += ", ";
+    written += text::QuoteForTerminal(options_.base + extension);
+  }
+  if (!written.empty()) Report(messages_.Text(Say::ListWentTo, {written}));
 }
 
 void CliFront::ReportLineBreaks(const listing::StringList& entries, const run::ListFiles& files) {
@@ -144,7 +158,11 @@ void CliFront::ClearProgress() {
 void CliFront::ShowMessage(const run::Message& message) {
   ClearProgress();
   if ((options_.quiet || !completion_) && message.kind == run::MessageKind::Completed) return;
-  const std::string line = MessageLine(messages_, message, stdoutList_);
+  std::string line = MessageLine(messages_, message, stdoutList_);
+  if (message.kind == run::MessageKind::Completed && engine_ != nullptr && !line.empty()) {
+    line.pop_back();  // the line feed, to go on the line
+    line += DotFoldersWords(messages_, engine_->DotFoldersNotEntered()) + "\n";
+  }
   if (!line.empty()) platform::WriteStderr(line);
 }
 

@@ -316,6 +316,7 @@ void RunController::Walk() {
   options.readThreads = request_.readThreads;
   options.excludes = request_.excludes;
   options.maxDepth = request_.maxDepth;
+  options.entersDotFolders = request_.entersDotFolders;
   options.stop = runStop_.get_token();
   addText_ = request_.prefix;
   replacedNames_ = ReplacedNames();
