@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/false_warnings.h"
 #include "platform/code_page.h"
 #include "platform/folder_reader.h"
 #include "platform/output_file.h"
@@ -106,7 +107,9 @@ RunOutcome RunController::Start(RunRequest request, LateInputs* late, std::stop_
   late_ = late;
   frontStop_ = std::move(stop);
   stopNoticed_ = false;
+  TREVIK_FALSE_UNINITIALIZED_BEGIN
   runStop_ = std::stop_source();
+  TREVIK_FALSE_UNINITIALIZED_END
   // Requested on the front end's thread, in a turn: only a stop is passed on.
   const std::stop_callback passOn(frontStop_, [own = runStop_]() mutable { own.request_stop(); });
 
