@@ -226,6 +226,19 @@ stand_in_missing() {
   elif [ ! -x "$1" ]; then echo "the stand-in was not built (libfuse3-dev is missing)"
   fi
 }
+# Why the mount that the function $1 makes at $2 is refused here, or nothing; a mount made is let go at once.
+mount_refused() {
+  if "$1" 2>"$work/mount.err"; then fusermount3 -u "$2"
+  else echo "FUSE cannot mount here: $(head -1 "$work/mount.err")"
+  fi
+}
+# One run of the command $3 timed on a fresh mount that the function $1 makes at $2; the mount and the
+# unmount are outside the timed part.
+timed_on_mount() {
+  "$1" || { echo "compare.sh: the stand-in would not mount" >&2; exit 1; }
+  timed "$3"
+  fusermount3 -u "$2"
+}
 
 # The seeded tree: the stand-in computes every name from its path, so a tree of tens of millions of files
 # costs neither disk nor a table; mounted afresh for every run, outside the timed part.
@@ -238,21 +251,13 @@ if [ -n "$huge" ]; then
     "$server" --delay-us "$delay_us" --keep "$huge_keep" --synthetic "$huge_files" --width "$huge_width" \
       --depth "$huge_depth" --per-folder "$huge_per_folder" --seed 13 "$mnt"
   }
-  if [ -z "$huge_skip" ]; then
-    huge_files=1
-    if huge_mount 2>"$work/huge.err"; then fusermount3 -u "$mnt"
-    else huge_skip="FUSE cannot mount here: $(head -1 "$work/huge.err")"
-    fi
-  fi
+  huge_files=1
+  [ -n "$huge_skip" ] || huge_skip="$(mount_refused huge_mount "$mnt")"
   echo
   if [ -n "$huge_skip" ]; then
     echo "== seeded tree: left out ($huge_skip)"
   else
-    huge_timed() {
-      huge_mount || { echo "compare.sh: the seeded tree would not mount" >&2; exit 1; }
-      timed "$1"
-      fusermount3 -u "$mnt"
-    }
+    huge_timed() { timed_on_mount huge_mount "$mnt" "$1"; }
     saved_labels=("${labels[@]}") saved_refs=("${refs[@]}") saved_commands=("${commands[@]}")
     H="$mnt/"
     labels=() refs=() commands=()
@@ -279,6 +284,11 @@ if [ -n "$huge" ]; then
         echo "$label: $n lines ($v), .txt $(awk -v b="$(stat -c %s "$out/$label.txt")" 'BEGIN { printf "%.1f MiB", b / 1048576 }')"
       done
       [ -e "$out/find" ] && echo "find: $(wc -l <"$out/find") files"
+      # The sorted list holds the unsorted one's lines, each once: compared in the bytes' order.
+      if [ -e "$out/txt.txt" ] && [ -e "$out/sorted.txt" ]; then
+        cmp -s <(LC_ALL=C sort -S 25% -T "$work" "$out/txt.txt") <(LC_ALL=C sort -S 25% -T "$work" "$out/sorted.txt") &&
+          echo "sorted and txt lists: the same lines" || echo "sorted and txt lists: NOT the same lines"
+      fi
       for label in all3 all3-sorted; do
         ref=txt
         [ "$label" = all3-sorted ] && ref=sorted
@@ -302,21 +312,17 @@ if [ -n "$share_ms" ]; then
   share_skip="$(stand_in_missing "$server")"
   share_tree="$tree_dir/trevik-bench-share-tree-$share_files-$share_folders-6-6-13"
   mkdir -p "$mnt"
+  share_mount() { "$server" --delay-us "$delay_us" --keep "$share_keep" "$share_tree" "$mnt"; }
+  share_keep=0
   if [ -z "$share_skip" ]; then
     make_tree "$share_tree" --files "$share_files" --folders "$share_folders" --fanout 6 --depth 6 --seed 13
-    if "$server" --delay-us 0 "$share_tree" "$mnt" 2>"$work/share.err"; then fusermount3 -u "$mnt"
-    else share_skip="FUSE cannot mount here: $(head -1 "$work/share.err")"
-    fi
+    share_skip="$(mount_refused share_mount "$mnt")"
   fi
   echo
   if [ -n "$share_skip" ]; then
     echo "== share: left out ($share_skip)"
   else
-    share_timed() {
-      "$server" --delay-us "$delay_us" --keep "$share_keep" "$share_tree" "$mnt" || { echo "compare.sh: the share would not mount" >&2; exit 1; }
-      timed "$1"
-      fusermount3 -u "$mnt"
-    }
+    share_timed() { timed_on_mount share_mount "$mnt" "$1"; }
     saved_labels=("${labels[@]}") saved_refs=("${refs[@]}") saved_commands=("${commands[@]}")
     S="$mnt/"
     labels=() refs=() commands=()

@@ -13,16 +13,3 @@
 #define TREVIK_FALSE_RESTRICT_BEGIN
 #define TREVIK_FALSE_RESTRICT_END
 #endif
-
-/// TREVIK_FALSE_UNINITIALIZED_BEGIN and TREVIK_FALSE_UNINITIALIZED_END go around a statement that makes a fresh
-/// std::stop_source, where GCC 12 at -Os reports the source as maybe used uninitialized
-/// (-Wmaybe-uninitialized): its constructor hands its own state to a member as it builds it, which the standard
-/// library does by design. Clang sees nothing; with GCC the warning stays on everywhere else.
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
-#define TREVIK_FALSE_UNINITIALIZED_BEGIN \
-  _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wmaybe-uninitialized\"")
-#define TREVIK_FALSE_UNINITIALIZED_END _Pragma("GCC diagnostic pop")
-#else
-#define TREVIK_FALSE_UNINITIALIZED_BEGIN
-#define TREVIK_FALSE_UNINITIALIZED_END
-#endif

@@ -2,6 +2,7 @@
 #include "cli/cli_front.h"
 
 #include <chrono>
+#include <utility>
 
 #include "cli/terminal_words.h"
 #include "base/false_warnings.h"
@@ -31,7 +32,9 @@ run::RunRequest CliFront::Request(output::StdoutList* stdoutList) const {
   request.patterns = options_.patterns;
   request.excludes = options_.excludes;
   request.subfolders = options_.subfolders;
-  request.maxDepth = options_.maxDepth;
+  // The engine counts the levels of sub-folders it enters: find's 1 is its 0.
+  if (options_.maxDepth) request.maxDepth = *options_.maxDepth - 1;
+  request.entersDotFolders = options_.hidden;
   request.relativeNames = options_.relative;
   request.sortList = options_.sort;
   request.foldersOnly = options_.foldersOnly;
@@ -47,18 +50,15 @@ run::RunRequest CliFront::Request(output::StdoutList* stdoutList) const {
 }
 
 void CliFront::SetStatus(std::string_view names, std::string_view words) {
-  status_.Set(names, words);
+  status_.Set(names, StatusWords(messages_, words));
   if (names.empty() && words.empty()) ClearProgress();
 }
 
 void CliFront::ProcessEvents() {
-  if (controller_ == nullptr) return;
   if (const platform::Interrupt interrupt = platform::TakeInterrupt(); interrupt != platform::Interrupt::None) {
     if (interrupt_ == platform::Interrupt::None) interrupt_ = interrupt;
     stop_.request_stop();
   }
-  // Asked at every entry and line: the call only when there is news.
-  if (reportedUnreadable_ < controller_->Engine().UnreadableFolders().size()) ReportUnreadableFolders();
   if (progress_ == Progress::Shown && redraw_.Due()) {
     // The terminal shares the locale: names go as they are, the words in its
     // code page.
@@ -69,12 +69,27 @@ void CliFront::ProcessEvents() {
   }
 }
 
-void CliFront::ReportUnreadableFolders() {
-  const auto& unreadable = controller_->Engine().UnreadableFolders();
+void CliFront::FolderUnreadable(std::string_view path, std::string_view reason) {
+  Report(messages_.Text(Say::CannotRead, {text::QuoteForTerminal(path), text::QuoteForTerminal(reason)}));
+  ++reportedUnreadable_;
+}
+
+void CliFront::ReportUnreadableFolders(const std::vector<listing::UnreadableFolder>& unreadable) {
   for (; reportedUnreadable_ < unreadable.size(); ++reportedUnreadable_) {
     const auto& folder = unreadable[reportedUnreadable_];
     Report(messages_.Text(Say::CannotRead, {text::QuoteForTerminal(folder.path), text::QuoteForTerminal(folder.reason)}));
   }
+}
+
+void CliFront::ReportWhereTheListWent(const run::ListFiles& files) {
+  std::string written;
+  for (const auto& [file, extension] : {std::pair{run::ListFile::Lst, ".lst"}, std::pair{run::ListFile::Htm, ".htm"},
+                                        std::pair{run::ListFile::Txt, ".txt"}}) {
+    if (!files.Writes(file)) continue;
+    if (!written.empty()) written += ", ";
+    written += text::QuoteForTerminal(options_.base + extension);
+  }
+  if (!written.empty()) Report(messages_.Text(Say::ListWentTo, {written}));
 }
 
 void CliFront::ReportLineBreaks(const listing::StringList& entries, const run::ListFiles& files) {
@@ -138,7 +153,11 @@ void CliFront::ClearProgress() {
 void CliFront::ShowMessage(const run::Message& message) {
   ClearProgress();
   if ((options_.quiet || !completion_) && message.kind == run::MessageKind::Completed) return;
-  const std::string line = MessageLine(messages_, message, stdoutList_);
+  std::string line = MessageLine(messages_, message, stdoutList_);
+  if (message.kind == run::MessageKind::Completed && engine_ != nullptr && !line.empty()) {
+    line.pop_back();  // the line feed, to go on the line
+    line += DotFoldersWords(messages_, engine_->DotFoldersNotEntered()) + "\n";
+  }
   if (!line.empty()) platform::WriteStderr(line);
 }
 

@@ -41,8 +41,6 @@ public:
   /// `completion`: whether the completion message is shown.
   CliFront(const CliOptions& options, Progress progress, bool completion, const Messages& messages);
 
-  /// The controller whose engine's unreadable folders are named as they are met.
-  void Attach(run::RunController& controller) { controller_ = &controller; }
   /// The run's stop, which the interrupt key, SIGTERM and SIGHUP request.
   std::stop_token Stop() const { return stop_.get_token(); }
 
@@ -57,6 +55,8 @@ public:
   void ProcessEvents() override;
   // An interrupt is taken as often while the run waits on the file system.
   void ProcessEventsWhileWaiting() override { ProcessEvents(); }
+  // Named on stderr as it is met.
+  void FolderUnreadable(std::string_view path, std::string_view reason) override;
   void EndProgram() override {}
 
   /// The first interrupt that reached the Cancel command; None before one.
@@ -64,8 +64,9 @@ public:
   /// Writes one line of the program's own (prefixed by the program's name) to
   /// stderr, as the bytes it is: the caller quotes every name in it.
   void Report(std::string_view line);
-  /// Names on stderr each folder the run could not read that is not named yet.
-  void ReportUnreadableFolders();
+  /// Names on stderr each folder of `unreadable` (the run's, in walk order)
+  /// that is not named yet.
+  void ReportUnreadableFolders(const std::vector<listing::UnreadableFolder>& unreadable);
   /// Names on stderr, quoted, each entry of `entries` that holds a CR or LF
   /// and so reads as several lines of a plain list, the first
   /// kLineBreaksNamed of them and then "... and N more" for the rest, then how
@@ -78,9 +79,16 @@ public:
   /// written; those of the list on standard output where it was converted
   /// into a code page of its own.
   void ReportReplacedNames(const run::ReplacedNames& names);
+  /// Names on stderr, in one line, the files the run wrote and that '-o -'
+  /// gives the list on standard output instead.
+  void ReportWhereTheListWent(const run::ListFiles& files);
   /// Set when the run gives its list out on standard output through `list`,
   /// so that a failure of it is said in the command line's words.
   void SetStdoutList(const output::StdoutList* list) { stdoutList_ = list; }
+
+  /// The engine of the run, whose count of the folders left out for their
+  /// dot the completion message gives.
+  void Watch(const listing::ListingEngine& engine) { engine_ = &engine; }
 
 private:
   void ReportReplaced(const std::string& codePage, std::size_t count, const std::vector<std::string>& first);
@@ -92,11 +100,11 @@ private:
   bool linesOnStdout_;  // the list on standard output, in lines
   const Messages& messages_;
   const output::StdoutList* stdoutList_ = nullptr;
+  const listing::ListingEngine* engine_ = nullptr;
   Progress progress_;
   bool lineShown_ = false;
   run::PendingStatus status_;
   run::PumpGate redraw_;
-  run::RunController* controller_ = nullptr;
   std::stop_source stop_;
   std::size_t reportedUnreadable_ = 0;
   platform::Interrupt interrupt_ = platform::Interrupt::None;

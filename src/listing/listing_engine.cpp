@@ -45,6 +45,7 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::span<const std
   recordedFolders_.clear();
   rootEnds_.clear();
   unreadable_.clear();
+  dotFoldersNotEntered_ = 0;
   descent_.clear();
   entries_.clear();
   currentFolder_.clear();
@@ -58,7 +59,8 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::span<const std
 
   filter_.emplace(std::vector<std::string>(patterns.begin(), patterns.end()), options_.excludes);
   // One value for the walk and its read-ahead, which plans by a copy of it.
-  rules_ = WalkRules(options_.folderLinks == FolderLinks::Follow, options_.maxDepth, options_.excludes);
+  rules_ = WalkRules(options_.folderLinks == FolderLinks::Follow, options_.maxDepth, options_.excludes,
+                     options_.entersDotFolders);
   const bool descends = options_.recurse == Recurse::Yes && options_.maxDepth.value_or(1) > 0;
   for (std::size_t index = 0; index < roots.size() && !Cancelled(); ++index) {
     if (index > 0 && options_.sortList) {
@@ -251,12 +253,18 @@ void ListingEngine::SearchFolder(const std::string& path, std::size_t depth,
 }
 
 void ListingEngine::GatherSubFolder(const listing::WalkedFolder& reader, std::size_t depth,
-                                    SubFolders& subFolders) const {
+                                    SubFolders& subFolders) {
   // A plain file is ruled out before the stat that the attribute word may
   // cost.
   if (!reader.MayBeFolder()) return;
   const std::string_view name = reader.Name();
-  if (!rules_.Enters(name, reader.Attributes(), depth)) return;
+  if (!rules_.Enters(name, reader.Attributes(), depth)) {
+    // Whole sub-trees left out by a rule the user may not know of: counted,
+    // so that the front end can say so.
+    if (options_.recurse == Recurse::Yes && rules_.LeftOutForItsDot(name, reader.Attributes(), depth))
+      ++dotFoldersNotEntered_;
+    return;
+  }
   const bool throughLink = (reader.Attributes() & platform::kAttrSymbolicLink) != 0;
   if (WalkRules::LoopsBack(reader.EntryFolderId(), descent_)) return;
   subFolders.names.push_back(name);

@@ -1,4 +1,4 @@
-// The run controller: the Start command and the Exit/Cancel command.
+// The run controller: the Start command, one whole run, which stops through its token.
 #include "run/run_controller.h"
 
 #include <array>
@@ -10,7 +10,6 @@
 #include <system_error>
 #include <thread>
 
-#include "base/false_warnings.h"
 #include "platform/code_page.h"
 #include "platform/folder_reader.h"
 #include "platform/output_file.h"
@@ -107,9 +106,7 @@ RunOutcome RunController::Start(RunRequest request, LateInputs* late, std::stop_
   late_ = late;
   frontStop_ = std::move(stop);
   stopNoticed_ = false;
-  TREVIK_FALSE_UNINITIALIZED_BEGIN
   runStop_ = std::stop_source();
-  TREVIK_FALSE_UNINITIALIZED_END
   // Requested on the front end's thread, in a turn: only a stop is passed on.
   const std::stop_callback passOn(frontStop_, [own = runStop_]() mutable { own.request_stop(); });
 
@@ -287,6 +284,7 @@ void RunController::Walk() {
   options.readThreads = request_.readThreads;
   options.excludes = request_.excludes;
   options.maxDepth = request_.maxDepth;
+  options.entersDotFolders = request_.entersDotFolders;
   options.stop = runStop_.get_token();
   addText_ = request_.prefix;
   replacedNames_ = ReplacedNames();
@@ -304,6 +302,7 @@ void RunController::Walk() {
   view_.SetEndCaption(kCaptionCancel);
 
   step_ = RunStep::Listing;
+  unreadableTold_ = 0;
   engine_.Walk(request_.targets, request_.patterns, options);
   liveStream_ = false;
   // A cancelled run writes no list, and the engine does not sort it: the
@@ -429,13 +428,23 @@ void RunController::Searching(std::string_view folder, std::string_view pattern)
 
 void RunController::Sorting() { view_.SetStatus("", kSortingStatus); }
 
+void RunController::TellUnreadable() {
+  // Asked at every entry: the call only when there is news.
+  const std::vector<listing::UnreadableFolder>& unreadable = engine_.UnreadableFolders();
+  for (; unreadableTold_ < unreadable.size(); ++unreadableTold_)
+    view_.FolderUnreadable(unreadable[unreadableTold_].path, unreadable[unreadableTold_].reason);
+}
+
 void RunController::ProcessEvents() {
+  TellUnreadable();
   view_.ProcessEvents();
   NoticeStop();
   if (liveStream_) FeedStream();
 }
 
 void RunController::ProcessEventsWhileWaiting() {
+  // Also while the targets are checked, before the walk: nothing to tell.
+  if (step_ == RunStep::Listing) TellUnreadable();
   view_.ProcessEventsWhileWaiting();
   NoticeStop();
   if (liveStream_) FeedStream();

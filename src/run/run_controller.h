@@ -1,4 +1,4 @@
-// The run controller: the Start command and the Exit/Cancel command.
+// The run controller: the Start command, one whole run, which stops through its token.
 #pragma once
 
 #include <memory>
@@ -127,6 +127,9 @@ private:
   /// After every turn of the view: the front end's stop, once it is
   /// requested, shows as the Cancel command showed it.
   void NoticeStop();
+  /// Before every turn of the walk: the folders it could not read since the
+  /// last, to the view.
+  void TellUnreadable();
 
   /// What ended a run early, or how it completed.
   struct Ending {
@@ -170,6 +173,7 @@ private:
   bool liveStream_ = false;    // the stream takes the list during the walk
   bool streamFailed_ = false;
   std::size_t streamed_ = 0;   // entries given to the stream so far
+  std::size_t unreadableTold_ = 0;  // of the walk's unreadable folders
   ReplacedNames replacedNames_;
   // Where the run stands, for the message when memory runs out: the walk and
   // the sort are told apart by the engine.

@@ -41,6 +41,8 @@ struct RunRequest {
   /// The walk goes into the sub-folders; with maxDepth, that many levels.
   bool subfolders = false;
   std::optional<std::size_t> maxDepth;
+  /// The walk goes into the sub-folders whose names begin with "." too.
+  bool entersDotFolders = false;
   /// Entries relative to their target instead of full paths.
   bool relativeNames = false;
   /// The list is sorted (each target's part on its own).

@@ -121,8 +121,8 @@ public:
   /// button and no icon, with BoxText(message)) and returns once the user
   /// has seen it.
   virtual void ShowMessage(const Message& message) = 0;
-  /// Gives the front end's pending events a turn. Through it the Cancel
-  /// command reaches a running run.
+  /// Gives the front end's pending events a turn. In it a front end may
+  /// request the run's stop; nothing in it calls back into the run.
   virtual void ProcessEvents() = 0;
   /// As ProcessEvents(), while the run waits for the file system to answer
   /// (a folder read on a share, the check that a target opens): called about
@@ -130,6 +130,14 @@ public:
   /// the answer. How many come depends on the file system's speed. None by default; a front end
   /// through which a cancel comes gives its turn here as in ProcessEvents().
   virtual void ProcessEventsWhileWaiting() {}
+  /// A folder that the walk met but could not read (`path` ending with the
+  /// separator, `reason` in the system's words, both in the names' form),
+  /// told at the run's next turn for events; the engine keeps the whole list
+  /// (listing::ListingEngine::UnreadableFolders()). None by default.
+  virtual void FolderUnreadable(std::string_view path, std::string_view reason) {
+    (void)path;
+    (void)reason;
+  }
   /// Ends the program. The controller calls it only when no run is going on.
   virtual void EndProgram() = 0;
 };

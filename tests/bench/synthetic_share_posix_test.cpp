@@ -116,6 +116,16 @@ TEST(SyntheticShare, ServesTheSameTreeOfExactlyTheCountsAsked) {
 
     Seen first, second;
     Walk(place.Path("one"), "", 0, first);
+    // Each path of the first mount names the same kind of entry on the
+    // second before that one has listed anything, and in another order:
+    // the tree follows from the path alone.
+    std::uint64_t misnamed = 0;
+    for (auto it = first.entries.rbegin(); it != first.entries.rend(); ++it) {
+      struct stat st {};
+      if (::lstat((place.Path("two") + it->first).c_str(), &st) != 0 || S_ISDIR(st.st_mode) != (it->second == 'd'))
+        ++misnamed;
+    }
+    EXPECT_EQ(misnamed, 0u) << "paths that the second mount did not resolve as the first listed them";
     Walk(place.Path("two"), "", 0, second);
     EXPECT_TRUE(first.faults.empty()) << first.faults.front();
     EXPECT_EQ(first.files, shape.files);

@@ -54,7 +54,9 @@ TEST(TrevikListWin32, SlashQuestionMarkAndHelpShowCmdsQuoting) {
     const test::ProgramResult r = TrevikList({asked});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, HelpText(base::PathSyntax::Windows));
+    // In the user's language, in the code page a pipe takes.
+    EXPECT_EQ(r.out, platform::ToSystemCodePage(
+                         HelpText(Messages(platform::UserMessageLanguage()), base::PathSyntax::Windows)));
   }
 }
 

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +46,41 @@ TEST_F(RunFixture, UnreadableTargetIsReportedAsUnopenable) {
       &why);
   ASSERT_TRUE(journal.has_value()) << why;
   EXPECT_EQ(*journal, "unopenable|message " + std::string(kMsgTargetUnopenable));
+}
+
+// A folder that the walk cannot read is told to the view at the walk's next
+// turn, here the next target's, before any list is written: a front end can
+// name it as it is met.
+TEST_F(RunFixture, AnUnreadableFolderIsToldToTheViewAtTheWalksNextTurn) {
+  tree.Folder("in/one/locked");
+  tree.File("in/two/c.txt", "c");
+  tree.OpenToEveryone();
+  tree.Mode("in/one/locked", 0);
+  std::string why;
+  const auto result = test::RunUnprivileged(
+      [&] {
+        FakeWindow fresh;
+        fresh.texts = window.texts;
+        fresh.values[CheckBox::chkSubFolda] = CheckState::Checked;
+        RunController run(fresh, test::kRootCollation);
+        RunRequest request = fresh.inputs.Request();
+        request.targets = {tree.Path("in/one/"), tree.Path("in/two/")};
+        if (run.Start(request) != RunOutcome::Completed) return std::string("not completed");
+        const auto told = std::find(fresh.journal.begin(), fresh.journal.end(),
+                                    "unreadable " + tree.Path("in/one/locked/") + ": " + std::strerror(EACCES));
+        const auto two = std::find(fresh.journal.begin(), fresh.journal.end(),
+                                   "status " + tree.Path("in/two/") + "*.txt" + std::string(kSearchingSuffix));
+        const auto writing =
+            std::find(fresh.journal.begin(), fresh.journal.end(), "status " + Out(".txt") + kTextStatus);
+        if (told == fresh.journal.end() || two == fresh.journal.end() || writing == fresh.journal.end())
+          return std::string("missing from the journal");
+        return std::string(two < told && told < writing ? "told in the walk" : "told elsewhere") + ", " +
+               std::to_string(std::count_if(fresh.journal.begin(), fresh.journal.end(),
+                                            [](const std::string& e) { return e.rfind("unreadable ", 0) == 0; }));
+      },
+      &why);
+  ASSERT_TRUE(result.has_value()) << why;
+  EXPECT_EQ(*result, "told in the walk, 1");
 }
 
 // A turn during the check of the target can fail as any turn can (memory):

@@ -62,4 +62,8 @@ void FakeWindow::EndProgram() {
   journal.push_back("end program");
 }
 
+void FakeWindow::FolderUnreadable(std::string_view path, std::string_view reason) {
+  journal.push_back("unreadable " + std::string(path) + ": " + std::string(reason));
+}
+
 } // namespace trevik::test

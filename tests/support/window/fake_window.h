@@ -39,6 +39,7 @@ public:
   void ShowMessage(const run::Message& message) override;
   void ProcessEvents() override;
   void EndProgram() override;
+  void FolderUnreadable(std::string_view path, std::string_view reason) override;
 
   /// The run's inputs: these fields, as a window's form gives them.
   window::FormInputs inputs{*this};

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "listing/walk_through.h"
+#include "listing/read_ahead/walk_through.h"
 #include "support/generated_tree.h"
 #include "support/temp_tree.h"
 

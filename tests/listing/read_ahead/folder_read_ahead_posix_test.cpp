@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "listing/walk_through.h"
+#include "listing/read_ahead/walk_through.h"
 #include "support/temp_tree.h"
 #include "support/unprivileged.h"
 
