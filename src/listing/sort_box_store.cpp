@@ -177,19 +177,24 @@ struct KeySource {
 };
 
 // One sorted run read back during the merge: from its spill file, or from
-// the strings still held (`run` past the spilled ones).
+// the strings still held (`run` past the spilled ones), a batch of strings
+// at a time, whose keys are made together.
 struct Cursor {
   std::size_t run = 0;
   std::uint64_t offset = 0;  // of the next unread byte of the file
-  std::size_t left = 0;      // strings not yet taken
+  std::size_t left = 0;      // strings not yet taken into a batch
   std::string buffer;
   std::size_t at = 0;  // the first byte of `buffer` not yet taken
-  std::string text;    // the head: the run's next string, and its key
-  std::vector<std::uint8_t> key;
+  std::vector<std::string> texts;  // the batch; the head is texts[head]
+  std::vector<std::vector<std::uint8_t>> keys;
+  std::size_t head = 0;
 };
 
-// A file's sorted strings are read in pieces of this size.
+// A file's sorted strings are read in pieces of this size, and a batch
+// holds about as many bytes of strings.
 constexpr std::size_t kReadPiece = std::size_t{256} << 10;
+// Below this many strings a batch's keys are not worth another thread.
+constexpr std::size_t kBatchStringsPerThread = 1000;
 // Strings are written to a spill file in pieces of this size.
 constexpr std::size_t kWritePiece = std::size_t{1} << 20;
 
@@ -218,8 +223,6 @@ struct SortBoxStore::Impl {
   struct Merge {
     std::vector<Cursor> cursors;
     std::vector<std::size_t> heap;  // cursors with a head, the least head on top
-    AppendSortKey own;              // the merge's appender, where each thread makes its own
-    const AppendSortKey* append = nullptr;
     std::size_t next = 0;  // the index of the string that the next step gives
     std::string current;   // the string of index next - 1
   };
@@ -238,12 +241,16 @@ struct SortBoxStore::Impl {
   std::string_view Merged(std::size_t index, KeySource keys);
   void StartMerge(KeySource keys);
   // Takes the cursor's next string as its head; false when it has none left.
-  bool Advance(Cursor& cursor);
+  bool Advance(Cursor& cursor, KeySource keys);
+  // Reads the cursor's next batch and makes its keys; false when none is left.
+  bool NextBatch(Cursor& cursor, KeySource keys);
   // The head's order: by key, and among equal keys the run added first.
   bool After(std::size_t a, std::size_t b) const {
     const Cursor& x = merge->cursors[a];
     const Cursor& y = merge->cursors[b];
-    if (x.key != y.key) return y.key < x.key;
+    const std::vector<std::uint8_t>& kx = x.keys[x.head];
+    const std::vector<std::uint8_t>& ky = y.keys[y.head];
+    if (kx != ky) return ky < kx;
     return y.run < x.run;
   }
 };
@@ -289,42 +296,69 @@ void SortBoxStore::Impl::Spill(KeySource keys) {
   sorted = true;
 }
 
-bool SortBoxStore::Impl::Advance(Cursor& cursor) {
-  if (cursor.left == 0) return false;
-  --cursor.left;
-  if (cursor.run == runs.size()) {
-    // The held run: its strings in their sorted order.
-    const std::size_t k = order[order.size() - cursor.left - 1];
-    cursor.text.assign(At(k));
-  } else {
-    // Makes sure `need` bytes from `at` are in the buffer.
-    const auto fill = [this, &cursor](std::size_t need) {
-      if (cursor.buffer.size() - cursor.at >= need) return;
-      cursor.buffer.erase(0, cursor.at);
-      cursor.at = 0;
-      while (cursor.buffer.size() < need) {
-        const std::size_t had = cursor.buffer.size();
-        cursor.buffer.resize(had + std::max(kReadPiece, need - had));
-        platform::SystemResult<std::size_t> read =
-            runs[cursor.run].file.ReadAt(cursor.offset, cursor.buffer.data() + had, cursor.buffer.size() - had);
-        if (!read || *read == 0)
-          throw std::system_error(EIO, std::generic_category(),
-                                  "a sorted run could not be read back from its temporary file: " +
-                                      (read ? std::string("it ended early") : read.Error()));
-        cursor.buffer.resize(had + *read);
-        cursor.offset += *read;
-      }
-    };
-    std::uint32_t size = 0;
-    fill(sizeof size);
-    std::memcpy(&size, cursor.buffer.data() + cursor.at, sizeof size);
-    cursor.at += sizeof size;
-    fill(size);
-    cursor.text.assign(cursor.buffer, cursor.at, size);
-    cursor.at += size;
+bool SortBoxStore::Impl::Advance(Cursor& cursor, KeySource keys) {
+  if (cursor.head + 1 < cursor.texts.size()) {
+    ++cursor.head;
+    return true;
   }
-  cursor.key.clear();
-  (*merge->append)(cursor.text, cursor.key);
+  return NextBatch(cursor, keys);
+}
+
+bool SortBoxStore::Impl::NextBatch(Cursor& cursor, KeySource keys) {
+  cursor.texts.clear();
+  cursor.head = 0;
+  std::size_t bytes = 0;
+  // Makes sure `need` bytes from `at` are in the buffer.
+  const auto fill = [this, &cursor](std::size_t need) {
+    if (cursor.buffer.size() - cursor.at >= need) return;
+    cursor.buffer.erase(0, cursor.at);
+    cursor.at = 0;
+    while (cursor.buffer.size() < need) {
+      const std::size_t had = cursor.buffer.size();
+      cursor.buffer.resize(had + std::max(kReadPiece, need - had));
+      platform::SystemResult<std::size_t> read =
+          runs[cursor.run].file.ReadAt(cursor.offset, cursor.buffer.data() + had, cursor.buffer.size() - had);
+      if (!read || *read == 0)
+        throw std::system_error(EIO, std::generic_category(),
+                                "a sorted run could not be read back from its temporary file: " +
+                                    (read ? std::string("it ended early") : read.Error()));
+      cursor.buffer.resize(had + *read);
+      cursor.offset += *read;
+    }
+  };
+  while (cursor.left > 0 && bytes < kReadPiece) {
+    --cursor.left;
+    if (cursor.run == runs.size()) {
+      // The held run: its strings in their sorted order.
+      cursor.texts.emplace_back(At(order[order.size() - cursor.left - 1]));
+    } else {
+      std::uint32_t size = 0;
+      fill(sizeof size);
+      std::memcpy(&size, cursor.buffer.data() + cursor.at, sizeof size);
+      cursor.at += sizeof size;
+      fill(size);
+      cursor.texts.emplace_back(cursor.buffer, cursor.at, size);
+      cursor.at += size;
+    }
+    bytes += cursor.texts.back().size() + sizeof(std::uint32_t);
+  }
+  const std::size_t count = cursor.texts.size();
+  if (count == 0) return false;
+  if (cursor.keys.size() < count) cursor.keys.resize(count);
+  // The keys of a batch on several threads where each may have an appender
+  // of its own, as the runs' sorts made them.
+  const unsigned parts =
+      keys.make == nullptr
+          ? 1u
+          : static_cast<unsigned>(std::clamp<std::size_t>(count / kBatchStringsPerThread, 1, MachineThreads()));
+  ForEachRange(count, parts, [&](std::size_t begin, std::size_t end, unsigned) {
+    const AppendSortKey own = keys.make != nullptr ? (*keys.make)() : AppendSortKey();
+    const AppendSortKey& append = keys.make != nullptr ? own : *keys.one;
+    for (std::size_t k = begin; k < end; ++k) {
+      cursor.keys[k].clear();
+      append(cursor.texts[k], cursor.keys[k]);
+    }
+  });
   return true;
 }
 
@@ -332,17 +366,11 @@ void SortBoxStore::Impl::StartMerge(KeySource keys) {
   if (!sorted) Sort(keys);  // the held run; may stop, and the next read starts again
   merge.emplace();
   Merge& m = *merge;
-  if (keys.one != nullptr) {
-    m.append = keys.one;
-  } else {
-    m.own = (*keys.make)();
-    m.append = &m.own;
-  }
   m.cursors.resize(runs.size() + (items.empty() ? 0 : 1));
   for (std::size_t c = 0; c < m.cursors.size(); ++c) {
     m.cursors[c].run = c;
     m.cursors[c].left = c < runs.size() ? runs[c].count : items.size();
-    if (Advance(m.cursors[c])) m.heap.push_back(c);
+    if (NextBatch(m.cursors[c], keys)) m.heap.push_back(c);
   }
   std::make_heap(m.heap.begin(), m.heap.end(), [this](std::size_t a, std::size_t b) { return After(a, b); });
 }
@@ -356,8 +384,8 @@ std::string_view SortBoxStore::Impl::Merged(std::size_t index, KeySource keys) {
   while (m.next <= index) {
     std::pop_heap(m.heap.begin(), m.heap.end(), after);
     Cursor& least = m.cursors[m.heap.back()];
-    m.current.swap(least.text);
-    if (Advance(least)) std::push_heap(m.heap.begin(), m.heap.end(), after);
+    m.current.swap(least.texts[least.head]);
+    if (Advance(least, keys)) std::push_heap(m.heap.begin(), m.heap.end(), after);
     else m.heap.pop_back();
     ++m.next;
   }
