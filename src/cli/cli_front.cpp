@@ -43,6 +43,11 @@ run::RunRequest CliFront::Request(output::StdoutList* stdoutList) const {
   request.files.Set(run::ListFile::Lst, options_.lst);
   request.files.Set(run::ListFile::Htm, options_.htm);
   request.files.Set(run::ListFile::Txt, options_.txt);
+  request.files.Set(run::ListFile::Csv, options_.csv);
+  // Scripts ask for fixed words; a person reads the messages' language.
+  request.tableLanguage = !options_.csvEnglish && messages_.Language() == platform::MessageLanguage::Japanese
+                              ? run::TableLanguage::Japanese
+                              : run::TableLanguage::English;
   request.folderLinks = options_.noFollow ? listing::FolderLinks::ListOnly : listing::FolderLinks::Follow;
   request.readThreads = options_.jobs;
   request.stream = stdoutList;
@@ -116,7 +121,7 @@ void CliFront::ReportLineBreaks(const listing::StringList& entries, const run::L
 void CliFront::ReportReplacedNames(const run::ReplacedNames& names) {
   // The files are written in the system code page; the list on standard
   // output, where it is converted, in its own, and says its own.
-  const bool filesWritten = !options_.toStdout || options_.lst || options_.htm || options_.txt;
+  const bool filesWritten = !options_.toStdout || options_.lst || options_.htm || options_.txt || options_.csv;
   if (filesWritten) ReportReplaced(platform::SystemCodePageName(), names.count, names.first);
   if (stdoutList_ != nullptr && !stdoutList_->CodePage().empty() &&
       !(filesWritten && stdoutList_->CodePage() == platform::SystemCodePageName()))

@@ -133,6 +133,18 @@ constexpr OptionRow kOptions[] = {
      [](Parsing& p, const std::string&) { Opt(p).htm = true; return Next::Go; }},
     {0, "txt", ValueKind::None, {}, {}, {}, {},
      [](Parsing& p, const std::string&) { Opt(p).txt = true; return Next::Go; }},
+    {0, "csv", ValueKind::None, {}, {},
+     "also write BASE.csv, a table of the files for spreadsheets: path,\n"
+     "name, folder, kind, size, modified and created time (UTF-8 with a\n"
+     "byte order mark; a cell that would be a formula starts with ')",
+     "BASE.csv（表計算ソフト向けのファイルの表）も書く: パス、名前、\n"
+     "フォルダ、種類、サイズ、更新日時と作成日時（BOM 付き UTF-8。\n"
+     "数式と読まれるセルは ' で始める）",
+     [](Parsing& p, const std::string&) { Opt(p).csv = true; return Next::Go; }},
+    {0, "csv-english", ValueKind::None, {}, {},
+     "the header of BASE.csv in fixed English words, whatever the language",
+     "BASE.csv の見出しを言語によらず決まった英語にする",
+     [](Parsing& p, const std::string&) { Opt(p).csvEnglish = true; return Next::Go; }},
     {0, "stdout", ValueKind::None, {}, {},
      "give the list (as in BASE.txt) out on standard output as it is\n"
      "made, each line ended by LF; with --lst, --htm or --txt the files\n"

@@ -55,6 +55,9 @@ struct CliOptions {
   bool lst = false;
   bool htm = false;
   bool txt = false;
+  /// The table of the files, BASE.csv; its header in fixed English words.
+  bool csv = false;
+  bool csvEnglish = false;
   bool quiet = false;
   /// List links to folders as entries instead of entering them.
   bool noFollow = false;

@@ -44,6 +44,7 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::span<const std
   options_ = options;
   recordedFolders_.clear();
   rootEnds_.clear();
+  entryEnds_.clear();
   unreadable_.clear();
   dotFoldersNotEntered_ = 0;
   descent_.clear();
@@ -69,6 +70,7 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::span<const std
       step_ = EngineStep::Sorting;
       host_.Sorting();
       ReadBackSortBox();
+      entryEnds_.push_back(entries_.size());
       step_ = EngineStep::Walking;
     }
     rootLength_ = roots[index].size();
@@ -91,6 +93,7 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::span<const std
     const std::stop_callback stopReads(options_.stop, [&readAhead] { readAhead.Stop(); });
     SearchFolder(roots[index], 0, std::nullopt);
     rootEnds_.push_back(recordedFolders_.size());
+    if (!options_.sortList) entryEnds_.push_back(entries_.size());
   }
 }
 
@@ -106,6 +109,7 @@ void ListingEngine::AssembleList(ListKind kind) {
     step_ = EngineStep::Sorting;
     host_.Sorting();
     ReadBackSortBox();
+    entryEnds_.push_back(entries_.size());
   }
   step_ = EngineStep::Idle;
 }
@@ -124,6 +128,7 @@ void ListingEngine::Release() {
 void ListingEngine::AssembleFolderList() {
   // The entries that the walk collected are not part of a folder list.
   entries_.clear();
+  entryEnds_.clear();
   if (options_.sortList) {
     // The collected entries go too: the box is the folders' sorter now, one
     // root's folders at a time.
@@ -136,12 +141,14 @@ void ListingEngine::AssembleFolderList() {
       for (std::size_t i = from; i < end; ++i) box.Add(recordedFolders_[i].Joined(sortText_));
       from = end;
       ReadBackSortBox();
+      entryEnds_.push_back(entries_.size());
     }
     recordedFolders_.clear();
     return;
   }
   entries_ = std::move(recordedFolders_);
   recordedFolders_.clear();
+  entryEnds_ = rootEnds_;
 }
 
 namespace {

@@ -181,6 +181,11 @@ public:
   /// The run's list, in its final order once AssembleList() has returned.
   const StringList& Entries() const { return entries_; }
 
+  /// For each target walked, in order, the index in Entries() just past its
+  /// last entry: the list keeps the targets' parts in the order of the
+  /// targets. Valid once AssembleList() has made the list.
+  const std::vector<std::size_t>& TargetEnds() const { return entryEnds_; }
+
   /// Folders that could not be read, or not read whole, in this run, in walk
   /// order (the root too, should its read fail). Grows during the walk, so a
   /// front end may name each one as it is met.
@@ -234,6 +239,7 @@ private:
   WalkRules rules_;                          // which sub-folders this run enters
   std::optional<NameFilter> filter_;         // the run's patterns and excludes
   std::vector<std::size_t> rootEnds_;        // recordedFolders_.size() at the end of each root's walk
+  std::vector<std::size_t> entryEnds_;       // entries_.size() at the end of each root's part
   std::string patternText_;                  // the patterns as typed, for the progress
   std::string currentFolder_;                // the folder the walk began to read last
   std::string sortText_;                     // scratch for one entry on its way to the sort box

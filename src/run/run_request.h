@@ -13,16 +13,20 @@
 
 namespace trevik::run {
 
-/// The three outputs, in the order a run writes them.
-enum class ListFile { Lst, Htm, Txt };
+/// The outputs, in the order a run writes them: the three lists, then the
+/// table of the files.
+enum class ListFile { Lst, Htm, Txt, Csv };
+
+/// The language of the table's header names and kinds.
+enum class TableLanguage { Japanese, English };
 
 /// Which outputs a run writes.
 struct ListFiles {
-  std::array<bool, 3> chosen{};
+  std::array<bool, 4> chosen{};
   bool Writes(ListFile file) const { return chosen[static_cast<std::size_t>(file)]; }
   void Choose(ListFile file) { Set(file, true); }
   void Set(ListFile file, bool writes) { chosen[static_cast<std::size_t>(file)] = writes; }
-  bool Any() const { return chosen[0] || chosen[1] || chosen[2]; }
+  bool Any() const { return chosen[0] || chosen[1] || chosen[2] || chosen[3]; }
 };
 
 /// One run: what it lists, how, and where it writes the lists. Each front
@@ -55,6 +59,8 @@ struct RunRequest {
   std::optional<std::string> replacement;
   /// The outputs; none chosen chooses .txt, unless there is a stream.
   ListFiles files;
+  /// The words of the table of the files (.csv).
+  TableLanguage tableLanguage = TableLanguage::Japanese;
   /// What the walk does with links to folders.
   listing::FolderLinks folderLinks = listing::FolderLinks::Follow;
   /// Threads that read folders (see listing::ListingOptions); 0 one per core.

@@ -224,6 +224,41 @@ void OutputBoxCheckedDuringTheSearchIsWrittenToo(T& t) {
   EXPECT_EQ(FolderNames(t.tree.Path("out")), (std::vector<std::string>{"list.lst", "list.txt"}));
 }
 
+// The .ＣＳＶ box writes the table of the files after the .txt list, each
+// with its own status line while it is written, a row per entry.
+template <class T>
+void CsvBoxWritesTheTableAfterTheTextListWithItsOwnStatus(T& t) {
+  t.LayOut(3);
+  t.Open();
+  t.FillFields();
+  ASSERT_TRUE(t.BoxChecked("chkCreateFile(2)"));  // .ＴＸＴ is checked from the start
+  t.Click("chkCreateFile(3)");
+  std::vector<std::string> writing;
+  typename T::During watch([&] {
+    const std::string status = t.Status();
+    if (Has(status, "作成中") && (writing.empty() || writing.back() != status)) writing.push_back(status);
+    return false;
+  });
+  auto closer = t.CloseMessages();
+  t.Click("comStart");
+  ASSERT_EQ(closer.shown.size(), 1u);
+  EXPECT_EQ(closer.shown[0].text, "完了しました。");
+  EXPECT_EQ(FolderNames(t.tree.Path("out")), (std::vector<std::string>{"list.csv", "list.txt"}));
+  ASSERT_EQ(writing.size(), 2u);
+  // The line may shorten the path (and the words' first characters) to fit.
+  EXPECT_TRUE(Has(writing[0], "テキストファイル）　を作成中です・・・・。")) << writing[0];
+  EXPECT_TRUE(Has(writing[1], "ＣＳＶファイル）　を作成中です・・・・。")) << writing[1];
+  const std::string table = ReadFileBytes(t.tree.Path("out/list.csv"));
+  // The window's table speaks Japanese; one row per entry of the list.
+  EXPECT_EQ(table.rfind("\xEF\xBB\xBF\"パス\",\"名前\",\"フォルダ\",\"種類\",\"サイズ\",\"更新日時\",\"作成日時\"", 0), 0u)
+      << table.substr(0, 200);
+  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 4);
+  for (int i = 0; i < 3; ++i) {
+    const std::string row = "\r\n\"" + t.tree.Path(RunFile(i)) + "\",";
+    EXPECT_NE(table.find(row), std::string::npos) << row;
+  }
+}
+
 } // namespace run_scenarios
 
 } // namespace trevik::test
