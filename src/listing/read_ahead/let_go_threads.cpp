@@ -1,8 +1,11 @@
 // The process's keeper of the threads let go at a cancel: joins the ended ones as it goes, and the rest at its end.
 #include "listing/read_ahead/let_go_threads.h"
 
+#include <cstdint>
 #include <mutex>
 #include <utility>
+
+#include "platform/process_id.h"
 
 namespace trevik::listing::read_ahead {
 
@@ -19,6 +22,7 @@ public:
 
   void Add(std::vector<EndingThread> threads) {
     const std::lock_guard<std::mutex> lock(mutex_);
+    ForgetAParentsThreads();
     for (EndingThread& t : threads)
       if (t.thread.joinable()) threads_.push_back(std::move(t));
   }
@@ -28,6 +32,7 @@ public:
     std::vector<EndingThread> ended;
     {
       const std::lock_guard<std::mutex> lock(mutex_);
+      ForgetAParentsThreads();
       for (auto it = threads_.begin(); it != threads_.end();) {
         if (it->ended->load()) {
           ended.push_back(std::move(*it));
@@ -42,16 +47,30 @@ public:
 
   std::size_t Kept() {
     const std::lock_guard<std::mutex> lock(mutex_);
+    ForgetAParentsThreads();
     return threads_.size();
   }
 
 private:
+  // In a child forked from the process that let them go, the threads are
+  // not there: joining one would read what the fork took away, and a
+  // thread object that is still joinable may not be destroyed, so they are
+  // left to the child's end as they are (the leak of a forked child).
+  void ForgetAParentsThreads() {
+    const std::uint64_t process = platform::CurrentProcessId();
+    if (process == process_) return;
+    process_ = process;
+    if (!threads_.empty()) new std::vector<EndingThread>(std::exchange(threads_, {}));
+  }
+
   std::vector<EndingThread> TakeAll() {
     const std::lock_guard<std::mutex> lock(mutex_);
+    ForgetAParentsThreads();
     return std::exchange(threads_, {});
   }
 
   std::mutex mutex_;
+  std::uint64_t process_ = platform::CurrentProcessId();
   std::vector<EndingThread> threads_;
 };
 
