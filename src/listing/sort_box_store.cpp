@@ -363,6 +363,9 @@ bool SortBoxStore::Impl::NextBatch(Cursor& cursor, KeySource keys) {
 }
 
 void SortBoxStore::Impl::StartMerge(KeySource keys) {
+  // The merge is the sort's last part: it stops as the sort would, also when
+  // the last run went to its file and nothing held is left to sort.
+  StopIfAsked(stopsAtInterrupts);
   if (!sorted) Sort(keys);  // the held run; may stop, and the next read starts again
   merge.emplace();
   Merge& m = *merge;
