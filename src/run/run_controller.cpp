@@ -431,7 +431,10 @@ RunController::Ending RunController::WriteOutputs() {
     if (!finished || !file.Commit())
       return Ending{RunOutcome::OutputFailed, CannotSave(name, file.Error())};
   }
-  CountReplacedNames();
+  // Only the lists in the code page lose characters; the table is UTF-8.
+  if (request_.files.Writes(ListFile::Lst) || request_.files.Writes(ListFile::Htm) ||
+      request_.files.Writes(ListFile::Txt))
+    CountReplacedNames();
   return Ending{RunOutcome::Completed, Message{.kind = MessageKind::Completed,
                                                .text = kMsgCompleted,
                                                .namesWithReplacement = replacedNames_.count}};
