@@ -44,6 +44,7 @@ run::RunRequest CliFront::Request(output::StdoutList* stdoutList) const {
   request.files.Set(run::ListFile::Htm, options_.htm);
   request.files.Set(run::ListFile::Txt, options_.txt);
   request.files.Set(run::ListFile::Csv, options_.csv);
+  request.tableInCodePage = options_.csvAnsi;
   // Scripts ask for fixed words; a person reads the messages' language.
   request.tableLanguage = !options_.csvEnglish && messages_.Language() == platform::MessageLanguage::Japanese
                               ? run::TableLanguage::Japanese
@@ -119,9 +120,11 @@ void CliFront::ReportLineBreaks(const listing::StringList& entries, const run::L
 }
 
 void CliFront::ReportReplacedNames(const run::ReplacedNames& names) {
-  // The files are written in the system code page; the list on standard
-  // output, where it is converted, in its own, and says its own.
-  const bool filesWritten = !options_.toStdout || options_.lst || options_.htm || options_.txt || options_.csv;
+  // The lists are written in the system code page (the table in UTF-8,
+  // which holds every name); the list on standard output, where it is
+  // converted, in its own, and says its own.
+  const bool filesWritten = options_.lst || options_.htm || options_.txt || (options_.csv && options_.csvAnsi) ||
+                            (!options_.toStdout && !options_.csv);
   if (filesWritten) ReportReplaced(platform::SystemCodePageName(), names.count, names.first);
   if (stdoutList_ != nullptr && !stdoutList_->CodePage().empty() &&
       !(filesWritten && stdoutList_->CodePage() == platform::SystemCodePageName()))

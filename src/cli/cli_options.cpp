@@ -145,6 +145,13 @@ constexpr OptionRow kOptions[] = {
      "the header of BASE.csv in fixed English words, whatever the language",
      "BASE.csv の見出しを言語によらず決まった英語にする",
      [](Parsing& p, const std::string&) { Opt(p).csvEnglish = true; return Next::Go; }},
+    {0, "csv-ansi", ValueKind::None, {}, {},
+     "BASE.csv in the system code page without a byte order mark, as\n"
+     "the lists (on Windows the ANSI code page: names it cannot hold get ?\n"
+     "and are named)",
+     "BASE.csv を BOM なしでリストと同じシステムのコードページで書く\n"
+     "（Windows では ANSI コードページ。表せない名前は ? になり、報告される）",
+     [](Parsing& p, const std::string&) { Opt(p).csvAnsi = true; return Next::Go; }},
     {0, "stdout", ValueKind::None, {}, {},
      "give the list (as in BASE.txt) out on standard output as it is\n"
      "made, each line ended by LF; with --lst, --htm or --txt the files\n"

@@ -58,6 +58,8 @@ struct CliOptions {
   /// The table of the files, BASE.csv; its header in fixed English words.
   bool csv = false;
   bool csvEnglish = false;
+  /// BASE.csv in the system code page, without a byte order mark.
+  bool csvAnsi = false;
   bool quiet = false;
   /// List links to folders as entries instead of entering them.
   bool noFollow = false;

@@ -221,6 +221,9 @@ struct SortBoxStore::Impl {
 
   // The merge of the runs, made at the first read once there are any.
   struct Merge {
+    // Declared, so that Clang 14 sees it constructible inside Impl, before the
+    // members' initializers below are parsed.
+    Merge() {}
     std::vector<Cursor> cursors;
     std::vector<std::size_t> heap;  // cursors with a head, the least head on top
     std::size_t next = 0;  // the index of the string that the next step gives

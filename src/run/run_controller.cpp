@@ -13,6 +13,7 @@
 #include "platform/code_page.h"
 #include "platform/file_facts.h"
 #include "platform/folder_reader.h"
+#include "platform/name_form.h"
 #include "platform/output_file.h"
 #include "platform/separator.h"
 #include "run/table_words.h"
@@ -390,11 +391,19 @@ RunController::Ending RunController::WriteOutputs() {
   }
 
   const output::EntryOrigins origins{request_.targets, engine_.TargetEnds(), request_.relativeNames};
-  const output::TableForm table{
+  output::TableForm table{
       .words = request_.tableLanguage == TableLanguage::English ? kTableWordsEnglish : kTableWordsJapanese,
       .attributes = platform::EntriesHaveAttributes(),
       .folderTotals = request_.foldersOnly,
+      .byteOrderMark = !request_.tableInCodePage,
   };
+  // In the code page the words go in the names' form, as the lists' texts.
+  std::array<std::string, output::kTableColumns> headers;
+  std::array<std::string, 4> kinds;
+  if (request_.tableInCodePage) {
+    for (std::size_t i = 0; i < headers.size(); ++i) table.words.headers[i] = headers[i] = platform::ToNameForm(table.words.headers[i]);
+    for (std::size_t i = 0; i < kinds.size(); ++i) table.words.kinds[i] = kinds[i] = platform::ToNameForm(table.words.kinds[i]);
+  }
   const WriteInputs inputs{engine_.Entries(), texts, origins, table};
 
   for (const Output& output : kOutputs) {
@@ -412,7 +421,9 @@ RunController::Ending RunController::WriteOutputs() {
     writing_ = name;
     writingStatus_ = output.statusText;
     platform::OutputFile file;
-    if (!file.Open(name, output.bytes)) return Ending{RunOutcome::OutputFailed, CannotSave(name, file.Error())};
+    const platform::LineBytes bytes =
+        output.file == ListFile::Csv && request_.tableInCodePage ? platform::LineBytes::CodePage : output.bytes;
+    if (!file.Open(name, bytes)) return Ending{RunOutcome::OutputFailed, CannotSave(name, file.Error())};
     view_.SetStatus(name, output.statusText);
     const output::WriteEnd end = output.writer(inputs, file, *this, runStop_.get_token());
     if (end == output::WriteEnd::Stopped && Cancelled()) CancelListing();
@@ -431,7 +442,11 @@ RunController::Ending RunController::WriteOutputs() {
     if (!finished || !file.Commit())
       return Ending{RunOutcome::OutputFailed, CannotSave(name, file.Error())};
   }
-  CountReplacedNames();
+  // Only the files in the code page lose characters; the table in UTF-8
+  // holds every name.
+  if (request_.files.Writes(ListFile::Lst) || request_.files.Writes(ListFile::Htm) ||
+      request_.files.Writes(ListFile::Txt) || (request_.files.Writes(ListFile::Csv) && request_.tableInCodePage))
+    CountReplacedNames();
   return Ending{RunOutcome::Completed, Message{.kind = MessageKind::Completed,
                                                .text = kMsgCompleted,
                                                .namesWithReplacement = replacedNames_.count}};

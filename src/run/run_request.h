@@ -61,6 +61,9 @@ struct RunRequest {
   ListFiles files;
   /// The words of the table of the files (.csv).
   TableLanguage tableLanguage = TableLanguage::Japanese;
+  /// The table in the system code page as the lists, without a byte order
+  /// mark, instead of UTF-8 with one.
+  bool tableInCodePage = false;
   /// What the walk does with links to folders.
   listing::FolderLinks folderLinks = listing::FolderLinks::Follow;
   /// Threads that read folders (see listing::ListingOptions); 0 one per core.

@@ -107,6 +107,11 @@ with tempfile.TemporaryDirectory() as work:
         if row[1] == "inner.txt":
             check(row[2] == "sub|", f"folder of inner.txt: {row[2]!r}")
 
+    # In the code page: no byte order mark (the names' bytes as in the lists).
+    run(["--csv", "--csv-ansi", "--csv-english", "-b", base + b"4", target + b"/"], env)
+    data = open(base + b"4.csv", "rb").read()
+    check(data.startswith(b'"path","name",'), f"table in the code page begins {data[:20]!r}")
+
     # Folder-only: folders, with no size, each with the files in it and
     # below it and their bytes (no hard links here: os.walk counts alike).
     run(["-s", "-d", "--csv", "--csv-english", "-b", base + b"3", target + b"/"], env)

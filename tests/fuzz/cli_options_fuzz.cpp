@@ -54,7 +54,7 @@ Reading Model(const std::vector<std::string>& args) {
     static constexpr std::string_view kKnown[] = {
         "help", "version", "base", "pattern", "replace", "prefix", "subfolders", "relative", "folders-only",
         "sort", "lst", "htm", "txt", "quiet", "no-follow", "jobs", "exclude", "max-depth", "output", "stdout",
-        "null", "crlf", "progress", "hidden", "utf8"};
+        "null", "crlf", "progress", "hidden", "utf8", "csv", "csv-english", "csv-ansi"};
     TREVIK_FUZZ_CHECK(std::find(std::begin(kKnown), std::end(kKnown), n) != std::end(kKnown),
                       {"an option the model does not know yet", std::string(n)});
     if (n == "help") reading.action = Action::Help;
@@ -104,6 +104,9 @@ Reading Model(const std::vector<std::string>& args) {
     o.noFollow |= n == "no-follow";
     o.hidden |= n == "hidden";
     o.utf8 |= n == "utf8";
+    o.csv |= n == "csv";
+    o.csvEnglish |= n == "csv-english";
+    o.csvAnsi |= n == "csv-ansi";
     if (n == "jobs") {
       // Decimal digits only, of a number from 1 to the most: anything else
       // is a usage error.
@@ -189,7 +192,8 @@ bool SameOptions(const CliOptions& a, const CliOptions& b) {
          a.txt == b.txt && a.quiet == b.quiet && a.noFollow == b.noFollow && a.jobs == b.jobs &&
          a.excludes == b.excludes &&
          a.maxDepth == b.maxDepth && a.toStdout == b.toStdout && a.stdoutEnd == b.stdoutEnd &&
-         a.progress == b.progress && a.hidden == b.hidden && a.utf8 == b.utf8;
+         a.progress == b.progress && a.hidden == b.hidden && a.utf8 == b.utf8 &&
+         a.csv == b.csv && a.csvEnglish == b.csvEnglish && a.csvAnsi == b.csvAnsi;
 }
 
 } // namespace

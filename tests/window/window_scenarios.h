@@ -73,6 +73,17 @@ inline std::vector<std::string> SortedLines(const std::string& bytes) {
   return lines;
 }
 
+// A turn-by-turn watch that clicks `control` once, at the first turn whose
+// status line holds `words`.
+template <class T>
+typename T::During ClickOnceTheStatusHas(T& t, const char* words, const char* control) {
+  return typename T::During([&t, words, control] {
+    if (!Has(t.Status(), words)) return false;
+    t.Click(control);
+    return true;
+  });
+}
+
 template <class T>
 void StartRunsAWholeListingAndShowsTheCompletionMessage(T& t) {
   t.LayOut(3);
@@ -113,11 +124,7 @@ void CancelInTheMiddleOfWritingLeavesTheOlderListAndNoTemporaryFile(T& t) {
   t.tree.File("out/list.txt", "older list\r\n");
   t.Open();
   t.FillFields();
-  typename T::During cancel([&] {
-    if (!Has(t.Status(), "作成中")) return false;
-    t.Click("comEnd");
-    return true;
-  });
+  auto cancel = ClickOnceTheStatusHas(t, "作成中", "comEnd");
   auto closer = t.CloseMessages();
   t.Click("comStart");
 
@@ -138,11 +145,7 @@ void CancelDuringTheSearchWritesNoOutput(T& t) {
   t.LayOut(5);
   t.Open();
   t.FillFields();
-  typename T::During cancel([&] {
-    if (!Has(t.Status(), "を検索しています")) return false;
-    t.Click("comEnd");
-    return true;
-  });
+  auto cancel = ClickOnceTheStatusHas(t, "を検索しています", "comEnd");
   auto closer = t.CloseMessages();
   t.Click("comStart");
   EXPECT_TRUE(cancel.done);
@@ -212,11 +215,7 @@ void OutputBoxCheckedDuringTheSearchIsWrittenToo(T& t) {
   t.LayOut(3);
   t.Open();
   t.FillFields();
-  typename T::During pick([&] {
-    if (!Has(t.Status(), "を検索しています")) return false;
-    t.Click("chkCreateFile(0)");
-    return true;
-  });
+  auto pick = ClickOnceTheStatusHas(t, "を検索しています", "chkCreateFile(0)");
   auto closer = t.CloseMessages();
   t.Click("comStart");
   EXPECT_TRUE(pick.done);
