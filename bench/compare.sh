@@ -142,6 +142,10 @@ has_jobs=""
 [ -n "$has_jobs" ] && add txt-jobs1 find "exec '$list' -q -s --jobs 1 -b '$out/txt-jobs1' --txt '$T'"
 add all3 find "exec '$list' -q -s -b '$out/all3' --lst --htm --txt '$T'"
 add sorted find-sort "exec '$list' -q -s -S -b '$out/sorted' --txt '$T'"
+# The table of the files against find's own facts of each file (its date formatting is slower still, so
+# the seconds since 1970 stand in for it).
+add find-printf "" "exec find '$tree' -type f -printf '%p\\t%s\\t%T@\\n' > '$out/find-printf'"
+"$list" --help 2>&1 | grep -q -- --csv && add csv find-printf "exec '$list' -q -s -b '$out/csv' --csv '$T'"
 add window txt "exec '$window' '$T' '$out/window' > '$work/window.out' 2> '$work/window.err'"
 if [ -n "$baseline" ]; then
   add today-txt find "exec '$baseline/trevik-list' -q -s -b '$out/today-txt' --txt '$T'"

@@ -126,6 +126,7 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TREVIK_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/TrevikCPackChecks.cmake)
 # Captions in Japanese need a font that has them: the one the source
 # package depends on, read from its control file. GIO finds a document's
 # program through the MIME database.
@@ -136,6 +137,8 @@ if(NOT TREVIK_CAPTION_FONTS)
 endif()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${TREVIK_CAPTION_FONTS}")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info")
+# Tab completion and man need these, which a minimal system lacks.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion, man-db")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

@@ -3,8 +3,12 @@
 # build must not fail on what a newer compiler starts to warn about.
 option(TREVIK_WERROR "Treat the project's warnings as errors" OFF)
 
+# GCC 12 at -Os reports every std::stop_source it constructs as "may be used uninitialized" (libstdc++'s
+# constructor hands `*this` to its state, which only takes its address); the same code keeps the warning at
+# -O2 and -O3, where it is not set off falsely, so only the size-optimised build goes without it.
 function(trevik_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${TREVIK_WERROR}>:-Werror>)
+  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${TREVIK_WERROR}>:-Werror>
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<CONFIG:MinSizeRel>>:-Wno-maybe-uninitialized>)
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/TrevikLayers.cmake)

@@ -8,17 +8,15 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="$(realpath -m "${1:-$here/build-chroot}")"
 root="$(realpath -m "${2:-$out/root}")"
-mirror="${TREVIK_DEBIAN_MIRROR:-http://deb.debian.org/debian}"
 if [ "$(id -u)" -ne 0 ]; then
   echo "A chroot needs root: run this script as root." >&2
   exit 1
 fi
-"$here/scripts/install-packages.sh" debootstrap git
+source "$here/scripts/common.sh"
+"$here/scripts/install-packages.sh" git
 
 mkdir -p "$out"
-if [ ! -x "$root/usr/bin/apt-get" ]; then
-  debootstrap --variant=minbase bookworm "$root" "$mirror"
-fi
+minimal_chroot "$root"
 # /proc and the pseudo terminals, as a build machine's chroot has them (the terminal tests open one), and
 # /dev/fuse where the host has it, so that the tests of a slow share mount their stand-in here too (without
 # it they skip, saying so).

@@ -57,18 +57,29 @@ apt-get install --simulate -q "$deb" >/dev/null
 fresh="$(mktemp -d)"
 trap 'rm -rf "$fresh"' EXIT
 dpkg -x "$deb" "$fresh/root"
-# PIE, stack protector, FORTIFY, RELRO and BIND_NOW; control flow protection is not among Debian 12's
-# build flags. hardening-check knows FORTIFY only by a checked call in the binary: trevik-list has none
-# to make, as each of its fortifiable calls either writes where no size is known (the heap) or is
-# proven in bounds when compiled. For it, every compilation is checked to have asked for FORTIFY.
-hardening-check --nocfprotection "$fresh/root/usr/bin/trevik"
-hardening-check --nocfprotection --nofortify "$fresh/root/usr/bin/trevik-list"
+# PIE, stack protector, FORTIFY, RELRO, BIND_NOW and control-flow protection, with two options, each
+# for a mark that hardening-check reads from the binary and that these binaries cannot carry; what
+# stands behind the mark is checked below from every compilation instead:
+#  --nofortify (trevik-list only): hardening-check knows FORTIFY only by a checked call in the binary,
+#    and trevik-list has none to make, as each of its fortifiable calls either writes where no size is
+#    known (the heap) or is proven in bounds when compiled.
+#  --nocfprotection: hardening-check wants the linker's "x86 feature: IBT, SHSTK" note, which the
+#    linker gives only when every object has it, and Debian 12's C start files (Scrt1.o, crti.o,
+#    crtn.o) have none; the code of both programs is compiled with -fcf-protection all the same.
+cf_option=()
+[ "$(dpkg-architecture -qDEB_HOST_ARCH)" = amd64 ] && cf_option=(--nocfprotection)
+hardening-check "${cf_option[@]}" "$fresh/root/usr/bin/trevik"
+hardening-check "${cf_option[@]}" --nofortify "$fresh/root/usr/bin/trevik-list"
 commands="$build/compile_commands.json"
-if grep '"command":' "$commands" | grep -v -- '-D_FORTIFY_SOURCE=3' | grep -q .; then
-  echo "some compilations of the package build did not ask for _FORTIFY_SOURCE=3 ($commands)" >&2
-  exit 1
-fi
-echo "Every compilation of the package build asked for _FORTIFY_SOURCE=3."
+wanted=(-D_FORTIFY_SOURCE=3)
+[ "$(dpkg-architecture -qDEB_HOST_ARCH)" = amd64 ] && wanted+=(-fcf-protection)
+for flag in "${wanted[@]}"; do
+  if grep '"command":' "$commands" | grep -v -e "$flag" | grep -q .; then
+    echo "some compilations of the package build did not ask for $flag ($commands)" >&2
+    exit 1
+  fi
+  echo "Every compilation of the package build asked for $flag."
+done
 "$fresh/root/usr/bin/trevik-list" --version
 "$fresh/root/usr/bin/trevik-list" -s -r -q -b "$fresh/listing" "$here/packaging/"
 if ! grep -q 'trevik.desktop' "$fresh/listing.txt"; then

@@ -11,14 +11,25 @@ source "$here/scripts/common.sh"
 # developer's builds and tests need besides: the compiler, the window manager tests' X server, the
 # session and accessibility buses and Debian's Python with pyatspi for the screen reader's test, and
 # the share stand-in (tests/support/share_server/), which the tests mount and the benchmark times on.
-mapfile -t packages < <(build_depends "$here" | grep -vx debhelper)
-packages+=(g++ util-linux xvfb openbox x11-utils dbus-x11 at-spi2-core python3-pyatspi python3-gi libfuse3-dev fuse3)
+# TREVIK_SETUP=window (scripts/run.sh) installs only what building and showing the window needs: the
+# compiler, CMake and Ninja, Qt, ICU and GLib, and the captions' font.
+if [ "${TREVIK_SETUP:-}" = window ]; then
+  packages=(g++ cmake ninja-build pkgconf qt6-base-dev libgl-dev libicu-dev libglib2.0-dev fonts-ipafont-gothic
+            shared-mime-info)
+else
+  mapfile -t packages < <(build_depends "$here" | grep -vx debhelper)
+  # cpack -G DEB computes the package's dependencies with file and dpkg-dev's dpkg-shlibdeps; without
+  # them it makes a package that names none and cannot run.
+  packages+=(g++ util-linux xvfb openbox x11-utils dbus-x11 at-spi2-core python3-pyatspi python3-gi libfuse3-dev fuse3
+             file dpkg-dev)
+fi
 "$here/scripts/install-packages.sh" "${packages[@]}"
 
 # The tests list names under locales whose code page is not UTF-8; Debian
 # makes none of them until asked. (A test can make one in a scratch folder
 # too, but a locale made once here is shared by every run.)
 locales_made=$(locale -a 2>/dev/null | tr '[:upper:]' '[:lower:]')
+[ "${TREVIK_SETUP:-}" = window ] && locales_made=ja_jp.eucjp$'\n'ja_jp.shiftjis$'\n'en_us.iso88591$'\n'zh_cn.gb18030
 for wanted in ja_JP:EUC-JP:ja_jp.eucjp ja_JP:SHIFT_JIS:ja_jp.shiftjis en_US:ISO-8859-1:en_us.iso88591 \
               zh_CN:GB18030:zh_cn.gb18030; do
   IFS=: read -r input charmap listed <<<"$wanted"

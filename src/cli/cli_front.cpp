@@ -2,6 +2,7 @@
 #include "cli/cli_front.h"
 
 #include <chrono>
+#include <utility>
 
 #include "cli/terminal_words.h"
 #include "base/false_warnings.h"
@@ -31,7 +32,9 @@ run::RunRequest CliFront::Request(output::StdoutList* stdoutList) const {
   request.patterns = options_.patterns;
   request.excludes = options_.excludes;
   request.subfolders = options_.subfolders;
-  request.maxDepth = options_.maxDepth;
+  // The engine counts the levels of sub-folders it enters: find's 1 is its 0.
+  if (options_.maxDepth) request.maxDepth = *options_.maxDepth - 1;
+  request.entersDotFolders = options_.hidden;
   request.relativeNames = options_.relative;
   request.sortList = options_.sort;
   request.foldersOnly = options_.foldersOnly;
@@ -40,6 +43,12 @@ run::RunRequest CliFront::Request(output::StdoutList* stdoutList) const {
   request.files.Set(run::ListFile::Lst, options_.lst);
   request.files.Set(run::ListFile::Htm, options_.htm);
   request.files.Set(run::ListFile::Txt, options_.txt);
+  request.files.Set(run::ListFile::Csv, options_.csv);
+  request.tableInCodePage = options_.csvAnsi;
+  // Scripts ask for fixed words; a person reads the messages' language.
+  request.tableLanguage = !options_.csvEnglish && messages_.Language() == platform::MessageLanguage::Japanese
+                              ? run::TableLanguage::Japanese
+                              : run::TableLanguage::English;
   request.folderLinks = options_.noFollow ? listing::FolderLinks::ListOnly : listing::FolderLinks::Follow;
   request.readThreads = options_.jobs;
   request.stream = stdoutList;
@@ -47,7 +56,7 @@ run::RunRequest CliFront::Request(output::StdoutList* stdoutList) const {
 }
 
 void CliFront::SetStatus(std::string_view names, std::string_view words) {
-  status_.Set(names, words);
+  status_.Set(names, StatusWords(messages_, words));
   if (names.empty() && words.empty()) ClearProgress();
 }
 
@@ -78,6 +87,17 @@ void CliFront::ReportUnreadableFolders(const std::vector<listing::UnreadableFold
   }
 }
 
+void CliFront::ReportWhereTheListWent(const run::ListFiles& files) {
+  std::string written;
+  for (const auto& [file, extension] : {std::pair{run::ListFile::Lst, ".lst"}, std::pair{run::ListFile::Htm, ".htm"},
+                                        std::pair{run::ListFile::Txt, ".txt"}}) {
+    if (!files.Writes(file)) continue;
+    if (!written.empty()) written += ", ";
+    written += text::QuoteForTerminal(options_.base + extension);
+  }
+  if (!written.empty()) Report(messages_.Text(Say::ListWentTo, {written}));
+}
+
 void CliFront::ReportLineBreaks(const listing::StringList& entries, const run::ListFiles& files) {
   // The page frames such a name (&#10; in the text, %0A in the target), and
   // so does a list on standard output whose entries end with NUL; only the
@@ -100,9 +120,11 @@ void CliFront::ReportLineBreaks(const listing::StringList& entries, const run::L
 }
 
 void CliFront::ReportReplacedNames(const run::ReplacedNames& names) {
-  // The files are written in the system code page; the list on standard
-  // output, where it is converted, in its own, and says its own.
-  const bool filesWritten = !options_.toStdout || options_.lst || options_.htm || options_.txt;
+  // The lists are written in the system code page (the table in UTF-8,
+  // which holds every name); the list on standard output, where it is
+  // converted, in its own, and says its own.
+  const bool filesWritten = options_.lst || options_.htm || options_.txt || (options_.csv && options_.csvAnsi) ||
+                            (!options_.toStdout && !options_.csv);
   if (filesWritten) ReportReplaced(platform::SystemCodePageName(), names.count, names.first);
   if (stdoutList_ != nullptr && !stdoutList_->CodePage().empty() &&
       !(filesWritten && stdoutList_->CodePage() == platform::SystemCodePageName()))
@@ -139,7 +161,11 @@ void CliFront::ClearProgress() {
 void CliFront::ShowMessage(const run::Message& message) {
   ClearProgress();
   if ((options_.quiet || !completion_) && message.kind == run::MessageKind::Completed) return;
-  const std::string line = MessageLine(messages_, message, stdoutList_);
+  std::string line = MessageLine(messages_, message, stdoutList_);
+  if (message.kind == run::MessageKind::Completed && engine_ != nullptr && !line.empty()) {
+    line.pop_back();  // the line feed, to go on the line
+    line += DotFoldersWords(messages_, engine_->DotFoldersNotEntered()) + "\n";
+  }
   if (!line.empty()) platform::WriteStderr(line);
 }
 

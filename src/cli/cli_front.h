@@ -79,9 +79,16 @@ public:
   /// written; those of the list on standard output where it was converted
   /// into a code page of its own.
   void ReportReplacedNames(const run::ReplacedNames& names);
+  /// Names on stderr, in one line, the files the run wrote and that '-o -'
+  /// gives the list on standard output instead.
+  void ReportWhereTheListWent(const run::ListFiles& files);
   /// Set when the run gives its list out on standard output through `list`,
   /// so that a failure of it is said in the command line's words.
   void SetStdoutList(const output::StdoutList* list) { stdoutList_ = list; }
+
+  /// The engine of the run, whose count of the folders left out for their
+  /// dot the completion message gives.
+  void Watch(const listing::ListingEngine& engine) { engine_ = &engine; }
 
 private:
   void ReportReplaced(const std::string& codePage, std::size_t count, const std::vector<std::string>& first);
@@ -93,6 +100,7 @@ private:
   bool linesOnStdout_;  // the list on standard output, in lines
   const Messages& messages_;
   const output::StdoutList* stdoutList_ = nullptr;
+  const listing::ListingEngine* engine_ = nullptr;
   Progress progress_;
   bool lineShown_ = false;
   run::PendingStatus status_;

@@ -27,8 +27,11 @@ constexpr std::array kRows = {
     Row{Say::TakesNoValue, "option '{}' takes no value", "オプション '{}' は値をとりません"},
     Row{Say::BadJobs, "option '--jobs' needs a whole number from 1 to {}, not '{}'",
         "オプション '--jobs' には 1 から {} までの整数が必要です: '{}'"},
-    Row{Say::BadMaxDepth, "option '--max-depth' needs a whole number from 0 up, not '{}'",
-        "オプション '--max-depth' には 0 以上の整数が必要です: '{}'"},
+    Row{Say::BadMaxDepth, "option '--max-depth' needs a whole number from 1 up, not '{}'",
+        "オプション '--max-depth' には 1 以上の整数が必要です: '{}'"},
+    Row{Say::MaxDepthZero,
+        "option '--max-depth' counts as find does, 1 being TARGET's own entries: 0 would list nothing",
+        "オプション '--max-depth' は find と同じく数えます（1 は TARGET 自身のエントリ）。0 では何もリストされません"},
     Row{Say::BadOutput, "option '-o' takes only '-', standard output, not '{}'; --base names the files",
         "オプション '-o' にとれるのは標準出力の '-' だけです: '{}'（ファイルは --base で指定します）"},
     Row{Say::NoTarget, "no folder to list was given", "リスト化するフォルダが指定されていません"},
@@ -36,6 +39,8 @@ constexpr std::array kRows = {
         "パターンが空です。すべての名前には '*' が一致します"},
     Row{Say::EmptyExclude, "an exclude is empty; it would leave out no name",
         "除外するパターンが空です。どの名前も除外しません"},
+    Row{Say::ExcludeWithSeparator, "an exclude matches names, which never hold '{}', not paths: '{}'",
+        "除外するパターンはパスではなく名前に一致します。名前は '{}' を含みません: '{}'"},
     Row{Say::TwoLineEnds, "'--null' and '--crlf' cannot both end the lines",
         "'--null' と '--crlf' は同時に指定できません"},
     Row{Say::LineEndWithoutStdout, "'--null' and '--crlf' are for the list on standard output: give '-o -' too",
@@ -93,6 +98,18 @@ constexpr std::array kRows = {
         "1 個の名前を、コードページ {} にない文字を「?」に置き換えて書き出しました"},
     Row{Say::ReplacedMany, "{} names were written with \"?\" for characters that the code page {} cannot hold",
         "{} 個の名前を、コードページ {} にない文字を「?」に置き換えて書き出しました"},
+    Row{Say::ListWentTo, "the list went to {}, not to standard output; '-o -' writes it there",
+        "リストは {} に保存しました（標準出力ではありません）。標準出力へは '-o -' で出力します"},
+    Row{Say::DotFolderOne, "; 1 folder whose name begins with \".\" was not entered (-H enters it)",
+        "名前が「.」で始まるフォルダ 1 個には入っていません（-H で入ります）"},
+    Row{Say::DotFolderMany, "; {} folders whose names begin with \".\" were not entered (-H enters them)",
+        "名前が「.」で始まるフォルダ {} 個には入っていません（-H で入ります）"},
+    Row{Say::StatusSearching, ": searching...", run::kSearchingSuffix},
+    Row{Say::StatusSorting, "sorting the list...", run::kSortingStatus},
+    Row{Say::StatusConverting, "replacing the folder separator...", run::kStatusConverting},
+    Row{Say::StatusWritingLst, " (list file): writing...", run::kStatusWritingLst},
+    Row{Say::StatusWritingHtm, " (HTML file): writing...", run::kStatusWritingHtm},
+    Row{Say::StatusWritingTxt, " (text file): writing...", run::kStatusWritingTxt},
     Row{Say::Completed, "done", "", run::kMsgCompleted},
 };
 
@@ -123,6 +140,11 @@ std::string Messages::Text(Say what, std::initializer_list<std::string_view> arg
   }
   out.append(platform::ToNameForm(pattern.substr(from)));
   return out;
+}
+
+std::string_view Messages::Words(Say what) const {
+  const Row& row = kRows[static_cast<std::size_t>(what)];
+  return language_ == platform::MessageLanguage::Japanese ? row.japanese : row.english;
 }
 
 } // namespace trevik::cli

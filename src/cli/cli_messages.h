@@ -16,10 +16,12 @@ enum class Say {
   TakesNoValue,        ///< {option}
   BadJobs,             ///< {most} {value}
   BadMaxDepth,         ///< {value}
+  MaxDepthZero,
   BadOutput,           ///< {value}
   NoTarget,
   EmptyPattern,
   EmptyExclude,
+  ExcludeWithSeparator,  ///< {separator} {value}
   TwoLineEnds,
   LineEndWithoutStdout,
   QuoteInPath,         ///< {field} {value}
@@ -52,6 +54,15 @@ enum class Say {
   AndMore,                 ///< {count}: of names named one by one, those left unnamed
   ReplacedOne,             ///< {code page}
   ReplacedMany,            ///< {count} {code page}
+  ListWentTo,              ///< {files}: the files written, quoted, joined by ", "
+  DotFolderOne,            ///< follows Completed
+  DotFolderMany,           ///< {count}; follows Completed
+  StatusSearching,         ///< the progress line's words, UTF-8 (Words())
+  StatusSorting,
+  StatusConverting,
+  StatusWritingLst,
+  StatusWritingHtm,
+  StatusWritingTxt,
   Completed,
 };
 
@@ -64,6 +75,9 @@ public:
   platform::MessageLanguage Language() const { return language_; }
   /// The message `what` with `args` in its marks.
   std::string Text(Say what, std::initializer_list<std::string_view> args = {}) const;
+  /// The message `what`, which has no marks, as UTF-8: the words a status
+  /// line takes, which a front end puts into its own form.
+  std::string_view Words(Say what) const;
 
 private:
   platform::MessageLanguage language_;

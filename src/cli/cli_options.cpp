@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/name_form.h"
 #include "platform/separator.h"
 
 namespace trevik::cli {
@@ -59,6 +60,8 @@ struct OptionRow {
   // Its --help lines after the head, "\n" between them; "@BASE@" and
   // "@PATTERN@" stand for the defaults.
   std::string_view help;
+  // The same lines for a Japanese reader, UTF-8.
+  std::string_view helpJa;
   Next (*apply)(Parsing&, const std::string& value);
 };
 
@@ -67,74 +70,132 @@ CliOptions& Opt(Parsing& p) { return p.out.options; }
 constexpr OptionRow kOptions[] = {
     {'b', "base", ValueKind::Path, "PATH", {},
      "output base path: folder and base file name (default @BASE@)",
+     "保存先のパス: フォルダと拡張子なしのファイル名（既定 @BASE@）",
      [](Parsing& p, const std::string& v) { Opt(p).base = v; return Next::Go; }},
     {'p', "pattern", ValueKind::Text, "PATTERN", {},
      "list only entries matching PATTERN: * any run, ? one character,\n"
      "case ignored (default @PATTERN@, everything); given again, an entry\n"
      "that matches any of them is listed",
+     "PATTERN に一致するエントリのみリストする: * は任意の文字列、\n"
+     "? は任意の 1 文字、大文字と小文字は区別しない（既定 @PATTERN@、\n"
+     "すべて）。複数指定すると、どれかに一致するエントリをリストする",
      [](Parsing& p, const std::string& v) { p.patterns.push_back(v); return Next::Go; }},
     {'x', "exclude", ValueKind::Text, "PATTERN", {},
      "leave out entries whose name matches PATTERN and do not enter\n"
-     "folders whose name matches it; may be given again",
+     "folders whose name matches it (a name, never a path with @SEPARATOR@);\n"
+     "may be given again",
+     "名前が PATTERN に一致するエントリを除き、そのフォルダに入らない\n"
+     "（パスではなく名前。@SEPARATOR@ は含まない）。複数指定できる",
      [](Parsing& p, const std::string& v) { Opt(p).excludes.push_back(v); return Next::Go; }},
     {'s', "subfolders", ValueKind::None, {}, {}, "list the sub-folders too",
+     "サブフォルダもリストする",
      [](Parsing& p, const std::string&) { Opt(p).subfolders = true; return Next::Go; }},
     {0, "max-depth", ValueKind::Number, "N", {},
-     "list the sub-folders N levels deep (0: TARGET alone, as without -s)",
+     "list the sub-folders, entries N levels deep at most, as\n"
+     "find -maxdepth N: 1 TARGET's own entries, 2 its sub-folders' too",
+     "サブフォルダもリストする。find -maxdepth N と同じく N 階層まで:\n"
+     "1 は TARGET 自身のエントリ、2 はそのサブフォルダのエントリまで",
      [](Parsing& p, const std::string& v) {
        const std::optional<std::size_t> depth = ParseDepth(v);
        if (!depth) return Refuse(p, p.messages.Text(Say::BadMaxDepth, {v}));
+       // find lists the target itself at 0, and fd nothing; a list never
+       // holds its target, so 0 could only replace a good list with an empty one.
+       if (*depth == 0) return Refuse(p, p.messages.Text(Say::MaxDepthZero));
        Opt(p).maxDepth = depth;
        Opt(p).subfolders = true;
        return Next::Go;
      }},
+    {'H', "hidden", ValueKind::None, {}, {}, "enter the sub-folders whose names begin with . too",
+     "名前が . で始まるサブフォルダにも入る",
+     [](Parsing& p, const std::string&) { Opt(p).hidden = true; return Next::Go; }},
     {'r', "relative", ValueKind::None, {}, {}, "names relative to their TARGET",
+     "TARGET からの相対パスで書く",
      [](Parsing& p, const std::string&) { Opt(p).relative = true; return Next::Go; }},
     {'d', "folders-only", ValueKind::None, {}, {},
      "list folders, not entries: every folder in which PATTERN\n"
      "finds a plain folder entry, its own . included",
+     "エントリではなくフォルダをリストする: PATTERN がフォルダの\n"
+     "エントリ（自身の . を含む）を見つけたフォルダすべて",
      [](Parsing& p, const std::string&) { Opt(p).foldersOnly = true; return Next::Go; }},
     {'S', "sort", ValueKind::None, {}, {}, "sort the list (each TARGET's part on its own)",
+     "リストをソートする（TARGET ごとに）",
      [](Parsing& p, const std::string&) { Opt(p).sort = true; return Next::Go; }},
     {'R', "replace", ValueKind::Text, "TEXT", {}, "replace the folder separator @SEPARATOR@ by TEXT",
+     "フォルダの区切り文字 @SEPARATOR@ を TEXT に変換する",
      [](Parsing& p, const std::string& v) { Opt(p).replacement = v; return Next::Go; }},
     {'P', "prefix", ValueKind::Text, "TEXT", {}, "put TEXT in front of every entry",
+     "各エントリの前に TEXT を付加する",
      [](Parsing& p, const std::string& v) { Opt(p).prefix = v; return Next::Go; }},
     {0, "lst", ValueKind::None, {}, "--lst, --htm, --txt", "which lists to write (none given: --txt, unless -o -)",
+     "作成するリスト（指定がなければ --txt、-o - のときはなし）",
      [](Parsing& p, const std::string&) { Opt(p).lst = true; return Next::Go; }},
-    {0, "htm", ValueKind::None, {}, {}, {},
+    {0, "htm", ValueKind::None, {}, {}, {}, {},
      [](Parsing& p, const std::string&) { Opt(p).htm = true; return Next::Go; }},
-    {0, "txt", ValueKind::None, {}, {}, {},
+    {0, "txt", ValueKind::None, {}, {}, {}, {},
      [](Parsing& p, const std::string&) { Opt(p).txt = true; return Next::Go; }},
+    {0, "csv", ValueKind::None, {}, {},
+     "also write BASE.csv, a table of the files for spreadsheets: path,\n"
+     "name, folder, kind, size, modified and created time (UTF-8 with a\n"
+     "byte order mark; a cell that would be a formula starts with ')",
+     "BASE.csv（表計算ソフト向けのファイルの表）も書く: パス、名前、\n"
+     "フォルダ、種類、サイズ、更新日時と作成日時（BOM 付き UTF-8。\n"
+     "数式と読まれるセルは ' で始める）",
+     [](Parsing& p, const std::string&) { Opt(p).csv = true; return Next::Go; }},
+    {0, "csv-english", ValueKind::None, {}, {},
+     "the header of BASE.csv in fixed English words, whatever the language",
+     "BASE.csv の見出しを言語によらず決まった英語にする",
+     [](Parsing& p, const std::string&) { Opt(p).csvEnglish = true; return Next::Go; }},
+    {0, "csv-ansi", ValueKind::None, {}, {},
+     "BASE.csv in the system code page without a byte order mark, as\n"
+     "the lists (on Windows the ANSI code page: names it cannot hold get ?\n"
+     "and are named)",
+     "BASE.csv を BOM なしでリストと同じシステムのコードページで書く\n"
+     "（Windows では ANSI コードページ。表せない名前は ? になり、報告される）",
+     [](Parsing& p, const std::string&) { Opt(p).csvAnsi = true; return Next::Go; }},
     {0, "stdout", ValueKind::None, {}, {},
      "give the list (as in BASE.txt) out on standard output as it is\n"
      "made, each line ended by LF; with --lst, --htm or --txt the files\n"
      "are written too",
+     "リスト（BASE.txt と同じ）を作りながら標準出力に出力する。各行は\n"
+     "LF で終わる。--lst、--htm、--txt があればファイルも作成する",
      [](Parsing& p, const std::string&) { Opt(p).toStdout = true; return Next::Go; }},
     {'o', "output", ValueKind::Stdout, "OUT", {}, "OUT can only be -, standard output: -o - is --stdout",
+     "OUT は標準出力の - のみ: -o - は --stdout と同じ",
      [](Parsing& p, const std::string& v) {
        if (v != "-") return Refuse(p, p.messages.Text(Say::BadOutput, {v}));
        Opt(p).toStdout = true;
        return Next::Go;
      }},
     {'0', "null", ValueKind::None, {}, {}, "end each entry on standard output with NUL instead (xargs -0)",
+     "標準出力の各エントリを LF ではなく NUL で終える（xargs -0 用）",
      [](Parsing& p, const std::string&) { p.null = true; return Next::Go; }},
     {0, "crlf", ValueKind::None, {}, {}, "end each line on standard output with CR LF, as in the files",
+     "標準出力の各行をファイルと同じく CR LF で終える",
      [](Parsing& p, const std::string&) { p.crlf = true; return Next::Go; }},
     {0, "utf8", ValueKind::None, {}, {},
      "on Windows, the list on standard output in UTF-8, not in the\n"
      "console's code page (a console shows every name either way)",
+     "Windows で、標準出力のリストをコンソールのコードページではなく\n"
+     "UTF-8 で出力する（コンソールにはどちらでもすべての名前が表示される）",
      [](Parsing& p, const std::string&) { Opt(p).utf8 = true; return Next::Go; }},
-    {'q', "quiet", ValueKind::None, {}, {}, "no progress line and no completion message",
+    {'q', "quiet", ValueKind::None, {}, {},
+     "no progress line, no completion message and no line on where\n"
+     "the list went",
+     "進行状況の行、完了のメッセージ、保存先を示す行を出さない",
      [](Parsing& p, const std::string&) { Opt(p).quiet = true; return Next::Go; }},
     {0, "progress", ValueKind::None, {}, {}, "the progress line and the completion message even with -o -",
+     "-o - のときも進行状況の行と完了のメッセージを出す",
      [](Parsing& p, const std::string&) { Opt(p).progress = true; return Next::Go; }},
     {0, "no-follow", ValueKind::None, {}, {}, "list links to folders as entries without entering them",
+     "フォルダへのリンクに入らず、エントリとしてリストする",
      [](Parsing& p, const std::string&) { Opt(p).noFollow = true; return Next::Go; }},
     {0, "jobs", ValueKind::Number, "N", {},
      "read at most N folders at once (default: one per core, and more,\n"
      "up to 64, while reads wait on the file system, as on a share;\n"
      "1 reads them one at a time, as the walk comes to them)",
+     "同時に読むフォルダを N 個までにする（既定: コアごとに 1 個、\n"
+     "共有フォルダのように読み込みを待つ間は 64 個まで増やす。\n"
+     "1 は巡回が来たときに 1 個ずつ読む）",
      [](Parsing& p, const std::string& v) {
        const std::optional<unsigned> jobs = ParseJobs(v);
        if (!jobs) return Refuse(p, p.messages.Text(Say::BadJobs, {std::to_string(kMostJobs), v}));
@@ -142,11 +203,13 @@ constexpr OptionRow kOptions[] = {
        return Next::Go;
      }},
     {'h', "help", ValueKind::None, {}, {}, "show this help (on Windows /? too)",
+     "このヘルプを表示する（Windows では /? も）",
      [](Parsing& p, const std::string&) {
        p.out.action = ParsedCommandLine::Action::Help;
        return Next::Stop;
      }},
     {0, "version", ValueKind::None, {}, {}, "show the version",
+     "バージョンを表示する",
      [](Parsing& p, const std::string&) {
        p.out.action = ParsedCommandLine::Action::Version;
        return Next::Stop;
@@ -169,12 +232,13 @@ bool TakesValue(const OptionRow& o) { return o.value != ValueKind::None; }
 
 // The options' part of --help: each entry's head, then its lines from the
 // column on, the head on a line of its own when it reaches the column.
-std::string OptionsHelp(base::PathSyntax syntax) {
+std::string OptionsHelp(base::PathSyntax syntax, bool japanese) {
   constexpr std::size_t kColumn = 24;
   const std::string indent(kColumn, ' ');
   std::string text;
   for (const OptionRow& o : kOptions) {
     if (o.help.empty()) continue;
+    const std::string_view lines = japanese ? o.helpJa : o.help;
     std::string head = "  ";
     if (!o.helpHead.empty()) {
       head += "    ";
@@ -191,7 +255,7 @@ std::string OptionsHelp(base::PathSyntax syntax) {
     text += head;
     if (head.size() < kColumn) text.append(kColumn - head.size(), ' ');
     else text += "\n" + indent;
-    std::string help(o.help);
+    std::string help(lines);
     for (const auto& [mark, value] : {std::pair<std::string_view, std::string>{"@BASE@", DefaultBase(syntax)},
                                       {"@PATTERN@", std::string(run::kDefaultPattern)},
                                       {"@SEPARATOR@", std::string(1, base::FolderSeparatorOf(syntax))}})
@@ -286,8 +350,16 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const M
   // list with an empty one; an empty exclude would leave out nothing.
   for (const std::string& p : parsing.patterns)
     if (p.empty()) return UsageError(messages.Text(Say::EmptyPattern));
-  for (const std::string& x : opt.excludes)
+  for (const std::string& x : opt.excludes) {
     if (x.empty()) return UsageError(messages.Text(Say::EmptyExclude));
+    // A name never holds the separator: such an exclude, a path to leave
+    // out, would silently leave out nothing.
+    if (x.find(platform::kFolderSeparator) != std::string::npos)
+      return UsageError(messages.Text(Say::ExcludeWithSeparator, {platform::kFolderSeparatorText, x}));
+    if constexpr (platform::NativePathSyntax() == platform::PathSyntax::Windows) {
+      if (x.find('/') != std::string::npos) return UsageError(messages.Text(Say::ExcludeWithSeparator, {"/", x}));
+    }
+  }
   if (parsing.null && parsing.crlf) return UsageError(messages.Text(Say::TwoLineEnds));
   if ((parsing.null || parsing.crlf) && !opt.toStdout) return UsageError(messages.Text(Say::LineEndWithoutStdout));
   opt.stdoutEnd = parsing.null ? CliOptions::StdoutEnd::Nul
@@ -328,6 +400,38 @@ constexpr std::string_view kWindowsExamples =
     "                                            leave folders out\n"
     "  trevik-list -s -S -r --lst --htm --txt -b \"D:\\Lists\\share\" \\\\server\\share\\\n"
     "                                            the three lists of a share, sorted\n";
+// The same parts for a Japanese reader, UTF-8.
+constexpr std::string_view kPosixExamplesJa =
+    "  trevik-list -s -o - ~/Music | sort        リストをパイプへ\n"
+    "  trevik-list -s -p '*.jpg' -p '*.png' -b ~/photos ~/Pictures\n"
+    "                                            複数のパターンで ~/photos.txt へ\n"
+    "  trevik-list -s -x .git -x node_modules --stdout src | head\n"
+    "                                            フォルダを除く\n"
+    "  trevik-list -s -p '*.log' -0 -o - /var/log | xargs -0 du -sh\n"
+    "                                            NUL 区切りのリストを xargs -0 へ\n";
+constexpr std::string_view kWindowsExamplesJa =
+    "  trevik-list -s -o - \"C:\\My Folder\\\" | sort\n"
+    "                                            リストをパイプへ。空白を含むフォルダは\n"
+    "                                            引用符で囲み、最後の \\ を残す\n"
+    "  trevik-list -s -p *.jpg -p *.png -b \"%USERPROFILE%\\photos\" \"%USERPROFILE%\\Pictures\"\n"
+    "                                            複数のパターンで photos.txt へ\n"
+    "  trevik-list -s -x .git -x node_modules --stdout src | more\n"
+    "                                            フォルダを除く\n"
+    "  trevik-list -s -S -r --lst --htm --txt -b \"D:\\Lists\\share\" \\\\server\\share\\\n"
+    "                                            共有フォルダの 3 つのリストをソートして\n";
+constexpr std::string_view kPosixCancelJa =
+    "Ctrl-C、SIGTERM、SIGHUP で中止します: 書き出し中のリストは保存せず、同じ名前の\n"
+    "古いファイルは残ります。\n";
+constexpr std::string_view kWindowsCancelJa =
+    "Ctrl-C、Ctrl-Break、コンソールウィンドウを閉じると中止します: 書き出し中のリストは\n"
+    "保存せず、同じ名前の古いファイルは残ります。\n";
+constexpr std::string_view kPosixCancelStatusJa =
+    "中止したときは 128 + シグナルの番号\n"
+    "（Ctrl-C は 130、SIGTERM は 143、SIGHUP は 129）。\n";
+constexpr std::string_view kWindowsCancelStatusJa =
+    "Ctrl-C か Ctrl-Break で中止したときは 130、\n"
+    "コンソールウィンドウを閉じたときは 129。\n";
+
 constexpr std::string_view kPosixCancel =
     "Ctrl-C, SIGTERM and SIGHUP cancel: the list being written is not saved, and an older file\n"
     "of its name is kept.\n";
@@ -350,18 +454,48 @@ std::string HelpText(base::PathSyntax syntax) {
          "BASE.htm and BASE.txt (plain lists and an HTML page of links), or gives it out on\n"
          "standard output. A relative TARGET is made a full path from the current folder.\n"
          "\n" +
-         OptionsHelp(syntax) +
+         OptionsHelp(syntax, false) +
          "\n"
          "Examples:\n" +
          std::string(windows ? kWindowsExamples : kPosixExamples) +
          "\n"
-         "The progress line and the completion message are shown only on a terminal, and not\n"
-         "while the list goes to standard output. Messages are in Japanese where the locale's\n"
-         "language is Japanese, in English otherwise.\n" +
+         "Sub-folders whose names begin with . are not entered unless -H is given; the\n"
+         "completion message counts them. The progress line and the completion message are\n"
+         "shown only on a terminal, and not while the list goes to standard output. When the\n"
+         "list goes to a file and standard output is not a terminal, one line on standard\n"
+         "error says where it went (-q: not even that). Messages are in Japanese where the\n"
+         "locale's language is Japanese, in English otherwise.\n" +
          std::string(windows ? kWindowsCancel : kPosixCancel) +
          "Exit status: 0 done; 1 a list could not be written (a closed pipe on standard output\n"
          "included), a TARGET could not be opened, some folders could not be read, or memory ran\n"
          "out; 2 a usage error or a wrong base path; " + std::string(windows ? kWindowsCancelStatus : kPosixCancelStatus);
+}
+
+std::string HelpText(const Messages& messages, base::PathSyntax syntax) {
+  if (messages.Language() != platform::MessageLanguage::Japanese) return HelpText(syntax);
+  const bool windows = syntax == base::PathSyntax::Windows;
+  // The words go into the names' form, as every message does.
+  return platform::ToNameForm(
+      "使い方: trevik-list [オプション] TARGET...\n"
+      "フォルダ TARGET の下のファイルを順にリスト化し、BASE.lst、BASE.htm、BASE.txt\n"
+      "（テキストのリストとリンクの HTML ページ）に保存するか、標準出力に出力します。\n"
+      "相対パスの TARGET はカレントフォルダからの完全なパスにします。\n"
+      "\n" +
+      OptionsHelp(syntax, true) +
+      "\n"
+      "例:\n" +
+      std::string(windows ? kWindowsExamplesJa : kPosixExamplesJa) +
+      "\n"
+      "名前が . で始まるサブフォルダには -H がなければ入りません。その数は完了のメッセージが\n"
+      "示します。進行状況の行と完了のメッセージは端末にだけ、リストが標準出力に出ないときに\n"
+      "表示します。リストをファイルに保存し、標準出力が端末でないときは、保存先を標準エラー\n"
+      "出力に 1 行で示します（-q のときは示しません）。メッセージはロケールの言語が日本語なら\n"
+      "日本語、それ以外では英語です。\n" +
+      std::string(windows ? kWindowsCancelJa : kPosixCancelJa) +
+      "終了ステータス: 0 完了。1 リストを書き出せなかった（標準出力のパイプが閉じられた\n"
+      "ときを含む）、TARGET を開けなかった、読めないフォルダがあった、メモリが不足した。\n"
+      "2 使い方の誤りか保存先のパスの誤り。" +
+      std::string(windows ? kWindowsCancelStatusJa : kPosixCancelStatusJa));
 }
 
 std::string VersionText() { return "trevik-list " TREVIK_VERSION "\n"; }

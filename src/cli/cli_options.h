@@ -30,8 +30,12 @@ struct CliOptions {
   std::vector<std::string> patterns{std::string(run::kDefaultPattern)};
   /// Names left out: such entries are not listed, such folders not entered.
   std::vector<std::string> excludes;
-  /// How many levels of sub-folders are listed; given, it lists sub-folders.
+  /// How deep entries are listed, counted as find's -maxdepth and fd's
+  /// --max-depth count: 1 the target's own entries, 2 its sub-folders' too,
+  /// and so on (never 0); given, it lists sub-folders.
   std::optional<std::size_t> maxDepth;
+  /// Enter the sub-folders whose names begin with "." too.
+  bool hidden = false;
   /// The plain list on standard output as well (-o -).
   bool toStdout = false;
   /// What ends a line of the list on standard output.
@@ -51,6 +55,11 @@ struct CliOptions {
   bool lst = false;
   bool htm = false;
   bool txt = false;
+  /// The table of the files, BASE.csv; its header in fixed English words.
+  bool csv = false;
+  bool csvEnglish = false;
+  /// BASE.csv in the system code page, without a byte order mark.
+  bool csvAnsi = false;
   bool quiet = false;
   /// List links to folders as entries instead of entering them.
   bool noFollow = false;
@@ -98,9 +107,11 @@ struct OptionInfo {
 /// shell completion are checked against it.
 std::vector<OptionInfo> Options();
 
-/// The text of --help, its paths, examples and quoting those of `syntax`'s
-/// system (cmd's on Windows).
+/// The text of --help in English, its paths, examples and quoting those of
+/// `syntax`'s system (cmd's on Windows).
 std::string HelpText(base::PathSyntax syntax = platform::NativePathSyntax());
+/// The same in `messages`' language.
+std::string HelpText(const Messages& messages, base::PathSyntax syntax = platform::NativePathSyntax());
 /// The text of --version.
 std::string VersionText();
 

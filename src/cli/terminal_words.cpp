@@ -4,7 +4,10 @@
 #include "platform/name_form.h"
 #include "platform/separator.h"
 #include "platform/user_language.h"
+#include "run/words.h"
 #include "text/terminal_text.h"
+
+#include <utility>
 
 namespace trevik::cli {
 
@@ -82,6 +85,23 @@ std::string MessageLine(const Messages& m, const run::Message& message, const ou
     break;
   }
   return "trevik-list: " + words + "\n";
+}
+
+std::string_view StatusWords(const Messages& m, std::string_view words) {
+  if (m.Language() == platform::MessageLanguage::Japanese || words.empty()) return words;
+  constexpr std::pair<std::string_view, Say> kStatus[] = {
+      {run::kSearchingSuffix, Say::StatusSearching},   {run::kSortingStatus, Say::StatusSorting},
+      {run::kStatusConverting, Say::StatusConverting}, {run::kStatusWritingLst, Say::StatusWritingLst},
+      {run::kStatusWritingHtm, Say::StatusWritingHtm}, {run::kStatusWritingTxt, Say::StatusWritingTxt},
+  };
+  for (const auto& [japanese, say] : kStatus)
+    if (words == japanese) return m.Words(say);
+  return words;
+}
+
+std::string DotFoldersWords(const Messages& m, std::size_t count) {
+  if (count == 0) return {};
+  return count == 1 ? m.Text(Say::DotFolderOne) : m.Text(Say::DotFolderMany, {std::to_string(count)});
 }
 
 std::string ProgressText(const std::string& line, int columns) {

@@ -1,7 +1,9 @@
 // What trevik-list says on the terminal, in its own words beside the window's.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "cli/cli_messages.h"
 #include "output/stdout_list.h"
@@ -15,6 +17,15 @@ namespace trevik::cli {
 /// quoted, so that none can act on the terminal or forge a line. Empty when
 /// nothing is to be said: a list on standard output whose reader has gone.
 std::string MessageLine(const Messages& m, const run::Message& message, const output::StdoutList* stdoutList);
+
+/// The status line's `words` (the run's own, UTF-8) in `m`'s language:
+/// the run's Japanese words as they are, or their English. Words it does
+/// not know pass as they are.
+std::string_view StatusWords(const Messages& m, std::string_view words);
+
+/// What follows the completion message when `count` sub-folders were not
+/// entered for their names beginning with ".": the empty text for none.
+std::string DotFoldersWords(const Messages& m, std::size_t count);
 
 /// The progress line's text for the status `line` (names as they are, the
 /// words already in the terminal's code page): quoted, and cut to its end

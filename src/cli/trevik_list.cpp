@@ -113,6 +113,7 @@ int Run(const Messages& m, CliOptions& options, WhenInterrupted interrupted) {
   const Progress progress = speaks ? Progress::Shown : Progress::Hidden;
   CliFront cli(options, progress, speaks, m);
   run::RunController controller(cli);
+  cli.Watch(controller.Engine());
   // A pipe's reader, cmd or PowerShell, reads the console's code page.
   output::StdoutList stdoutList(LineEndOf(options.stdoutEnd),
                                 options.toStdout ? platform::StdoutListCodePage(options.utf8) : std::string());
@@ -134,6 +135,9 @@ int Run(const Messages& m, CliOptions& options, WhenInterrupted interrupted) {
     return status;
   }
   try {
+    // `trevik-list DIR | wc -l` would count nothing and say nothing.
+    if (!options.quiet && !options.toStdout && !platform::StdoutIsTerminal())
+      cli.ReportWhereTheListWent(controller.Request().files);
     cli.ReportUnreadableFolders(controller.Engine().UnreadableFolders());
     cli.ReportLineBreaks(controller.Engine().Entries(), controller.Request().files);
     cli.ReportReplacedNames(controller.NamesWithReplacement());
@@ -153,7 +157,7 @@ int RunTrevikList(const std::vector<std::string>& args, WhenInterrupted interrup
     ParsedCommandLine parsed = ParseCommandLine(args, messages);
     switch (parsed.action) {
     case ParsedCommandLine::Action::Help:
-      return Print(messages, HelpText());
+      return Print(messages, HelpText(messages));
     case ParsedCommandLine::Action::Version:
       return Print(messages, VersionText());
     case ParsedCommandLine::Action::UsageError:

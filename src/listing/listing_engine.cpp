@@ -44,7 +44,9 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::span<const std
   options_ = options;
   recordedFolders_.clear();
   rootEnds_.clear();
+  entryEnds_.clear();
   unreadable_.clear();
+  dotFoldersNotEntered_ = 0;
   descent_.clear();
   entries_.clear();
   currentFolder_.clear();
@@ -58,7 +60,8 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::span<const std
 
   filter_.emplace(std::vector<std::string>(patterns.begin(), patterns.end()), options_.excludes);
   // One value for the walk and its read-ahead, which plans by a copy of it.
-  rules_ = WalkRules(options_.folderLinks == FolderLinks::Follow, options_.maxDepth, options_.excludes);
+  rules_ = WalkRules(options_.folderLinks == FolderLinks::Follow, options_.maxDepth, options_.excludes,
+                     options_.entersDotFolders);
   const bool descends = options_.recurse == Recurse::Yes && options_.maxDepth.value_or(1) > 0;
   for (std::size_t index = 0; index < roots.size() && !Cancelled(); ++index) {
     if (index > 0 && options_.sortList) {
@@ -67,6 +70,7 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::span<const std
       step_ = EngineStep::Sorting;
       host_.Sorting();
       ReadBackSortBox();
+      entryEnds_.push_back(entries_.size());
       step_ = EngineStep::Walking;
     }
     rootLength_ = roots[index].size();
@@ -89,6 +93,7 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::span<const std
     const std::stop_callback stopReads(options_.stop, [&readAhead] { readAhead.Stop(); });
     SearchFolder(roots[index], 0, std::nullopt);
     rootEnds_.push_back(recordedFolders_.size());
+    if (!options_.sortList) entryEnds_.push_back(entries_.size());
   }
 }
 
@@ -104,6 +109,7 @@ void ListingEngine::AssembleList(ListKind kind) {
     step_ = EngineStep::Sorting;
     host_.Sorting();
     ReadBackSortBox();
+    entryEnds_.push_back(entries_.size());
   }
   step_ = EngineStep::Idle;
 }
@@ -122,6 +128,7 @@ void ListingEngine::Release() {
 void ListingEngine::AssembleFolderList() {
   // The entries that the walk collected are not part of a folder list.
   entries_.clear();
+  entryEnds_.clear();
   if (options_.sortList) {
     // The collected entries go too: the box is the folders' sorter now, one
     // root's folders at a time.
@@ -134,12 +141,14 @@ void ListingEngine::AssembleFolderList() {
       for (std::size_t i = from; i < end; ++i) box.Add(recordedFolders_[i].Joined(sortText_));
       from = end;
       ReadBackSortBox();
+      entryEnds_.push_back(entries_.size());
     }
     recordedFolders_.clear();
     return;
   }
   entries_ = std::move(recordedFolders_);
   recordedFolders_.clear();
+  entryEnds_ = rootEnds_;
 }
 
 namespace {
@@ -251,12 +260,18 @@ void ListingEngine::SearchFolder(const std::string& path, std::size_t depth,
 }
 
 void ListingEngine::GatherSubFolder(const listing::WalkedFolder& reader, std::size_t depth,
-                                    SubFolders& subFolders) const {
+                                    SubFolders& subFolders) {
   // A plain file is ruled out before the stat that the attribute word may
   // cost.
   if (!reader.MayBeFolder()) return;
   const std::string_view name = reader.Name();
-  if (!rules_.Enters(name, reader.Attributes(), depth)) return;
+  if (!rules_.Enters(name, reader.Attributes(), depth)) {
+    // Whole sub-trees left out by a rule the user may not know of: counted,
+    // so that the front end can say so.
+    if (options_.recurse == Recurse::Yes && rules_.LeftOutForItsDot(name, reader.Attributes(), depth))
+      ++dotFoldersNotEntered_;
+    return;
+  }
   const bool throughLink = (reader.Attributes() & platform::kAttrSymbolicLink) != 0;
   if (WalkRules::LoopsBack(reader.EntryFolderId(), descent_)) return;
   subFolders.names.push_back(name);

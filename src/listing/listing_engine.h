@@ -87,7 +87,9 @@ struct ListingOptions {
   std::stop_token stop;
   /// With Recurse::Yes, how many levels of sub-folders below the target the
   /// walk enters: 0 is the target alone, 1 its sub-folders too. None: all.
-  std::optional<std::size_t> maxDepth;
+  std::optional<std::size_t> maxDepth;  /// Enter the sub-folders whose names begin with "." too (".git",
+  /// ".config"); "." and ".." never. The windows leave it off.
+  bool entersDotFolders = false;
 };
 
 /// The most folders read at once by default: enough to keep a share's
@@ -109,7 +111,7 @@ struct UnreadableFolder {
 /// The walk is depth first and pre-order: a folder's matching entries, then
 /// each of its sub-folders (gathered from all entries, whatever the pattern),
 /// each sub-tree complete before the next. Folders whose names begin with "."
-/// are never entered, nor is a folder already on the current descent chain
+/// are not entered unless the options say so ("." and ".." never), nor is a folder already on the current descent chain
 /// (a loop through a link or a bind mount), nor a link to a folder when the
 /// options say FolderLinks::ListOnly. A folder that many paths of links lead
 /// to is walked once per path, as a link-following walker does. Entries whose attribute word is
@@ -179,10 +181,21 @@ public:
   /// The run's list, in its final order once AssembleList() has returned.
   const StringList& Entries() const { return entries_; }
 
+  /// For each target walked, in order, the index in Entries() just past its
+  /// last entry: the list keeps the targets' parts in the order of the
+  /// targets. Valid once AssembleList() has made the list.
+  const std::vector<std::size_t>& TargetEnds() const { return entryEnds_; }
+
   /// Folders that could not be read, or not read whole, in this run, in walk
   /// order (the root too, should its read fail). Grows during the walk, so a
   /// front end may name each one as it is met.
   const std::vector<UnreadableFolder>& UnreadableFolders() const { return unreadable_; }
+
+  /// How many sub-folders the current (or last) run did not enter only
+  /// because their names begin with "." (ListingOptions::entersDotFolders
+  /// off): each one it would otherwise have entered, by depth, kind and
+  /// excludes; so none without Recurse::Yes.
+  std::size_t DotFoldersNotEntered() const { return dotFoldersNotEntered_; }
 
   /// The sort box, empty again once a sorted list has been read back from it.
   const listing::SortBox& SortBox() const { return sortBox_; }
@@ -206,7 +219,7 @@ private:
                          SubFolders& subFolders);
   /// Gathers the one entry under the reader into `subFolders` when it is a
   /// folder the walk will enter; `depth` is that of the folder read.
-  void GatherSubFolder(const listing::WalkedFolder& reader, std::size_t depth, SubFolders& subFolders) const;
+  void GatherSubFolder(const listing::WalkedFolder& reader, std::size_t depth, SubFolders& subFolders);
   /// Makes the list the recorded folders, sorted when the run sorts.
   void AssembleFolderList();
   /// Appends the sort box, in its order, to the list and empties the box.
@@ -220,11 +233,13 @@ private:
   StringList recordedFolders_;            // folder-only mode, in walk order
   std::size_t rootLength_ = 0;            // bytes of the root text, cut off for relative names
   std::vector<UnreadableFolder> unreadable_;
+  std::size_t dotFoldersNotEntered_ = 0;
   std::vector<platform::FolderId> descent_;  // folders being walked, root first
   listing::FolderReadAhead* readAhead_ = nullptr;  // the running walk's, while it runs
   WalkRules rules_;                          // which sub-folders this run enters
   std::optional<NameFilter> filter_;         // the run's patterns and excludes
   std::vector<std::size_t> rootEnds_;        // recordedFolders_.size() at the end of each root's walk
+  std::vector<std::size_t> entryEnds_;       // entries_.size() at the end of each root's part
   std::string patternText_;                  // the patterns as typed, for the progress
   std::string currentFolder_;                // the folder the walk began to read last
   std::string sortText_;                     // scratch for one entry on its way to the sort box

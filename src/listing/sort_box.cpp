@@ -9,7 +9,12 @@ SortBox::SortBox(const platform::CollationLocale& locale) : collation_(locale) {
 
 void SortBox::Clear() { store_.Clear(); }
 
-void SortBox::Add(std::string_view item) { store_.Add(item); }
+void SortBox::Add(std::string_view item) {
+  store_.Add(item);
+  if (!store_.SpillDue()) return;
+  if (oneThread_) store_.Spill(oneThread_);
+  else store_.Spill(platform::MakeSortKeyAppender([this] { return collation_.NewAppender(); }));
+}
 
 std::size_t SortBox::Count() const { return store_.Count(); }
 

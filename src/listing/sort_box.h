@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "listing/sort_box_store.h"
@@ -43,6 +44,15 @@ public:
   std::string_view Item(std::size_t index);
   /// Whether a sort stops for a pending interrupt; it does by default.
   void StopAtInterrupts(bool stops) { store_.StopAtInterrupts(stops); }
+
+  /// Past SortBoxStore::kDefaultSpillBytes of strings, Add() sorts them as
+  /// a run into a temporary file, and the reads merge the runs: the same
+  /// order, read in increasing order of index (SortBoxStore). For tests: a
+  /// smaller bound makes a few strings spill.
+  void SetSpillBytes(std::size_t bytes) { store_.SetSpillBytes(bytes); }
+  std::size_t SpilledRuns() const { return store_.SpilledRuns(); }
+  /// Why the temporary folder took no more runs; empty while it takes them.
+  const std::string& SpillFailure() const { return store_.SpillFailure(); }
 
 private:
   platform::Collation collation_;

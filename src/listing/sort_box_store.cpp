@@ -2,12 +2,17 @@
 #include "listing/sort_box_store.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <numeric>
+#include <optional>
+#include <queue>
 #include <stdexcept>
+#include <system_error>
 
 #include "listing/parallel.h"
 #include "platform/large_block.h"
+#include "platform/spill_file.h"
 #include "platform/terminal.h"
 
 namespace trevik::listing {
@@ -165,6 +170,34 @@ void StableSortByKeys(const Keys& keys, std::vector<Index>& order, unsigned part
 
 } // namespace
 
+// Where keys come from: one appender on this thread, or one per thread.
+struct KeySource {
+  const AppendSortKey* one = nullptr;
+  const MakeSortKeyAppender* make = nullptr;
+};
+
+// One sorted run read back during the merge: from its spill file, or from
+// the strings still held (`run` past the spilled ones), a batch of strings
+// at a time, whose keys are made together.
+struct Cursor {
+  std::size_t run = 0;
+  std::uint64_t offset = 0;  // of the next unread byte of the file
+  std::size_t left = 0;      // strings not yet taken into a batch
+  std::string buffer;
+  std::size_t at = 0;  // the first byte of `buffer` not yet taken
+  std::vector<std::string> texts;  // the batch; the head is texts[head]
+  std::vector<std::vector<std::uint8_t>> keys;
+  std::size_t head = 0;
+};
+
+// A file's sorted strings are read in pieces of this size, and a batch
+// holds about as many bytes of strings.
+constexpr std::size_t kReadPiece = std::size_t{256} << 10;
+// Below this many strings a batch's keys are not worth another thread.
+constexpr std::size_t kBatchStringsPerThread = 1000;
+// Strings are written to a spill file in pieces of this size.
+constexpr std::size_t kWritePiece = std::size_t{1} << 20;
+
 struct SortBoxStore::Impl {
   // Every string in `chars`, each led by its length (4 bytes, unaligned);
   // `items` points at them in the order added.
@@ -174,6 +207,30 @@ struct SortBoxStore::Impl {
   bool sorted = true;
   bool stopsAtInterrupts = true;
 
+  // The strings that went to spill files, each file one sorted run of them,
+  // in the order added; what is held is the last run.
+  struct Run {
+    platform::SpillFile file;
+    std::size_t count = 0;
+  };
+  std::vector<Run> runs;
+  std::size_t spilled = 0;     // strings in `runs`
+  std::size_t heldBytes = 0;   // of the strings held, with their lengths
+  std::size_t spillBytes = SortBoxStore::kDefaultSpillBytes;
+  std::string spillFailure;    // why spilling stopped; empty while it goes on
+
+  // The merge of the runs, made at the first read once there are any.
+  struct Merge {
+    // Declared, so that Clang 14 sees it constructible inside Impl, before the
+    // members' initializers below are parsed.
+    Merge() {}
+    std::vector<Cursor> cursors;
+    std::vector<std::size_t> heap;  // cursors with a head, the least head on top
+    std::size_t next = 0;  // the index of the string that the next step gives
+    std::string current;   // the string of index next - 1
+  };
+  std::optional<Merge> merge;
+
   std::string_view At(std::size_t k) const {
     std::uint32_t size = 0;
     std::memcpy(&size, items[k], sizeof size);
@@ -181,7 +238,165 @@ struct SortBoxStore::Impl {
   }
   // `makeAppender` null: every key by `appendKey` on this thread.
   void Sort(const AppendSortKey* appendKey, const MakeSortKeyAppender* makeAppender);
+  void Sort(KeySource keys) { Sort(keys.one, keys.make); }
+
+  void Spill(KeySource keys);
+  std::string_view Merged(std::size_t index, KeySource keys);
+  void StartMerge(KeySource keys);
+  // Takes the cursor's next string as its head; false when it has none left.
+  bool Advance(Cursor& cursor, KeySource keys);
+  // Reads the cursor's next batch and makes its keys; false when none is left.
+  bool NextBatch(Cursor& cursor, KeySource keys);
+  // The head's order: by key, and among equal keys the run added first.
+  bool After(std::size_t a, std::size_t b) const {
+    const Cursor& x = merge->cursors[a];
+    const Cursor& y = merge->cursors[b];
+    const std::vector<std::uint8_t>& kx = x.keys[x.head];
+    const std::vector<std::uint8_t>& ky = y.keys[y.head];
+    if (kx != ky) return ky < kx;
+    return y.run < x.run;
+  }
 };
+
+void SortBoxStore::Impl::Spill(KeySource keys) {
+  // A run is sorted in full while the walk goes on: a stop is taken by the
+  // merge's own sort.
+  const bool stops = stopsAtInterrupts;
+  stopsAtInterrupts = false;
+  Sort(keys);
+  stopsAtInterrupts = stops;
+
+  platform::SystemResult<platform::SpillFile> file = platform::SpillFile::Create();
+  std::string failure = file ? std::string() : file.Error();
+  if (file) {
+    std::string piece;
+    piece.reserve(kWritePiece);
+    for (std::size_t k = 0; k < order.size() && failure.empty(); ++k) {
+      std::uint32_t size = 0;
+      std::memcpy(&size, items[order[k]], sizeof size);
+      piece.append(items[order[k]], sizeof size + size);
+      if (piece.size() >= kWritePiece || k + 1 == order.size()) {
+        if (const platform::SystemStatus written = file->Write(piece.data(), piece.size()); !written)
+          failure = written.Error();
+        piece.clear();
+      }
+    }
+  }
+  if (!failure.empty()) {
+    // swallowed: a temporary folder that cannot take the run leaves every
+    // string held from here on, as a box that never spills holds them; the
+    // list is the same, only its memory is not bounded. The file, with no
+    // name, goes with `file`.
+    spillFailure = std::move(failure);
+    return;
+  }
+  runs.push_back(Run{std::move(*file), items.size()});
+  spilled += items.size();
+  chars.Clear();
+  items.clear();  // its room is kept for the next run
+  order.clear();
+  heldBytes = 0;
+  sorted = true;
+}
+
+bool SortBoxStore::Impl::Advance(Cursor& cursor, KeySource keys) {
+  if (cursor.head + 1 < cursor.texts.size()) {
+    ++cursor.head;
+    return true;
+  }
+  return NextBatch(cursor, keys);
+}
+
+bool SortBoxStore::Impl::NextBatch(Cursor& cursor, KeySource keys) {
+  cursor.texts.clear();
+  cursor.head = 0;
+  std::size_t bytes = 0;
+  // Makes sure `need` bytes from `at` are in the buffer.
+  const auto fill = [this, &cursor](std::size_t need) {
+    if (cursor.buffer.size() - cursor.at >= need) return;
+    cursor.buffer.erase(0, cursor.at);
+    cursor.at = 0;
+    while (cursor.buffer.size() < need) {
+      const std::size_t had = cursor.buffer.size();
+      cursor.buffer.resize(had + std::max(kReadPiece, need - had));
+      platform::SystemResult<std::size_t> read =
+          runs[cursor.run].file.ReadAt(cursor.offset, cursor.buffer.data() + had, cursor.buffer.size() - had);
+      if (!read || *read == 0)
+        throw std::system_error(EIO, std::generic_category(),
+                                "a sorted run could not be read back from its temporary file: " +
+                                    (read ? std::string("it ended early") : read.Error()));
+      cursor.buffer.resize(had + *read);
+      cursor.offset += *read;
+    }
+  };
+  while (cursor.left > 0 && bytes < kReadPiece) {
+    --cursor.left;
+    if (cursor.run == runs.size()) {
+      // The held run: its strings in their sorted order.
+      cursor.texts.emplace_back(At(order[order.size() - cursor.left - 1]));
+    } else {
+      std::uint32_t size = 0;
+      fill(sizeof size);
+      std::memcpy(&size, cursor.buffer.data() + cursor.at, sizeof size);
+      cursor.at += sizeof size;
+      fill(size);
+      cursor.texts.emplace_back(cursor.buffer, cursor.at, size);
+      cursor.at += size;
+    }
+    bytes += cursor.texts.back().size() + sizeof(std::uint32_t);
+  }
+  const std::size_t count = cursor.texts.size();
+  if (count == 0) return false;
+  if (cursor.keys.size() < count) cursor.keys.resize(count);
+  // The keys of a batch on several threads where each may have an appender
+  // of its own, as the runs' sorts made them.
+  const unsigned parts =
+      keys.make == nullptr
+          ? 1u
+          : static_cast<unsigned>(std::clamp<std::size_t>(count / kBatchStringsPerThread, 1, MachineThreads()));
+  ForEachRange(count, parts, [&](std::size_t begin, std::size_t end, unsigned) {
+    const AppendSortKey own = keys.make != nullptr ? (*keys.make)() : AppendSortKey();
+    const AppendSortKey& append = keys.make != nullptr ? own : *keys.one;
+    for (std::size_t k = begin; k < end; ++k) {
+      cursor.keys[k].clear();
+      append(cursor.texts[k], cursor.keys[k]);
+    }
+  });
+  return true;
+}
+
+void SortBoxStore::Impl::StartMerge(KeySource keys) {
+  // The merge is the sort's last part: it stops as the sort would, also when
+  // the last run went to its file and nothing held is left to sort.
+  StopIfAsked(stopsAtInterrupts);
+  if (!sorted) Sort(keys);  // the held run; may stop, and the next read starts again
+  merge.emplace();
+  Merge& m = *merge;
+  m.cursors.resize(runs.size() + (items.empty() ? 0 : 1));
+  for (std::size_t c = 0; c < m.cursors.size(); ++c) {
+    m.cursors[c].run = c;
+    m.cursors[c].left = c < runs.size() ? runs[c].count : items.size();
+    if (NextBatch(m.cursors[c], keys)) m.heap.push_back(c);
+  }
+  std::make_heap(m.heap.begin(), m.heap.end(), [this](std::size_t a, std::size_t b) { return After(a, b); });
+}
+
+std::string_view SortBoxStore::Impl::Merged(std::size_t index, KeySource keys) {
+  if (!merge) StartMerge(keys);
+  Merge& m = *merge;
+  if (index + 1 < m.next) throw std::logic_error("a spilled sort box is read in increasing order only");
+  const auto after = [this](std::size_t a, std::size_t b) { return After(a, b); };
+  // No stop past the first read: the reader takes a stop at that one alone.
+  while (m.next <= index) {
+    std::pop_heap(m.heap.begin(), m.heap.end(), after);
+    Cursor& least = m.cursors[m.heap.back()];
+    m.current.swap(least.texts[least.head]);
+    if (Advance(least, keys)) std::push_heap(m.heap.begin(), m.heap.end(), after);
+    else m.heap.pop_back();
+    ++m.next;
+  }
+  return m.current;
+}
 
 void SortBoxStore::Impl::Sort(const AppendSortKey* appendKey, const MakeSortKeyAppender* makeAppender) {
   const std::size_t count = items.size();
@@ -240,6 +455,11 @@ SortBoxStore::~SortBoxStore() = default;
 
 void SortBoxStore::Clear() {
   Impl& d = *impl_;
+  d.merge.reset();
+  d.runs.clear();  // each file goes with its handle
+  d.spilled = 0;
+  d.heldBytes = 0;
+  d.spillFailure.clear();
   d.chars.Clear();
   d.items.clear();
   d.items.shrink_to_fit();
@@ -259,23 +479,42 @@ void SortBoxStore::Add(std::string_view item) {
   std::memcpy(at, &size, sizeof size);
   if (!item.empty()) std::memcpy(at + sizeof size, item.data(), item.size());
   d.items.push_back(at);
+  d.heldBytes += sizeof size + item.size();
   d.sorted = false;
+  d.merge.reset();  // a read after this one merges again, from the start
 }
 
-std::size_t SortBoxStore::Count() const { return impl_->items.size(); }
+std::size_t SortBoxStore::Count() const { return impl_->spilled + impl_->items.size(); }
+
+bool SortBoxStore::SpillDue() const {
+  const Impl& d = *impl_;
+  return d.spillFailure.empty() && d.heldBytes >= d.spillBytes;
+}
+
+void SortBoxStore::Spill(const AppendSortKey& appendKey) { impl_->Spill(KeySource{&appendKey, nullptr}); }
+
+void SortBoxStore::Spill(const MakeSortKeyAppender& makeAppender) { impl_->Spill(KeySource{nullptr, &makeAppender}); }
+
+std::size_t SortBoxStore::SpilledRuns() const { return impl_->runs.size(); }
+
+const std::string& SortBoxStore::SpillFailure() const { return impl_->spillFailure; }
+
+void SortBoxStore::SetSpillBytes(std::size_t bytes) { impl_->spillBytes = std::max<std::size_t>(bytes, 1); }
 
 void SortBoxStore::StopAtInterrupts(bool stops) { impl_->stopsAtInterrupts = stops; }
 
 std::string_view SortBoxStore::Item(std::size_t index, const AppendSortKey& appendKey) {
   Impl& d = *impl_;
-  if (index >= d.items.size()) return {};
+  if (index >= Count()) return {};
+  if (!d.runs.empty()) return d.Merged(index, KeySource{&appendKey, nullptr});
   if (!d.sorted) d.Sort(&appendKey, nullptr);
   return d.At(d.order[index]);
 }
 
 std::string_view SortBoxStore::Item(std::size_t index, const MakeSortKeyAppender& makeAppender) {
   Impl& d = *impl_;
-  if (index >= d.items.size()) return {};
+  if (index >= Count()) return {};
+  if (!d.runs.empty()) return d.Merged(index, KeySource{nullptr, &makeAppender});
   if (!d.sorted) d.Sort(nullptr, &makeAppender);
   return d.At(d.order[index]);
 }

@@ -30,6 +30,15 @@ struct SortStopped {};
 /// stable order of the keys whatever the number of threads. Strings and keys
 /// live in large blocks that never move; the keys' are given back to the
 /// system as soon as the order is known.
+///
+/// Memory is bounded by spilling: once the strings held reach SpillBytes(),
+/// the caller sorts them as one run into a file of the temporary folder that
+/// has no name (platform::SpillFile), and the first read merges the runs and
+/// what is still held by the same keys, the run added first first among
+/// equal keys: the same order as one sort of them all. A spilled box is read
+/// in increasing order of index (an index may be read again at once). Where
+/// the temporary folder cannot take a run, the box holds every string from
+/// there on, as a box that never spills, and says why (SpillFailure()).
 class SortBoxStore {
 public:
   SortBoxStore();
@@ -50,8 +59,30 @@ public:
   /// stop before or during it.
   std::string_view Item(std::size_t index, const AppendSortKey& appendKey);
   /// The same, with the keys made on several threads, each with an appender
-  /// that `makeAppender` gives it.
+  /// that `makeAppender` gives it. Once spilled: throws std::logic_error for
+  /// an index below the last one read, and std::system_error where a run
+  /// cannot be read back from its file.
   std::string_view Item(std::size_t index, const MakeSortKeyAppender& makeAppender);
+
+  /// What the strings held may take, their lengths counted, before a run is
+  /// due (the default outside tests).
+  static constexpr std::size_t kDefaultSpillBytes = std::size_t{256} << 20;
+  /// Whether the strings held have reached the bound and the temporary
+  /// folder has taken every run so far.
+  bool SpillDue() const;
+  /// Sorts the strings held, without stopping for an interrupt, and writes
+  /// them to a new spill file as one run; the memory goes back. Where the
+  /// file cannot be made or written, the strings stay and SpillDue() is
+  /// false from then on.
+  void Spill(const AppendSortKey& appendKey);
+  void Spill(const MakeSortKeyAppender& makeAppender);
+  /// The runs in spill files now.
+  std::size_t SpilledRuns() const;
+  /// Why the temporary folder took no more runs, worded by the system; empty
+  /// while it takes them.
+  const std::string& SpillFailure() const;
+  /// For tests: a bound below the default makes a small box spill.
+  void SetSpillBytes(std::size_t bytes);
 
 private:
   struct Impl;

@@ -27,13 +27,21 @@ public:
   /// deeper are not entered. `excludes`: wildcard patterns of folder names
   /// kept out, in the platform's own rules, read in the code page as it is
   /// now.
-  WalkRules(bool followFolderLinks, std::optional<std::size_t> maxDepth, const std::vector<std::string>& excludes);
+  /// `entersDotFolders`: whether folders whose names begin with "." are
+  /// entered too ("." and ".." never are).
+  WalkRules(bool followFolderLinks, std::optional<std::size_t> maxDepth, const std::vector<std::string>& excludes,
+            bool entersDotFolders = false);
 
   /// Whether the walk enters the entry `name` whose attribute word is
   /// `attributes`, found in a folder `depth` levels below the root (0 for the
-  /// root itself): a folder or a link to one, never a dot name (".", ".."
-  /// and every hidden folder), nor an excluded name.
+  /// root itself): a folder or a link to one, never "." or "..", nor a dot
+  /// name (".git", every hidden folder) unless dot folders are entered, nor
+  /// an excluded name.
   bool Enters(std::string_view name, std::uint32_t attributes, std::size_t depth) const;
+
+  /// Whether Enters() says no only because `name` begins with ".": the walk
+  /// would enter it were dot folders entered.
+  bool LeftOutForItsDot(std::string_view name, std::uint32_t attributes, std::size_t depth) const;
 
   /// The loop rule: a folder already on the descent chain (the folder being
   /// read included) is not entered again. One whose identity is not known
@@ -42,7 +50,10 @@ public:
   static bool LoopsBack(const std::optional<platform::FolderId>& id, std::span<const platform::FolderId> chain);
 
 private:
+  bool EntersWhateverItsDot(std::string_view name, std::uint32_t attributes, std::size_t depth) const;
+
   bool followFolderLinks_ = true;
+  bool entersDotFolders_ = false;
   std::optional<std::size_t> maxDepth_;
   std::vector<text::WildcardPattern> excludes_;
 };

@@ -257,7 +257,7 @@ OutputFile::OutputFile() : impl_(std::make_unique<Impl>()) {}
 
 OutputFile::~OutputFile() { Abandon(); }
 
-bool OutputFile::Open(const std::string& path) {
+bool OutputFile::Open(const std::string& path, LineBytes lines) {
   Impl& d = *impl_;
   d.Discard();
   d.failed = false;
@@ -266,7 +266,8 @@ bool OutputFile::Open(const std::string& path) {
 
   SystemResult<sys::FilesHandle> resolved = sys::ResolvePath(path);
   if (!d.Take(resolved)) return false;
-  if (const std::string codePage = sys::LinesCodePage(); !codePage.empty()) {
+  if (const std::string codePage = lines == LineBytes::CodePage ? sys::LinesCodePage() : std::string();
+      !codePage.empty()) {
     d.encoder = std::make_unique<CodePageEncoder>(codePage);
     if (!d.encoder->IsOpen()) {
       d.Fail(d.encoder->Error());

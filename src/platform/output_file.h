@@ -8,6 +8,10 @@
 
 namespace trevik::platform {
 
+/// How the lines reach the file on Windows: converted to the ANSI code page
+/// as below, or as the UTF-8 bytes they are. POSIX never converts.
+enum class LineBytes { CodePage, Utf8 };
+
 /// A text file written line by line and put in place only when complete.
 ///
 /// Open() follows the symbolic links of the path, at its end, in its folders
@@ -103,7 +107,9 @@ public:
   /// sticky folder that everyone may write (the reason names it), a missing
   /// or denied folder, or a folder that takes no new file when no writable
   /// target is there.
-  [[nodiscard]] bool Open(const std::string& path);
+  /// `lines`: LineBytes::Utf8 writes the bytes as given on Windows too,
+  /// for a file that declares UTF-8 itself (a byte order mark).
+  [[nodiscard]] bool Open(const std::string& path, LineBytes lines = LineBytes::CodePage);
   /// Appends bytes to the current line, unchanged.
   void Write(std::string_view bytes);
   /// Ends the current line with CR LF.

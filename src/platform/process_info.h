@@ -10,6 +10,12 @@ namespace trevik::platform {
 /// Empty when the system cannot say (the error is in `*error` when given).
 std::string ProgramFolder(std::string* error = nullptr);
 
+/// The folders the system searches for a program named without a folder
+/// (PATH), in their order, each as the variable writes it; empty entries
+/// (the current folder, to a shell) are left out. None when the variable is
+/// unset. Never fails.
+std::vector<std::string> ProgramSearchFolders();
+
 /// The arguments after the program's name, joined by one blank each, as the
 /// bytes the process was given. No argument gives the empty text. On Windows
 /// the command line as the system holds it (GetCommandLineW), as UTF-8, less

@@ -11,29 +11,61 @@
 #include <thread>
 
 #include "platform/code_page.h"
+#include "platform/file_facts.h"
 #include "platform/folder_reader.h"
+#include "platform/name_form.h"
 #include "platform/output_file.h"
 #include "platform/separator.h"
+#include "run/table_words.h"
 
 namespace trevik::run {
 
 namespace {
 
-using Writer = output::WriteEnd (*)(const listing::StringList&, const output::LineTexts&, platform::OutputFile&,
-                                    output::WriteProgress&, std::stop_token);
+// What every writer is given: the list, its texts, and what the table
+// needs besides.
+struct WriteInputs {
+  const listing::StringList& entries;
+  const output::LineTexts& texts;
+  const output::EntryOrigins& origins;
+  const output::TableForm& table;
+};
+
+using Writer = output::WriteEnd (*)(const WriteInputs&, platform::OutputFile&, output::WriteProgress&,
+                                    std::stop_token);
+
+output::WriteEnd WritePlain(const WriteInputs& in, platform::OutputFile& file, output::WriteProgress& progress,
+                            std::stop_token stop) {
+  return output::WriteList(in.entries, in.texts, file, progress, std::move(stop));
+}
+
+output::WriteEnd WritePage(const WriteInputs& in, platform::OutputFile& file, output::WriteProgress& progress,
+                           std::stop_token stop) {
+  return output::WriteHtml(in.entries, in.texts, file, progress, std::move(stop));
+}
+
+output::WriteEnd WriteFileTable(const WriteInputs& in, platform::OutputFile& file, output::WriteProgress& progress,
+                                std::stop_token stop) {
+  return output::WriteTable(in.entries, in.texts, in.origins, in.table, file, progress, std::move(stop));
+}
 
 struct Output {
   ListFile file;
   std::string_view extension;
   Writer writer;
   std::string_view statusText;
+  // The table declares its encoding by its byte order mark; the lists are
+  // in the system code page.
+  platform::LineBytes bytes = platform::LineBytes::CodePage;
 };
 
-// Written in this order whatever order the boxes stand in on the screen.
-constexpr std::array<Output, 3> kOutputs = {{
-    {ListFile::Lst, ".lst", output::WriteList, kStatusWritingLst},
-    {ListFile::Htm, ".htm", output::WriteHtml, kStatusWritingHtm},
-    {ListFile::Txt, ".txt", output::WriteList, kStatusWritingTxt},
+// Written in this order whatever order the boxes stand in on the screen:
+// the three lists as they always were, the table after them.
+constexpr std::array<Output, 4> kOutputs = {{
+    {ListFile::Lst, ".lst", WritePlain, kStatusWritingLst},
+    {ListFile::Htm, ".htm", WritePage, kStatusWritingHtm},
+    {ListFile::Txt, ".txt", WritePlain, kStatusWritingTxt},
+    {ListFile::Csv, ".csv", WriteFileTable, kStatusWritingCsv, platform::LineBytes::Utf8},
 }};
 
 // Enough for the message of a run that ran out of memory and the way back
@@ -269,7 +301,8 @@ bool RunController::Writes(ListFile file) {
 
 void RunController::Walk() {
   // A stream is an output of its own: files then only when asked for.
-  if (request_.stream == nullptr && !Writes(ListFile::Lst) && !Writes(ListFile::Htm) && !Writes(ListFile::Txt)) {
+  if (request_.stream == nullptr && !Writes(ListFile::Lst) && !Writes(ListFile::Htm) && !Writes(ListFile::Txt) &&
+      !Writes(ListFile::Csv)) {
     request_.files.Choose(ListFile::Txt);
     if (late_ != nullptr) late_->ChooseToWrite(ListFile::Txt);
   }
@@ -284,6 +317,7 @@ void RunController::Walk() {
   options.readThreads = request_.readThreads;
   options.excludes = request_.excludes;
   options.maxDepth = request_.maxDepth;
+  options.entersDotFolders = request_.entersDotFolders;
   options.stop = runStop_.get_token();
   addText_ = request_.prefix;
   replacedNames_ = ReplacedNames();
@@ -356,6 +390,22 @@ RunController::Ending RunController::WriteOutputs() {
                                                       .stream = true}};
   }
 
+  const output::EntryOrigins origins{request_.targets, engine_.TargetEnds(), request_.relativeNames};
+  output::TableForm table{
+      .words = request_.tableLanguage == TableLanguage::English ? kTableWordsEnglish : kTableWordsJapanese,
+      .attributes = platform::EntriesHaveAttributes(),
+      .folderTotals = request_.foldersOnly,
+      .byteOrderMark = !request_.tableInCodePage,
+  };
+  // In the code page the words go in the names' form, as the lists' texts.
+  std::array<std::string, output::kTableColumns> headers;
+  std::array<std::string, 4> kinds;
+  if (request_.tableInCodePage) {
+    for (std::size_t i = 0; i < headers.size(); ++i) table.words.headers[i] = headers[i] = platform::ToNameForm(table.words.headers[i]);
+    for (std::size_t i = 0; i < kinds.size(); ++i) table.words.kinds[i] = kinds[i] = platform::ToNameForm(table.words.kinds[i]);
+  }
+  const WriteInputs inputs{engine_.Entries(), texts, origins, table};
+
   for (const Output& output : kOutputs) {
     if (!Writes(output.file)) continue;
     if (late_ != nullptr) request_.basePath = late_->BasePath();
@@ -371,9 +421,11 @@ RunController::Ending RunController::WriteOutputs() {
     writing_ = name;
     writingStatus_ = output.statusText;
     platform::OutputFile file;
-    if (!file.Open(name)) return Ending{RunOutcome::OutputFailed, CannotSave(name, file.Error())};
+    const platform::LineBytes bytes =
+        output.file == ListFile::Csv && request_.tableInCodePage ? platform::LineBytes::CodePage : output.bytes;
+    if (!file.Open(name, bytes)) return Ending{RunOutcome::OutputFailed, CannotSave(name, file.Error())};
     view_.SetStatus(name, output.statusText);
-    const output::WriteEnd end = output.writer(engine_.Entries(), texts, file, *this, runStop_.get_token());
+    const output::WriteEnd end = output.writer(inputs, file, *this, runStop_.get_token());
     if (end == output::WriteEnd::Stopped && Cancelled()) CancelListing();
     // Writing out what the writer left buffered can take long (a large list,
     // a slow disk): a cancel that comes meanwhile still keeps the older list.
@@ -390,7 +442,11 @@ RunController::Ending RunController::WriteOutputs() {
     if (!finished || !file.Commit())
       return Ending{RunOutcome::OutputFailed, CannotSave(name, file.Error())};
   }
-  CountReplacedNames();
+  // Only the files in the code page lose characters; the table in UTF-8
+  // holds every name.
+  if (request_.files.Writes(ListFile::Lst) || request_.files.Writes(ListFile::Htm) ||
+      request_.files.Writes(ListFile::Txt) || (request_.files.Writes(ListFile::Csv) && request_.tableInCodePage))
+    CountReplacedNames();
   return Ending{RunOutcome::Completed, Message{.kind = MessageKind::Completed,
                                                .text = kMsgCompleted,
                                                .namesWithReplacement = replacedNames_.count}};

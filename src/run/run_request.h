@@ -13,16 +13,20 @@
 
 namespace trevik::run {
 
-/// The three outputs, in the order a run writes them.
-enum class ListFile { Lst, Htm, Txt };
+/// The outputs, in the order a run writes them: the three lists, then the
+/// table of the files.
+enum class ListFile { Lst, Htm, Txt, Csv };
+
+/// The language of the table's header names and kinds.
+enum class TableLanguage { Japanese, English };
 
 /// Which outputs a run writes.
 struct ListFiles {
-  std::array<bool, 3> chosen{};
+  std::array<bool, 4> chosen{};
   bool Writes(ListFile file) const { return chosen[static_cast<std::size_t>(file)]; }
   void Choose(ListFile file) { Set(file, true); }
   void Set(ListFile file, bool writes) { chosen[static_cast<std::size_t>(file)] = writes; }
-  bool Any() const { return chosen[0] || chosen[1] || chosen[2]; }
+  bool Any() const { return chosen[0] || chosen[1] || chosen[2] || chosen[3]; }
 };
 
 /// One run: what it lists, how, and where it writes the lists. Each front
@@ -41,6 +45,8 @@ struct RunRequest {
   /// The walk goes into the sub-folders; with maxDepth, that many levels.
   bool subfolders = false;
   std::optional<std::size_t> maxDepth;
+  /// The walk goes into the sub-folders whose names begin with "." too.
+  bool entersDotFolders = false;
   /// Entries relative to their target instead of full paths.
   bool relativeNames = false;
   /// The list is sorted (each target's part on its own).
@@ -53,6 +59,11 @@ struct RunRequest {
   std::optional<std::string> replacement;
   /// The outputs; none chosen chooses .txt, unless there is a stream.
   ListFiles files;
+  /// The words of the table of the files (.csv).
+  TableLanguage tableLanguage = TableLanguage::Japanese;
+  /// The table in the system code page as the lists, without a byte order
+  /// mark, instead of UTF-8 with one.
+  bool tableInCodePage = false;
   /// What the walk does with links to folders.
   listing::FolderLinks folderLinks = listing::FolderLinks::Follow;
   /// Threads that read folders (see listing::ListingOptions); 0 one per core.

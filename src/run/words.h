@@ -34,6 +34,7 @@ inline constexpr std::string_view kStatusConverting = "フォルダの区切り�
 inline constexpr std::string_view kStatusWritingLst = "（リストファイル）　を作成中です・・・・。";
 inline constexpr std::string_view kStatusWritingHtm = "（ＨＴＭＬファイル）　を作成中です・・・・。";
 inline constexpr std::string_view kStatusWritingTxt = "（テキストファイル）　を作成中です・・・・。";
+inline constexpr std::string_view kStatusWritingCsv = "（ＣＳＶファイル）　を作成中です・・・・。";
 
 /// The captions of the form's controls.
 inline constexpr std::string_view kCaptionPathAdd = "決定";
@@ -56,6 +57,7 @@ inline constexpr std::string_view kCheckChangeMark = "フォルダの区切り�
 inline constexpr std::string_view kCheckLst = ".ＬＳＴ";
 inline constexpr std::string_view kCheckHtm = ".ＨＴＭＬ";
 inline constexpr std::string_view kCheckTxt = ".ＴＸＴ";
+inline constexpr std::string_view kCheckCsv = ".ＣＳＶ";
 
 /// The items of Combo1, in their order in the list.
 inline constexpr std::string_view kComboNone = "指定しない";
@@ -100,6 +102,7 @@ inline constexpr std::array kWords = {
     Word{"kStatusWritingLst", kStatusWritingLst},
     Word{"kStatusWritingHtm", kStatusWritingHtm},
     Word{"kStatusWritingTxt", kStatusWritingTxt},
+    Word{"kStatusWritingCsv", kStatusWritingCsv},
     Word{"kCaptionPathAdd", kCaptionPathAdd},
     Word{"kCaptionFoldaSelect", kCaptionFoldaSelect},
     Word{"kCaptionDelText", kCaptionDelText},
@@ -120,6 +123,7 @@ inline constexpr std::array kWords = {
     Word{"kCheckLst", kCheckLst},
     Word{"kCheckHtm", kCheckHtm},
     Word{"kCheckTxt", kCheckTxt},
+    Word{"kCheckCsv", kCheckCsv},
     Word{"kComboNone", kComboNone},
     Word{"kComboDesktop", kComboDesktop},
     Word{"kComboWindows", kComboWindows},

@@ -1,6 +1,7 @@
 // The wildcard matcher: star-split segments with Shift-And for the plain rules, one bit-parallel automaton for DOS.
 #include "text/wildcard.h"
 
+#include "platform/canonical_form.h"
 #include "platform/case_mapping.h"
 
 #include <algorithm>
@@ -51,6 +52,10 @@ void SkipEmpty(std::uint64_t* state, const std::uint64_t* skip, std::size_t word
 WildcardPattern::WildcardPattern(std::string_view pattern, WildcardRules rules) : rules_(rules) {
   std::vector<char32_t> characters(pattern.size());
   characters.resize(reader_.Split(pattern, characters.data()));
+  // Folded, then composed, as every name is (Fold()); folding again when the
+  // rules are compiled changes nothing.
+  for (char32_t& c : characters) c = FoldOne(c);
+  characters.resize(platform::ComposeCanonically(characters.data(), characters.size()));
   if (IsAllStars(characters) || characters == std::vector<char32_t>{U'*', U'.', U'*'}) {
     matchesEverything_ = true;
     return;
@@ -169,7 +174,7 @@ void WildcardPattern::CompileDos(const std::vector<char32_t>& pattern) {
 }
 
 std::size_t WildcardPattern::Fold(std::string_view text, char32_t* out) const {
-  const std::size_t count = reader_.Split(text, out);
+  std::size_t count = reader_.Split(text, out);
   // Most characters of most names are ASCII: their folding is looked up, the
   // platform's own taken once, so it stays the platform's for every character.
   static const std::array<char32_t, 128> kAsciiFolded = [] {
@@ -177,7 +182,20 @@ std::size_t WildcardPattern::Fold(std::string_view text, char32_t* out) const {
     for (char32_t c = 0; c < 128; ++c) table[c] = platform::FoldCase(c);
     return table;
   }();
-  for (std::size_t i = 0; i < count; ++i) out[i] = out[i] < 128 ? kAsciiFolded[out[i]] : FoldOne(out[i]);
+  bool beyondAscii = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (out[i] < 128) {
+      out[i] = kAsciiFolded[out[i]];
+    } else {
+      out[i] = FoldOne(out[i]);
+      beyondAscii = true;
+    }
+  }
+  // Composed, as the pattern is: a name written decomposed (as macOS writes
+  // names to a share) matches a pattern typed composed, and the other way
+  // round. An ASCII name, the common one, is never looked at again. The
+  // names themselves are never changed.
+  if (beyondAscii && platform::MayCompose(out, count)) count = platform::ComposeCanonically(out, count);
   return count;
 }
 

@@ -16,7 +16,10 @@ namespace trevik::text {
 /// names are read in (see NameCharacters), and a byte that begins none is
 /// one character of its own, equal only to the same byte; every other
 /// character of the pattern matches itself, compared by the platform's case
-/// folding (FoldCase(): `*.JPG` matches `photo.jpg`); `*` and `*.*` match
+/// folding (FoldCase(): `*.JPG` matches `photo.jpg`) and in Unicode's
+/// composed form (ComposeCanonically(): a name written decomposed, as macOS
+/// writes "パ" as "ハ" and U+309A, matches the pattern typed composed, and the
+/// other way round; "?" takes one composed character); `*` and `*.*` match
 /// every name, "." and ".." included.
 enum class WildcardRules {
   /// `*` matches any run of characters, also none; `?` exactly one.

@@ -66,6 +66,7 @@ inline constexpr std::array<AccessibleControl, kForm.size()> kAccessible = {{
     {ControlId::txtType, AccessibleRole::Text, WithoutMark(run::kLabelType), ControlId::Label4},
     {ControlId::chkCreateFile0, AccessibleRole::CheckBox, run::kCheckLst},
     {ControlId::chkCreateFile1, AccessibleRole::CheckBox, run::kCheckHtm},
+    {ControlId::chkCreateFile3, AccessibleRole::CheckBox, run::kCheckCsv},
     {ControlId::chkCreateFile2, AccessibleRole::CheckBox, run::kCheckTxt},
     {ControlId::comStart, AccessibleRole::PushButton, run::kCaptionStart},
     {ControlId::comEnd, AccessibleRole::PushButton, run::kCaptionExit},

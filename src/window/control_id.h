@@ -21,6 +21,7 @@ enum class ControlId : std::size_t {
   txtType,
   chkCreateFile0,
   chkCreateFile1,
+  chkCreateFile3,
   chkCreateFile2,
   comStart,
   comEnd,
@@ -62,6 +63,7 @@ enum class CheckBox : std::size_t {
   chkCreateFile0 = static_cast<std::size_t>(ControlId::chkCreateFile0),
   chkCreateFile1 = static_cast<std::size_t>(ControlId::chkCreateFile1),
   chkCreateFile2 = static_cast<std::size_t>(ControlId::chkCreateFile2),
+  chkCreateFile3 = static_cast<std::size_t>(ControlId::chkCreateFile3),
 };
 
 /// The control a text box or check box is.

@@ -114,7 +114,7 @@ struct FormControl {
 };
 
 /// The form, in tab order: kForm[i].id is ControlId(i).
-inline constexpr std::array<FormControl, 32> kForm = {{
+inline constexpr std::array<FormControl, 33> kForm = {{
     {ControlId::comPathAdd, "comPathAdd", "confirm: the picker's folder into the field it was opened for", ControlKind::CommandButton, Container::Window, Area::Panel,
      {6840, 5520, 1455, 375}, run::kCaptionPathAdd},
     {ControlId::Label1, "Label1", "caption of txtAddText", ControlKind::Label, Container::Window, Area::Main, {60, 1620, 2730, 180},
@@ -141,6 +141,9 @@ inline constexpr std::array<FormControl, 32> kForm = {{
      {1500, 2520, 795, 255}, run::kCheckLst},
     {ControlId::chkCreateFile1, "chkCreateFile(1)", "write the .htm page of links", ControlKind::CheckBox, Container::Frame1, Area::Main,
      {2520, 2520, 1035, 255}, run::kCheckHtm},
+    // The table of the files: beside .ＨＴＭＬ in the room the frame had to its right, so nothing moves.
+    {ControlId::chkCreateFile3, "chkCreateFile(3)", "write the .csv table of the files", ControlKind::CheckBox, Container::Frame1, Area::Main,
+     {3660, 2520, 795, 255}, run::kCheckCsv},
     {ControlId::chkCreateFile2, "chkCreateFile(2)", "write the .txt file", ControlKind::CheckBox, Container::Frame1, Area::Main,
      {600, 2520, 795, 255}, run::kCheckTxt, "", CheckState::Checked},
     {ControlId::comStart, "comStart", "start a run", ControlKind::CommandButton, Container::Window, Area::Main,
@@ -202,7 +205,8 @@ constexpr std::optional<TextBox> TextBoxOf(ControlId id) {
 inline constexpr std::array kTextBoxes = {TextBox::txtTarget, TextBox::txtSavePath, TextBox::txtAddText,
                                           TextBox::txtType, TextBox::txtChangeMark};
 inline constexpr std::array kCheckBoxes = {CheckBox::chkSubFolda,    CheckBox::chkFile,        CheckBox::chkCreateFile0,
-                                           CheckBox::chkCreateFile1, CheckBox::chkCreateFile2, CheckBox::chkSoat,
+                                           CheckBox::chkCreateFile1, CheckBox::chkCreateFile3, CheckBox::chkCreateFile2,
+                                           CheckBox::chkSoat,
                                            CheckBox::chkFoldaList,   CheckBox::chkChangeMark};
 
 } // namespace trevik::window

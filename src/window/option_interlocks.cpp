@@ -12,7 +12,8 @@ void OptionInterlocks::ValueChanged(CheckBox box) {
     case CheckBox::chkSoat:
     case CheckBox::chkCreateFile0:
     case CheckBox::chkCreateFile1:
-    case CheckBox::chkCreateFile2: return;
+    case CheckBox::chkCreateFile2:
+    case CheckBox::chkCreateFile3: return;
   }
 }
 

@@ -31,6 +31,44 @@ std::string TargetFromCommandLine(std::string_view commandLine) {
   return target;
 }
 
+namespace {
+
+// `path` without the separators at its end, but a root kept whole.
+std::string_view WithoutFinalSeparators(std::string_view path) {
+  while (path.size() > 1 && platform::EndsWithSeparator(path)) path.remove_suffix(1);
+  return path;
+}
+
+bool SameFolderText(std::string_view a, std::string_view b) {
+  a = WithoutFinalSeparators(a);
+  b = WithoutFinalSeparators(b);
+  if constexpr (platform::NativePathSyntax() == platform::PathSyntax::Posix) return a == b;
+  if (a.size() != b.size()) return false;
+  // Windows names are compared without case; ASCII folding covers the names
+  // of PATH that matter (C:\Windows, Program Files) without a locale's table.
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+} // namespace
+
+bool HoldsInstalledPrograms(std::string_view folder, const std::vector<std::string>& searchFolders) {
+  const std::string_view trimmed = WithoutFinalSeparators(folder);
+  // An install prefix's bin is the POSIX layout; on Windows a program folder
+  // called bin is as likely a portable tool's own.
+  if constexpr (platform::NativePathSyntax() == platform::PathSyntax::Posix) {
+    const std::size_t cut = trimmed.rfind('/');
+    const std::string_view last = cut == std::string_view::npos ? trimmed : trimmed.substr(cut + 1);
+    if (last == "bin" || last == "sbin") return true;
+  }
+  for (const std::string& searched : searchFolders)
+    if (!searched.empty() && SameFolderText(trimmed, searched)) return true;
+  return false;
+}
+
 std::string SavePathFor(const SavePathPlaces& places) {
   // Only a full path: a relative one would put the lists wherever the
   // current folder happens to be ("/" for a program that a menu started).
@@ -38,9 +76,12 @@ std::string SavePathFor(const SavePathPlaces& places) {
     return base::RootLength(folder, platform::NativePathSyntax()) > 0;
   };
   // An installed program's folder is the system's, not a place for the
-  // user's lists: a first Start there would fail, or as root litter it.
+  // user's lists: a first Start there would fail, or as root litter it; and
+  // where the user may write it (~/.local/bin) the lists would land among
+  // the programs on PATH.
   std::string path;
-  if (places.programFolderTakesFiles && full(places.programFolder)) path = places.programFolder;
+  if (places.programFolderTakesFiles && !places.programFolderHoldsPrograms && full(places.programFolder))
+    path = places.programFolder;
   else if (full(places.documentsFolder)) path = places.documentsFolder;
   // With neither, the field stays empty, and Start names it as wrong
   // rather than writing the lists to some folder the user never chose.
@@ -58,6 +99,9 @@ SavePathPlaces SavePathPlacesNow() {
   // one the lists cannot go to; the documents folder stands in.
   places.programFolderTakesFiles = !places.programFolder.empty() && platform::MayCreateFilesIn(places.programFolder);
   places.documentsFolder = platform::DocumentsFolder();
+  places.programFolderHoldsPrograms =
+      !places.programFolder.empty() &&
+      HoldsInstalledPrograms(places.programFolder, platform::ProgramSearchFolders());
   return places;
 }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace trevik::window {
 
@@ -24,19 +25,34 @@ struct SavePathPlaces {
   bool programFolderTakesFiles = false;
   /// The user's documents folder; empty when there is none.
   std::string documentsFolder;
+  /// Whether programFolder is a folder of installed programs
+  /// (HoldsInstalledPrograms()): one the user may write, as ~/.local/bin,
+  /// is still no place for lists.
+  bool programFolderHoldsPrograms = false;
 };
+
+/// Whether `folder` is a folder of installed programs: on POSIX the `bin`
+/// (or `sbin`) folder of an install prefix (/usr/bin, /usr/local/bin,
+/// ~/.local/bin, /opt/x/bin); everywhere one of `searchFolders`, the folders
+/// the system searches for programs (PATH). Separators at the end and, on
+/// Windows, the case of letters do not count. A copy of the program in a
+/// folder of its own is not.
+bool HoldsInstalledPrograms(std::string_view folder, const std::vector<std::string>& searchFolders);
 
 /// The start-up text of txtSavePath, always a full path or empty: the
 /// program's folder followed by the separator (when it lacks one) and
-/// run::kDefaultBaseName, "Tovmark", when the user may create files there;
-/// otherwise the documents folder (or the home folder standing in for it)
-/// followed so. A folder that is not a full path counts as none. With
-/// neither, the empty text, which Start refuses as a base path, so that the
-/// user names one rather than the lists going to the current folder.
+/// run::kDefaultBaseName, "Tovmark", when the user may create files there
+/// and it is not a folder of installed programs; otherwise the documents
+/// folder (or the home folder standing in for it) followed so. A folder that
+/// is not a full path counts as none. With neither, the empty text, which
+/// Start refuses as a base path, so that the user names one rather than the
+/// lists going to the current folder.
 std::string SavePathFor(const SavePathPlaces& places);
 
 /// The places of this process, asked of the system now: its program's
-/// folder, whether the user may create files there, the documents folder.
+/// folder, whether the user may create files there, the documents folder,
+/// whether the program's folder holds installed programs (by PATH as this
+/// process has it).
 SavePathPlaces SavePathPlacesNow();
 
 } // namespace trevik::window

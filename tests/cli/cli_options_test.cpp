@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/name_form.h"
 #include "platform/separator.h"
 #include "support/cli/option_lines.h"
 
@@ -68,6 +69,11 @@ TEST(CliOptions, UsageErrors) {
       {"--max-depth", "-1", "/data/"},
       {"--max-depth=two", "/data/"},
       {"--max-depth=", "/data/"},
+      // Counted as find counts, 1 being the target's own entries: 0 lists nothing.
+      {"--max-depth=0", "/data/"},
+      // An exclude matches a name, never a path.
+      {"-x", "src/gen", "/data/"},
+      {"--exclude=node_modules/", "/data/"},
       {"-o", "list.txt", "/data/"},
       {"-0", "--crlf", "-o", "-", "/data/"},
       {"-0", "/data/"},
@@ -92,8 +98,43 @@ TEST(CliOptions, PatternsExcludesAndTargetsGatherInTheirOrder) {
   EXPECT_FALSE(p.options.maxDepth.has_value());
 }
 
+TEST(CliOptions, ADepthOfNothingAndAnExcludeWithASeparatorSayWhyInTheUsersLanguage) {
+  const Messages english(platform::MessageLanguage::English);
+  const Messages japanese(platform::MessageLanguage::Japanese);
+  const std::string separator(platform::kFolderSeparatorText);
+  struct Case {
+    std::vector<std::string> args;
+    const Messages* messages;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"--max-depth=0", "/data/"}, &english, "counts as find does"},
+      {{"--max-depth=0", "/data/"}, &japanese, platform::ToNameForm("find と同じく数えます")},
+      {{"-x", "a" + separator + "b", "/data/"}, &english, "matches names"},
+      {{"-x", "a" + separator + "b", "/data/"}, &japanese, platform::ToNameForm("名前に一致します")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const ParsedCommandLine p = ParseCommandLine(c.args, *c.messages);
+    ASSERT_EQ(p.action, Action::UsageError);
+    EXPECT_NE(p.error.find(c.says), std::string::npos) << p.error;
+  }
+  EXPECT_NE(ParseCommandLine({"-x", "a" + separator + "b", "/data/"}).error.find("a" + separator + "b"),
+            std::string::npos);
+}
+
+TEST(CliOptions, HiddenEntersTheDotFolders) {
+  for (const char* arg : {"-H", "--hidden", "-sH"}) {
+    SCOPED_TRACE(arg);
+    const ParsedCommandLine p = ParseCommandLine({arg, "/data/"});
+    ASSERT_EQ(p.action, Action::Run) << p.error;
+    EXPECT_TRUE(p.options.hidden);
+  }
+  EXPECT_FALSE(ParseCommandLine({"-s", "/data/"}).options.hidden);
+}
+
 TEST(CliOptions, MaxDepthListsSubFoldersThatDeep) {
-  for (const auto& [arg, depth] : {std::pair<const char*, std::size_t>{"--max-depth=0", 0}, {"--max-depth=3", 3}}) {
+  for (const auto& [arg, depth] : {std::pair<const char*, std::size_t>{"--max-depth=1", 1}, {"--max-depth=3", 3}}) {
     SCOPED_TRACE(arg);
     const ParsedCommandLine p = ParseCommandLine({arg, "/data/"});
     ASSERT_EQ(p.action, Action::Run) << p.error;

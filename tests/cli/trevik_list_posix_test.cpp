@@ -109,7 +109,8 @@ TEST(TrevikListNamesTest, ListsHoldTheNamesOnDiskByteForByteInEveryLocale) {
       ASSERT_TRUE(test::TakeLocale(guard, tree, locale, &why)) << why;
       // The prefix and the target are bytes, as a shell in any locale passes them.
       const std::string prefix = "\xC1\xB0\xFF/";
-      std::vector<std::string> args = {"-s", "--lst", "--txt", "-P", prefix, "-b", tree.Path("out/list")};
+      // -q: nothing but a name the lists could not hold may be said.
+      std::vector<std::string> args = {"-q", "-s", "--lst", "--txt", "-P", prefix, "-b", tree.Path("out/list")};
       if (sorted) args.push_back("-S");
       args.push_back(tree.Path("in/" + folder + "/"));
       const Result r = TrevikList(args);
@@ -561,7 +562,7 @@ TEST_F(TrevikListTest, RelativeTargetsBecomeFullPathsInTheListsAndLinks) {
   for (const Case& c : {Case{"in", root + "in/"}, Case{"./in/", root + "in/"}, Case{"in/./sub", root + "in/sub/"},
                         Case{"in/sub/..", root + "in/sub/../"}, Case{"in/sub//deep", root + "in/sub/deep/"}}) {
     SCOPED_TRACE(c.typed);
-    const Result here = RunCommand({TREVIK_LIST_BINARY, "--max-depth", "0", "-p", "*.txt", "--htm", "--txt", "-b",
+    const Result here = RunCommand({TREVIK_LIST_BINARY, "--max-depth", "1", "-p", "*.txt", "--htm", "--txt", "-b",
                                     tree.Path("out/list"), c.typed},
                                    root);
     EXPECT_EQ(here.status, 0) << here.err;
@@ -606,6 +607,27 @@ TEST_F(TrevikListTest, MessagesAreInTheLocalesLanguage) {
     const Result usage = TrevikList({"--bogus", tree.Path("in/")});
     EXPECT_EQ(usage.status, 2);
     EXPECT_EQ(usage.err.find("unknown option") == std::string::npos, c.japanese) << usage.err;
+    // The help as well, in the locale's code page.
+    const Result help = TrevikList({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind(c.japanese ? platform::ToSystemCodePage("使い方: trevik-list") : "Usage: trevik-list", 0), 0u)
+        << help.out;
+    // The progress line: the run's own words, or their English.
+    tree.File("in/" + std::string(200, 'x') + ".txt");
+    const Result shown = RunOnTerminal({TREVIK_LIST_BINARY, "-b", tree.Path("out/list"), tree.Path("in/")}, 300);
+    if (shown.status == -1) continue;  // no pseudo terminal here
+    const std::string searching = c.japanese ? platform::ToSystemCodePage(run::kSearchingSuffix) : ": searching...";
+    EXPECT_NE(shown.err.find(tree.Path("in/") + "*.*" + searching), std::string::npos)
+        << ::testing::PrintToString(shown.err);
+  }
+  // The C locales are English throughout: no Japanese word on the line.
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    const Result shown = RunOnTerminal(
+        {"env", std::string("LC_ALL=") + locale, TREVIK_LIST_BINARY, "-b", tree.Path("out/list"), tree.Path("in/")}, 300);
+    if (shown.status == -1) GTEST_SKIP() << "no pseudo terminal can be opened here";
+    EXPECT_NE(shown.err.find("*.*: searching..."), std::string::npos) << ::testing::PrintToString(shown.err);
+    EXPECT_EQ(shown.err.find("\xE3"), std::string::npos) << ::testing::PrintToString(shown.err);
   }
 }
 
@@ -624,6 +646,30 @@ TEST_F(TrevikListTest, CompletionIsSaidOnATerminalButNotBesideTheListOnStandardO
     if (r.status == -1) GTEST_SKIP() << "no pseudo terminal can be opened here";
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("trevik-list: done") != std::string::npos, c.said) << ::testing::PrintToString(r.err);
+  }
+}
+
+// The folders left out for their dot are counted where the user looks when
+// the run is done, with the option that enters them.
+TEST_F(TrevikListTest, CompletionCountsTheDotFoldersNotEntered) {
+  tree.File("in/.git/config");
+  tree.File("in/sub/.cache/x.txt");
+  tree.File("in/sub/.cache/.inner/y.txt");
+  struct Case {
+    std::vector<std::string> more;
+    std::string said;
+  };
+  for (const Case& c : {Case{{"-s"}, "done; 2 folders whose names begin with \".\" were not entered (-H enters them)\r\n"},
+                        Case{{"--max-depth", "2"}, "done; 1 folder whose name begins with \".\" was not entered (-H enters it)\r\n"},
+                        Case{{"-s", "-H"}, "done\r\n"}, Case{{}, "done\r\n"}}) {
+    SCOPED_TRACE(::testing::PrintToString(c.more));
+    std::vector<std::string> argv = {TREVIK_LIST_BINARY, "-b", tree.Path("out/list")};
+    argv.insert(argv.end(), c.more.begin(), c.more.end());
+    argv.push_back(tree.Path("in/"));
+    const Result r = RunOnTerminal(argv, 80);
+    if (r.status == -1) GTEST_SKIP() << "no pseudo terminal can be opened here";
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("trevik-list: " + c.said), std::string::npos) << ::testing::PrintToString(r.err);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/separator.h"
+#include "support/composed_names.h"
 #include "support/run_program.h"
 #include "support/temp_tree.h"
 #include "trevik_list_fixture.h"
@@ -52,6 +53,30 @@ TEST_F(TrevikListTest, ListOnStandardOutputAndInTheChosenFilesIsTheSameList) {
     EXPECT_EQ(ReadFileBytes(tree.Path(list)), a + "\r\n" + b + "\r\n") << list;
 }
 
+// The sorted relative names that `args` give on standard output for in/.
+std::vector<std::string> ListedBy(std::vector<std::string> args, const test::TempTree& tree) {
+  for (const char* a : {"-r", "-o", "-"}) args.emplace_back(a);
+  args.push_back(tree.Path("in/"));
+  const Result r = TrevikList(args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::vector<std::string> got;
+  for (std::size_t from = 0; from < r.out.size();) {
+    const std::size_t end = r.out.find('\n', from);
+    got.push_back(r.out.substr(from, end - from));
+    from = end + 1;
+  }
+  std::sort(got.begin(), got.end());
+  return got;
+}
+
+std::vector<std::string> NativeSorted(const std::vector<std::string>& names) {
+  std::vector<std::string> out;
+  for (const std::string& name : names) out.push_back(Native(name));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 TEST_F(TrevikListTest, PatternsExcludesAndDepthPickTheEntries) {
   tree.File("in/c.log");
   tree.File("in/sub/d.log");
@@ -65,27 +90,73 @@ TEST_F(TrevikListTest, PatternsExcludesAndDepthPickTheEntries) {
       {{"-s", "-p", "*.txt"}, {"a.txt", "sub/b.txt", "sub/deep/e.txt", "skip/f.txt"}},
       {{"-s", "-p", "*.log", "-p", "a.*"}, {"a.txt", "c.log", "sub/d.log"}},
       {{"-s", "-x", "skip", "-x", "*.log"}, {"a.txt", "sub/b.txt", "sub/deep/e.txt"}},
-      {{"--max-depth", "1", "-x", "*.log"}, {"a.txt", "sub/b.txt", "skip/f.txt"}},
-      {{"--max-depth=0"}, {"a.txt", "c.log"}},
+      {{"--max-depth", "2", "-x", "*.log"}, {"a.txt", "sub/b.txt", "skip/f.txt"}},
+      {{"--max-depth=1"}, {"a.txt", "c.log"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     std::vector<std::string> args = c.args;
-    for (const char* a : {"-r", "-S", "-o", "-"}) args.emplace_back(a);
-    args.push_back(tree.Path("in/"));
-    const Result r = TrevikList(args);
-    EXPECT_EQ(r.status, 0) << r.err;
-    std::vector<std::string> expected;
-    for (const std::string& name : c.listed) expected.push_back(Native(name));
-    std::sort(expected.begin(), expected.end());
-    std::vector<std::string> got;
-    for (std::size_t from = 0; from < r.out.size();) {
-      const std::size_t end = r.out.find('\n', from);
-      got.push_back(r.out.substr(from, end - from));
-      from = end + 1;
+    args.emplace_back("-S");
+    EXPECT_EQ(ListedBy(args, tree), NativeSorted(c.listed));
+  }
+}
+
+// --max-depth N lists what find -maxdepth N and fd --max-depth N name below
+// the target (plain folders aside, which a list never holds).
+TEST_F(TrevikListTest, DepthCountsAsFindAndFdCountIt) {
+  tree.File("in/sub/deep/c.txt");
+  tree.File("in/sub/deep/deeper/d.txt");
+  struct Case {
+    const char* depth;
+    std::vector<std::string> listed;
+  };
+  const Case cases[] = {
+      {"1", {"a.txt"}},
+      {"2", {"a.txt", "sub/b.txt"}},
+      {"3", {"a.txt", "sub/b.txt", "sub/deep/c.txt"}},
+      {"4", {"a.txt", "sub/b.txt", "sub/deep/c.txt", "sub/deep/deeper/d.txt"}},
+      {"40", {"a.txt", "sub/b.txt", "sub/deep/c.txt", "sub/deep/deeper/d.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depth);
+    EXPECT_EQ(ListedBy({"--max-depth", c.depth}, tree), NativeSorted(c.listed));
+  }
+}
+
+// A dot-named folder is hidden, so it is listed like a file, but only -H
+// enters it; the seed's rule stands without it.
+TEST_F(TrevikListTest, HiddenEntersTheFoldersWhoseNamesBeginWithADot) {
+  tree.File("in/.git/config");
+  tree.File("in/sub/.cache/x.txt");
+  EXPECT_EQ(ListedBy({"-s"}, tree), NativeSorted({".git", "a.txt", "sub/.cache", "sub/b.txt"}));
+  EXPECT_EQ(ListedBy({"-s", "-H"}, tree),
+            NativeSorted({".git", ".git/config", "a.txt", "sub/.cache", "sub/.cache/x.txt", "sub/b.txt"}));
+  EXPECT_EQ(ListedBy({"-H", "--max-depth", "2"}, tree), NativeSorted({".git", ".git/config", "a.txt", "sub/.cache", "sub/b.txt"}));
+}
+
+// A tree from a Mac holds decomposed names; a pattern or an exclude typed
+// composed finds them, and the other way round, and the list gives each name
+// in its own bytes.
+TEST_F(TrevikListTest, PatternsAndExcludesFindNamesInEitherNormalForm) {
+  for (const test::TwoForms& text : test::TextsInTwoForms()) {
+    SCOPED_TRACE(text.what);
+    test::TempTree mac;
+    mac.File("in/" + text.decomposed + ".txt");
+    mac.File("in/" + text.composed + "-2.txt");
+    mac.File("in/" + text.decomposed + "/inside.txt");
+    mac.File("in/other.txt");
+    // On Windows the list on standard output is in the console's code page
+    // unless --utf8 asks for UTF-8, which holds every name as it is.
+    constexpr bool windows = platform::kFolderSeparator == '\\';
+    const std::vector<std::string> utf8 = windows ? std::vector<std::string>{"--utf8"} : std::vector<std::string>{};
+    for (const std::string& typed : {text.composed, text.decomposed}) {
+      std::vector<std::string> find = {"-s", "-p", typed + "*"};
+      find.insert(find.end(), utf8.begin(), utf8.end());
+      EXPECT_EQ(ListedBy(find, mac), NativeSorted({text.composed + "-2.txt", text.decomposed + ".txt"}));
+      std::vector<std::string> leave = {"-s", "-x", typed, "-x", typed + ".txt"};
+      leave.insert(leave.end(), utf8.begin(), utf8.end());
+      EXPECT_EQ(ListedBy(leave, mac), NativeSorted({text.composed + "-2.txt", "other.txt"}));
     }
-    std::sort(got.begin(), got.end());
-    EXPECT_EQ(got, expected) << r.out;
   }
 }
 

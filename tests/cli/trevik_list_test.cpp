@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/cli_messages.h"
 #include "cli/cli_options.h"
 #include "platform/code_page.h"
 #include "platform/name_form.h"
@@ -50,12 +51,29 @@ std::string Field(Say which) { return Catalogue().Text(which); }
 
 const std::string kSeparator(platform::kFolderSeparatorText);
 
-TEST_F(TrevikListTest, WritesTheChosenListsAndSaysNothingOnAPipe) {
+// The messages in the language of the user these tests run as.
+Messages UsersMessages() { return Messages(platform::UserMessageLanguage()); }
+
+// The program's words (in the names' form) as a pipe receives them: on
+// Windows in the ANSI code page.
+std::string AsAPipeGetsIt(const std::string& words) {
+  if constexpr (platform::kFolderSeparator == '\\') return platform::ToSystemCodePage(words);
+  return words;
+}
+
+TEST_F(TrevikListTest, WritesTheChosenListsAndSaysOnAPipeOnlyWhereTheyWent) {
   const Result r = TrevikList({"-s", "-r", "-R", "/", "-P", "docs/", "--lst", "--htm", "-b",
                                tree.Path("out/list"), tree.Path("in/")});
   EXPECT_EQ(r.status, 0) << r.err;
-  // Nobody watches a pipe: no completion message.
-  EXPECT_EQ(r.err, "");
+  // Nobody watches a pipe: no completion message; but `| wc -l` must not
+  // count an empty standard output in silence.
+  EXPECT_EQ(r.err, AsAPipeGetsIt("trevik-list: " + UsersMessages().Text(Say::ListWentTo, {tree.Path("out/list.lst") + ", " +
+                                                                                      tree.Path("out/list.htm")}) +
+                                  "\n"));
+  if (UsersMessages().Language() == platform::MessageLanguage::English) {
+    EXPECT_EQ(r.err, "trevik-list: the list went to " + tree.Path("out/list.lst") + ", " + tree.Path("out/list.htm") +
+                         ", not to standard output; '-o -' writes it there\n");
+  }
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(ReadFileBytes(tree.Path("out/list.lst")), "docs/a.txt\r\ndocs/sub/b.txt\r\n");
   EXPECT_EQ(ReadFileBytes(tree.Path("out/list.htm")),
@@ -77,6 +95,19 @@ TEST_F(TrevikListTest, PageLinksFollowTheReplacedSeparator) {
             std::string::npos)
       << page;
   EXPECT_EQ(page.find("%5C"), std::string::npos) << page;
+}
+
+TEST_F(TrevikListTest, WhereTheListWentIsSaidNeitherWhenQuietNorWhenItGoesToStandardOutput) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"-q", "-b", tree.Path("out/list")},
+                                              std::vector<std::string>{"-o", "-", "-b", tree.Path("out/list")},
+                                              std::vector<std::string>{"-o", "-", "--txt", "-b", tree.Path("out/list")}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    std::vector<std::string> all = args;
+    all.push_back(tree.Path("in/"));
+    const Result r = TrevikList(all);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+  }
 }
 
 TEST_F(TrevikListTest, QuietSilencesTheCompletionButNotErrors) {
@@ -180,7 +211,7 @@ TEST_F(TrevikListTest, HelpAndVersionGoToStandardOutput) {
     const Result r = TrevikList({option});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, option == "--version" ? VersionText() : HelpText());
+    EXPECT_EQ(r.out, option == "--version" ? VersionText() : AsAPipeGetsIt(HelpText(UsersMessages())));
   }
 }
 

@@ -54,7 +54,9 @@ TEST(TrevikListWin32, SlashQuestionMarkAndHelpShowCmdsQuoting) {
     const test::ProgramResult r = TrevikList({asked});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, HelpText(base::PathSyntax::Windows));
+    // In the user's language, in the code page a pipe takes.
+    EXPECT_EQ(r.out, platform::ToSystemCodePage(
+                         HelpText(Messages(platform::UserMessageLanguage()), base::PathSyntax::Windows)));
   }
 }
 
@@ -138,6 +140,38 @@ TEST(TrevikListWin32, TypedTargetsTakeTheSeparatorAndBecomeFullPaths) {
   const test::ProgramResult r = TrevikList({"-o", "-", typed});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, tree.Path("in\\sub\\a.txt") + "\n");
+}
+
+// The table is UTF-8: it holds the names the code page cannot, and a run
+// that writes only the table names none as replaced.
+TEST(TrevikListWin32, TheTableHoldsTheNamesTheCodePageCannotAndNamesNoneAsReplaced) {
+  TempTree tree;
+  tree.File("in/עברית.txt", "abc");
+  tree.Folder("out");
+  const test::ProgramResult r = TrevikList({"-r", "--csv", "--csv-english", "-b", tree.Path("out/list"), tree.Path("in/")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("CP" + std::to_string(GetACP())), std::string::npos) << r.err;
+  EXPECT_EQ(test::FolderNames(tree.Path("out")), std::vector<std::string>{"list.csv"});
+  const std::string table = ReadFileBytes(tree.Path("out/list.csv"));
+  EXPECT_EQ(table.rfind("\xEF\xBB\xBF\"path\",\"name\",\"folder\",\"kind\",\"size\",\"modified\",\"created\",\"attributes\"\r\n", 0), 0u)
+      << table;
+  EXPECT_NE(table.find("\r\n\"עברית.txt\",\"עברית.txt\",\"\",\"file\",3,"), std::string::npos) << table;
+}
+
+// Asked for in the ANSI code page, the table is written as the lists are:
+// no byte order mark, a name the code page cannot hold named.
+TEST(TrevikListWin32, TheTableInTheAnsiCodePageNamesTheNamesItCannotHold) {
+  TempTree tree;
+  tree.File("in/עברית.txt", "abc");
+  tree.Folder("out");
+  const test::ProgramResult r =
+      TrevikList({"-r", "--csv", "--csv-ansi", "--csv-english", "-b", tree.Path("out/list"), tree.Path("in/")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string codePage = "CP" + std::to_string(GetACP());
+  EXPECT_NE(r.err.find(Said(Say::ReplacedOne, {codePage})), std::string::npos) << r.err;
+  const std::string table = ReadFileBytes(tree.Path("out/list.csv"));
+  EXPECT_EQ(table.rfind("\"path\",\"name\",", 0), 0u) << table;
+  EXPECT_NE(table.find("\r\n\"?????.txt\",\"?????.txt\",\"\",\"file\",3,"), std::string::npos) << table;
 }
 
 TEST(TrevikListWin32, ListsAreWrittenInTheAnsiCodePage) {

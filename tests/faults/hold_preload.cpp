@@ -35,7 +35,7 @@ namespace {
 
 enum class Kind { None, Open, SortKey, Write, StderrWait };
 
-struct Spec {
+struct HoldPoint {
   Kind kind = Kind::None;
   char folder[4096] = {};
   long nth = 0;
@@ -51,9 +51,9 @@ int EnvNumber(const char* name) {
 
 // Read once, at the first call that could be held: no allocation, so that it
 // is safe wherever the C library itself calls in.
-const Spec& TheSpec() {
-  static const Spec spec = [] {
-    Spec s;
+const HoldPoint& ThePoint() {
+  static const HoldPoint point = [] {
+    HoldPoint s;
     const char* hold = std::getenv("TREVIK_HOLD");
     if (hold == nullptr) return s;
     if (std::strncmp(hold, "open:", 5) == 0) {
@@ -72,7 +72,7 @@ const Spec& TheSpec() {
     s.releaseFd = EnvNumber("TREVIK_HOLD_RELEASE_FD");
     return s;
   }();
-  return spec;
+  return point;
 }
 
 std::atomic<bool> held{false};
@@ -80,31 +80,31 @@ std::atomic<bool> held{false};
 // Says where the run is held, then waits for the suite or a signal.
 void HoldHere(const char* what) {
   if (held.exchange(true)) return;
-  const Spec& spec = TheSpec();
+  const HoldPoint& point = ThePoint();
   const int savedErrno = errno;
   char line[4200];
   const int n = std::snprintf(line, sizeof line, "held %ld %s\n", static_cast<long>(::syscall(SYS_gettid)), what);
   // swallowed: a notice that cannot be written leaves the suite to find the
   // run ended or hung, which its guard reports.
-  if (n > 0) (void)::syscall(SYS_write, spec.noticeFd, line, static_cast<std::size_t>(n));
+  if (n > 0) (void)::syscall(SYS_write, point.noticeFd, line, static_cast<std::size_t>(n));
   char byte;
   // Any answer lets the run go: a byte, the end of the pipe, or EINTR, which
   // comes only after the handler of the signal that interrupted it has run.
-  (void)::syscall(SYS_read, spec.releaseFd, &byte, 1);
+  (void)::syscall(SYS_read, point.releaseFd, &byte, 1);
   errno = savedErrno;
 }
 
 int OpenAt(int folder, const char* path, int flags, mode_t mode) {
   const int fd = static_cast<int>(::syscall(SYS_openat, folder, path, flags, mode));
-  const Spec& spec = TheSpec();
-  if (fd < 0 || spec.kind != Kind::Open || held.load() || (flags & O_DIRECTORY) == 0) return fd;
+  const HoldPoint& point = ThePoint();
+  if (fd < 0 || point.kind != Kind::Open || held.load() || (flags & O_DIRECTORY) == 0) return fd;
   char link[64];
   char target[4096];
   std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
   const ssize_t got = ::readlink(link, target, sizeof target - 1);
   if (got <= 0) return fd;
   target[got] = '\0';
-  if (std::strcmp(target, spec.folder) == 0) HoldHere(target);
+  if (std::strcmp(target, point.folder) == 0) HoldHere(target);
   return fd;
 }
 
@@ -114,8 +114,8 @@ std::atomic<std::uint64_t> lastInode{0};
 std::atomic<long> filesWritten{0};
 
 void BeforeWrite(int fd, std::size_t count) {
-  const Spec& spec = TheSpec();
-  if (spec.kind != Kind::Write || held.load() || fd <= 2) return;
+  const HoldPoint& point = ThePoint();
+  if (point.kind != Kind::Write || held.load() || fd <= 2) return;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
   const int savedErrno = errno;
@@ -125,9 +125,9 @@ void BeforeWrite(int fd, std::size_t count) {
   const bool sameDevice = lastDevice.exchange(st.st_dev) == st.st_dev;
   const bool sameInode = lastInode.exchange(st.st_ino) == st.st_ino;
   if (!sameDevice || !sameInode) ++filesWritten;
-  if (filesWritten.load() == spec.nth && st.st_size + static_cast<long long>(count) > spec.bytes) {
+  if (filesWritten.load() == point.nth && st.st_size + static_cast<long long>(count) > point.bytes) {
     char what[64];
-    std::snprintf(what, sizeof what, "write of file %ld at byte %lld", spec.nth, static_cast<long long>(st.st_size));
+    std::snprintf(what, sizeof what, "write of file %ld at byte %lld", point.nth, static_cast<long long>(st.st_size));
     HoldHere(what);
   }
 }
@@ -195,7 +195,7 @@ int32_t ucol_getSortKey(const UCollator* collator, const UChar* source, int32_t 
                         int32_t resultLength) {
   using Real = int32_t (*)(const UCollator*, const UChar*, int32_t, uint8_t*, int32_t);
   static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, TREVIK_NAME(ucol_getSortKey)));
-  if (TheSpec().kind == Kind::SortKey) HoldHere("the sort's first key");
+  if (ThePoint().kind == Kind::SortKey) HoldHere("the sort's first key");
   return real(collator, source, sourceLength, result, resultLength);
 }
 

@@ -109,7 +109,8 @@ std::vector<CommandResult> RunAtLimits(const std::vector<std::string>& env, cons
     for (std::size_t i; (i = next++) < limits.size();) {
       std::vector<std::string> argv = {"env"};
       argv.insert(argv.end(), env.begin(), env.end());
-      std::vector<std::string> tool = {Tool()};
+      // -q: as in the scene's runs, no line on where the list went.
+      std::vector<std::string> tool = {Tool(), "-q"};
       for (const std::string& arg : argsAt(limits[i])) tool.push_back(arg);
       for (const std::string& arg : test::WithAddressSpaceLimit(limits[i], tool)) argv.push_back(arg);
       results[i] = test::RunCommand(argv);

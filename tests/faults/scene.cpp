@@ -106,7 +106,10 @@ std::vector<std::string> Unpack(const std::string& packed) {
 }
 
 std::vector<std::string> WithTool(const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {Tool()};
+  // As a script runs it, its stdout captured: -q keeps the line that says
+  // where the list went out of what each fault is judged by, and errors are
+  // said all the same.
+  std::vector<std::string> argv = {Tool(), "-q"};
   argv.insert(argv.end(), args.begin(), args.end());
   return argv;
 }

@@ -41,7 +41,8 @@ std::vector<std::string> Args(const std::string& base, const std::string& target
 }
 
 std::vector<std::string> WithTool(const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {Tool()};
+  // -q: as in the scene's runs, no line on where the list went.
+  std::vector<std::string> argv = {Tool(), "-q"};
   argv.insert(argv.end(), args.begin(), args.end());
   return argv;
 }

@@ -200,7 +200,7 @@ TEST(WalkFaults, AShortLimitOfOpenFilesGivesTheListsOfOneThreadOnAnyNumberOfThre
   TempTree out;
   const auto run = [&](int limit, const std::string& jobs, const std::string& base) {
     std::vector<std::string> argv = {"prlimit", "--nofile=" + std::to_string(limit) + ":" + std::to_string(limit), "--",
-                                     Tool(), "-s", "--lst", "--htm", "--txt", "-b", out.Path(base)};
+                                     Tool(), "-q", "-s", "--lst", "--htm", "--txt", "-b", out.Path(base)};
     if (!jobs.empty()) argv.insert(argv.end(), {"--jobs", jobs});
     argv.push_back(tree.Root());
     return test::RunCommand(argv);

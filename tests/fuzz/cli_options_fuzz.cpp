@@ -11,6 +11,7 @@
 
 #include "cli/cli_options.h"
 #include "fuzz/fuzz_check.h"
+#include "platform/separator.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ Reading Model(const std::vector<std::string>& args) {
     static constexpr std::string_view kKnown[] = {
         "help", "version", "base", "pattern", "replace", "prefix", "subfolders", "relative", "folders-only",
         "sort", "lst", "htm", "txt", "quiet", "no-follow", "jobs", "exclude", "max-depth", "output", "stdout",
-        "null", "crlf", "progress"};
+        "null", "crlf", "progress", "hidden", "utf8", "csv", "csv-english", "csv-ansi"};
     TREVIK_FUZZ_CHECK(std::find(std::begin(kKnown), std::end(kKnown), n) != std::end(kKnown),
                       {"an option the model does not know yet", std::string(n)});
     if (n == "help") reading.action = Action::Help;
@@ -82,7 +83,8 @@ Reading Model(const std::vector<std::string>& args) {
         if (depth > (std::numeric_limits<std::size_t>::max() - digit) / 10) fits = false;
         if (fits) depth = depth * 10 + digit;
       }
-      if (!fits) {
+      // Counted as find counts, from 1: 0 would list nothing.
+      if (!fits || depth == 0) {
         reading.action = Action::UsageError;
         return false;
       }
@@ -100,6 +102,11 @@ Reading Model(const std::vector<std::string>& args) {
     o.txt |= n == "txt";
     o.quiet |= n == "quiet";
     o.noFollow |= n == "no-follow";
+    o.hidden |= n == "hidden";
+    o.utf8 |= n == "utf8";
+    o.csv |= n == "csv";
+    o.csvEnglish |= n == "csv-english";
+    o.csvAnsi |= n == "csv-ansi";
     if (n == "jobs") {
       // Decimal digits only, of a number from 1 to the most: anything else
       // is a usage error.
@@ -164,8 +171,11 @@ Reading Model(const std::vector<std::string>& args) {
   // A pattern that matches nothing would only empty the lists.
   for (const std::string& p : patterns)
     if (p.empty()) return error();
+  // An exclude matches a name, which never holds a separator.
   for (const std::string& x : o.excludes)
-    if (x.empty()) return error();
+    if (x.empty() || x.find(trevik::platform::kFolderSeparator) != std::string::npos ||
+        (trevik::platform::kFolderSeparator == '\\' && x.find('/') != std::string::npos))
+      return error();
   if ((null && crlf) || ((null || crlf) && !o.toStdout)) return error();
   o.stdoutEnd = null ? CliOptions::StdoutEnd::Nul : crlf ? CliOptions::StdoutEnd::CrLf : CliOptions::StdoutEnd::Lf;
   if (!patterns.empty()) {
@@ -182,7 +192,8 @@ bool SameOptions(const CliOptions& a, const CliOptions& b) {
          a.txt == b.txt && a.quiet == b.quiet && a.noFollow == b.noFollow && a.jobs == b.jobs &&
          a.excludes == b.excludes &&
          a.maxDepth == b.maxDepth && a.toStdout == b.toStdout && a.stdoutEnd == b.stdoutEnd &&
-         a.progress == b.progress;
+         a.progress == b.progress && a.hidden == b.hidden && a.utf8 == b.utf8 &&
+         a.csv == b.csv && a.csvEnglish == b.csvEnglish && a.csvAnsi == b.csvAnsi;
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "platform/canonical_form.h"
 #include "platform/case_mapping.h"
 #include "platform/code_page.h"
 #include "text/wildcard.h"
@@ -143,12 +144,20 @@ private:
   bool taken_;
 };
 
-// The characters the models see. In EUC-JP they come from the platform's
-// reader, which the code page target checks; the models check the matching.
+// The characters the models see, composed as the matcher compares them. In
+// EUC-JP they come from the platform's reader, which the code page target
+// checks, and the composition is the platform's, which its own tests check;
+// the models check the matching.
 std::vector<trevik::test::RefChar> ModelCharacters(std::string_view text, bool eucJp) {
-  if (!eucJp) return trevik::test::ReferenceUtf8Characters(text);
-  std::u32string split(text.size(), U'\0');
-  split.resize(trevik::platform::NameCharacters("EUC-JP").Split(text, split.data()));
+  std::u32string split;
+  if (eucJp) {
+    split.assign(text.size(), U'\0');
+    split.resize(trevik::platform::NameCharacters("EUC-JP").Split(text, split.data()));
+  } else {
+    for (const trevik::test::RefChar& c : trevik::test::ReferenceUtf8Characters(text))
+      split.push_back(c.stray ? trevik::base::StrayByte(static_cast<unsigned char>(c.value)) : c.value);
+  }
+  split.resize(trevik::platform::ComposeCanonically(split.data(), split.size()));
   std::vector<trevik::test::RefChar> out;
   for (const char32_t c : split) {
     const bool stray = trevik::base::IsStrayByte(c);

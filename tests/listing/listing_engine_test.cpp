@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,53 @@ TEST_F(EngineTest, DotNamedFoldersAreListedButNeverEntered) {
   tree.File("a.txt");
   EXPECT_THAT(Run(), UnorderedElementsAre(tree.Root() + ".cache", tree.Root() + "a.txt"));
   EXPECT_THAT(host.statusLog, ElementsAre(Searching(tree.Root(), "*.*")));
+}
+
+// Each dot-named folder left out is counted, however deep, but only where the
+// walk would otherwise have gone in: not past the depth, not an excluded one,
+// not without recursion; "." and ".." are never such folders.
+TEST_F(EngineTest, DotNamedFoldersLeftOutAreCountedAndEnteredWhenAsked) {
+  tree.File(".cache/inside.txt");
+  tree.File(".cache/.deeper/x.txt");
+  tree.File("sub/.git/config");
+  tree.File("sub/deep/.config/y.txt");
+  tree.File(".notes.txt");
+  tree.File("a.txt");
+  struct Case {
+    const char* name;
+    Recurse recurse;
+    bool enters;
+    std::optional<std::size_t> maxDepth;
+    std::vector<std::string> excludes;
+    std::size_t notEntered;
+    std::vector<std::string> listed;
+  };
+  // A dot-named folder is hidden, so listed like a file; "sub" and "deep" are
+  // plain folders, never listed.
+  const std::vector<std::string> top = {".cache", ".notes.txt", "a.txt"};
+  const Case cases[] = {
+      {"left out", Recurse::Yes, false, std::nullopt, {}, 3, {".cache", ".notes.txt", "a.txt", "sub/.git", "sub/deep/.config"}},
+      {"entered", Recurse::Yes, true, std::nullopt, {}, 0,
+       {".cache", ".cache/.deeper", ".cache/.deeper/x.txt", ".cache/inside.txt", ".notes.txt", "a.txt", "sub/.git",
+        "sub/.git/config", "sub/deep/.config", "sub/deep/.config/y.txt"}},
+      // sub/.git lies past the depth: the depth leaves it out, not its dot.
+      {"one level down", Recurse::Yes, false, 1, {}, 1, {".cache", ".notes.txt", "a.txt", "sub/.git"}},
+      {"excluded", Recurse::Yes, false, std::nullopt, {".git"}, 2, {".cache", ".notes.txt", "a.txt", "sub/deep/.config"}},
+      {"no recursion", Recurse::No, false, std::nullopt, {}, 0, top},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    options.relativeNames = true;
+    options.entersDotFolders = c.enters;
+    options.maxDepth = c.maxDepth;
+    options.excludes = c.excludes;
+    Strings listed = Run("*.*", c.recurse);
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::string> expected;
+    for (const std::string& name : c.listed) expected.push_back(Native(name));
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(engine.DotFoldersNotEntered(), c.notEntered);
+  }
 }
 
 TEST_F(EngineTest, FolderOnlyBoxIsReadAfterTheWalk) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <string>
 #include <tuple>
@@ -164,6 +165,8 @@ TEST(SortBoxPosixTest, ReadsTheStringsInTheirCodePageAndGivesBackTheirBytes) {
 // A sort due while the process was asked to stop (an interrupt counted, not
 // taken) stops before it gives a string, and keeps them all; once the
 // interrupt is taken, or where the box is told not to stop, it sorts whole.
+// Runs spilled while the walk goes on do not stop (the walk takes the stop),
+// and their merge stops as one sort does.
 TEST(SortBoxPosixTest, ASortDueWhileAnInterruptIsPendingStopsAndKeepsItsStrings) {
   platform::CatchInterrupts();
   while (platform::TakeInterrupt() != platform::Interrupt::None) {
@@ -171,12 +174,20 @@ TEST(SortBoxPosixTest, ASortDueWhileAnInterruptIsPendingStopsAndKeepsItsStrings)
   // Enough strings for the keys to be made on several threads.
   std::vector<std::string> added;
   for (int i = 0; i < 50000; ++i) added.push_back("f" + std::to_string((i * 7919) % 50000));
-  for (const bool told : {false, true}) {
-    SCOPED_TRACE(told ? "told not to stop" : "stopping");
+  // 488,890 bytes of strings with their lengths: one run held; several
+  // spilled and a part held; the whole fill spilled by its last Add(), so
+  // that the merge has nothing held to sort.
+  const std::size_t bounds[] = {SortBoxStore::kDefaultSpillBytes, 100000, 488890};
+  for (std::size_t k = 0; k < 2 * std::size(bounds); ++k) {
+    const std::size_t bound = bounds[k / 2];
+    const bool told = k % 2 == 1;
+    SCOPED_TRACE(std::string(told ? "told not to stop" : "stopping") + ", a bound of " + std::to_string(bound));
     SortBox box(CollationLocale{"root"});
-    for (const std::string& s : added) box.Add(s);
+    box.SetSpillBytes(bound);
     std::raise(SIGTERM);
     ASSERT_TRUE(platform::InterruptPending());
+    for (const std::string& s : added) box.Add(s);
+    EXPECT_EQ(box.SpilledRuns() > 0, bound != SortBoxStore::kDefaultSpillBytes);
     if (told) {
       box.StopAtInterrupts(false);
     } else {

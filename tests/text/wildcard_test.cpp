@@ -12,6 +12,7 @@
 #include "platform/code_page.h"
 #include "base/false_warnings.h"
 #include "platform/separator.h"
+#include "support/composed_names.h"
 #include "support/locale_guard.h"
 #include "support/reference_wildcard.h"
 #include "support/under_wine.h"
@@ -107,7 +108,9 @@ TEST(WildcardTest, QuestionMarkTakesExactlyOneCharacter) {
       {"?.txt", "日.txt", true},
       {"??.txt", "日本.txt", true},
       {"?", "😀", true},
-      {"?", "e\xcc\x81", false},  // two code points
+      {"?", "e\xcc\x81", true},    // é written decomposed is é
+      {"?", "q\xcc\x83", false},   // q̃ has no composed form: two code points
+      {"??", "q\xcc\x83", true},
       // Stray bytes count one character each.
       {"?", "\xff", true},
       {"??", "\xe3\x81", true},  // a sequence cut short: two stray bytes
@@ -140,17 +143,47 @@ TEST(WildcardTest, CaseIsIgnoredBySimpleFolding) {
       {"*.JPG", "photo.jpg", true},
       {"ＡＢＣ.txt", "ａｂｃ.TXT", true},      // full-width letters
       {"*ｂ*", "AＢC", true},
-      // Unicode folding joins ẞ and ß, and the KELVIN SIGN and k; the file
-      // system's comparison of names on Windows does neither.
+      // Unicode folding joins ẞ and ß; the file system's comparison of names
+      // on Windows does not.
       {"straße", "STRAẞE", kUnicodeFolding},
       {"STRAẞE", "straße", kUnicodeFolding},
       {"strasse", "straße", false},           // only full folding would make ß "ss"
-      {"k", "\xe2\x84\xaa", kUnicodeFolding},
+      {"k", "\xe2\x84\xaa", true},  // the KELVIN SIGN is K by canonical equivalence too
       {"é", "É", true},
       {"é", "e", false},                      // accents are not case
       {"日本", "日本", true},
       {"i", "İ", false},                      // dotted capital I has no simple folding to i
   });
+}
+
+// A name written decomposed, as macOS writes names to a share, matches the
+// pattern typed composed, and the other way round; "?" takes one character
+// as the reader sees it, in either form.
+TEST(WildcardTest, ComposedAndDecomposedFormsMatchEachOther) {
+  for (const WildcardRules rules : {WildcardRules::Plain, WildcardRules::Dos}) {
+    for (const test::TwoForms& text : test::TextsInTwoForms()) {
+      SCOPED_TRACE(text.what + std::string(rules == WildcardRules::Dos ? ", DOS rules" : ""));
+      for (const std::string& pattern : {text.composed, text.decomposed}) {
+        for (const std::string& name : {text.composed, text.decomposed}) {
+          EXPECT_TRUE(WildcardPattern(pattern, rules).Matches(name));
+          EXPECT_TRUE(WildcardPattern(pattern + "*.txt", rules).Matches(name + "-1.txt"));
+          EXPECT_TRUE(WildcardPattern("x*" + pattern + "*", rules).Matches("x-" + name + "-"));
+          // Under the DOS rules "?" at the end may take nothing.
+          if (rules == WildcardRules::Plain) {
+            EXPECT_FALSE(WildcardPattern(pattern + "?", rules).Matches(name));
+          }
+        }
+      }
+    }
+    // "?" is one composed character, however it is written.
+    EXPECT_TRUE(WildcardPattern("?.txt", rules).Matches("\xE3\x83\x8F\xE3\x82\x9A.txt"));
+    EXPECT_TRUE(WildcardPattern("caf?", rules).Matches("cafe\xCC\x81"));
+    // Case and form at once: É typed composed, é written decomposed.
+    EXPECT_TRUE(WildcardPattern("\xC3\x89T\xC3\x89", rules).Matches("e\xCC\x81te\xCC\x81"));
+    // Another accent is another character.
+    EXPECT_FALSE(WildcardPattern("caf\xC3\xA9", rules).Matches("cafe\xCC\x80"));
+    EXPECT_FALSE(WildcardPattern("\xE3\x83\x91", rules).Matches("\xE3\x83\x8F\xE3\x82\x99"));  // パ is not バ
+  }
 }
 
 TEST(WildcardTest, FinalSigmaMatchesSigma) {

@@ -74,6 +74,7 @@ public:
       case window::CheckBox::chkCreateFile0: return "chkCreateFile(0)";
       case window::CheckBox::chkCreateFile1: return "chkCreateFile(1)";
       case window::CheckBox::chkCreateFile2: return "chkCreateFile(2)";
+      case window::CheckBox::chkCreateFile3: return "chkCreateFile(3)";
     }
     return "?";
   }

@@ -47,6 +47,8 @@ const Designed kDesigned[] = {
     {"txtType", K::TextBox, "Frame1", 600, 1980, 2415, 255, "", "*.*", U, true},
     {"chkCreateFile(0)", K::CheckBox, "Frame1", 1500, 2520, 795, 255, ".ＬＳＴ", "", U, true},
     {"chkCreateFile(1)", K::CheckBox, "Frame1", 2520, 2520, 1035, 255, ".ＨＴＭＬ", "", U, true},
+    // The table's box, added beside .ＨＴＭＬ where the frame had room: no other control moved.
+    {"chkCreateFile(3)", K::CheckBox, "Frame1", 3660, 2520, 795, 255, ".ＣＳＶ", "", U, true},
     {"chkCreateFile(2)", K::CheckBox, "Frame1", 600, 2520, 795, 255, ".ＴＸＴ", "", C, true},
     {"comStart", K::CommandButton, "window", 3480, 5220, 1755, 375, "開始", "", U, true},
     {"comEnd", K::CommandButton, "window", 2040, 5220, 1275, 375, "終了", "", U, true},
@@ -244,7 +246,7 @@ TEST(Form, OnlyControlsThatTakeInputAreInTheFocusChain) {
   const std::vector<std::string_view> expected = {
       "comPathAdd",       "txtTarget",        "comFoldaSelect(0)", "txtSavePath", "comFoldaSelect(1)", "txtAddText",
       "comDelText",       "chkSubFolda",      "chkFile",           "txtType",     "chkCreateFile(0)",  "chkCreateFile(1)",
-      "chkCreateFile(2)", "comStart",         "comEnd",            "Drive1",      "Dir1",              "chkSoat",
+      "chkCreateFile(3)", "chkCreateFile(2)", "comStart",         "comEnd",            "Drive1",      "Dir1",              "chkSoat",
       "chkFoldaList",     "chkChangeMark",    "txtChangeMark",     "Combo1"};
   EXPECT_EQ(focusable, expected);
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/process_info.h"
 #include "support/run_in_child.h"
 #include "support/temp_tree.h"
 #include "support/unprivileged.h"
@@ -97,6 +98,30 @@ TEST(StartupSavePath, IsTheDocumentsFolderElseTheHomeElseEmptyForEveryHomeAndDoc
     if (c.userDirs) tree.File("config/user-dirs.dirs", *c.userDirs);
     EXPECT_EQ(SavePathAsNobody(c.home, tree.Path("config")), c.expected);
   }
+}
+
+TEST(StartupSavePath, TheProgramFolderHoldsInstalledProgramsWhenItIsOnPath) {
+  // This test program's folder stands for a per-user install (on PATH) and
+  // for a portable copy (not on PATH); whether the user may write it is the
+  // other test's matter.
+  const std::string programFolder = platform::ProgramFolder();
+  ASSERT_FALSE(programFolder.empty());
+  const auto holdsProgramsWith = [&](const std::optional<std::string>& path) {
+    std::string why;
+    const std::optional<std::string> answer = test::RunInChild(
+        [&] {
+          SetVariable("PATH", path);
+          return std::string(SavePathPlacesNow().programFolderHoldsPrograms ? "yes" : "no");
+        },
+        test::Privileges::Keep, &why);
+    EXPECT_TRUE(answer) << why;
+    return answer.value_or("");
+  };
+  const std::string withoutSeparator = programFolder.substr(0, programFolder.size() - 1);
+  EXPECT_EQ(holdsProgramsWith("/usr/bin::" + programFolder + ":/bin"), "yes");
+  EXPECT_EQ(holdsProgramsWith("/usr/bin:" + withoutSeparator), "yes");
+  EXPECT_EQ(holdsProgramsWith("/usr/bin:/bin"), "no");
+  EXPECT_EQ(holdsProgramsWith(std::nullopt), "no");
 }
 
 } // namespace

@@ -129,5 +129,59 @@ TEST(StartupDefaults, SavePathIsTheProgramFolderWhereTheUserMayCreateFilesElseTh
   }
 }
 
+TEST(StartupDefaults, AFolderOfInstalledProgramsIsABinFolderOrOneOnTheSearchPath) {
+  const std::vector<std::string> path = {test::Native("/usr/local/bin"), test::Native("/usr/bin/"),
+                                         test::Native("/home/u/tools")};
+  constexpr bool posix = platform::NativePathSyntax() == platform::PathSyntax::Posix;
+  struct Case {
+    const char* folder;
+    bool installed;
+  };
+  const Case cases[] = {
+      {"/usr/bin/", true},
+      {"/usr/local/bin/", true},
+      {"/home/u/.local/bin/", posix},  // bin of the prefix ~/.local, on PATH or not
+      {"/opt/trevik/bin", posix},
+      {"/usr/sbin/", posix},
+      {"/home/u/tools/", true},  // no bin, but on PATH
+      {"/home/u/tools//", true},
+      {"/home/u/apps/trevik/", false},  // a portable copy in a folder of its own
+      {"/home/u/bin-old/", false},
+      {"/home/u/binary/", false},
+      {"/home/u/tools/trevik/", false},
+      {"/", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    EXPECT_EQ(HoldsInstalledPrograms(test::Native(c.folder), path), c.installed);
+  }
+  EXPECT_FALSE(HoldsInstalledPrograms(test::Native("/home/u/tools/"), {}));
+  if constexpr (!posix) {
+    EXPECT_TRUE(HoldsInstalledPrograms("c:\\home\\u\\TOOLS", {"C:\\home\\u\\tools\\"}));
+    EXPECT_FALSE(HoldsInstalledPrograms("C:\\Tools\\bin\\", {}));
+  }
+}
+
+TEST(StartupDefaults, AFolderOfInstalledProgramsSendsTheListsToTheDocumentsFolderEvenWhereTheUserMayWriteIt) {
+  struct Case {
+    const char* programFolder;
+    bool holdsPrograms;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/usr/bin/", true, "/home/u/Documents/Tovmark"},
+      {"/usr/local/bin/", true, "/home/u/Documents/Tovmark"},
+      {"/home/u/.local/bin/", true, "/home/u/Documents/Tovmark"},
+      {"/home/u/apps/trevik/", false, "/home/u/apps/trevik/Tovmark"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.programFolder);
+    // The user may create files in each: root in /usr/bin, anyone in their own.
+    const SavePathPlaces places{OnThisSystem(c.programFolder), true, OnThisSystem("/home/u/Documents"),
+                                c.holdsPrograms};
+    EXPECT_EQ(SavePathFor(places), OnThisSystem(c.expected));
+  }
+}
+
 } // namespace
 } // namespace trevik::window

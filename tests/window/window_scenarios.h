@@ -73,6 +73,17 @@ inline std::vector<std::string> SortedLines(const std::string& bytes) {
   return lines;
 }
 
+// A turn-by-turn watch that clicks `control` once, at the first turn whose
+// status line holds `words`.
+template <class T>
+typename T::During ClickOnceTheStatusHas(T& t, const char* words, const char* control) {
+  return typename T::During([&t, words, control] {
+    if (!Has(t.Status(), words)) return false;
+    t.Click(control);
+    return true;
+  });
+}
+
 template <class T>
 void StartRunsAWholeListingAndShowsTheCompletionMessage(T& t) {
   t.LayOut(3);
@@ -113,11 +124,7 @@ void CancelInTheMiddleOfWritingLeavesTheOlderListAndNoTemporaryFile(T& t) {
   t.tree.File("out/list.txt", "older list\r\n");
   t.Open();
   t.FillFields();
-  typename T::During cancel([&] {
-    if (!Has(t.Status(), "作成中")) return false;
-    t.Click("comEnd");
-    return true;
-  });
+  auto cancel = ClickOnceTheStatusHas(t, "作成中", "comEnd");
   auto closer = t.CloseMessages();
   t.Click("comStart");
 
@@ -138,11 +145,7 @@ void CancelDuringTheSearchWritesNoOutput(T& t) {
   t.LayOut(5);
   t.Open();
   t.FillFields();
-  typename T::During cancel([&] {
-    if (!Has(t.Status(), "を検索しています")) return false;
-    t.Click("comEnd");
-    return true;
-  });
+  auto cancel = ClickOnceTheStatusHas(t, "を検索しています", "comEnd");
   auto closer = t.CloseMessages();
   t.Click("comStart");
   EXPECT_TRUE(cancel.done);
@@ -212,16 +215,47 @@ void OutputBoxCheckedDuringTheSearchIsWrittenToo(T& t) {
   t.LayOut(3);
   t.Open();
   t.FillFields();
-  typename T::During pick([&] {
-    if (!Has(t.Status(), "を検索しています")) return false;
-    t.Click("chkCreateFile(0)");
-    return true;
-  });
+  auto pick = ClickOnceTheStatusHas(t, "を検索しています", "chkCreateFile(0)");
   auto closer = t.CloseMessages();
   t.Click("comStart");
   EXPECT_TRUE(pick.done);
   ASSERT_EQ(closer.shown.size(), 1u);
   EXPECT_EQ(FolderNames(t.tree.Path("out")), (std::vector<std::string>{"list.lst", "list.txt"}));
+}
+
+// The .ＣＳＶ box writes the table of the files after the .txt list, each
+// with its own status line while it is written, a row per entry.
+template <class T>
+void CsvBoxWritesTheTableAfterTheTextListWithItsOwnStatus(T& t) {
+  t.LayOut(3);
+  t.Open();
+  t.FillFields();
+  ASSERT_TRUE(t.BoxChecked("chkCreateFile(2)"));  // .ＴＸＴ is checked from the start
+  t.Click("chkCreateFile(3)");
+  std::vector<std::string> writing;
+  typename T::During watch([&] {
+    const std::string status = t.Status();
+    if (Has(status, "作成中") && (writing.empty() || writing.back() != status)) writing.push_back(status);
+    return false;
+  });
+  auto closer = t.CloseMessages();
+  t.Click("comStart");
+  ASSERT_EQ(closer.shown.size(), 1u);
+  EXPECT_EQ(closer.shown[0].text, "完了しました。");
+  EXPECT_EQ(FolderNames(t.tree.Path("out")), (std::vector<std::string>{"list.csv", "list.txt"}));
+  ASSERT_EQ(writing.size(), 2u);
+  // The line may shorten the path (and the words' first characters) to fit.
+  EXPECT_TRUE(Has(writing[0], "テキストファイル）　を作成中です・・・・。")) << writing[0];
+  EXPECT_TRUE(Has(writing[1], "ＣＳＶファイル）　を作成中です・・・・。")) << writing[1];
+  const std::string table = ReadFileBytes(t.tree.Path("out/list.csv"));
+  // The window's table speaks Japanese; one row per entry of the list.
+  EXPECT_EQ(table.rfind("\xEF\xBB\xBF\"パス\",\"名前\",\"フォルダ\",\"種類\",\"サイズ\",\"更新日時\",\"作成日時\"", 0), 0u)
+      << table.substr(0, 200);
+  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 4);
+  for (int i = 0; i < 3; ++i) {
+    const std::string row = "\r\n\"" + t.tree.Path(RunFile(i)) + "\",";
+    EXPECT_NE(table.find(row), std::string::npos) << row;
+  }
 }
 
 } // namespace run_scenarios

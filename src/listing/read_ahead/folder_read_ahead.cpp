@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "listing/read_ahead/let_go_threads.h"
 #include "listing/read_ahead/shared.h"
 #include "listing/read_ahead/walk_frames.h"
 #include "listing/read_ahead/worker.h"
@@ -14,6 +15,9 @@ FolderReadAhead::FolderReadAhead(unsigned workers, WalkRules rules, ReadAheadBou
     : shared_(std::make_shared<read_ahead::Shared>(std::move(rules), bounds)),
       frames_(std::make_unique<read_ahead::WalkFrames>(*shared_)) {
   read_ahead::Shared& s = *shared_;
+  // Those let go at an earlier cancel that have ended are joined now; the
+  // first read-ahead also makes their keeper, before any worker runs.
+  read_ahead::JoinEndedLetGoThreads();
   // Each worker reads one folder at a time, and holds folders open for their
   // sub-folders only while every worker still has a descriptor to read with:
   // the rest of the process's descriptors stay the walk's and the outputs'.
@@ -34,7 +38,7 @@ FolderReadAhead::~FolderReadAhead() {
     // run, or the process, goes on at once. No worker starts another once
     // the workers are stopped. They hold their own copy of the walk's rules,
     // so nothing of the walk's is asked after this.
-    if (cancelled) s.pool.DetachAll();
+    if (cancelled) s.pool.LetGoAll();
   }
   s.signals.workAvailable.notify_all();
   // What the turn calls is the walk's, and the walk is over.

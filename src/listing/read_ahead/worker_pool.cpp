@@ -2,6 +2,7 @@
 #include "listing/read_ahead/worker_pool.h"
 
 #include <system_error>
+#include <utility>
 
 #include "platform/address_space.h"
 
@@ -16,7 +17,9 @@ bool WorkerPool::Start(std::function<void()> job) {
     return false;
   }
   try {
-    threads_.emplace_back(std::move(job));
+    // Room first: a thread that runs must never be dropped unjoined.
+    threads_.reserve(threads_.size() + 1);
+    threads_.push_back(StartEndingThread(std::move(job)));
     ++running_;
     return true;
   } catch (const std::system_error&) {
@@ -28,13 +31,10 @@ bool WorkerPool::Start(std::function<void()> job) {
 }
 
 void WorkerPool::JoinAll() {
-  for (std::thread& thread : threads_)
-    if (thread.joinable()) thread.join();
+  for (EndingThread& t : threads_)
+    if (t.thread.joinable()) t.thread.join();
 }
 
-void WorkerPool::DetachAll() {
-  for (std::thread& thread : threads_)
-    if (thread.joinable()) thread.detach();
-}
+void WorkerPool::LetGoAll() { LetGoThreads(std::exchange(threads_, {})); }
 
 } // namespace trevik::listing::read_ahead

@@ -3,8 +3,9 @@
 
 #include <atomic>
 #include <functional>
-#include <thread>
 #include <vector>
+
+#include "listing/read_ahead/let_go_threads.h"
 
 namespace trevik::listing::read_ahead {
 
@@ -25,11 +26,11 @@ public:
   /// Waits for every thread to end.
   void JoinAll();
   /// Lets every thread end in its own time (after a cancel: each ends after
-  /// the request it is in).
-  void DetachAll();
+  /// the request it is in): the process joins them (LetGoThreads()).
+  void LetGoAll();
 
 private:
-  std::vector<std::thread> threads_;
+  std::vector<EndingThread> threads_;
   std::atomic<unsigned> most_{0};
   std::atomic<unsigned> running_{0};
 };

@@ -3,8 +3,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform/separator.h"
@@ -40,6 +43,19 @@ std::string ProgramFolder(std::string* error) {
     }
     buffer.resize(buffer.size() * 2);
   }
+}
+
+std::vector<std::string> ProgramSearchFolders() {
+  std::vector<std::string> folders;
+  const char* value = std::getenv("PATH");
+  if (value == nullptr) return folders;
+  const std::string_view path(value);
+  for (std::size_t from = 0; from <= path.size();) {
+    const std::size_t colon = std::min(path.find(':', from), path.size());
+    if (colon > from) folders.emplace_back(path.substr(from, colon - from));
+    from = colon + 1;
+  }
+  return folders;
 }
 
 std::string JoinArguments(int argc, const char* const* argv) {

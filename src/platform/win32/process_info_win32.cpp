@@ -4,6 +4,9 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <string_view>
+
 #include "platform/separator.h"
 #include "platform/win32/wide_text.h"
 
@@ -40,6 +43,26 @@ std::string ProgramFolder(std::string* error) {
   buffer.resize(slash + 1);
   if (buffer.back() == L'/') buffer.back() = L'\\';
   return win32::Utf8FromWide(buffer);
+}
+
+std::vector<std::string> ProgramSearchFolders() {
+  std::vector<std::string> folders;
+  const DWORD needed = ::GetEnvironmentVariableW(L"PATH", nullptr, 0);
+  if (needed == 0) return folders;
+  std::wstring value(needed, L'\0');
+  const DWORD length = ::GetEnvironmentVariableW(L"PATH", value.data(), needed);
+  // swallowed: a variable changed between the two calls reads as unset.
+  if (length == 0 || length >= needed) return folders;
+  value.resize(length);
+  for (std::size_t from = 0; from <= value.size();) {
+    const std::size_t semicolon = std::min(value.find(L';', from), value.size());
+    std::wstring_view folder(value.data() + from, semicolon - from);
+    // cmd.exe lets a folder holding ";" stand in quotation marks.
+    if (folder.size() >= 2 && folder.front() == L'"' && folder.back() == L'"') folder = folder.substr(1, folder.size() - 2);
+    if (!folder.empty()) folders.push_back(win32::Utf8FromWide(folder));
+    from = semicolon + 1;
+  }
+  return folders;
 }
 
 std::string JoinArguments(int, const char* const*) {

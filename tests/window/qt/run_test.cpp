@@ -64,6 +64,10 @@ TEST_F(RunTest, OutputBoxCheckedDuringTheSearchIsWrittenToo) {
   run_scenarios::OutputBoxCheckedDuringTheSearchIsWrittenToo(*this);
 }
 
+TEST_F(RunTest, CsvBoxWritesTheTableAfterTheTextListWithItsOwnStatus) {
+  run_scenarios::CsvBoxWritesTheTableAfterTheTextListWithItsOwnStatus(*this);
+}
+
 TEST_F(RunTest, StartWithAWrongTargetShowsItsMessageAndChangesNothing) {
   Open("/no/final/separator");
   MessageCloser closer;

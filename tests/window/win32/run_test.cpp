@@ -51,6 +51,10 @@ TEST_F(RunTest, OutputBoxCheckedDuringTheSearchIsWrittenToo) {
   run_scenarios::OutputBoxCheckedDuringTheSearchIsWrittenToo(*this);
 }
 
+TEST_F(RunTest, CsvBoxWritesTheTableAfterTheTextListWithItsOwnStatus) {
+  run_scenarios::CsvBoxWritesTheTableAfterTheTextListWithItsOwnStatus(*this);
+}
+
 TEST_F(RunTest, JapaneseNamesReachTheListAsTheSystemCodePageHoldsThem) {
   tree.File("in/日本語.txt", "x");
   tree.Folder("out");

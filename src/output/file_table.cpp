@@ -1,0 +1,144 @@
+// The table of the files for spreadsheets: RFC 4180 cells, guarded against formulas, facts from one examination each.
+#include "output/file_table.h"
+
+#include <string>
+
+#include "output/folder_totals.h"
+#include "output/separator_replacement.h"
+#include "platform/file_facts.h"
+#include "platform/output_file.h"
+#include "platform/separator.h"
+
+namespace trevik::output {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Windows' attribute bits, as the system reports them.
+constexpr std::uint32_t kReadOnly = 0x1, kHidden = 0x2, kSystem = 0x4, kArchive = 0x20;
+
+bool TakenAsFormula(std::string_view text) {
+  if (text.empty()) return false;
+  const char first = text.front();
+  return first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r';
+}
+
+std::string_view KindWord(platform::EntryKind kind, const TableWords& words) {
+  switch (kind) {
+  case platform::EntryKind::File: return words.kinds[0];
+  case platform::EntryKind::Folder: return words.kinds[1];
+  case platform::EntryKind::Link: return words.kinds[2];
+  case platform::EntryKind::Other: return words.kinds[3];
+  case platform::EntryKind::Unknown: break;
+  }
+  return {};
+}
+
+// The entry without a final separator (a folder of a folder-only list),
+// but for a root that is nothing else ("/").
+std::string_view WithoutFinalSeparator(std::string_view entry) {
+  if (entry.size() > 1 && entry.back() == platform::kFolderSeparator) entry.remove_suffix(1);
+  return entry;
+}
+
+void AppendAttributes(std::uint32_t attributes, std::string& out) {
+  if ((attributes & kReadOnly) != 0) out.push_back('R');
+  if ((attributes & kHidden) != 0) out.push_back('H');
+  if ((attributes & kSystem) != 0) out.push_back('S');
+  if ((attributes & kArchive) != 0) out.push_back('A');
+}
+
+} // namespace
+
+void AppendTableCell(std::string_view text, std::string& out) {
+  // Always quoted: a spreadsheet told to take quoted cells as text (Calc's
+  // import offers it) then keeps a name such as "0123" as it is.
+  out.push_back('"');
+  if (TakenAsFormula(text)) out.push_back('\'');
+  for (const char c : text) {
+    if (c == '"') out.push_back('"');
+    out.push_back(c);
+  }
+  out.push_back('"');
+}
+
+WriteEnd WriteTable(const listing::StringList& entries, const LineTexts& texts, const EntryOrigins& origins,
+                    const TableForm& form, platform::OutputFile& out, WriteProgress& progress, std::stop_token stop) {
+  std::string row;
+  if (form.byteOrderMark) row.append(kByteOrderMark);
+  for (std::size_t column = 0; column < kTableColumns; ++column) {
+    const auto which = static_cast<TableColumn>(column);
+    if (which == TableColumn::Attributes && !form.attributes) continue;
+    if ((which == TableColumn::Files || which == TableColumn::Bytes) && !form.folderTotals) continue;
+    if (column > 0) row.push_back(',');
+    AppendTableCell(form.words.headers[column], row);
+  }
+  out.WriteLine(row);
+  FolderTotals totals;
+
+  std::string entry, shown, name, folder, path;
+  std::size_t target = 0;
+  // Taken once: a change during the writing is not seen.
+  const std::size_t count = entries.size();
+  for (std::size_t index = 0; index < count; ++index) {
+    entry = entries[index].ToString();
+    const std::string_view bare = WithoutFinalSeparator(entry);
+    const std::size_t cut = bare.rfind(platform::kFolderSeparator);
+    name.assign(cut == std::string_view::npos ? bare : bare.substr(cut + 1));
+    const std::string_view folderPart = cut == std::string_view::npos ? std::string_view() : bare.substr(0, cut + 1);
+    shown.assign(texts.prefix);
+    folder.clear();
+    if (texts.separatorReplacement) {
+      AppendReplacingSeparators(entry, *texts.separatorReplacement, shown);
+      AppendReplacingSeparators(folderPart, *texts.separatorReplacement, folder);
+    } else {
+      shown.append(entry);
+      folder.assign(folderPart);
+    }
+
+    while (target + 1 < origins.targetEnds.size() && index >= origins.targetEnds[target]) ++target;
+    path.clear();
+    if (origins.relative && target < origins.targets.size()) path.assign(origins.targets[target]);
+    path.append(entry);
+    const std::string diskPath(WithoutFinalSeparator(path));
+    const platform::FileFacts facts = platform::ExamineEntry(diskPath);
+
+    row.clear();
+    AppendTableCell(shown, row);
+    row.push_back(',');
+    AppendTableCell(name, row);
+    row.push_back(',');
+    AppendTableCell(folder, row);
+    row.push_back(',');
+    AppendTableCell(KindWord(facts.kind, form.words), row);
+    row.push_back(',');
+    if (facts.size) row.append(std::to_string(*facts.size));
+    row.push_back(',');
+    if (facts.modified) row.append(platform::LocalTimeText(*facts.modified));
+    row.push_back(',');
+    if (facts.created) row.append(platform::LocalTimeText(*facts.created));
+    if (form.attributes) {
+      row.push_back(',');
+      if (facts.attributes) AppendAttributes(*facts.attributes, row);
+    }
+    if (form.folderTotals) {
+      row.push_back(',');
+      if (facts.kind == platform::EntryKind::Folder) {
+        const FolderTotal total = totals.Of(diskPath);
+        row.append(std::to_string(total.files));
+        row.push_back(',');
+        row.append(std::to_string(total.bytes));
+      } else {
+        row.push_back(',');
+      }
+    }
+    out.WriteLine(row);
+    if (out.Failed()) return WriteEnd::Stopped;
+    progress.AfterLine();
+    if (stop.stop_requested()) return WriteEnd::Stopped;
+  }
+  return WriteEnd::Complete;
+}
+
+} // namespace trevik::output

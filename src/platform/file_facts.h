@@ -1,0 +1,49 @@
+// The facts of one entry that a table of the files shows: its kind, its size, its times and its attributes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace trevik::platform {
+
+/// What an entry is, as the table names it. A link is the link itself,
+/// never what it points to.
+enum class EntryKind { Unknown, File, Folder, Link, Other };
+
+/// The facts of one entry. Each is empty where the system does not know
+/// it, and all are where the entry could not be examined (it went away
+/// between the walk's read and its examination).
+struct FileFacts {
+  EntryKind kind = EntryKind::Unknown;
+  /// Bytes of the file's contents (the apparent size, holes included).
+  std::optional<std::uint64_t> size;
+  /// Seconds since 1970-01-01 00:00:00 UTC.
+  std::optional<std::int64_t> modified;
+  std::optional<std::int64_t> created;
+  /// Windows' attribute word (FILE_ATTRIBUTE_*); empty on POSIX.
+  std::optional<std::uint32_t> attributes;
+  /// The file's identity (device and inode) and how many names it has, so
+  /// that a file of several hard links is counted once; 0 links where the
+  /// system does not say (Windows: each name counts).
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint32_t links = 0;
+};
+
+/// Examines the entry at `path` (full path, no final separator; links are
+/// not followed). On Linux one `statx` that asks for the type, the size and
+/// the times alone and does not make a network file system fetch fresh
+/// ones (AT_STATX_DONT_SYNC); elsewhere on POSIX `lstat`; on Windows
+/// `GetFileAttributesExW`. Never fails: an entry that cannot be examined
+/// gives empty facts.
+FileFacts ExamineEntry(const std::string& path);
+
+/// True where ExamineEntry() gives attribute words (Windows).
+bool EntriesHaveAttributes();
+
+/// `seconds` since 1970 as the local time "YYYY-MM-DD HH:MM:SS", which
+/// spreadsheets read as a date; empty where the system cannot convert it.
+std::string LocalTimeText(std::int64_t seconds);
+
+} // namespace trevik::platform

@@ -1,0 +1,70 @@
+// The facts of one entry through statx on Linux (lstat elsewhere), and local time through localtime_r.
+#include "platform/file_facts.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <ctime>
+
+namespace trevik::platform {
+
+namespace {
+
+EntryKind KindOf(unsigned mode) {
+  if (S_ISREG(mode)) return EntryKind::File;
+  if (S_ISDIR(mode)) return EntryKind::Folder;
+  if (S_ISLNK(mode)) return EntryKind::Link;
+  return EntryKind::Other;
+}
+
+} // namespace
+
+FileFacts ExamineEntry(const std::string& path) {
+  FileFacts facts;
+#if defined(__linux__) && defined(STATX_BTIME)
+  struct statx st {};
+  // swallowed: an entry that went away (or may no longer be examined) keeps
+  // its row with empty facts; the list itself came from the walk.
+  if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC,
+              STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME | STATX_INO | STATX_NLINK, &st) != 0)
+    return facts;
+  if ((st.stx_mask & STATX_TYPE) == 0) return facts;
+  facts.kind = KindOf(st.stx_mode);
+  if ((st.stx_mask & STATX_SIZE) != 0 && facts.kind == EntryKind::File) facts.size = st.stx_size;
+  if ((st.stx_mask & STATX_MTIME) != 0) facts.modified = st.stx_mtime.tv_sec;
+  // A file system that keeps no birth time leaves the bit clear.
+  if ((st.stx_mask & STATX_BTIME) != 0) facts.created = st.stx_btime.tv_sec;
+  if ((st.stx_mask & STATX_INO) != 0) {
+    facts.device = (static_cast<std::uint64_t>(st.stx_dev_major) << 32) | st.stx_dev_minor;
+    facts.inode = st.stx_ino;
+  }
+  if ((st.stx_mask & STATX_NLINK) != 0) facts.links = st.stx_nlink;
+#else
+  struct stat st {};
+  // swallowed: as above, empty facts for an entry that went away.
+  if (::lstat(path.c_str(), &st) != 0) return facts;
+  facts.kind = KindOf(st.st_mode);
+  if (facts.kind == EntryKind::File) facts.size = static_cast<std::uint64_t>(st.st_size);
+  facts.modified = st.st_mtime;
+  facts.device = static_cast<std::uint64_t>(st.st_dev);
+  facts.inode = static_cast<std::uint64_t>(st.st_ino);
+  facts.links = static_cast<std::uint32_t>(st.st_nlink);
+#endif
+  return facts;
+}
+
+bool EntriesHaveAttributes() { return false; }
+
+std::string LocalTimeText(std::int64_t seconds) {
+  const std::time_t time = static_cast<std::time_t>(seconds);
+  std::tm local {};
+  if (::localtime_r(&time, &local) == nullptr) return {};
+  char text[32];
+  const int length = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900,
+                                   local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  if (length != 19) return {};
+  return std::string(text, 19);
+}
+
+} // namespace trevik::platform

@@ -1,0 +1,43 @@
+// A scratch file without a name: written through, read back anywhere, gone when it is closed or its process ends in any way.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/system_result.h"
+
+namespace trevik::platform {
+
+/// A file of the system's temporary folder that no other program can open
+/// and that leaves nothing behind: on POSIX it has no name from its first
+/// moment (O_TMPFILE, or a name removed at once where the file system has no
+/// unnamed files), on Windows it is deleted when its handle closes, which the
+/// system does for a process that is killed too. Moved, never copied.
+class SpillFile {
+public:
+  SpillFile() = default;  ///< no file; Write() and ReadAt() fail
+  SpillFile(SpillFile&& other) noexcept;
+  SpillFile& operator=(SpillFile&& other) noexcept;
+  SpillFile(const SpillFile&) = delete;
+  SpillFile& operator=(const SpillFile&) = delete;
+  ~SpillFile();
+
+  /// A new, empty file in the temporary folder: $TMPDIR, or /tmp where it is
+  /// not set, on POSIX; GetTempPathW()'s folder on Windows. Fails, with the
+  /// folder and the system's reason, where the folder is missing or not
+  /// writable.
+  [[nodiscard]] static SystemResult<SpillFile> Create();
+
+  /// Appends `size` bytes; fails where the disk is full or the file may not
+  /// grow (on POSIX RLIMIT_FSIZE: the caller ignores SIGXFSZ to see it).
+  [[nodiscard]] SystemStatus Write(const void* data, std::size_t size);
+  /// Reads up to `size` bytes from `offset`: how many were read, 0 at the
+  /// end; fails with the system's reason.
+  [[nodiscard]] SystemResult<std::size_t> ReadAt(std::uint64_t offset, void* data, std::size_t size);
+
+private:
+  explicit SpillFile(std::intptr_t handle) : handle_(handle) {}
+  std::intptr_t handle_ = -1;  // a descriptor, or a HANDLE; -1 for none
+};
+
+} // namespace trevik::platform

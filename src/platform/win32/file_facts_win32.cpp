@@ -1,0 +1,63 @@
+// The facts of one entry through GetFileAttributesExW, and local time through FileTimeToLocalFileTime.
+#include "platform/file_facts.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/win32/wide_text.h"
+
+namespace trevik::platform {
+
+namespace {
+
+// 100-nanosecond ticks between 1601-01-01 and 1970-01-01.
+constexpr std::int64_t kEpochTicks = 116444736000000000LL;
+
+std::optional<std::int64_t> Seconds(const FILETIME& time) {
+  const std::int64_t ticks = (static_cast<std::int64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  // A time of zero is one the file system does not keep.
+  if (ticks == 0) return std::nullopt;
+  return (ticks - kEpochTicks) / 10000000;
+}
+
+} // namespace
+
+FileFacts ExamineEntry(const std::string& path) {
+  FileFacts facts;
+  const std::optional<std::wstring> wide = win32::WideFromUtf8(path);
+  if (!wide) return facts;
+  WIN32_FILE_ATTRIBUTE_DATA data {};
+  // swallowed: an entry that went away keeps its row with empty facts.
+  if (!::GetFileAttributesExW(win32::ExtendedPath(*wide).c_str(), GetFileExInfoStandard, &data)) return facts;
+  const DWORD attributes = data.dwFileAttributes;
+  facts.attributes = attributes;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) facts.kind = EntryKind::Link;
+  else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) facts.kind = EntryKind::Folder;
+  else if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) facts.kind = EntryKind::Other;
+  else facts.kind = EntryKind::File;
+  if (facts.kind == EntryKind::File)
+    facts.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  facts.modified = Seconds(data.ftLastWriteTime);
+  facts.created = Seconds(data.ftCreationTime);
+  return facts;
+}
+
+bool EntriesHaveAttributes() { return true; }
+
+std::string LocalTimeText(std::int64_t seconds) {
+  const std::int64_t ticks = seconds * 10000000 + kEpochTicks;
+  if (ticks < 0) return {};
+  FILETIME utc {static_cast<DWORD>(ticks & 0xffffffff), static_cast<DWORD>(ticks >> 32)};
+  FILETIME local {};
+  SYSTEMTIME parts {};
+  if (!::FileTimeToLocalFileTime(&utc, &local) || !::FileTimeToSystemTime(&local, &parts)) return {};
+  char text[32];
+  const int length = std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", parts.wYear, parts.wMonth,
+                                   parts.wDay, parts.wHour, parts.wMinute, parts.wSecond);
+  if (length != 19) return {};
+  return std::string(text, 19);
+}
+
+} // namespace trevik::platform

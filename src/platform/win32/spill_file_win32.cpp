@@ -1,0 +1,83 @@
+// The scratch file on Windows: a file of the temporary folder that the system deletes when its handle closes.
+#include "platform/spill_file.h"
+
+#include <windows.h>
+
+#include <string>
+#include <utility>
+
+#include "platform/win32/wide_text.h"
+
+namespace trevik::platform {
+
+namespace {
+HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+std::string LastError() { return win32::ErrorText(::GetLastError()); }
+} // namespace
+
+SpillFile::SpillFile(SpillFile&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+
+SpillFile& SpillFile::operator=(SpillFile&& other) noexcept {
+  if (this != &other) {
+    if (handle_ != -1) ::CloseHandle(AsHandle(handle_));
+    handle_ = std::exchange(other.handle_, -1);
+  }
+  return *this;
+}
+
+SpillFile::~SpillFile() {
+  // swallowed: the system deletes the file at the close whatever it returns.
+  if (handle_ != -1) (void)::CloseHandle(AsHandle(handle_));
+}
+
+SystemResult<SpillFile> SpillFile::Create() {
+  wchar_t folder[MAX_PATH + 1];
+  const DWORD length = ::GetTempPathW(MAX_PATH + 1, folder);
+  if (length == 0 || length > MAX_PATH) return SystemResult<SpillFile>::Failure("the temporary folder: " + LastError());
+  const std::string shown = win32::Utf8FromWide(std::wstring_view(folder, length));
+  // A fresh name, made by the system (it creates the file), then opened to
+  // be deleted at its close: no other handle may open it meanwhile.
+  wchar_t name[MAX_PATH + 1];
+  if (::GetTempFileNameW(folder, L"trv", 0, name) == 0) return SystemResult<SpillFile>::Failure(shown + ": " + LastError());
+  const HANDLE file = ::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const std::string why = LastError();
+    // swallowed: the empty file that GetTempFileNameW made; the reason is the open's.
+    (void)::DeleteFileW(name);
+    return SystemResult<SpillFile>::Failure(shown + ": " + why);
+  }
+  return SpillFile(reinterpret_cast<std::intptr_t>(file));
+}
+
+SystemStatus SpillFile::Write(const void* data, std::size_t size) {
+  if (handle_ == -1) return SystemStatus::Failure("no scratch file");
+  const char* at = static_cast<const char*>(data);
+  while (size > 0) {
+    const DWORD chunk = size > (DWORD{1} << 30) ? (DWORD{1} << 30) : static_cast<DWORD>(size);
+    DWORD written = 0;
+    // At the end, wherever a read left the file's pointer.
+    OVERLAPPED end{};
+    end.Offset = end.OffsetHigh = 0xFFFFFFFF;
+    if (!::WriteFile(AsHandle(handle_), at, chunk, &written, &end)) return SystemStatus::Failure(LastError());
+    at += written;
+    size -= written;
+  }
+  return Done{};
+}
+
+SystemResult<std::size_t> SpillFile::ReadAt(std::uint64_t offset, void* data, std::size_t size) {
+  if (handle_ == -1) return SystemResult<std::size_t>::Failure("no scratch file");
+  OVERLAPPED place{};
+  place.Offset = static_cast<DWORD>(offset);
+  place.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  const DWORD chunk = size > (DWORD{1} << 30) ? (DWORD{1} << 30) : static_cast<DWORD>(size);
+  DWORD read = 0;
+  if (!::ReadFile(AsHandle(handle_), data, chunk, &read, &place)) {
+    if (::GetLastError() == ERROR_HANDLE_EOF) return std::size_t{0};
+    return SystemResult<std::size_t>::Failure(LastError());
+  }
+  return static_cast<std::size_t>(read);
+}
+
+} // namespace trevik::platform
