@@ -157,7 +157,7 @@ PollCall RealPoll() {
 // A poll that waits (a timeout other than zero) for room on standard error,
 // and would find none now.
 void BeforePoll(const pollfd* fds, nfds_t count, int timeout) {
-  if (TheSpec().kind != Kind::StderrWait || held.load() || timeout == 0) return;
+  if (ThePoint().kind != Kind::StderrWait || held.load() || timeout == 0) return;
   for (nfds_t k = 0; k < count; ++k) {
     if (fds[k].fd != STDERR_FILENO || (fds[k].events & POLLOUT) == 0) continue;
     const int savedErrno = errno;
@@ -176,7 +176,7 @@ void BeforePoll(const pollfd* fds, nfds_t count, int timeout) {
 extern "C" {
 
 ssize_t write(int fd, const void* bytes, size_t count) {
-  if (fd == STDERR_FILENO && TheSpec().kind == Kind::StderrWait && !held.load() && StderrPipeLacksRoomFor(count))
+  if (fd == STDERR_FILENO && ThePoint().kind == Kind::StderrWait && !held.load() && StderrPipeLacksRoomFor(count))
     HoldHere("a write to standard error that would wait");
   BeforeWrite(fd, count);
   return static_cast<ssize_t>(::syscall(SYS_write, fd, bytes, count));
