@@ -19,7 +19,12 @@ for i in "${!names[@]}"; do
   printf 'file-%s-reached' "$i" >"$work/in/${names[$i]}"
 done
 
-browse() { timeout 60 chromium --headless --no-sandbox --disable-gpu --dump-dom "$1" 2>/dev/null; }
+# A home of its own: the browser keeps its profile, caches and crash reports there, never in the user's.
+mkdir -p "$work/home"
+browse() {
+  HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache" \
+    timeout 60 chromium --headless --no-sandbox --disable-gpu --dump-dom "$1" 2>/dev/null
+}
 # The links of a page as the browser resolves them, one per line.
 resolved_links() {
   { cat "$1"

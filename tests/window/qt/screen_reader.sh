@@ -28,6 +28,11 @@ cleanup() {
 }
 trap cleanup EXIT
 start_xvfb "$work" || exit 1
+# A home of its own: dbus-launch keeps each bus's address under ~/.dbus/, and nothing of a test may land in the
+# user's home.
+export HOME="$work/home"
+mkdir -p "$HOME"
+unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 eval "$(dbus-launch --sh-syntax)"

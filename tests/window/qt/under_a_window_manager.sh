@@ -21,7 +21,10 @@ cleanup() {
 }
 trap cleanup EXIT
 start_xvfb "$work" || exit 1
-HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+# A home of its own for the window manager and the window alike: nothing of a test may land in the user's home.
+export HOME="$work"
+unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm=$!
 # The window manager owns the screen's selection once it manages windows.
 for _ in $(seq 100); do
