@@ -53,9 +53,10 @@ bool InterruptPending() noexcept;
 /// every character through WriteConsoleW, a file or a pipe the text in the
 /// ANSI code page. A standard error
 /// that is closed, full or gone (EPIPE, EIO) takes nothing and fails nothing.
-/// Once a write has waited until a caught signal cut it short (a terminal
-/// held by Ctrl-S, a pipe that nobody reads), no later write waits: what
-/// standard error cannot take at once is dropped.
+/// A write that waits for room (a terminal held by Ctrl-S, a pipe that
+/// nobody reads) waits only until a caught signal comes, however close
+/// before the wait it came; from then on no write waits: what standard
+/// error cannot take at once is dropped.
 void WriteStderr(std::string_view bytes);
 
 /// Why standard output cannot take a list, known without writing to it: it

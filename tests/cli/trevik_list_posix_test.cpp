@@ -29,6 +29,7 @@
 #include "support/temp_tree.h"
 #include "support/terminal_run.h"
 #include "support/unprivileged.h"
+#include "support/wait_channel.h"
 #include "trevik_list_fixture.h"
 #include "run/run_controller.h"
 #include "base/false_warnings.h"
@@ -396,9 +397,11 @@ TEST_F(TrevikListTest, ASignalCancelsEvenWhileStderrTakesNothing) {
   for (int i = 0; i < 400; ++i) local.Mode("in/locked" + std::to_string(i), 0333);
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  // One page: the reports of a few dozen unreadable folders fill it.
+  // One page, which the reports of a few unreadable folders fill.
   fcntl(fds[1], F_SETPIPE_SZ, 4096);
   const pid_t pid = fork();
+  // Never a number to signal: -1 would reach every process this one may.
+  ASSERT_GE(pid, 0) << std::strerror(errno);
   if (pid == 0) {
     dup2(fds[1], 2);
     close(fds[0]);
@@ -406,28 +409,32 @@ TEST_F(TrevikListTest, ASignalCancelsEvenWhileStderrTakesNothing) {
     Exec(test::UnprivilegedCommand({TREVIK_LIST_BINARY, "-s", "-b", local.Path("out/list"), local.Path("in/")}));
   }
   close(fds[1]);
-  const int capacity = fcntl(fds[0], F_GETPIPE_SZ);
-  // Waits until the pipe is full, so trevik-list is waiting to write: a
-  // report (about a hundred bytes) goes into a pipe whole or not at all.
-  bool full = false;
+  // Held at its point by the pipe, which nobody reads: once the pipe holds
+  // reports and trevik-list's main thread sleeps in a wait for it to take
+  // more, the run cannot go on, and the signal comes while it waits there.
+  // (A signal just before that wait is the fault suite's case, where a
+  // preload holds the run at that instant.) The tries only guard against a
+  // run that never comes there.
+  bool waits = false;
   int queued = 0;
   int early = 0;
   bool endedEarly = false;
-  for (int tries = 0; tries < 3000 && !full && !endedEarly; ++tries) {
+  for (int tries = 0; tries < 3000 && !waits && !endedEarly; ++tries) {
     ioctl(fds[0], FIONREAD, &queued);
-    full = queued + 256 >= capacity;
-    endedEarly = !full && waitpid(pid, &early, WNOHANG) == pid;
-    if (!full && !endedEarly) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    waits = queued > 0 && test::WaitsOnItsOutput(test::WaitChannel(pid));
+    endedEarly = !waits && waitpid(pid, &early, WNOHANG) == pid;
+    if (!waits && !endedEarly) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   if (endedEarly) {
-    // What it said tells why it ended before its reports could fill the pipe.
+    // What it said tells why it ended before it waited on its reports.
     std::string said(static_cast<std::size_t>(queued), '\0');
     said.resize(static_cast<std::size_t>(std::max<ssize_t>(0, read(fds[0], said.data(), said.size()))));
     close(fds[0]);
     if (WIFEXITED(early) && WEXITSTATUS(early) == 127) GTEST_SKIP() << "setpriv is not available to drop privileges";
-    FAIL() << "trevik-list ended before it filled its stderr, with status " << early << ": " << said;
+    FAIL() << "trevik-list ended before it waited on its stderr, with status " << early << ": " << said;
   }
-  ASSERT_TRUE(full) << "trevik-list did not fill its stderr (" << queued << " of " << capacity << " bytes)";
+  ASSERT_TRUE(waits) << "trevik-list never waited on its stderr (" << queued << " bytes in the pipe, in "
+                     << test::WaitChannel(pid) << ")";
   kill(pid, SIGTERM);
   // Nothing is read from the pipe before trevik-list has ended; a guard
   // against a hang, not a measure of speed.
@@ -453,6 +460,7 @@ TEST_F(TrevikListTest, ASignalCancelsEvenWhileStdoutTakesNothing) {
   ASSERT_EQ(pipe(fds), 0);
   fcntl(fds[1], F_SETPIPE_SZ, 4096);
   const pid_t pid = fork();
+  ASSERT_GE(pid, 0) << std::strerror(errno);
   if (pid == 0) {
     dup2(fds[1], 1);
     close(fds[0]);

@@ -14,17 +14,21 @@
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/deep_tree.h"
 #include "support/temp_tree.h"
+#include "support/wait_channel.h"
 
 namespace trevik::cli {
 namespace {
 
 using test::TempTree;
+using test::WaitChannel;
+using test::WaitsOnItsOutput;
 
 // What the reader of a held pipe received, and how trevik-list ended.
 struct Received {
@@ -32,16 +36,6 @@ struct Received {
   int status = -1;  // as waitpid() gives it
   bool held = false;  // trevik-list was seen waiting on the pipe before the signal
 };
-
-// The main thread's place in the kernel while it sleeps: a poll while it
-// waits for room in standard output or for a pipe to drain, "pipe_write"
-// (or "anon_pipe_write") or "wait_woken" (a terminal) in a write that waits.
-std::string WaitChannel(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/wchan");
-  std::string channel;
-  std::getline(in, channel);
-  return channel;
-}
 
 // Waits until `signal` sent to `pid` is no longer pending there: its
 // handler has run. False when it stays pending (the tries are a guard).
@@ -60,16 +54,14 @@ bool WaitUntilTaken(pid_t pid, int signal) {
   return false;
 }
 
-bool WaitsOnItsOutput(const std::string& channel) {
-  return channel.find("poll") != std::string::npos || channel.find("pipe_write") != std::string::npos ||
-         channel == "wait_woken";
-}
-
 // Runs trevik-list with `args` and its standard output on `out`, its
-// standard error on `err`, after `prepare` ran in the child.
+// standard error on `err`, after `prepare` ran in the child. Throws when no
+// process can be made: the tests signal the number it returns, and -1 would
+// reach every process they may signal.
 template <typename Prepare>
 pid_t StartWithStdout(const std::vector<std::string>& args, int out, int err, Prepare prepare) {
   const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
   if (pid == 0) {
     prepare();
     ::dup2(out, STDOUT_FILENO);

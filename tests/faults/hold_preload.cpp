@@ -1,10 +1,14 @@
-// A preload for the fault suite: holds trevik-list at one point of its run (a folder of the walk opened, the sort's first key, a write at a byte) until a signal comes or the suite lets it go.
+// A preload for the fault suite: holds trevik-list at one point of its run (a folder of the walk opened, the sort's first key, a write at a byte, a wait for standard error) until a signal comes or the suite lets it go.
 //
 // The suite sets, for the child alone:
 //   TREVIK_HOLD=open:FOLDER       held once the walk has opened FOLDER (the path it resolves to), before it reads it
 //   TREVIK_HOLD=sortkey           held at the sort's first key, before it is made
 //   TREVIK_HOLD=write:NTH:BYTES   held at the write that would carry the NTH regular file the run writes (1 for the
 //                                 first; standard streams aside) past BYTES, before it writes
+//   TREVIK_HOLD=stderr-wait       held at the first call that would wait for a pipe on standard error to take
+//                                 more, before it waits: a write that the pipe has no room for (the room
+//                                 counted as for a pipe nobody has read from), or a poll for room that would
+//                                 find none
 //   TREVIK_HOLD_NOTICE_FD=N       where the one line "held TID WHAT" is written once the run is held
 //   TREVIK_HOLD_RELEASE_FD=N      read by the held thread: a byte or the end of the pipe lets it go, and so does a
 //                                 signal that thread takes, whose handler has run by then
@@ -18,6 +22,8 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <linux/fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -27,7 +33,7 @@
 // <fcntl.h> is left out, as open_entry_points.h says.
 namespace {
 
-enum class Kind { None, Open, SortKey, Write };
+enum class Kind { None, Open, SortKey, Write, StderrWait };
 
 struct HoldPoint {
   Kind kind = Kind::None;
@@ -57,6 +63,8 @@ const HoldPoint& ThePoint() {
       for (std::size_t n = std::strlen(s.folder); n > 1 && s.folder[n - 1] == '/'; --n) s.folder[n - 1] = '\0';
     } else if (std::strcmp(hold, "sortkey") == 0) {
       s.kind = Kind::SortKey;
+    } else if (std::strcmp(hold, "stderr-wait") == 0) {
+      s.kind = Kind::StderrWait;
     } else if (std::sscanf(hold, "write:%ld:%lld", &s.nth, &s.bytes) == 2) {
       s.kind = Kind::Write;
     }
@@ -124,6 +132,43 @@ void BeforeWrite(int fd, std::size_t count) {
   }
 }
 
+// Whether standard error is a pipe that cannot take `count` more bytes
+// without waiting. A pipe fills its pages in turn until none is left, so
+// for one that nobody has read from, what it holds and its size tell.
+bool StderrPipeLacksRoomFor(std::size_t count) {
+  const int savedErrno = errno;
+  struct stat st {};
+  int unread = 0;
+  const bool lacks = ::fstat(STDERR_FILENO, &st) == 0 && S_ISFIFO(st.st_mode) &&
+                     ::ioctl(STDERR_FILENO, FIONREAD, &unread) == 0 &&
+                     static_cast<long long>(unread) + static_cast<long long>(count) >
+                         ::syscall(SYS_fcntl, STDERR_FILENO, F_GETPIPE_SZ);
+  errno = savedErrno;
+  return lacks;
+}
+
+using PollCall = int (*)(pollfd*, nfds_t, int);
+
+PollCall RealPoll() {
+  static const PollCall real = reinterpret_cast<PollCall>(::dlsym(RTLD_NEXT, "poll"));
+  return real;
+}
+
+// A poll that waits (a timeout other than zero) for room on standard error,
+// and would find none now.
+void BeforePoll(const pollfd* fds, nfds_t count, int timeout) {
+  if (ThePoint().kind != Kind::StderrWait || held.load() || timeout == 0) return;
+  for (nfds_t k = 0; k < count; ++k) {
+    if (fds[k].fd != STDERR_FILENO || (fds[k].events & POLLOUT) == 0) continue;
+    const int savedErrno = errno;
+    pollfd now{STDERR_FILENO, POLLOUT, 0};
+    const bool room = RealPoll()(&now, 1, 0) == 1 && (now.revents & POLLOUT) != 0;
+    errno = savedErrno;
+    if (!room) HoldHere("a wait for room on standard error");
+    return;
+  }
+}
+
 } // namespace
 
 #include "open_entry_points.h"
@@ -131,8 +176,15 @@ void BeforeWrite(int fd, std::size_t count) {
 extern "C" {
 
 ssize_t write(int fd, const void* bytes, size_t count) {
+  if (fd == STDERR_FILENO && ThePoint().kind == Kind::StderrWait && !held.load() && StderrPipeLacksRoomFor(count))
+    HoldHere("a write to standard error that would wait");
   BeforeWrite(fd, count);
   return static_cast<ssize_t>(::syscall(SYS_write, fd, bytes, count));
+}
+
+int poll(pollfd* fds, nfds_t count, int timeout) {
+  BeforePoll(fds, count, timeout);
+  return RealPoll()(fds, count, timeout);
 }
 
 // The collation library's own, found past this library; ICU's headers give

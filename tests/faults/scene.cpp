@@ -13,6 +13,7 @@
 #include <string_view>
 #include <sched.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -370,6 +371,7 @@ std::string HoldWhenFolderOpened(const std::string& folder) {
 }
 std::string HoldAtTheSortsFirstKey() { return "sortkey"; }
 std::string HoldAtWrite(int nth, long long bytes) { return "write:" + std::to_string(nth) + ":" + std::to_string(bytes); }
+std::string HoldBeforeAWaitForStderr() { return "stderr-wait"; }
 
 namespace {
 
@@ -377,16 +379,18 @@ namespace {
 constexpr int kGuardMs = 300 * 1000;
 
 // Starts `argv` with standard input and output on /dev/null and standard
-// error into `errFile`; `envp`, when given, is its environment, and `keep`
-// are descriptors it is to have open.
-pid_t Launch(const std::vector<std::string>& argv, const std::string& errFile, char** envp, const std::vector<int>& keep) {
+// error into `errFile` (or onto `errFd`, when given); `envp`, when given, is
+// its environment, and `keep` are descriptors it is to have open. -1 when no
+// process could be made: never a number to signal.
+pid_t Launch(const std::vector<std::string>& argv, const std::string& errFile, char** envp, const std::vector<int>& keep,
+             int errFd = -1) {
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int nothing = ::open("/dev/null", O_RDWR);
-    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = errFd >= 0 ? errFd : ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(nothing, 0);
     ::dup2(nothing, 1);
     ::dup2(err, 2);
@@ -416,6 +420,12 @@ std::string SanitizerRuntime() {
 
 // Waits for the end of `pid`, killing it once the guard is past.
 CommandResult WaitForEnd(pid_t pid, const std::string& errFile) {
+  if (pid <= 0) {
+    CommandResult none;
+    none.status = -1;
+    none.err = "no process could be started";
+    return none;
+  }
   const int ends = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   if (ends >= 0) {
     pollfd end{ends, POLLIN, 0};
@@ -435,15 +445,23 @@ CommandResult WaitForEnd(pid_t pid, const std::string& errFile) {
 
 Signalled SignalWhileHeld(const std::vector<std::string>& argv, const std::string& hold, const Point& point,
                           int signal, const std::function<void()>& whileHeld,
-                          const std::vector<std::string>& alsoPreloaded) {
+                          const std::vector<std::string>& alsoPreloaded, HeldStderr stderrTo) {
   Signalled result;
   test::TempTree scratch;
   const std::string errFile = scratch.Path("stderr");
   int notice[2];
   int release[2];
-  if (::pipe2(notice, O_CLOEXEC) != 0 || ::pipe2(release, O_CLOEXEC) != 0) {
+  int errPipe[2] = {-1, -1};
+  if (::pipe2(notice, O_CLOEXEC) != 0 || ::pipe2(release, O_CLOEXEC) != 0 ||
+      (stderrTo == HeldStderr::PipeNobodyReads && ::pipe2(errPipe, O_CLOEXEC) != 0)) {
     result.run.status = -1;
     result.run.err = std::string("pipe: ") + std::strerror(errno);
+    return result;
+  }
+  // One page: a few of the run's messages fill it.
+  if (errPipe[1] >= 0 && ::fcntl(errPipe[1], F_SETPIPE_SZ, static_cast<int>(::sysconf(_SC_PAGESIZE))) < 0) {
+    result.run.status = -1;
+    result.run.err = std::string("F_SETPIPE_SZ: ") + std::strerror(errno);
     return result;
   }
   // The child's environment, made before the fork: its own ends of the pipes
@@ -467,9 +485,10 @@ Signalled SignalWhileHeld(const std::vector<std::string>& argv, const std::strin
   std::vector<char*> envp;
   for (std::string& e : environment) envp.push_back(e.data());
   envp.push_back(nullptr);
-  const pid_t pid = Launch(argv, errFile, envp.data(), {notice[1], release[0]});
+  const pid_t pid = Launch(argv, errFile, envp.data(), {notice[1], release[0]}, errPipe[1]);
   ::close(notice[1]);
   ::close(release[0]);
+  if (errPipe[1] >= 0) ::close(errPipe[1]);
   // The notice, or its end when the run ended without being held.
   std::string said;
   for (char c = 0; c != '\n';) {
@@ -478,15 +497,28 @@ Signalled SignalWhileHeld(const std::vector<std::string>& argv, const std::strin
     said += c;
   }
   ::close(notice[0]);
-  result.reached = !said.empty() && said.back() == '\n';
+  result.reached = pid > 0 && !said.empty() && said.back() == '\n';
   if (result.reached) {
     result.heldAt = said.substr(0, said.size() - 1);
-    result.atPoint = point(Look(pid));
+    ProcessView view = Look(pid);
+    if (int unread = 0; errPipe[0] >= 0 && ::ioctl(errPipe[0], FIONREAD, &unread) == 0) view.stderrUnread = unread;
+    result.atPoint = point(view);
     if (whileHeld) whileHeld();
     if (signal != 0) ::tgkill(pid, pid, signal);
   }
   ::close(release[1]);
   result.run = WaitForEnd(pid, errFile);
+  if (errPipe[0] >= 0) {
+    // The run has ended, and with it every writer: what it said, to the end.
+    result.run.err.clear();
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(errPipe[0], buffer, sizeof buffer)) != 0;) {
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) break;
+      result.run.err.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(errPipe[0]);
+  }
   return result;
 }
 
@@ -496,12 +528,12 @@ Signalled SignalWhileShareHeld(const std::vector<std::string>& argv, test::Share
   test::TempTree scratch;
   const std::string errFile = scratch.Path("stderr");
   const pid_t pid = Launch(argv, errFile, nullptr, {});
-  result.reached = hold.WaitUntilHeld();
+  result.reached = pid > 0 && hold.WaitUntilHeld();
   if (result.reached) {
     result.heldAt = "the share's folder";
     result.atPoint = point(Look(pid));
     ::tgkill(pid, pid, signal);
-  } else {
+  } else if (pid > 0) {
     ::kill(pid, SIGKILL);
   }
   result.run = WaitForEnd(pid, errFile);

@@ -105,6 +105,7 @@ struct OpenFile {
 struct ProcessView {
   pid_t pid = 0;
   std::vector<OpenFile> openFiles;
+  long long stderrUnread = -1;  ///< what the pipe on its standard error holds, where the suite gave it one
 };
 using Point = std::function<bool(const ProcessView&)>;
 
@@ -133,8 +134,17 @@ std::string HoldWhenFolderOpened(const std::string& folder);
 /// at the sort's first key, before it is made;
 std::string HoldAtTheSortsFirstKey();
 /// at the write that would carry the `nth` regular file that the run writes
-/// (1 for the first; standard streams aside) past `bytes`, before it writes.
+/// (1 for the first; standard streams aside) past `bytes`, before it writes;
 std::string HoldAtWrite(int nth, long long bytes);
+/// at the first call that would wait for a pipe on standard error to take
+/// more (a write it has no room for, a poll for room), before it waits.
+std::string HoldBeforeAWaitForStderr();
+
+/// Where a held run's standard error goes.
+enum class HeldStderr {
+  File,            ///< a file, read once the run has ended
+  PipeNobodyReads  ///< a pipe of one page, read only once the run has ended
+};
 
 /// A run held at its point and signalled there.
 struct Signalled {
@@ -153,7 +163,8 @@ struct Signalled {
 /// A guard of minutes against a run that hangs kills it.
 Signalled SignalWhileHeld(const std::vector<std::string>& argv, const std::string& hold, const Point& point,
                           int signal, const std::function<void()>& whileHeld = {},
-                          const std::vector<std::string>& alsoPreloaded = {});
+                          const std::vector<std::string>& alsoPreloaded = {},
+                          HeldStderr stderrTo = HeldStderr::File);
 /// As SignalWhileHeld(), for a run held by the share stand-in's `hold`,
 /// which the case never lets go: the run can end only without that answer.
 Signalled SignalWhileShareHeld(const std::vector<std::string>& argv, test::ShareHold& hold, const Point& point,

@@ -127,6 +127,47 @@ TEST_F(SignalFaults, ACancellingSignalAtEachKindOfPointKeepsEveryListWholeOrAsIt
   }
 }
 
+// A standard error that takes nothing (a pipe nobody reads) must not keep a
+// signal from cancelling the run, however close before the run's wait for
+// it the signal comes: each run is held by the hold preload at the last
+// instant before it would wait for room on standard error, after every look
+// it takes at the signals, and signalled there; only then does it wait.
+TEST(StderrFaults, ASignalJustBeforeAWaitForAStandardErrorThatTakesNothingCancelsTheRun) {
+  TempTree tree;
+  // Enough unreadable folders that their reports fill the pipe's page many
+  // times over, each told during the walk.
+  for (int i = 0; i < 400; ++i) tree.File("in/locked" + std::to_string(i) + "/secret.txt");
+  tree.Folder("out");
+  tree.OpenToEveryone();
+  for (int i = 0; i < 400; ++i) tree.Mode("in/locked" + std::to_string(i), 0333);
+  const std::string out = tree.Path("out/");
+  for (const auto& [name, number] : {std::pair{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}}) {
+    FaultCase row(std::string(name) + " just before a wait for standard error",
+                  std::string(name) + " held before the wait for a one-page stderr pipe nobody reads; as nobody: "
+                                      "trevik-list -s -b out/list in/ (400 folders it cannot read)",
+                  tree.Root());
+    tree.File("out/list.txt", kOlderList);
+    tree.Mode("out/list.txt", 0666);
+    Signalled signalled;
+    const Scene scene = RunAndCompare(out, {}, [&] {
+      signalled = SignalWhileHeld(
+          test::UnprivilegedCommand({Tool(), "-s", "-b", tree.Path("out/list"), tree.Path("in/")}),
+          HoldBeforeAWaitForStderr(), [](const ProcessView& view) { return view.stderrUnread > 0; }, number, {}, {},
+          HeldStderr::PipeNobodyReads);
+      return signalled.run;
+    });
+    if (std::string why; CouldNotStart(scene.run, &why)) {
+      row.Skip(why);
+      continue;
+    }
+    EXPECT_TRUE(signalled.reached) << "the run never came to wait for standard error: " << SaidBy(scene.run);
+    EXPECT_TRUE(signalled.atPoint) << "held while the pipe held nothing: " << signalled.heldAt;
+    EXPECT_NE(signalled.heldAt.find("standard error"), std::string::npos) << signalled.heldAt;
+    // What the pipe took are whole reports; the rest is dropped.
+    JudgeHolding(row, scene, 128 + number, {"trevik-list: cannot read " + tree.Path("in/locked")});
+  }
+}
+
 TEST_F(SignalFaults, SigkillWhileWritingLeavesNothingWhereFilesCanBeUnnamed) {
   FaultCase row("SIGKILL while writing .lst", "SIGKILL held at a write of the .lst's temporary file", tree_->Root());
   const std::string out = tree_->Path("out/");

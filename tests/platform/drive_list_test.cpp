@@ -4,29 +4,43 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/path_kind.h"
+#include "support/mount_table_still.h"
 #include "support/temp_tree.h"
 
 namespace trevik::platform {
 namespace {
 
 TEST(DriveList, DrivesAreFoldersEachOnceInOrder) {
-  std::string error;
-  const std::vector<std::string> drives = DriveRoots(&error);
-  EXPECT_EQ(error, "");
-  ASSERT_FALSE(drives.empty());
-  EXPECT_TRUE(std::is_sorted(drives.begin(), drives.end()));
-  EXPECT_EQ(std::adjacent_find(drives.begin(), drives.end()), drives.end());
-  // The mount table is the machine's: another program's mount (another
-  // test's share stand-in) may go between the list and the look, and is
-  // then gone from a second list too.
-  for (const std::string& drive : drives) {
-    SCOPED_TRACE(drive);
-    if (IsFolder(drive)) continue;
-    const std::vector<std::string> again = DriveRoots();
-    EXPECT_EQ(std::find(again.begin(), again.end(), drive), again.end()) << "a drive that is no folder";
-  }
+  // Looked at where the mount table holds still: other tests mount their
+  // share stand-ins and take them down again, at the same folder too, as
+  // this one looks. A mount that was there may still stop answering (its
+  // server gone) between the list and the look; it is then gone from a
+  // second list too.
+  std::string why;
+  const std::optional<std::string> found = test::WithTheMountTableStill(
+      [] {
+        std::string error;
+        const std::vector<std::string> drives = DriveRoots(&error);
+        std::string wrong;
+        if (!error.empty()) wrong += "error: " + error + "; ";
+        if (drives.empty()) wrong += "no drive; ";
+        if (!std::is_sorted(drives.begin(), drives.end())) wrong += "not in order; ";
+        if (std::adjacent_find(drives.begin(), drives.end()) != drives.end()) wrong += "a drive twice; ";
+        for (const std::string& drive : drives) {
+          if (IsFolder(drive)) continue;
+          const std::vector<std::string> again = DriveRoots();
+          if (std::find(again.begin(), again.end(), drive) != again.end()) wrong += "no folder: " + drive + "; ";
+        }
+        return wrong;
+      },
+      &why);
+  ASSERT_TRUE(found.has_value()) << why;
+  EXPECT_EQ(*found, "");
 }
 
 TEST(DriveList, AFreshFolderLiesOnOneOfTheDrives) {

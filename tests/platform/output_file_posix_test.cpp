@@ -253,6 +253,8 @@ TEST(OutputFileTest, AKilledWriterLeavesTheOlderFileAndAtMostAPlainlyNamedPartia
           int ready[2];
           if (::pipe(ready) != 0) return std::string("pipe failed");
           const pid_t writer = ::fork();
+          // Never a number to signal: -1 would reach every process this one may.
+          if (writer < 0) return std::string("fork failed");
           if (writer == 0) {
             OutputFile file;
             if (!file.Open(tree.Path("list.txt"))) _exit(1);
@@ -1018,6 +1020,7 @@ TEST(OutputFileTest, ALaterRunRemovesTheDeadRunsPartialFilesAndNoLiveOnes) {
         int ready[2];
         if (::pipe(ready) != 0) return std::string("pipe failed");
         const pid_t killed = ::fork();
+        if (killed < 0) return std::string("fork failed");
         if (killed == 0) {
           OutputFile file;
           if (!file.Open(tree.Path("list.txt"))) _exit(1);

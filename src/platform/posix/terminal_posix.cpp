@@ -120,6 +120,19 @@ void WriteStderr(std::string_view bytes) {
       // swallowed: standard error still takes nothing; the rest is dropped.
       if (::poll(&ready, 1, 0) != 1 || (ready.revents & POLLOUT) == 0) return;
       chunk = std::min(chunk, kChunkWhenStuck);
+    } else if (wakeRead >= 0) {
+      // Until then the write waits for room in a wait that watches the wake
+      // pipe too: an interrupt that comes after the look above, just before
+      // the wait, ends it all the same, where a write that blocks on a full
+      // pipe would wait for the reader whatever came. With room, a piece of
+      // at most PIPE_BUF goes in at once.
+      pollfd ready[2] = {{STDERR_FILENO, POLLOUT, 0}, {wakeRead, POLLIN, 0}};
+      const int got = ::poll(ready, 2, -1);
+      if (got < 0 && errno == EINTR) continue;
+      // The wake pipe is written only after the count: the next turn sees it.
+      if (got > 0 && (ready[1].revents & POLLIN) != 0) continue;
+      // swallowed: a poll that fails leaves the write to say what is wrong.
+      chunk = std::min(chunk, kChunkWhenStuck);
     }
     const ssize_t n = ::write(STDERR_FILENO, bytes.data() + done, chunk);
     if (n < 0 && errno == EINTR) continue;
