@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "listing/read_ahead/let_go_threads.h"
 #include "platform/code_page.h"
 #include "platform/file_facts.h"
 #include "platform/folder_reader.h"
@@ -259,9 +260,22 @@ std::optional<RunController::Ending> RunController::CheckTargetsOpen() {
     check->done = true;
     check->answered.notify_one();
   };
-  std::thread thread;
+  // Never detached, as the read-ahead's workers: the process joins one that
+  // a cancel leaves behind once it has ended, or at its own end.
+  listing::read_ahead::EndingThread thread;
+  const auto leave = [&thread] {
+    std::vector<listing::read_ahead::EndingThread> left;
+    try {
+      left.reserve(1);
+    } catch (const std::bad_alloc&) {
+      thread.thread.detach();  // swallowed: no room to keep it; a joinable thread destroyed ends the program
+      return;
+    }
+    left.push_back(std::move(thread));
+    listing::read_ahead::LetGoThreads(std::move(left));
+  };
   try {
-    thread = std::thread(openEach);
+    thread = listing::read_ahead::StartEndingThread(openEach);
   } catch (const std::system_error&) {
     // swallowed: no thread to be had; the check runs here, and a cancel then
     // waits for it as it would on any other thread.
@@ -280,14 +294,14 @@ std::optional<RunController::Ending> RunController::CheckTargetsOpen() {
   } catch (...) {
     // A thread still joinable when it goes out of scope ends the program;
     // the turn's failure is the run's, and the check is left to its answer.
-    if (thread.joinable()) thread.detach();
+    if (thread.thread.joinable()) leave();
     throw;
   }
   const bool done = check->done;
   lock.unlock();
-  if (thread.joinable()) {
-    if (done) thread.join();
-    else thread.detach();  // cancelled: the answer is not waited for
+  if (thread.thread.joinable()) {
+    if (done) thread.thread.join();
+    else leave();  // cancelled: the answer is not waited for
   }
   if (!done) return std::nullopt;
   if (check->outOfMemory) throw std::bad_alloc();

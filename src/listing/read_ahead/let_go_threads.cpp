@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <new>
 #include <utility>
 
 #include "platform/process_id.h"
@@ -23,6 +24,15 @@ public:
   void Add(std::vector<EndingThread> threads) {
     const std::lock_guard<std::mutex> lock(mutex_);
     ForgetAParentsThreads();
+    try {
+      threads_.reserve(threads_.size() + threads.size());
+    } catch (const std::bad_alloc&) {
+      // swallowed: with no room to keep them, they are left to end on their
+      // own as before; a joinable thread destroyed would end the program.
+      for (EndingThread& t : threads)
+        if (t.thread.joinable()) t.thread.detach();
+      return;
+    }
     for (EndingThread& t : threads)
       if (t.thread.joinable()) threads_.push_back(std::move(t));
   }
