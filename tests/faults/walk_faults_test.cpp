@@ -172,10 +172,12 @@ TEST(WalkFaults, AFolderRemovedDuringTheWalkIsNamedOrListedAsReadAndTheRestIsLis
   const std::string kept = removed == "x" ? "y" : "x";
   const auto& unreadable = run.Engine().UnreadableFolders();
   // Read before it went, it is in its place in the walk's order; opened
-  // just before, it was read empty.
+  // just before, it was read empty. Read and then removed before the read's
+  // last call, it is listed as read and named too: the system ends the read of
+  // a removed folder with ENOENT, and what came before may not be all of it.
   const std::string withoutIt = "a.txt\r\n" + kept + "/" + kept + ".txt\r\n";
   const std::string asRead = withoutIt + removed + "/" + removed + ".txt\r\n";
-  const bool listedAsRead = unreadable.empty() && test::ReadFileBytes(tree.Path("out/list.txt")) == asRead;
+  const bool listedAsRead = test::ReadFileBytes(tree.Path("out/list.txt")) == asRead;
   const Verdict verdict =
       NothingLost(before, TakeSnapshot(tree.Path("out")), {{"list.txt", listedAsRead ? asRead : withoutIt}});
   row.Said((outcome == run::RunOutcome::Completed ? std::string("completed") : std::string("not completed")) +
