@@ -141,7 +141,9 @@ TEST(StderrFaults, ASignalJustBeforeAWaitForAStandardErrorThatTakesNothingCancel
   tree.OpenToEveryone();
   for (int i = 0; i < 400; ++i) tree.Mode("in/locked" + std::to_string(i), 0333);
   const std::string out = tree.Path("out/");
-  for (const auto& [name, number] : {std::pair{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}}) {
+  for (const auto& [name, signalNumber] : {std::pair{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}}) {
+    // A copy for the lambda below: Clang 14 cannot capture a structured binding.
+    const int number = signalNumber;
     FaultCase row(std::string(name) + " just before a wait for standard error",
                   std::string(name) + " held before the wait for a one-page stderr pipe nobody reads; as nobody: "
                                       "trevik-list -s -b out/list in/ (400 folders it cannot read)",
