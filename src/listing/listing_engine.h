@@ -180,6 +180,9 @@ public:
 
   /// The run's list, in its final order once AssembleList() has returned.
   const StringList& Entries() const { return entries_; }
+  /// How many entries of the list were let go before those that Entries()
+  /// holds (see LetGoOfEntries()); 0 when the list is held whole.
+  std::size_t EntriesLetGo() const { return letGo_; }
 
   /// For each target walked, in order, the index in Entries() just past its
   /// last entry: the list keeps the targets' parts in the order of the
@@ -230,6 +233,7 @@ private:
   ListingOptions options_;
   EngineStep step_ = EngineStep::Idle;
   StringList entries_;                    // unsorted walk: filled as found; else assembled at the end
+  std::size_t letGo_ = 0;                 // entries of the list let go before entries_
   StringList recordedFolders_;            // folder-only mode, in walk order
   std::size_t rootLength_ = 0;            // bytes of the root text, cut off for relative names
   std::vector<UnreadableFolder> unreadable_;

@@ -1,6 +1,7 @@
 // The table of the files for spreadsheets: RFC 4180 cells, guarded against formulas, facts from one examination each.
 #include "output/file_table.h"
 
+#include <memory>
 #include <string>
 
 #include "output/folder_totals.h"
@@ -63,82 +64,88 @@ void AppendTableCell(std::string_view text, std::string& out) {
   out.push_back('"');
 }
 
-WriteEnd WriteTable(const listing::StringList& entries, const LineTexts& texts, const EntryOrigins& origins,
-                    const TableForm& form, platform::OutputFile& out, WriteProgress& progress, std::stop_token stop) {
-  std::string row;
-  if (form.byteOrderMark) row.append(kByteOrderMark);
+FileTableSink::FileTableSink(platform::OutputFile& out, const EntryOrigins& origins, const TableForm& form)
+    : out_(out), origins_(origins), form_(form), totals_(std::make_unique<FolderTotals>()) {}
+
+FileTableSink::~FileTableSink() = default;
+
+void FileTableSink::Begin() {
+  row_.clear();
+  if (form_.byteOrderMark) row_.append(kByteOrderMark);
   for (std::size_t column = 0; column < kTableColumns; ++column) {
     const auto which = static_cast<TableColumn>(column);
-    if (which == TableColumn::Attributes && !form.attributes) continue;
-    if ((which == TableColumn::Files || which == TableColumn::Bytes) && !form.folderTotals) continue;
-    if (column > 0) row.push_back(',');
-    AppendTableCell(form.words.headers[column], row);
+    if (which == TableColumn::Attributes && !form_.attributes) continue;
+    if ((which == TableColumn::Files || which == TableColumn::Bytes) && !form_.folderTotals) continue;
+    if (column > 0) row_.push_back(',');
+    AppendTableCell(form_.words.headers[column], row_);
   }
-  out.WriteLine(row);
-  FolderTotals totals;
+  out_.WriteLine(row_);
+}
 
-  std::string entry, shown, name, folder, path;
-  std::size_t target = 0;
-  // Taken once: a change during the writing is not seen.
-  const std::size_t count = entries.size();
-  for (std::size_t index = 0; index < count; ++index) {
-    entry = entries[index].ToString();
-    const std::string_view bare = WithoutFinalSeparator(entry);
-    const std::size_t cut = bare.rfind(platform::kFolderSeparator);
-    name.assign(cut == std::string_view::npos ? bare : bare.substr(cut + 1));
-    const std::string_view folderPart = cut == std::string_view::npos ? std::string_view() : bare.substr(0, cut + 1);
-    shown.assign(texts.prefix);
-    folder.clear();
-    if (texts.separatorReplacement) {
-      AppendReplacingSeparators(entry, *texts.separatorReplacement, shown);
-      AppendReplacingSeparators(folderPart, *texts.separatorReplacement, folder);
+void FileTableSink::Add(PassEntry& passEntry) {
+  const LineTexts& texts = passEntry.Texts();
+  entry_.clear();
+  passEntry.Listed().AppendTo(entry_);
+  const std::string_view bare = WithoutFinalSeparator(entry_);
+  const std::size_t cut = bare.rfind(platform::kFolderSeparator);
+  name_.assign(cut == std::string_view::npos ? bare : bare.substr(cut + 1));
+  const std::string_view folderPart = cut == std::string_view::npos ? std::string_view() : bare.substr(0, cut + 1);
+  shown_.assign(texts.prefix);
+  folder_.clear();
+  if (texts.separatorReplacement) {
+    passEntry.Shown().AppendTo(shown_);
+    AppendReplacingSeparators(folderPart, *texts.separatorReplacement, folder_);
+  } else {
+    shown_.append(entry_);
+    folder_.assign(folderPart);
+  }
+
+  // The ends of the targets walked so far: an entry past the last is of the
+  // target being walked.
+  const std::size_t index = passEntry.Index();
+  while (target_ < origins_.targetEnds.size() && index >= origins_.targetEnds[target_]) ++target_;
+  path_.clear();
+  if (origins_.relative && target_ < origins_.targets.size()) path_.assign(origins_.targets[target_]);
+  path_.append(entry_);
+  const std::string diskPath(WithoutFinalSeparator(path_));
+  const platform::FileFacts facts = platform::ExamineEntry(diskPath);
+
+  row_.clear();
+  AppendTableCell(shown_, row_);
+  row_.push_back(',');
+  AppendTableCell(name_, row_);
+  row_.push_back(',');
+  AppendTableCell(folder_, row_);
+  row_.push_back(',');
+  AppendTableCell(KindWord(facts.kind, form_.words), row_);
+  row_.push_back(',');
+  if (facts.size) row_.append(std::to_string(*facts.size));
+  row_.push_back(',');
+  if (facts.modified) row_.append(platform::LocalTimeText(*facts.modified));
+  row_.push_back(',');
+  if (facts.created) row_.append(platform::LocalTimeText(*facts.created));
+  if (form_.attributes) {
+    row_.push_back(',');
+    if (facts.attributes) AppendAttributes(*facts.attributes, row_);
+  }
+  if (form_.folderTotals) {
+    row_.push_back(',');
+    if (facts.kind == platform::EntryKind::Folder) {
+      const FolderTotal total = totals_->Of(diskPath);
+      row_.append(std::to_string(total.files));
+      row_.push_back(',');
+      row_.append(std::to_string(total.bytes));
     } else {
-      shown.append(entry);
-      folder.assign(folderPart);
+      row_.push_back(',');
     }
-
-    while (target + 1 < origins.targetEnds.size() && index >= origins.targetEnds[target]) ++target;
-    path.clear();
-    if (origins.relative && target < origins.targets.size()) path.assign(origins.targets[target]);
-    path.append(entry);
-    const std::string diskPath(WithoutFinalSeparator(path));
-    const platform::FileFacts facts = platform::ExamineEntry(diskPath);
-
-    row.clear();
-    AppendTableCell(shown, row);
-    row.push_back(',');
-    AppendTableCell(name, row);
-    row.push_back(',');
-    AppendTableCell(folder, row);
-    row.push_back(',');
-    AppendTableCell(KindWord(facts.kind, form.words), row);
-    row.push_back(',');
-    if (facts.size) row.append(std::to_string(*facts.size));
-    row.push_back(',');
-    if (facts.modified) row.append(platform::LocalTimeText(*facts.modified));
-    row.push_back(',');
-    if (facts.created) row.append(platform::LocalTimeText(*facts.created));
-    if (form.attributes) {
-      row.push_back(',');
-      if (facts.attributes) AppendAttributes(*facts.attributes, row);
-    }
-    if (form.folderTotals) {
-      row.push_back(',');
-      if (facts.kind == platform::EntryKind::Folder) {
-        const FolderTotal total = totals.Of(diskPath);
-        row.append(std::to_string(total.files));
-        row.push_back(',');
-        row.append(std::to_string(total.bytes));
-      } else {
-        row.push_back(',');
-      }
-    }
-    out.WriteLine(row);
-    if (out.Failed()) return WriteEnd::Stopped;
-    progress.AfterLine();
-    if (stop.stop_requested()) return WriteEnd::Stopped;
   }
-  return WriteEnd::Complete;
+  out_.WriteLine(row_);
+}
+
+WriteEnd WriteTable(const listing::StringList& entries, const LineTexts& texts, const EntryOrigins& origins,
+                    const TableForm& form, platform::OutputFile& out, WriteProgress& progress, std::stop_token stop) {
+  FileTableSink sink(out, origins, form);
+  return WriteThrough(sink, entries, texts, progress, stop);
 }
 
 } // namespace trevik::output

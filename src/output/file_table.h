@@ -3,12 +3,14 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <stop_token>
 #include <string>
 #include <string_view>
 
 #include "listing/string_list.h"
+#include "output/list_sinks.h"
 #include "output/list_writers.h"
 
 namespace trevik::platform {
@@ -60,6 +62,29 @@ struct TableForm {
 /// converted. Numbers and times are written bare, so that they open as
 /// numbers and dates.
 void AppendTableCell(std::string_view text, std::string& out);
+
+class FolderTotals;
+
+/// The table of the files as a sink of a pass (see WriteTable() for its
+/// rows). `origins` is read at every entry, so that a run may give the ends
+/// of its targets as the walk reaches them: an entry past the last end given
+/// is of the target after it.
+class FileTableSink : public ListSink {
+public:
+  FileTableSink(platform::OutputFile& out, const EntryOrigins& origins, const TableForm& form);
+  ~FileTableSink() override;
+  void Begin() override;
+  void Add(PassEntry& entry) override;
+  const platform::OutputFile* File() const override { return &out_; }
+
+private:
+  platform::OutputFile& out_;
+  const EntryOrigins& origins_;
+  TableForm form_;
+  std::unique_ptr<FolderTotals> totals_;
+  std::size_t target_ = 0;
+  std::string row_, entry_, shown_, name_, folder_, path_;
+};
 
 /// Writes the header row and one row per entry of `entries`, in order, each
 /// ended by CR LF. The path cell is the entry's line of the plain list

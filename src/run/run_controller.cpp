@@ -17,57 +17,63 @@
 #include "platform/name_form.h"
 #include "platform/output_file.h"
 #include "platform/separator.h"
+#include "output/file_table.h"
+#include "output/list_sinks.h"
 #include "run/table_words.h"
 
 namespace trevik::run {
 
 namespace {
 
-// What every writer is given: the list, its texts, and what the table
-// needs besides.
-struct WriteInputs {
-  const listing::StringList& entries;
+// What a sink of each output is made from: the run's texts, and what the
+// table needs besides.
+struct SinkInputs {
   const output::LineTexts& texts;
   const output::EntryOrigins& origins;
   const output::TableForm& table;
 };
 
-using Writer = output::WriteEnd (*)(const WriteInputs&, platform::OutputFile&, output::WriteProgress&,
-                                    std::stop_token);
+using MakeSink = std::unique_ptr<output::ListSink> (*)(platform::OutputFile&, const SinkInputs&);
 
-output::WriteEnd WritePlain(const WriteInputs& in, platform::OutputFile& file, output::WriteProgress& progress,
-                            std::stop_token stop) {
-  return output::WriteList(in.entries, in.texts, file, progress, std::move(stop));
+std::unique_ptr<output::ListSink> PlainSink(platform::OutputFile& file, const SinkInputs&) {
+  return std::make_unique<output::PlainListSink>(file);
 }
 
-output::WriteEnd WritePage(const WriteInputs& in, platform::OutputFile& file, output::WriteProgress& progress,
-                           std::stop_token stop) {
-  return output::WriteHtml(in.entries, in.texts, file, progress, std::move(stop));
+std::unique_ptr<output::ListSink> PageSink(platform::OutputFile& file, const SinkInputs& in) {
+  return std::make_unique<output::LinkPageSink>(file, in.texts);
 }
 
-output::WriteEnd WriteFileTable(const WriteInputs& in, platform::OutputFile& file, output::WriteProgress& progress,
-                                std::stop_token stop) {
-  return output::WriteTable(in.entries, in.texts, in.origins, in.table, file, progress, std::move(stop));
+std::unique_ptr<output::ListSink> TableSink(platform::OutputFile& file, const SinkInputs& in) {
+  return std::make_unique<output::FileTableSink>(file, in.origins, in.table);
 }
 
 struct Output {
   ListFile file;
   std::string_view extension;
-  Writer writer;
+  MakeSink sink;
   std::string_view statusText;
   // The table declares its encoding by its byte order mark; the lists are
   // in the system code page.
   platform::LineBytes bytes = platform::LineBytes::CodePage;
 };
 
-// Written in this order whatever order the boxes stand in on the screen:
-// the three lists as they always were, the table after them.
+// Opened, shown and committed in this order whatever order the boxes stand
+// in on the screen: the three lists as they always were, the table after
+// them.
 constexpr std::array<Output, 4> kOutputs = {{
-    {ListFile::Lst, ".lst", WritePlain, kStatusWritingLst},
-    {ListFile::Htm, ".htm", WritePage, kStatusWritingHtm},
-    {ListFile::Txt, ".txt", WritePlain, kStatusWritingTxt},
-    {ListFile::Csv, ".csv", WriteFileTable, kStatusWritingCsv, platform::LineBytes::Utf8},
+    {ListFile::Lst, ".lst", PlainSink, kStatusWritingLst},
+    {ListFile::Htm, ".htm", PageSink, kStatusWritingHtm},
+    {ListFile::Txt, ".txt", PlainSink, kStatusWritingTxt},
+    {ListFile::Csv, ".csv", TableSink, kStatusWritingCsv, platform::LineBytes::Utf8},
 }};
+
+bool HasLineBreak(std::string_view text) {
+  // One search per byte value scans at memory speed, where a search for
+  // either of two would test each byte against both.
+  return text.find('\n') != std::string_view::npos || text.find('\r') != std::string_view::npos;
+}
+
+bool LacksSomeInCodePage(std::string_view text) { return platform::SystemCodePageLacksSome(text); }
 
 // Enough for the message of a run that ran out of memory and the way back
 // to Idle, which a window draws.
@@ -129,8 +135,32 @@ private:
 
 } // namespace
 
+// The outputs of one run while it writes them: each chosen file with its
+// sink, the pass that feeds them all, and what the sinks read.
+struct RunController::Outputs {
+  struct Open {
+    const Output* output = nullptr;
+    std::string name;
+    platform::OutputFile file;
+    std::unique_ptr<output::ListSink> sink;
+  };
+  explicit Outputs(const output::LineTexts& lineTexts) : texts(lineTexts), pass(texts) {}
+
+  output::LineTexts texts;
+  output::EntryOrigins origins;
+  output::TableForm table;
+  std::array<std::string, output::kTableColumns> headers;
+  std::array<std::string, 4> kinds;
+  std::vector<std::unique_ptr<Open>> open;  // in the order of kOutputs
+  std::optional<output::FoundNames> replaced;
+  std::optional<output::FoundNames> lineBreaks;
+  output::ListPass pass;  // last: it holds the sinks and the finders above
+};
+
 RunController::RunController(RunView& view, const platform::CollationLocale& collation)
     : view_(view), engine_(*this, collation) {}
+
+RunController::~RunController() = default;
 
 RunOutcome RunController::Start(RunRequest request, LateInputs* late, std::stop_token stop) {
   if (state_ != RunState::Idle) return RunOutcome::Ignored;
@@ -193,6 +223,7 @@ RunController::Ending RunController::OutOfMemory() {
   // What the run holds goes first: the words below need a little memory,
   // and a window that stays open needs more.
   reserve_.reset();
+  outputs_.reset();
   engine_.Release();
   Message message{.kind = MessageKind::OutOfMemory, .text = kMsgOutOfMemory, .step = step_};
   if (step_ == RunStep::Listing && engine_.Step() == listing::EngineStep::Sorting) message.step = RunStep::Sorting;
@@ -335,6 +366,9 @@ void RunController::Walk() {
   options.stop = runStop_.get_token();
   addText_ = request_.prefix;
   replacedNames_ = ReplacedNames();
+  lineBreaks_ = listing::EntriesFound();
+  outputs_.reset();
+  fed_ = 0;
   streamFailed_ = false;
   streamed_ = 0;
   liveStream_ = false;
@@ -372,12 +406,75 @@ void RunController::FeedStream() {
   runStop_.request_stop();
 }
 
-void RunController::CountReplacedNames() {
-  listing::EntriesFound found = listing::FindEntries(
-      engine_.Entries(), [](std::string_view text) { return platform::SystemCodePageLacksSome(text); },
-      kNamedReplaced);
-  replacedNames_.count = found.count;
-  replacedNames_.first = std::move(found.first);
+std::optional<RunController::Ending> RunController::OpenOutputs() {
+  const std::optional<std::string>& replacement = request_.replacement;
+  outputs_ = std::make_unique<Outputs>(
+      output::LineTexts{addText_, replacement ? std::optional<std::string_view>(*replacement) : std::nullopt});
+  Outputs& o = *outputs_;
+  o.origins = output::EntryOrigins{request_.targets, engine_.TargetEnds(), request_.relativeNames};
+  o.table = output::TableForm{
+      .words = request_.tableLanguage == TableLanguage::English ? kTableWordsEnglish : kTableWordsJapanese,
+      .attributes = platform::EntriesHaveAttributes(),
+      .folderTotals = request_.foldersOnly,
+      .byteOrderMark = !request_.tableInCodePage,
+  };
+  // In the code page the words go in the names' form, as the lists' texts.
+  if (request_.tableInCodePage) {
+    for (std::size_t i = 0; i < o.headers.size(); ++i)
+      o.table.words.headers[i] = o.headers[i] = platform::ToNameForm(o.table.words.headers[i]);
+    for (std::size_t i = 0; i < o.kinds.size(); ++i)
+      o.table.words.kinds[i] = o.kinds[i] = platform::ToNameForm(o.table.words.kinds[i]);
+  }
+  const SinkInputs inputs{o.texts, o.origins, o.table};
+
+  // Each output's choice and the base path are read just before it is
+  // opened, and every chosen one is opened before the first entry is
+  // written: all are filled by the one pass.
+  for (const Output& output : kOutputs) {
+    if (!Writes(output.file)) continue;
+    if (late_ != nullptr) request_.basePath = late_->BasePath();
+    const std::string& savePath = request_.basePath;
+    if (std::optional<Message> refusal = SavePathFormRefusal(savePath)) {
+      // A cancelled run ends quietly all the same; a live one must not write
+      // a file under a name the start would have refused (".txt" in the
+      // current folder for an emptied field).
+      if (Cancelled()) return Ending{RunOutcome::Cancelled, std::nullopt};
+      return Ending{RunOutcome::BadField, refusal};
+    }
+    auto open = std::make_unique<Outputs::Open>();
+    open->output = &output;
+    open->name = savePath + std::string(output.extension);
+    writing_ = open->name;
+    writingStatus_ = output.statusText;
+    const platform::LineBytes bytes =
+        output.file == ListFile::Csv && request_.tableInCodePage ? platform::LineBytes::CodePage : output.bytes;
+    if (!open->file.Open(open->name, bytes))
+      return Ending{RunOutcome::OutputFailed, CannotSave(open->name, open->file.Error())};
+    open->sink = output.sink(open->file, inputs);
+    o.pass.Add(*open->sink);
+    o.open.push_back(std::move(open));
+  }
+  // Only the files in the code page lose characters; the table in UTF-8
+  // holds every name.
+  const ListFiles& files = request_.files;
+  if (files.Writes(ListFile::Lst) || files.Writes(ListFile::Htm) || files.Writes(ListFile::Txt) ||
+      (files.Writes(ListFile::Csv) && request_.tableInCodePage)) {
+    o.replaced.emplace(LacksSomeInCodePage, kNamedReplaced);
+    o.pass.Watch(*o.replaced);
+  }
+  // A line break splits an entry in two only in the lists made of lines.
+  if (files.Writes(ListFile::Lst) || files.Writes(ListFile::Txt) || request_.stream != nullptr) {
+    o.lineBreaks.emplace(HasLineBreak, kNamedLineBreaks);
+    o.pass.Watch(*o.lineBreaks);
+  }
+  return std::nullopt;
+}
+
+output::WriteEnd RunController::FeedOutputs(std::size_t from, std::size_t to, output::WriteProgress* progress) {
+  Outputs& o = *outputs_;
+  // The ends of the targets grow as the walk reaches them.
+  o.origins.targetEnds = engine_.TargetEnds();
+  return o.pass.Feed(engine_.Entries(), from, to, engine_.EntriesLetGo(), progress, runStop_.get_token());
 }
 
 RunController::Ending RunController::WriteOutputs() {
@@ -388,7 +485,6 @@ RunController::Ending RunController::WriteOutputs() {
   if (late_ != nullptr) request_.replacement = late_->Replacement();
   const std::optional<std::string>& replacement = request_.replacement;
   if (replacement) view_.SetStatus("", kStatusConverting);
-  const output::LineTexts texts{addText_, replacement ? std::optional<std::string_view>(*replacement) : std::nullopt};
 
   if (request_.stream != nullptr) {
     // A run that was cancelled gives out nothing more.
@@ -404,63 +500,56 @@ RunController::Ending RunController::WriteOutputs() {
                                                       .stream = true}};
   }
 
-  const output::EntryOrigins origins{request_.targets, engine_.TargetEnds(), request_.relativeNames};
-  output::TableForm table{
-      .words = request_.tableLanguage == TableLanguage::English ? kTableWordsEnglish : kTableWordsJapanese,
-      .attributes = platform::EntriesHaveAttributes(),
-      .folderTotals = request_.foldersOnly,
-      .byteOrderMark = !request_.tableInCodePage,
-  };
-  // In the code page the words go in the names' form, as the lists' texts.
-  std::array<std::string, output::kTableColumns> headers;
-  std::array<std::string, 4> kinds;
-  if (request_.tableInCodePage) {
-    for (std::size_t i = 0; i < headers.size(); ++i) table.words.headers[i] = headers[i] = platform::ToNameForm(table.words.headers[i]);
-    for (std::size_t i = 0; i < kinds.size(); ++i) table.words.kinds[i] = kinds[i] = platform::ToNameForm(table.words.kinds[i]);
+  if (!outputs_) {
+    if (std::optional<Ending> refusal = OpenOutputs()) return std::move(*refusal);
   }
-  const WriteInputs inputs{engine_.Entries(), texts, origins, table};
-
-  for (const Output& output : kOutputs) {
-    if (!Writes(output.file)) continue;
-    if (late_ != nullptr) request_.basePath = late_->BasePath();
-    const std::string& savePath = request_.basePath;
-    if (std::optional<Message> refusal = SavePathFormRefusal(savePath)) {
-      // A cancelled run ends quietly all the same; a live one must not write
-      // a file under a name the start would have refused (".txt" in the
-      // current folder for an emptied field).
-      if (Cancelled()) return Ending{RunOutcome::Cancelled, std::nullopt};
-      return Ending{RunOutcome::BadField, refusal};
+  Outputs& o = *outputs_;
+  const Outputs::Open* first = o.open.empty() ? nullptr : o.open.front().get();
+  // The pass shows the first output's status; each later one shows its own
+  // when it is put in place, so the status lines come as they always did.
+  if (first != nullptr) {
+    writing_ = first->name;
+    writingStatus_ = first->output->statusText;
+    view_.SetStatus(first->name, first->output->statusText);
+  }
+  output::WriteEnd end = o.pass.Begin() ? output::WriteEnd::Complete : output::WriteEnd::Stopped;
+  if (end == output::WriteEnd::Complete) {
+    const std::size_t count = engine_.Entries().size();
+    end = FeedOutputs(fed_, count, o.pass.HasSinks() ? static_cast<output::WriteProgress*>(this) : nullptr);
+    fed_ = count;
+  }
+  if (end == output::WriteEnd::Complete) end = o.pass.End();
+  if (end == output::WriteEnd::Stopped && Cancelled()) CancelListing();
+  // The temporary files go; the older lists of their names stay as they were.
+  if (Cancelled()) return Ending{RunOutcome::Cancelled, std::nullopt};
+  // Every file is written out before any is put in place, so that a failure
+  // in any of them keeps every older list.
+  for (const std::unique_ptr<Outputs::Open>& open : o.open) {
+    if (open->file.Failed() || (end == output::WriteEnd::Complete && !open->file.Finish())) {
+      writing_ = open->name;
+      return Ending{RunOutcome::OutputFailed, CannotSave(open->name, open->file.Error())};
     }
-    const std::string name = savePath + std::string(output.extension);
-    writing_ = name;
-    writingStatus_ = output.statusText;
-    platform::OutputFile file;
-    const platform::LineBytes bytes =
-        output.file == ListFile::Csv && request_.tableInCodePage ? platform::LineBytes::CodePage : output.bytes;
-    if (!file.Open(name, bytes)) return Ending{RunOutcome::OutputFailed, CannotSave(name, file.Error())};
-    view_.SetStatus(name, output.statusText);
-    const output::WriteEnd end = output.writer(inputs, file, *this, runStop_.get_token());
-    if (end == output::WriteEnd::Stopped && Cancelled()) CancelListing();
-    // Writing out what the writer left buffered can take long (a large list,
-    // a slow disk): a cancel that comes meanwhile still keeps the older list.
-    const bool finished = end != output::WriteEnd::Stopped && !Cancelled() && file.Finish();
-    if (finished) {
-      view_.ProcessEvents();
-      NoticeStop();
-    }
+  }
+  for (const std::unique_ptr<Outputs::Open>& open : o.open) {
+    writing_ = open->name;
+    writingStatus_ = open->output->statusText;
+    if (open.get() != first) view_.SetStatus(open->name, open->output->statusText);
+    // Writing out took long on a large list or a slow disk: a cancel that
+    // comes now still keeps the older list of this name and of those after.
+    view_.ProcessEvents();
+    NoticeStop();
     if (Cancelled()) {
-      // The temporary file goes; an older list of that name stays as it was.
-      file.Abandon();
+      CancelListing();
       return Ending{RunOutcome::Cancelled, std::nullopt};
     }
-    if (!finished || !file.Commit())
-      return Ending{RunOutcome::OutputFailed, CannotSave(name, file.Error())};
+    if (!open->file.Commit()) return Ending{RunOutcome::OutputFailed, CannotSave(open->name, open->file.Error())};
   }
-  // Only the files in the code page lose characters; the table in UTF-8
-  // holds every name.
-  if (request_.files.Writes(ListFile::Lst) || request_.files.Writes(ListFile::Htm) ||
-      request_.files.Writes(ListFile::Txt) || (request_.files.Writes(ListFile::Csv) && request_.tableInCodePage))
-    CountReplacedNames();
+  if (o.replaced) {
+    listing::EntriesFound found = o.replaced->Take();
+    replacedNames_.count = found.count;
+    replacedNames_.first = std::move(found.first);
+  }
+  if (o.lineBreaks) lineBreaks_ = o.lineBreaks->Take();
   return Ending{RunOutcome::Completed, Message{.kind = MessageKind::Completed,
                                                .text = kMsgCompleted,
                                                .namesWithReplacement = replacedNames_.count}};
@@ -469,6 +558,9 @@ RunController::Ending RunController::WriteOutputs() {
 void RunController::BackToIdle() {
   // The Cancel command and the writers have cleared some of these already;
   // setting them again costs nothing and covers every other way out.
+  // Outputs not put in place by now go, and the older lists of their names
+  // stay as they were.
+  outputs_.reset();
   view_.SetStatus("", "");
   view_.SetEndCaption(kCaptionExit);
   view_.SetPointer(Pointer::Default);

@@ -44,6 +44,8 @@ struct ReplacedNames {
 
 /// How many of those names a run keeps to be named.
 inline constexpr std::size_t kNamedReplaced = 10;
+/// How many of the names that hold a line break a run keeps to be named.
+inline constexpr std::size_t kNamedLineBreaks = 100;
 
 /// Carries out the Start command that drives a listing run: takes the run
 /// as one RunRequest, reads the few inputs that a window's user may still
@@ -71,12 +73,19 @@ class RunController : private listing::EngineHost, private output::WriteProgress
 public:
   /// `collation`: the order of the sorted lists (the user's by default).
   RunController(RunView& view, const platform::CollationLocale& collation = {});
+  ~RunController() override;
+  RunController(const RunController&) = delete;
+  RunController& operator=(const RunController&) = delete;
 
   /// The Start command: checks the request's targets and base path, walks
-  /// the targets in turn, and writes the
-  /// chosen .lst, .htm and .txt outputs in that order, replacing the
-  /// separator when asked. Runs to its end; a Start during a run does
-  /// nothing. The base path must not be empty, must not end with the
+  /// the targets in turn, and writes the chosen outputs, replacing the
+  /// separator when asked: every one is filled in one pass over the list,
+  /// then each is put in place in the order .lst, .htm, .txt, .csv, its
+  /// status line shown as it comes (the first one's from the start of the
+  /// pass). Nothing is put in place before every output is written whole,
+  /// so that a failure in any of them keeps every older file; a cancel
+  /// keeps the outputs already put in place, and the older files of the
+  /// rest. Runs to its end; a Start during a run does nothing. The base path must not be empty, must not end with the
   /// separator, and its file name must not be "." or ".." (which would make
   /// hidden files such as "..txt"). A base path that no longer passes its
   /// check when an output is about to be written ends the run with the
@@ -111,6 +120,11 @@ public:
   /// a character the code page cannot hold (none on POSIX, where names go
   /// into the lists as the file system's bytes).
   const ReplacedNames& NamesWithReplacement() const { return replacedNames_; }
+  /// The entries of the last completed run that hold a line feed or a
+  /// carriage return (the first kNamedLineBreaks of them whole), found where
+  /// it wrote a list of lines (.lst, .txt or a stream): such an entry reads
+  /// as two lines there.
+  const listing::EntriesFound& NamesWithLineBreaks() const { return lineBreaks_; }
   /// The engine, for what a front end reports of the run (its list, the
   /// folders it could not read).
   const listing::ListingEngine& Engine() const { return engine_; }
@@ -148,7 +162,14 @@ private:
   void Walk();
   /// Whether `file` is written, read late where the run has late inputs.
   bool Writes(ListFile file);
-  /// The outputs, each chosen one in turn.
+  /// Opens every chosen output, each with the base path read just before,
+  /// and makes the pass that fills them: a refusal, or nothing when all are
+  /// open.
+  std::optional<Ending> OpenOutputs();
+  /// Feeds the entries [from, to) of the list that the engine holds to the
+  /// outputs' pass.
+  output::WriteEnd FeedOutputs(std::size_t from, std::size_t to, output::WriteProgress* progress);
+  /// Fills the outputs in one pass and puts each in place, in turn.
   Ending WriteOutputs();
   /// The one way back from a started run.
   void BackToIdle();
@@ -156,8 +177,6 @@ private:
   Ending OutOfMemory();
   /// Gives the stream the entries the list has grown by; a failure stops the walk.
   void FeedStream();
-  /// Finds the entries that the code page cannot hold whole.
-  void CountReplacedNames();
 
   RunView& view_;
   RunRequest request_;
@@ -175,6 +194,11 @@ private:
   std::size_t streamed_ = 0;   // entries given to the stream so far
   std::size_t unreadableTold_ = 0;  // of the walk's unreadable folders
   ReplacedNames replacedNames_;
+  listing::EntriesFound lineBreaks_;
+  // The outputs being written, from their opening to the end of the run.
+  struct Outputs;
+  std::unique_ptr<Outputs> outputs_;
+  std::size_t fed_ = 0;  // entries of the engine's list given to the outputs so far
   // Where the run stands, for the message when memory runs out: the walk and
   // the sort are told apart by the engine.
   RunStep step_ = RunStep::None;

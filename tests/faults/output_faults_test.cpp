@@ -205,8 +205,9 @@ TEST(OutputFaults, AFullDiskDuringEachFormatKeepsTheOlderListsAndLeavesNoTempora
       {"a full disk during .lst", 64 * 1024, {"--lst"}, {}, "list.lst"},
       {"a full disk during .htm", 64 * 1024, {"--htm"}, {}, "list.htm"},
       {"a full disk during .txt", 64 * 1024, {"--txt"}, {}, "list.txt"},
-      // The plain list fits, the page after it does not.
-      {"the second of two outputs failing", 512 * 1024, {"--lst", "--htm"}, {{"list.lst", list}}, "list.htm"},
+      // The plain list fits, the page beside it does not: both are filled at
+      // once, and neither replaces its older list.
+      {"the second of two outputs failing", 512 * 1024, {"--lst", "--htm"}, {}, "list.htm"},
   };
   for (const Case& c : cases) {
     std::string outputs;
@@ -260,9 +261,10 @@ TEST(OutputFaults, AFileSizeLimitDuringEachFormatIsAWriteErrorThatKeepsTheOlderL
       {"a file-size limit during .lst", 64 * 1024, {"--lst"}, {}, "list.lst"},
       {"a file-size limit during .htm", 64 * 1024, {"--htm"}, {}, "list.htm"},
       {"a file-size limit during .txt", 64 * 1024, {"--txt"}, {}, "list.txt"},
-      // The plain list fits under the limit, the page after it does not.
+      // The plain list fits under the limit, the page beside it does not:
+      // neither replaces its older list.
       {"a file-size limit that the second of two outputs outgrows", (list.size() + page) / 2, {"--lst", "--htm"},
-       {{"list.lst", list}}, "list.htm"},
+       {}, "list.htm"},
   };
   for (const Case& c : cases) {
     std::string outputs;

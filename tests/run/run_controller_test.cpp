@@ -297,17 +297,24 @@ TEST_F(RunFixture, PrefixIsTakenAtStart) {
 TEST_F(RunFixture, FieldsReadAfterTheWalkTakeTheirLaterValues) {
   window.values[CheckBox::chkCreateFile0] = CheckState::Checked;
   window.values[CheckBox::chkCreateFile2] = CheckState::Checked;
-  // While the .lst file is written, the user unchecks .txt and checks .htm,
-  // and changes the base path: the later outputs follow.
+  // While the walk goes, the user unchecks .txt and checks .htm, and changes
+  // the base path: the outputs follow. Once the lists are being written
+  // every output is open, all filled at once: a change then is too late for
+  // this run, and an output chosen then is not begun half way.
   window.onEveryEvent = [&] {
-    if (window.status.rfind(Out(".lst"), 0) == 0) {
+    if (window.status.ends_with(kSearchingSuffix)) {
       window.values[CheckBox::chkCreateFile2] = CheckState::Unchecked;
       window.values[CheckBox::chkCreateFile1] = CheckState::Checked;
       window.texts[TextBox::txtSavePath] = tree.Path("out/other");
+    } else if (window.status.rfind(tree.Path("out/other.lst"), 0) == 0) {
+      window.values[CheckBox::chkCreateFile1] = CheckState::Unchecked;
+      window.values[CheckBox::chkCreateFile2] = CheckState::Checked;
+      window.texts[TextBox::txtSavePath] = tree.Path("out/late");
     }
   };
   ASSERT_EQ(Start(), RunOutcome::Completed);
-  EXPECT_EQ(FolderNames(tree.Path("out")), (std::vector<std::string>{"list.lst", "other.htm"}));
+  EXPECT_EQ(FolderNames(tree.Path("out")), (std::vector<std::string>{"other.htm", "other.lst"}));
+  EXPECT_EQ(ReadFileBytes(tree.Path("out/other.lst")), PlainList());
 }
 
 TEST_F(RunFixture, CancelDuringTheWalkKeepsOlderFilesAndWritesNothingElse) {
