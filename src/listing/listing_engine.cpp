@@ -49,6 +49,8 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::span<const std
   dotFoldersNotEntered_ = 0;
   descent_.clear();
   entries_.clear();
+  letGo_ = 0;
+  lastLetGo_.clear();
   currentFolder_.clear();
   // The status line names every pattern, as the run looks for them all.
   patternText_.clear();
@@ -93,7 +95,7 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::span<const std
     const std::stop_callback stopReads(options_.stop, [&readAhead] { readAhead.Stop(); });
     SearchFolder(roots[index], 0, std::nullopt);
     rootEnds_.push_back(recordedFolders_.size());
-    if (!options_.sortList) entryEnds_.push_back(entries_.size());
+    if (!options_.sortList) entryEnds_.push_back(letGo_ + entries_.size());
   }
 }
 
@@ -116,9 +118,16 @@ void ListingEngine::AssembleList(ListKind kind) {
 
 std::string_view ListingEngine::CurrentFolder() const { return currentFolder_; }
 
+void ListingEngine::LetGoOfEntries() {
+  letGo_ += entries_.size();
+  lastLetGo_ = std::move(entries_);
+  entries_.clear();
+}
+
 void ListingEngine::Release() {
   // Swapped with empty ones: clear() alone keeps the capacity.
   entries_ = StringList();
+  lastLetGo_ = StringList();
   recordedFolders_ = StringList();
   std::vector<platform::FolderId>().swap(descent_);
   std::string().swap(sortText_);
@@ -311,7 +320,9 @@ void ListingEngine::ListFolderEntries(listing::WalkedFolder& reader, const std::
       sortText_.assign(head);
       sortText_.append(name);
       sortBox_.Add(sortText_);
-    } else if (headGiven) {
+    } else if (headGiven && !entries_.empty()) {
+      // Empty again only where the run let go of the entries in the turn
+      // above: the head is given anew.
       entries_.push_back_same_head(name);
     } else {
       entries_.push_back(head, name);

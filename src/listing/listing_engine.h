@@ -178,15 +178,28 @@ public:
   /// holds until the next Walk().
   bool Cancelled() const { return options_.stop.stop_requested(); }
 
-  /// The run's list, in its final order once AssembleList() has returned.
+  /// The run's list, in its final order once AssembleList() has returned;
+  /// where the run lets go of the entries it has given out, those after the
+  /// last it let go of.
   const StringList& Entries() const { return entries_; }
   /// How many entries of the list were let go before those that Entries()
   /// holds (see LetGoOfEntries()); 0 when the list is held whole.
   std::size_t EntriesLetGo() const { return letGo_; }
+  /// For a list given out as the walk makes it (neither sorted nor of the
+  /// folders): lets go of every entry that Entries() holds now, so that the
+  /// list is never held whole; asked in one of the host's turns, once what
+  /// Entries() holds has been given out. The texts of the entries let go
+  /// stay where they are until the next call, so that a reader that knows
+  /// the last head it saw by its place (SameStoredText) never meets another
+  /// text at that place meanwhile. Entries() is empty afterwards, and
+  /// EntriesLetGo() counts them.
+  void LetGoOfEntries();
 
-  /// For each target walked, in order, the index in Entries() just past its
-  /// last entry: the list keeps the targets' parts in the order of the
-  /// targets. Valid once AssembleList() has made the list.
+  /// For each target walked, in order, the index in the whole list (those
+  /// let go counted) just past its last entry: the list keeps the targets'
+  /// parts in the order of the targets. Grows as the walk ends each target
+  /// of an unsorted list of entries; whole once AssembleList() has made the
+  /// list.
   const std::vector<std::size_t>& TargetEnds() const { return entryEnds_; }
 
   /// Folders that could not be read, or not read whole, in this run, in walk
@@ -234,6 +247,7 @@ private:
   EngineStep step_ = EngineStep::Idle;
   StringList entries_;                    // unsorted walk: filled as found; else assembled at the end
   std::size_t letGo_ = 0;                 // entries of the list let go before entries_
+  StringList lastLetGo_;                  // the entries let go last, kept till the next let-go
   StringList recordedFolders_;            // folder-only mode, in walk order
   std::size_t rootLength_ = 0;            // bytes of the root text, cut off for relative names
   std::vector<UnreadableFolder> unreadable_;

@@ -85,15 +85,11 @@ void LinkPageSink::Add(PassEntry& entry) {
 
 void LinkPageSink::End() { out_.WriteLine(kHtmlFooter); }
 
-bool ListPass::AnyFailed() const {
-  for (const ListSink* sink : sinks_)
-    if (sink->File() != nullptr && sink->File()->Failed()) return true;
-  return false;
-}
+bool ListPass::AnyFailed() const { return FailedFile() != nullptr; }
 
 const platform::OutputFile* ListPass::FailedFile() const {
-  for (const ListSink* sink : sinks_)
-    if (sink->File() != nullptr && sink->File()->Failed()) return sink->File();
+  for (const platform::OutputFile* file : files_)
+    if (file->Failed()) return file;
   return nullptr;
 }
 

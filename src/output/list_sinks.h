@@ -128,7 +128,10 @@ public:
   ListPass& operator=(const ListPass&) = delete;
 
   /// Adds a sink that writes; it must outlive the pass's use.
-  void Add(ListSink& sink) { sinks_.push_back(&sink); }
+  void Add(ListSink& sink) {
+    sinks_.push_back(&sink);
+    if (sink.File() != nullptr) files_.push_back(sink.File());
+  }
   /// Adds a watcher, fed every entry before the sinks.
   void Watch(FoundNames& watcher) { watchers_.push_back(&watcher); }
   bool HasSinks() const { return !sinks_.empty(); }
@@ -154,6 +157,7 @@ private:
 
   PassEntry entry_;
   std::vector<ListSink*> sinks_;
+  std::vector<const platform::OutputFile*> files_;  // the sinks', in their order
   std::vector<FoundNames*> watchers_;
 };
 

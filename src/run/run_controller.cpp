@@ -147,6 +147,7 @@ struct RunController::Outputs {
   explicit Outputs(const output::LineTexts& lineTexts) : texts(lineTexts), pass(texts) {}
 
   output::LineTexts texts;
+  std::stop_token stop;  // the run's
   output::EntryOrigins origins;
   output::TableForm table;
   std::array<std::string, output::kTableColumns> headers;
@@ -209,8 +210,10 @@ RunOutcome RunController::Start(RunRequest request, LateInputs* late, std::stop_
     // Caught inside the guard: the way back to Idle then runs after the
     // list has been freed, never while the exception unwinds.
     try {
-      Walk();
-      ending = WriteOutputs();
+      if (std::optional<Ending> refusal = Walk())
+        ending = std::move(*refusal);
+      else
+        ending = WriteOutputs();
     } catch (const std::bad_alloc&) {
       ending = OutOfMemory();
     }
@@ -344,7 +347,7 @@ bool RunController::Writes(ListFile file) {
   return request_.files.Writes(file);
 }
 
-void RunController::Walk() {
+std::optional<RunController::Ending> RunController::Walk() {
   // A stream is an output of its own: files then only when asked for.
   if (request_.stream == nullptr && !Writes(ListFile::Lst) && !Writes(ListFile::Htm) && !Writes(ListFile::Txt) &&
       !Writes(ListFile::Csv)) {
@@ -380,30 +383,98 @@ void RunController::Walk() {
     // Only then does the list grow in its final order during the walk.
     liveStream_ = !options.sortList && !request_.foldersOnly;
   }
+  outputsLive_ = false;
+  outputsFailed_ = false;
+  if (late_ == nullptr && !options.sortList && !request_.foldersOnly) {
+    // Nothing is read late and the list grows in its final order: the
+    // outputs are filled as the walk goes, and the list is let go of as they
+    // take it, so that it is never held whole. Only where no temporary file
+    // has a name that the walk could list (an output inside the listed
+    // folder); otherwise they are opened again once the walk is over.
+    if (std::optional<Ending> refusal = OpenOutputs()) return refusal;
+    outputsLive_ = true;
+    for (const std::unique_ptr<Outputs::Open>& open : outputs_->open)
+      outputsLive_ = outputsLive_ && open->file.TemporaryIsNameless();
+    if (outputsLive_ && !outputs_->pass.Begin()) return FailedOutput();
+    if (!outputsLive_) outputs_.reset();
+    if (outputsLive_ && !outputs_->open.empty()) {
+      // What the run writes while the walk goes, should memory run out there.
+      writing_ = outputs_->open.front()->name;
+      writingStatus_ = outputs_->open.front()->output->statusText;
+    }
+  }
   view_.SetEndCaption(kCaptionCancel);
 
   step_ = RunStep::Listing;
   unreadableTold_ = 0;
+  feedsWalk_ = liveStream_ || outputsLive_;
   engine_.Walk(request_.targets, request_.patterns, options);
+  feedsWalk_ = false;
   liveStream_ = false;
   // A cancelled run writes no list, and the engine does not sort it: the
   // writer then meets the cancel at once, as it would at its first line.
   // Asked only now: a change the user makes during the walk takes effect.
   if (late_ != nullptr) request_.foldersOnly = late_->FoldersOnly();
   engine_.AssembleList(request_.foldersOnly ? listing::ListKind::Folders : listing::ListKind::Entries);
+  return std::nullopt;
 }
 
-void RunController::FeedStream() {
+namespace {
+// How many entries a list given out as the walk makes it holds at most
+// before it lets go of them: enough that letting go costs nothing, few
+// enough that the list takes a few MiB.
+constexpr std::size_t kLetGoEvery = 16384;
+// How many entries the outputs filled during the walk take at once.
+constexpr std::size_t kFedTogether = 256;
+} // namespace
+
+void RunController::FeedWalk(bool waiting) {
   const listing::StringList& entries = engine_.Entries();
-  if (streamed_ >= entries.size()) return;
-  const std::size_t from = streamed_;
-  streamed_ = entries.size();
-  if (request_.stream->Take(entries, from, streamed_)) return;
-  // Nothing more can reach the stream: the walk stops as for a cancel, and
-  // the run fails.
-  streamFailed_ = true;
-  liveStream_ = false;
-  runStop_.request_stop();
+  const std::size_t to = entries.size();
+  if (liveStream_ && streamed_ < to) {
+    const std::size_t from = streamed_;
+    streamed_ = to;
+    if (!request_.stream->Take(entries, from, to)) {
+      // Nothing more can reach the stream: the walk stops as for a cancel,
+      // and the run fails.
+      streamFailed_ = true;
+      liveStream_ = false;
+      feedsWalk_ = false;
+      runStop_.request_stop();
+      return;
+    }
+  }
+  // In batches: a call per entry would cost more than its lines. A walk
+  // that waits for a read writes what it has meanwhile.
+  if (!outputsLive_ || fed_ >= to || (to - fed_ < kFedTogether && !waiting)) return;
+  // Memory that runs out in there runs out while writing.
+  step_ = RunStep::Writing;
+  const output::WriteEnd end = FeedOutputs(fed_, to, nullptr);
+  step_ = RunStep::Listing;
+  fed_ = to;
+  if (end == output::WriteEnd::Stopped) {
+    // A file that failed takes nothing more: the walk stops, and the run
+    // fails with that file's reason.
+    outputsFailed_ = true;
+    feedsWalk_ = false;
+    runStop_.request_stop();
+    return;
+  }
+  // Everything that takes the list has it now.
+  if (to >= kLetGoEvery && (request_.stream == nullptr || liveStream_)) {
+    engine_.LetGoOfEntries();
+    fed_ = streamed_ = 0;
+  }
+}
+
+RunController::Ending RunController::FailedOutput() {
+  const platform::OutputFile* failed = outputs_->pass.FailedFile();
+  for (const std::unique_ptr<Outputs::Open>& open : outputs_->open) {
+    if (&open->file != failed) continue;
+    writing_ = open->name;
+    return Ending{RunOutcome::OutputFailed, CannotSave(open->name, open->file.Error())};
+  }
+  return Ending{RunOutcome::OutputFailed, CannotSave(writing_, "")};
 }
 
 std::optional<RunController::Ending> RunController::OpenOutputs() {
@@ -411,6 +482,7 @@ std::optional<RunController::Ending> RunController::OpenOutputs() {
   outputs_ = std::make_unique<Outputs>(
       output::LineTexts{addText_, replacement ? std::optional<std::string_view>(*replacement) : std::nullopt});
   Outputs& o = *outputs_;
+  o.stop = runStop_.get_token();
   o.origins = output::EntryOrigins{request_.targets, engine_.TargetEnds(), request_.relativeNames};
   o.table = output::TableForm{
       .words = request_.tableLanguage == TableLanguage::English ? kTableWordsEnglish : kTableWordsJapanese,
@@ -474,7 +546,7 @@ output::WriteEnd RunController::FeedOutputs(std::size_t from, std::size_t to, ou
   Outputs& o = *outputs_;
   // The ends of the targets grow as the walk reaches them.
   o.origins.targetEnds = engine_.TargetEnds();
-  return o.pass.Feed(engine_.Entries(), from, to, engine_.EntriesLetGo(), progress, runStop_.get_token());
+  return o.pass.Feed(engine_.Entries(), from, to, engine_.EntriesLetGo(), progress, o.stop);
 }
 
 RunController::Ending RunController::WriteOutputs() {
@@ -485,6 +557,8 @@ RunController::Ending RunController::WriteOutputs() {
   if (late_ != nullptr) request_.replacement = late_->Replacement();
   const std::optional<std::string>& replacement = request_.replacement;
   if (replacement) view_.SetStatus("", kStatusConverting);
+  // A file filled during the walk failed, and stopped it.
+  if (outputsFailed_) return FailedOutput();
 
   if (request_.stream != nullptr) {
     // A run that was cancelled gives out nothing more.
@@ -504,18 +578,25 @@ RunController::Ending RunController::WriteOutputs() {
     if (std::optional<Ending> refusal = OpenOutputs()) return std::move(*refusal);
   }
   Outputs& o = *outputs_;
-  const Outputs::Open* first = o.open.empty() ? nullptr : o.open.front().get();
-  // The pass shows the first output's status; each later one shows its own
-  // when it is put in place, so the status lines come as they always did.
-  if (first != nullptr) {
-    writing_ = first->name;
-    writingStatus_ = first->output->statusText;
-    view_.SetStatus(first->name, first->output->statusText);
+  // Filled during the walk: what it found after its last turn is still to
+  // come, with no turns of its own, as the walk gave them.
+  const bool live = outputsLive_;
+  if (live && Cancelled()) return Ending{RunOutcome::Cancelled, std::nullopt};
+  const Outputs::Open* shown = nullptr;
+  if (!live && !o.open.empty()) {
+    // The pass shows the first output's status; each later one shows its
+    // own when it is put in place, so the status lines come as they always
+    // did.
+    shown = o.open.front().get();
+    writing_ = shown->name;
+    writingStatus_ = shown->output->statusText;
+    view_.SetStatus(shown->name, shown->output->statusText);
   }
-  output::WriteEnd end = o.pass.Begin() ? output::WriteEnd::Complete : output::WriteEnd::Stopped;
+  output::WriteEnd end = live || o.pass.Begin() ? output::WriteEnd::Complete : output::WriteEnd::Stopped;
   if (end == output::WriteEnd::Complete) {
     const std::size_t count = engine_.Entries().size();
-    end = FeedOutputs(fed_, count, o.pass.HasSinks() ? static_cast<output::WriteProgress*>(this) : nullptr);
+    output::WriteProgress* const turns = !live && o.pass.HasSinks() ? this : nullptr;
+    end = FeedOutputs(fed_, count, turns);
     fed_ = count;
   }
   if (end == output::WriteEnd::Complete) end = o.pass.End();
@@ -533,7 +614,7 @@ RunController::Ending RunController::WriteOutputs() {
   for (const std::unique_ptr<Outputs::Open>& open : o.open) {
     writing_ = open->name;
     writingStatus_ = open->output->statusText;
-    if (open.get() != first) view_.SetStatus(open->name, open->output->statusText);
+    if (open.get() != shown) view_.SetStatus(open->name, open->output->statusText);
     // Writing out took long on a large list or a slow disk: a cancel that
     // comes now still keeps the older list of this name and of those after.
     view_.ProcessEvents();
@@ -600,7 +681,7 @@ void RunController::ProcessEvents() {
   TellUnreadable();
   view_.ProcessEvents();
   NoticeStop();
-  if (liveStream_) FeedStream();
+  if (feedsWalk_) FeedWalk(false);
 }
 
 void RunController::ProcessEventsWhileWaiting() {
@@ -608,7 +689,7 @@ void RunController::ProcessEventsWhileWaiting() {
   if (step_ == RunStep::Listing) TellUnreadable();
   view_.ProcessEventsWhileWaiting();
   NoticeStop();
-  if (liveStream_) FeedStream();
+  if (feedsWalk_) FeedWalk(true);
 }
 
 void RunController::AfterLine() {

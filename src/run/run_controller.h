@@ -158,8 +158,9 @@ private:
   /// state leaves Checking (a cancel); the caller tells that by the state.
   /// Throws std::bad_alloc when memory runs out in it.
   std::optional<Ending> CheckTargetsOpen();
-  /// The walk, with the options read late, and the list.
-  void Walk();
+  /// The walk, with the options read late, and the list; a refusal when
+  /// the outputs filled during the walk could not be opened.
+  std::optional<Ending> Walk();
   /// Whether `file` is written, read late where the run has late inputs.
   bool Writes(ListFile file);
   /// Opens every chosen output, each with the base path read just before,
@@ -175,8 +176,13 @@ private:
   void BackToIdle();
   /// Frees what the run holds and says what it was doing when memory ran out.
   Ending OutOfMemory();
-  /// Gives the stream the entries the list has grown by; a failure stops the walk.
-  void FeedStream();
+  /// In a turn of the walk: gives the stream, and the outputs filled during
+  /// the walk, the entries the list has grown by, and lets go of those once
+  /// all have them; a failure stops the walk. `waiting`: the walk waits
+  /// for a read, and the outputs take even a few entries.
+  void FeedWalk(bool waiting);
+  /// The run's end for the output whose file failed first.
+  Ending FailedOutput();
 
   RunView& view_;
   RunRequest request_;
@@ -190,6 +196,9 @@ private:
   // writers and the stream test it, and a stream that fails requests it.
   std::stop_source runStop_;
   bool liveStream_ = false;    // the stream takes the list during the walk
+  bool outputsLive_ = false;   // the outputs too, and the list is let go of as they take it
+  bool outputsFailed_ = false; // one of those failed, and stopped the walk
+  bool feedsWalk_ = false;     // the walk's turns feed the stream or the outputs
   bool streamFailed_ = false;
   std::size_t streamed_ = 0;   // entries given to the stream so far
   std::size_t unreadableTold_ = 0;  // of the walk's unreadable folders

@@ -98,9 +98,12 @@ TEST_F(SignalFaults, ACancellingSignalAtEachKindOfPointKeepsEveryListWholeOrAsIt
     int finished;  // outputs complete before the signal: replaced whole
     std::string hold;
     faults::Point at;
+    bool sorts = true;  // else the lists are filled as the walk goes
   } points[] = {
       {"during the walk", tree_->Path("in/maze/0/"), 0, HoldWhenFolderOpened(tree_->Path("in/maze/5")),
        WhileWalking(tree_->Path("in/maze/"))},
+      {"during a walk that fills the lists as it goes", tree_->Path("in/maze/0/"), 0,
+       HoldWhenFolderOpened(tree_->Path("in/maze/5")), WhileWalking(tree_->Path("in/maze/")), false},
       {"during the sort", tree_->Path("in/flat/"), 0, HoldAtTheSortsFirstKey(), WhileSorting(tree_->Path("in/flat"), out)},
       // The three lists are filled at once, each put in place only once all
       // are written: held at a write of each, none is replaced yet.
@@ -115,12 +118,14 @@ TEST_F(SignalFaults, ACancellingSignalAtEachKindOfPointKeepsEveryListWholeOrAsIt
   for (const Point& p : points) {
     for (const Signal& s : signals) {
       FaultCase row(std::string(s.name) + " " + p.name,
-                    std::string(s.name) + " " + p.name + " of trevik-list -s -r -S -P … --lst --htm --txt " +
+                    std::string(s.name) + " " + p.name + " of trevik-list -s -r " + (p.sorts ? "-S " : "") +
+                        "-P … --lst --htm --txt " +
                         (p.finished == 0 && p.target.find("maze") != std::string::npos ? "in/maze/0/" : "in/flat/"),
                     tree_->Root());
       Written written;
       for (int k = 0; k < p.finished; ++k) written[kOutputs[k]] = control_[kOutputs[k]];
       std::vector<std::string> argv = Args(tree_->Path("out/list"), p.target);
+      if (!p.sorts) std::erase(argv, std::string("-S"));
       argv.insert(argv.begin(), Tool());
       const Scene scene = SignalledAt(out, written, argv, p.hold, p.at, s.number);
       // Nothing to say on a cancel: standard error is no terminal here.
@@ -184,9 +189,9 @@ TEST_F(SignalFaults, SigkillWhileWritingLeavesNothingWhereFilesCanBeUnnamed) {
   Judge(row, scene, 128 + SIGKILL, "");
 }
 
-// Without /proc an unnamed file cannot be linked in: the temporary file has
-// a name, and a killed run leaves it, saying plainly what it is.
-TEST_F(SignalFaults, SigkillWhereFilesCannotBeUnnamedLeavesOnePlainlyNamedPartial) {
+// Without /proc an unnamed file cannot be linked in: each list's temporary
+// file has a name, and a killed run leaves them, saying plainly what they are.
+TEST_F(SignalFaults, SigkillWhereFilesCannotBeUnnamedLeavesAPlainlyNamedPartialOfEachList) {
   FaultCase row("SIGKILL while writing the lists, /proc hidden",
                 "unshare -m, a tmpfs over /proc; SIGKILL held at a write of a .list.*.trevik-partial-*", tree_->Root());
   const std::string out = tree_->Path("out/");

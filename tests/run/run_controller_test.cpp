@@ -317,6 +317,50 @@ TEST_F(RunFixture, FieldsReadAfterTheWalkTakeTheirLaterValues) {
   EXPECT_EQ(ReadFileBytes(tree.Path("out/other.lst")), PlainList());
 }
 
+// Where nothing is read late (trevik-list) and the list is neither sorted
+// nor of the folders, every output is filled as the walk goes and the list
+// is let go of as they take it: never held whole, and the same bytes in
+// every output as a run that holds it, over two targets of relative names.
+TEST_F(RunFixture, AListFilledAsTheWalkGoesIsNeverHeldWholeAndWritesTheSameBytes) {
+  // More entries than such a run holds at once, in both targets.
+  for (int i = 0; i < 9000; ++i) tree.File("in/sub/f" + std::to_string(i) + ".txt");
+  for (int i = 0; i < 9000; ++i) tree.File("in2/deeper/g" + std::to_string(i) + ".txt");
+  for (CheckBox box : {CheckBox::chkCreateFile0, CheckBox::chkCreateFile1, CheckBox::chkCreateFile2,
+                       CheckBox::chkCreateFile3, CheckBox::chkSubFolda, CheckBox::chkFile})
+    window.values[box] = CheckState::Checked;
+  window.texts[TextBox::txtAddText] = "docs/";
+  const std::vector<std::string> targets = {tree.Path("in/"), tree.Path("in2/")};
+  const std::vector<std::string> extensions = {".lst", ".htm", ".txt", ".csv"};
+
+  // Read late, as a window reads its fields: the list is held whole.
+  window.texts[TextBox::txtSavePath] = tree.Path("out/held");
+  RunRequest held = window.inputs.Request();
+  held.targets = targets;
+  ASSERT_EQ(controller.Start(held, &window.inputs), RunOutcome::Completed);
+  const std::size_t count = controller.Engine().Entries().size();
+  EXPECT_EQ(count, 18002u);
+  EXPECT_EQ(controller.Engine().EntriesLetGo(), 0u);
+
+  RunRequest live = held;
+  live.basePath = tree.Path("out/live");
+  ASSERT_EQ(controller.Start(live), RunOutcome::Completed);
+  EXPECT_GT(controller.Engine().EntriesLetGo(), 0u);
+  EXPECT_LT(controller.Engine().Entries().size(), count / 2);
+  EXPECT_EQ(controller.Engine().EntriesLetGo() + controller.Engine().Entries().size(), count);
+  EXPECT_EQ(controller.Engine().TargetEnds().back(), count);
+  for (const std::string& extension : extensions) {
+    SCOPED_TRACE(extension);
+    const std::string bytes = ReadFileBytes(tree.Path("out/live" + extension));
+    EXPECT_EQ(bytes, ReadFileBytes(tree.Path("out/held" + extension)));
+    EXPECT_GT(bytes.size(), count * 10);
+  }
+  // The status lines of the outputs come once the walk is over, in order.
+  std::vector<std::string> written;
+  for (const std::string& line : window.statusLog)
+    if (line.rfind(tree.Path("out/live"), 0) == 0) written.push_back(line.substr(tree.Path("out/live").size(), 4));
+  EXPECT_EQ(written, extensions);
+}
+
 TEST_F(RunFixture, CancelDuringTheWalkKeepsOlderFilesAndWritesNothingElse) {
   window.values[CheckBox::chkCreateFile1] = CheckState::Checked;
   window.values[CheckBox::chkCreateFile2] = CheckState::Checked;
