@@ -35,6 +35,7 @@ inline constexpr std::string_view kStatusWritingLst = "（リストファイル�
 inline constexpr std::string_view kStatusWritingHtm = "（ＨＴＭＬファイル）　を作成中です・・・・。";
 inline constexpr std::string_view kStatusWritingTxt = "（テキストファイル）　を作成中です・・・・。";
 inline constexpr std::string_view kStatusWritingCsv = "（ＣＳＶファイル）　を作成中です・・・・。";
+inline constexpr std::string_view kStatusWritingIndex = "（索引ファイル）　を作成中です・・・・。";
 
 /// The captions of the form's controls.
 inline constexpr std::string_view kCaptionPathAdd = "決定";
@@ -103,6 +104,7 @@ inline constexpr std::array kWords = {
     Word{"kStatusWritingHtm", kStatusWritingHtm},
     Word{"kStatusWritingTxt", kStatusWritingTxt},
     Word{"kStatusWritingCsv", kStatusWritingCsv},
+    Word{"kStatusWritingIndex", kStatusWritingIndex},
     Word{"kCaptionPathAdd", kCaptionPathAdd},
     Word{"kCaptionFoldaSelect", kCaptionFoldaSelect},
     Word{"kCaptionDelText", kCaptionDelText},
