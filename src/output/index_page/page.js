@@ -104,10 +104,12 @@
   const folderPaths = new Array(folderCount);
   function folderPath(f) {
     if (folderPaths[f] !== undefined) return folderPaths[f];
-    const path = f < roots.length ? roots[f].l : folderPath(parentOf[f]) + folderName[f] + H.sep;
+    const path = f < roots.length ? shown(roots[f].l) : folderPath(parentOf[f]) + shown(folderName[f]) + H.sep;
     return (folderPaths[f] = path);
   }
-  const label = (f) => (f < roots.length ? roots[f].l : folderName[f]);
+  // A control character of a name as its picture (a line break as U+240A), so that the name stays on its line.
+  const shown = (s) => s.replace(/[\x00-\x1f\x7f]/g, (c) => String.fromCharCode(c === '\x7f' ? 0x2421 : 0x2400 + c.charCodeAt(0)));
+  const label = (f) => shown(f < roots.length ? roots[f].l : folderName[f]);
   const UNITS = ['B', 'KB', 'MB', 'GB', 'TB', 'PB'];
   function sizeText(bytes) {
     if (bytes < 0) return '';
@@ -281,29 +283,25 @@
     else choose(shownFolders[i]);
     focusTree(i);
   });
+  // The keys of a tree: arrows move and the choice follows, right opens or
+  // goes in, left closes or goes up, Enter and Space choose.
   treeElement.addEventListener('keydown', (event) => {
-    const count = shownFolders.length;
-    if (!count) return;
+    if (!shownFolders.length) return;
     const f = shownFolders[treeActive];
-    let to = moved(event.key, treeActive, count, treeList.visibleRows());
+    const hasChildren = childStart[f + 1] > childStart[f];
+    let to = moved(event.key, treeActive, shownFolders.length, treeList.visibleRows());
     if (event.key === 'ArrowRight') {
-      if (childStart[f + 1] > childStart[f]) {
-        if (!open[f]) toggleFolder(treeActive, 1);
-        else to = treeActive + 1;
-      }
-      to = to ?? treeActive;
+      if (hasChildren && !open[f]) toggleFolder(treeActive, 1);
+      to = hasChildren && open[f] ? treeActive + 1 : treeActive;
     } else if (event.key === 'ArrowLeft') {
-      if (open[f] && childStart[f + 1] > childStart[f]) toggleFolder(treeActive, 0);
-      else if (f >= roots.length) to = shownFolders.indexOf(parentOf[f]);
-      to = to ?? treeActive;
+      if (hasChildren && open[f]) { toggleFolder(treeActive, 0); to = treeActive; }
+      else to = f >= roots.length ? shownFolders.indexOf(parentOf[f]) : treeActive;
     } else if (event.key === 'Enter' || event.key === ' ') {
-      choose(f);
       to = treeActive;
     }
     if (to === null) return;
     event.preventDefault();
-    if (to !== treeActive && event.key !== 'ArrowRight' && event.key !== 'ArrowLeft') choose(shownFolders[to]);
-    else if (to !== treeActive) choose(shownFolders[to]);
+    if (to !== treeActive || event.key === 'Enter' || event.key === ' ') choose(shownFolders[to]);
     focusTree(to);
   });
 
@@ -346,7 +344,7 @@
     if (item >= 0) {
       link.hidden = false;
       opener.hidden = true;
-      link.textContent = fileName[item];
+      link.textContent = shown(fileName[item]);
       link.href = fileLink(item);
       link.tabIndex = i === fileActive ? 0 : -1;
       folder.textContent = searching ? folderPath(folderOf[item]) : '';
