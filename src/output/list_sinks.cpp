@@ -83,7 +83,7 @@ void LinkPageSink::Add(PassEntry& entry) {
   out_.WriteLine(line_);
 }
 
-void LinkPageSink::End() { out_.WriteLine(kHtmlFooter); }
+void LinkPageSink::End(EndTurns&) { out_.WriteLine(kHtmlFooter); }
 
 bool ListPass::AnyFailed() const { return FailedFile() != nullptr; }
 
@@ -113,8 +113,35 @@ WriteEnd ListPass::Feed(const listing::StringList& entries, std::size_t from, st
   return WriteEnd::Complete;
 }
 
-WriteEnd ListPass::End() {
-  for (ListSink* sink : sinks_) sink->End();
+namespace {
+
+// The pass's turns, given to a sink as it ends.
+class PassTurns : public EndTurns {
+public:
+  PassTurns(const ListPass& pass, WriteProgress* progress, const std::stop_token& stop)
+      : pass_(pass), progress_(progress), stop_(stop) {}
+  bool Turn() override {
+    if (pass_.FailedFile() != nullptr) return stopped_ = true;
+    if (progress_ != nullptr) progress_->AfterLine();
+    return stopped_ = stop_.stop_requested();
+  }
+  bool Stopped() const { return stopped_; }
+
+private:
+  const ListPass& pass_;
+  WriteProgress* progress_;
+  const std::stop_token& stop_;
+  bool stopped_ = false;
+};
+
+} // namespace
+
+WriteEnd ListPass::End(WriteProgress* progress, const std::stop_token& stop) {
+  PassTurns turns(*this, progress, stop);
+  for (ListSink* sink : sinks_) {
+    sink->End(turns);
+    if (turns.Stopped()) return WriteEnd::Stopped;
+  }
   return AnyFailed() ? WriteEnd::Stopped : WriteEnd::Complete;
 }
 
@@ -126,7 +153,7 @@ WriteEnd WriteThrough(ListSink& sink, const listing::StringList& entries, const 
   // Taken once: a change during the writing is not seen.
   const std::size_t count = entries.size();
   if (pass.Feed(entries, 0, count, 0, &progress, stop) == WriteEnd::Stopped) return WriteEnd::Stopped;
-  return pass.End();
+  return pass.End(&progress, stop);
 }
 
 } // namespace trevik::output

@@ -60,10 +60,20 @@ private:
   bool shownMade_ = false;
 };
 
+/// The turns that a sink may give while it ends, for one that writes then
+/// what it gathered (the index page): at most one per entry, as the pass
+/// gives them while it feeds.
+class EndTurns {
+public:
+  virtual ~EndTurns() = default;
+  /// Gives a turn; true when the sink is to stop there: the run was
+  /// stopped, or a file failed.
+  [[nodiscard]] virtual bool Turn() = 0;
+};
+
 /// One output of a pass: the lines that it makes of each entry, into a
-/// file of its own, or nothing but what it gathers (a count of names).
-/// A sink knows nothing of the other sinks, of the turns for events or of
-/// the run's stop: the pass (ListPass) gives those.
+/// file of its own. A sink knows nothing of the other sinks, of the turns
+/// for events or of the run's stop: the pass (ListPass) gives those.
 class ListSink {
 public:
   virtual ~ListSink() = default;
@@ -73,7 +83,7 @@ public:
   virtual void Add(PassEntry& entry) = 0;
   /// The lines after the last entry (a page's footer); a pass that stopped
   /// early never calls it.
-  virtual void End() {}
+  virtual void End(EndTurns& turns) { (void)turns; }
   /// The file it writes into, or none for a sink that gathers only.
   virtual const platform::OutputFile* File() const = 0;
 };
@@ -100,7 +110,7 @@ public:
   ~LinkPageSink() override;
   void Begin() override;
   void Add(PassEntry& entry) override;
-  void End() override;
+  void End(EndTurns& turns) override;
   const platform::OutputFile* File() const override { return &out_; }
 
 private:
@@ -146,8 +156,10 @@ public:
   /// walk's own turns), it gives none and tests no stop.
   [[nodiscard]] WriteEnd Feed(const listing::StringList& entries, std::size_t from, std::size_t to,
                               std::size_t offset, WriteProgress* progress, const std::stop_token& stop);
-  /// Every sink's lines after the entries. Stopped when a file failed.
-  [[nodiscard]] WriteEnd End();
+  /// Every sink's lines after the entries, with `progress`'s turns where a
+  /// sink gives some, and `stop` tested after each. Stopped when a file
+  /// failed or the stop came there.
+  [[nodiscard]] WriteEnd End(WriteProgress* progress, const std::stop_token& stop);
   /// The file of the first sink whose file failed, in the order added; none
   /// while every file takes what it is given.
   const platform::OutputFile* FailedFile() const;

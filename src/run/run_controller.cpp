@@ -17,8 +17,11 @@
 #include "platform/name_form.h"
 #include "platform/output_file.h"
 #include "platform/separator.h"
+#include "platform/process_info.h"
 #include "output/file_table.h"
+#include "output/index_page.h"
 #include "output/list_sinks.h"
+#include "run/index_words.h"
 #include "run/table_words.h"
 
 namespace trevik::run {
@@ -26,11 +29,12 @@ namespace trevik::run {
 namespace {
 
 // What a sink of each output is made from: the run's texts, and what the
-// table needs besides.
+// table and the index page need besides.
 struct SinkInputs {
   const output::LineTexts& texts;
   const output::EntryOrigins& origins;
   const output::TableForm& table;
+  const output::IndexForm& index;
 };
 
 using MakeSink = std::unique_ptr<output::ListSink> (*)(platform::OutputFile&, const SinkInputs&);
@@ -47,24 +51,29 @@ std::unique_ptr<output::ListSink> TableSink(platform::OutputFile& file, const Si
   return std::make_unique<output::FileTableSink>(file, in.origins, in.table);
 }
 
+std::unique_ptr<output::ListSink> IndexSink(platform::OutputFile& file, const SinkInputs& in) {
+  return std::make_unique<output::IndexPageSink>(file, in.texts, in.origins, in.index);
+}
+
 struct Output {
   ListFile file;
   std::string_view extension;
   MakeSink sink;
   std::string_view statusText;
-  // The table declares its encoding by its byte order mark; the lists are
-  // in the system code page.
+  // The table declares its encoding by its byte order mark, the index page
+  // by its head; the lists are in the system code page.
   platform::LineBytes bytes = platform::LineBytes::CodePage;
 };
 
 // Opened, shown and committed in this order whatever order the boxes stand
-// in on the screen: the three lists as they always were, the table after
-// them.
-constexpr std::array<Output, 4> kOutputs = {{
+// in on the screen: the three lists as they always were, the table and the
+// index page after them.
+constexpr std::array<Output, 5> kOutputs = {{
     {ListFile::Lst, ".lst", PlainSink, kStatusWritingLst},
     {ListFile::Htm, ".htm", PageSink, kStatusWritingHtm},
     {ListFile::Txt, ".txt", PlainSink, kStatusWritingTxt},
     {ListFile::Csv, ".csv", TableSink, kStatusWritingCsv, platform::LineBytes::Utf8},
+    {ListFile::Index, ".index.html", IndexSink, kStatusWritingIndex, platform::LineBytes::Utf8},
 }};
 
 bool HasLineBreak(std::string_view text) {
@@ -120,6 +129,15 @@ std::optional<Message> SavePathFormRefusal(const std::string& savePath) {
   return Message{.kind = MessageKind::BadSavePath, .text = kMsgBadSavePath, .subject = savePath, .problem = problem};
 }
 
+// The full path of the folder that a page named `name` goes into, which its
+// relative links start from.
+std::string PageFolder(const std::string& name) {
+  std::string full = platform::FullPathName(name);
+  if (full.empty()) full = name;  // swallowed: no current folder; the links are then made from the name as typed
+  const std::size_t cut = full.rfind(platform::kFolderSeparator);
+  return cut == std::string::npos ? std::string() : full.substr(0, cut + 1);
+}
+
 // Runs a function when the scope is left, whichever way.
 template <typename F>
 class OnScopeExit {
@@ -150,6 +168,7 @@ struct RunController::Outputs {
   std::stop_token stop;  // the run's
   output::EntryOrigins origins;
   output::TableForm table;
+  output::IndexForm index{.words = kIndexWords, .pageFolder = {}};
   std::array<std::string, output::kTableColumns> headers;
   std::array<std::string, 4> kinds;
   std::vector<std::unique_ptr<Open>> open;  // in the order of kOutputs
@@ -350,7 +369,7 @@ bool RunController::Writes(ListFile file) {
 std::optional<RunController::Ending> RunController::Walk() {
   // A stream is an output of its own: files then only when asked for.
   if (request_.stream == nullptr && !Writes(ListFile::Lst) && !Writes(ListFile::Htm) && !Writes(ListFile::Txt) &&
-      !Writes(ListFile::Csv)) {
+      !Writes(ListFile::Csv) && !Writes(ListFile::Index)) {
     request_.files.Choose(ListFile::Txt);
     if (late_ != nullptr) late_->ChooseToWrite(ListFile::Txt);
   }
@@ -497,7 +516,7 @@ std::optional<RunController::Ending> RunController::OpenOutputs() {
     for (std::size_t i = 0; i < o.kinds.size(); ++i)
       o.table.words.kinds[i] = o.kinds[i] = platform::ToNameForm(o.table.words.kinds[i]);
   }
-  const SinkInputs inputs{o.texts, o.origins, o.table};
+  const SinkInputs inputs{o.texts, o.origins, o.table, o.index};
 
   // Each output's choice and the base path are read just before it is
   // opened, and every chosen one is opened before the first entry is
@@ -518,6 +537,8 @@ std::optional<RunController::Ending> RunController::OpenOutputs() {
     open->name = savePath + std::string(output.extension);
     writing_ = open->name;
     writingStatus_ = output.statusText;
+    // The index page's links without a prefix start from its own folder.
+    if (output.file == ListFile::Index) o.index.pageFolder = PageFolder(open->name);
     const platform::LineBytes bytes =
         output.file == ListFile::Csv && request_.tableInCodePage ? platform::LineBytes::CodePage : output.bytes;
     if (!open->file.Open(open->name, bytes))
@@ -599,7 +620,7 @@ RunController::Ending RunController::WriteOutputs() {
     end = FeedOutputs(fed_, count, turns);
     fed_ = count;
   }
-  if (end == output::WriteEnd::Complete) end = o.pass.End();
+  if (end == output::WriteEnd::Complete) end = o.pass.End(this, o.stop);
   if (end == output::WriteEnd::Stopped && Cancelled()) CancelListing();
   // The temporary files go; the older lists of their names stay as they were.
   if (Cancelled()) return Ending{RunOutcome::Cancelled, std::nullopt};

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "output/file_table.h"
+#include "output/index_page.h"
 #include "platform/output_file.h"
 #include "platform/separator.h"
 #include "support/temp_tree.h"
@@ -30,7 +31,7 @@ protected:
     platform::OutputFile file;
     std::unique_ptr<ListSink> sink;
   };
-  enum class Kind { Plain, Page, Table };
+  enum class Kind { Plain, Page, Table, Index };
 
   Output& Add(Kind kind, const LineTexts& texts) {
     auto output = std::make_unique<Output>();
@@ -40,6 +41,7 @@ protected:
     case Kind::Plain: output->sink = std::make_unique<PlainListSink>(output->file); break;
     case Kind::Page: output->sink = std::make_unique<LinkPageSink>(output->file, texts); break;
     case Kind::Table: output->sink = std::make_unique<FileTableSink>(output->file, origins, form); break;
+    case Kind::Index: output->sink = std::make_unique<IndexPageSink>(output->file, texts, origins, index); break;
     }
     outputs.push_back(std::move(output));
     return *outputs.back();
@@ -51,7 +53,7 @@ protected:
     for (const auto& output : outputs) pass.Add(*output->sink);
     EXPECT_TRUE(pass.Begin());
     WriteEnd end = pass.Feed(list, 0, list.size(), 0, &progress, progress.stop.get_token());
-    if (end == WriteEnd::Complete) end = pass.End();
+    if (end == WriteEnd::Complete) end = pass.End(&progress, progress.stop.get_token());
     EXPECT_EQ(end, expected);
     std::vector<std::string> written;
     for (const auto& output : outputs) {
@@ -66,6 +68,12 @@ protected:
   std::vector<std::size_t> ends;
   EntryOrigins origins{targets, ends, true};
   TableForm form{.words = kWords};
+  IndexForm index = [this] {
+    IndexForm form;
+    form.words.title = "index";
+    form.pageFolder = tree.Root();
+    return form;
+  }();
   std::vector<std::unique_ptr<Output>> outputs;
 };
 
@@ -95,13 +103,19 @@ TEST_F(OnePassTest, EveryOutputGetsTheBytesItsWriterAloneGives) {
     ASSERT_EQ(WriteTable(list, texts, origins, form, tableFile, progress, {}), WriteEnd::Complete);
     ASSERT_TRUE(tableFile.Commit());
     const std::string table = test::ReadFileBytes(tree.Path("table"));
+    platform::OutputFile indexFile;
+    ASSERT_TRUE(indexFile.Open(tree.Path("index")));
+    ASSERT_EQ(WriteIndexPage(list, texts, origins, index, indexFile, progress, {}), WriteEnd::Complete);
+    ASSERT_TRUE(indexFile.Commit());
+    const std::string page2 = test::ReadFileBytes(tree.Path("index"));
 
     outputs.clear();
-    for (const Kind kind : {Kind::Plain, Kind::Page, Kind::Plain, Kind::Table}) Add(kind, texts);
+    for (const Kind kind : {Kind::Plain, Kind::Page, Kind::Plain, Kind::Table, Kind::Index}) Add(kind, texts);
     progress.turns = 0;
-    EXPECT_EQ(Pass(texts), (Strings{plain, page, plain, table}));
-    // One turn for all the outputs' lines of an entry.
-    EXPECT_EQ(progress.turns, static_cast<long>(entries.size()));
+    EXPECT_EQ(Pass(texts), (Strings{plain, page, plain, table, page2}));
+    // One turn for all the outputs' lines of an entry, and the index page's
+    // own as it writes each file at its end.
+    EXPECT_EQ(progress.turns, 2 * static_cast<long>(entries.size()));
   }
 }
 

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "output/index_page.h"
+#include "platform/output_file.h"
 #include "platform/separator.h"
+#include "run/index_words.h"
 #include "run_fixture.h"
 #include "support/window/fake_window.h"
 #include "support/temp_tree.h"
@@ -330,7 +333,7 @@ TEST_F(RunFixture, AListFilledAsTheWalkGoesIsNeverHeldWholeAndWritesTheSameBytes
     window.values[box] = CheckState::Checked;
   window.texts[TextBox::txtAddText] = "docs/";
   const std::vector<std::string> targets = {tree.Path("in/"), tree.Path("in2/")};
-  const std::vector<std::string> extensions = {".lst", ".htm", ".txt", ".csv"};
+  const std::vector<std::string> extensions = {".lst", ".htm", ".txt", ".csv", ".index.html"};
 
   // Read late, as a window reads its fields: the list is held whole.
   window.texts[TextBox::txtSavePath] = tree.Path("out/held");
@@ -341,8 +344,24 @@ TEST_F(RunFixture, AListFilledAsTheWalkGoesIsNeverHeldWholeAndWritesTheSameBytes
   EXPECT_EQ(count, 18002u);
   EXPECT_EQ(controller.Engine().EntriesLetGo(), 0u);
 
+  // The index page of the list held whole, as the run's own page is made.
+  {
+    const output::EntryOrigins origins{targets, controller.Engine().TargetEnds(), true};
+    output::IndexForm form{.words = kIndexWords, .pageFolder = tree.Path("out") + platform::kFolderSeparator};
+    platform::OutputFile file;
+    ASSERT_TRUE(file.Open(tree.Path("out/held.index.html"), platform::LineBytes::Utf8));
+    struct : output::WriteProgress {
+      void AfterLine() override {}
+    } none;
+    ASSERT_EQ(output::WriteIndexPage(controller.Engine().Entries(), output::LineTexts{"docs/", std::nullopt}, origins,
+                                     form, file, none, {}),
+              output::WriteEnd::Complete);
+    ASSERT_TRUE(file.Commit());
+  }
+
   RunRequest live = held;
   live.basePath = tree.Path("out/live");
+  live.files.Choose(ListFile::Index);
   ASSERT_EQ(controller.Start(live), RunOutcome::Completed);
   EXPECT_GT(controller.Engine().EntriesLetGo(), 0u);
   EXPECT_LT(controller.Engine().Entries().size(), count / 2);
@@ -357,7 +376,8 @@ TEST_F(RunFixture, AListFilledAsTheWalkGoesIsNeverHeldWholeAndWritesTheSameBytes
   // The status lines of the outputs come once the walk is over, in order.
   std::vector<std::string> written;
   for (const std::string& line : window.statusLog)
-    if (line.rfind(tree.Path("out/live"), 0) == 0) written.push_back(line.substr(tree.Path("out/live").size(), 4));
+    if (line.rfind(tree.Path("out/live"), 0) == 0)
+      written.push_back(line.substr(tree.Path("out/live").size(), line.find("（") - tree.Path("out/live").size()));
   EXPECT_EQ(written, extensions);
 }
 
