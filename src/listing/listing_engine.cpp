@@ -50,7 +50,6 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::span<const std
   descent_.clear();
   entries_.clear();
   letGo_ = 0;
-  lastLetGo_.clear();
   currentFolder_.clear();
   // The status line names every pattern, as the run looks for them all.
   patternText_.clear();
@@ -118,16 +117,16 @@ void ListingEngine::AssembleList(ListKind kind) {
 
 std::string_view ListingEngine::CurrentFolder() const { return currentFolder_; }
 
-void ListingEngine::LetGoOfEntries() {
+StringList ListingEngine::LetGoOfEntries() {
   letGo_ += entries_.size();
-  lastLetGo_ = std::move(entries_);
+  StringList given = std::move(entries_);
   entries_.clear();
+  return given;
 }
 
 void ListingEngine::Release() {
   // Swapped with empty ones: clear() alone keeps the capacity.
   entries_ = StringList();
-  lastLetGo_ = StringList();
   recordedFolders_ = StringList();
   std::vector<platform::FolderId>().swap(descent_);
   std::string().swap(sortText_);

@@ -186,14 +186,13 @@ public:
   /// holds (see LetGoOfEntries()); 0 when the list is held whole.
   std::size_t EntriesLetGo() const { return letGo_; }
   /// For a list given out as the walk makes it (neither sorted nor of the
-  /// folders): lets go of every entry that Entries() holds now, so that the
-  /// list is never held whole; asked in one of the host's turns, once what
-  /// Entries() holds has been given out. The texts of the entries let go
-  /// stay where they are until the next call, so that a reader that knows
-  /// the last head it saw by its place (SameStoredText) never meets another
-  /// text at that place meanwhile. Entries() is empty afterwards, and
-  /// EntriesLetGo() counts them.
-  void LetGoOfEntries();
+  /// folders): hands over every entry that Entries() holds now, so that the
+  /// list is never held whole; asked in one of the host's turns. Entries()
+  /// is empty afterwards, and EntriesLetGo() counts them. A reader that
+  /// knows the last head it saw by its place (SameStoredText) must keep the
+  /// entries handed over until it has read one after them, so that no
+  /// other text comes to that place meanwhile.
+  [[nodiscard]] StringList LetGoOfEntries();
 
   /// For each target walked, in order, the index in the whole list (those
   /// let go counted) just past its last entry: the list keeps the targets'
@@ -247,7 +246,6 @@ private:
   EngineStep step_ = EngineStep::Idle;
   StringList entries_;                    // unsorted walk: filled as found; else assembled at the end
   std::size_t letGo_ = 0;                 // entries of the list let go before entries_
-  StringList lastLetGo_;                  // the entries let go last, kept till the next let-go
   StringList recordedFolders_;            // folder-only mode, in walk order
   std::size_t rootLength_ = 0;            // bytes of the root text, cut off for relative names
   std::vector<UnreadableFolder> unreadable_;

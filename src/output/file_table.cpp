@@ -100,12 +100,9 @@ void FileTableSink::Add(PassEntry& passEntry) {
     folder_.assign(folderPart);
   }
 
-  // The ends of the targets walked so far: an entry past the last is of the
-  // target being walked.
-  const std::size_t index = passEntry.Index();
-  while (target_ < origins_.targetEnds.size() && index >= origins_.targetEnds[target_]) ++target_;
+  const std::size_t target = passEntry.Target();
   path_.clear();
-  if (origins_.relative && target_ < origins_.targets.size()) path_.assign(origins_.targets[target_]);
+  if (origins_.relative && target < origins_.targets.size()) path_.assign(origins_.targets[target]);
   path_.append(entry_);
   const std::string diskPath(WithoutFinalSeparator(path_));
   const platform::FileFacts facts = platform::ExamineEntry(diskPath);
@@ -145,7 +142,7 @@ void FileTableSink::Add(PassEntry& passEntry) {
 WriteEnd WriteTable(const listing::StringList& entries, const LineTexts& texts, const EntryOrigins& origins,
                     const TableForm& form, platform::OutputFile& out, WriteProgress& progress, std::stop_token stop) {
   FileTableSink sink(out, origins, form);
-  return WriteThrough(sink, entries, texts, progress, stop);
+  return WriteThrough(sink, entries, texts, origins.targetEnds, progress, stop);
 }
 
 } // namespace trevik::output

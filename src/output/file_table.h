@@ -66,9 +66,8 @@ void AppendTableCell(std::string_view text, std::string& out);
 class FolderTotals;
 
 /// The table of the files as a sink of a pass (see WriteTable() for its
-/// rows). `origins` is read at every entry, so that a run may give the ends
-/// of its targets as the walk reaches them: an entry past the last end given
-/// is of the target after it.
+/// rows): each entry is found below its target (PassEntry::Target()) among
+/// the targets of `origins`.
 class FileTableSink : public ListSink {
 public:
   FileTableSink(platform::OutputFile& out, const EntryOrigins& origins, const TableForm& form);
@@ -82,7 +81,6 @@ private:
   const EntryOrigins& origins_;
   TableForm form_;
   std::unique_ptr<FolderTotals> totals_;
-  std::size_t target_ = 0;
   std::string row_, entry_, shown_, name_, folder_, path_;
 };
 

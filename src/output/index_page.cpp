@@ -210,13 +210,10 @@ class Places {
 public:
   explicit Places(const EntryOrigins& origins) : origins_(origins) {}
 
-  void Take(std::size_t index, const std::string& entry, EntryPlace& place) {
-    // The ends of the targets walked so far: an entry past the last is of
-    // the target being walked.
-    while (target_ < origins_.targetEnds.size() && index >= origins_.targetEnds[target_]) ++target_;
-    place.target = target_;
+  void Take(std::size_t target, const std::string& entry, EntryPlace& place) {
+    place.target = target;
     const std::string_view targetText =
-        target_ < origins_.targets.size() ? std::string_view(origins_.targets[target_]) : std::string_view();
+        target < origins_.targets.size() ? std::string_view(origins_.targets[target]) : std::string_view();
     std::string_view relative = entry;
     place.disk.clear();
     if (origins_.relative) place.disk.assign(targetText);
@@ -229,7 +226,6 @@ public:
 
 private:
   const EntryOrigins& origins_;
-  std::size_t target_ = 0;
 };
 
 // Where each target's links start (see WriteIndexPage()) and the text that
@@ -317,7 +313,7 @@ void IndexPageSink::Add(PassEntry& passEntry) {
   g.entry.clear();
   passEntry.Listed().AppendTo(g.entry);
   EntryPlace& place = g.place;
-  g.places.Take(passEntry.Index(), g.entry, place);
+  g.places.Take(passEntry.Target(), g.entry, place);
   platform::FileFacts facts;
   if (place.endsWithSeparator) facts.kind = platform::EntryKind::Folder;  // a list of folders
   else facts = platform::ExamineEntry(place.disk);
@@ -482,7 +478,7 @@ WriteEnd WriteIndexPage(const listing::StringList& entries, const LineTexts& tex
                         const IndexForm& form, platform::OutputFile& out, WriteProgress& progress,
                         std::stop_token stop) {
   IndexPageSink sink(out, texts, origins, form);
-  return WriteThrough(sink, entries, texts, progress, stop);
+  return WriteThrough(sink, entries, texts, origins.targetEnds, progress, stop);
 }
 
 

@@ -50,8 +50,8 @@ struct IndexForm {
 /// The page holds the folders before the files, so each entry's folder and
 /// facts are taken as it comes, and the name of each file kept (the sink
 /// holds them, even where the run lets go of its list); the page is written
-/// at the end, with a turn per file. `origins` is read at every entry, as
-/// FileTableSink reads it.
+/// at the end, with a turn per file. Each entry is found below its target
+/// (PassEntry::Target()) among the targets of `origins`.
 class IndexPageSink : public ListSink {
 public:
   IndexPageSink(platform::OutputFile& out, const LineTexts& texts, const EntryOrigins& origins,

@@ -99,10 +99,11 @@ bool ListPass::Begin() {
 }
 
 WriteEnd ListPass::Feed(const listing::StringList& entries, std::size_t from, std::size_t to, std::size_t offset,
-                        WriteProgress* progress, const std::stop_token& stop) {
+                        std::span<const std::size_t> targetEnds, WriteProgress* progress, const std::stop_token& stop) {
   for (std::size_t index = from; index < to; ++index) {
     const listing::StringParts listed = entries[index];
-    entry_.Set(offset + index, listed);
+    while (target_ < targetEnds.size() && offset + index >= targetEnds[target_]) ++target_;
+    entry_.Set(offset + index, target_, listed);
     for (FoundNames* watcher : watchers_) watcher->Look(listed);
     for (ListSink* sink : sinks_) sink->Add(entry_);
     if (AnyFailed()) return WriteEnd::Stopped;
@@ -146,13 +147,13 @@ WriteEnd ListPass::End(WriteProgress* progress, const std::stop_token& stop) {
 }
 
 WriteEnd WriteThrough(ListSink& sink, const listing::StringList& entries, const LineTexts& texts,
-                      WriteProgress& progress, const std::stop_token& stop) {
+                      std::span<const std::size_t> targetEnds, WriteProgress& progress, const std::stop_token& stop) {
   ListPass pass(texts);
   pass.Add(sink);
   if (!pass.Begin()) return WriteEnd::Stopped;
   // Taken once: a change during the writing is not seen.
   const std::size_t count = entries.size();
-  if (pass.Feed(entries, 0, count, 0, &progress, stop) == WriteEnd::Stopped) return WriteEnd::Stopped;
+  if (pass.Feed(entries, 0, count, 0, targetEnds, &progress, stop) == WriteEnd::Stopped) return WriteEnd::Stopped;
   return pass.End(&progress, stop);
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -27,16 +28,20 @@ public:
   PassEntry(const PassEntry&) = delete;
   PassEntry& operator=(const PassEntry&) = delete;
 
-  /// Makes `listed`, the entry at `index` of the whole list, the entry of
-  /// the pass. `listed` must stay valid until the next call.
-  void Set(std::size_t index, const listing::StringParts& listed) {
+  /// Makes `listed`, the entry at `index` of the whole list, below the
+  /// run's target `target`, the entry of the pass. `listed` must stay valid
+  /// until the next call.
+  void Set(std::size_t index, std::size_t target, const listing::StringParts& listed) {
     index_ = index;
+    target_ = target;
     listed_ = listed;
     shownMade_ = false;
   }
   /// Its place in the whole list, counted from 0, also where the list is
   /// given out as the walk makes it and its start is no longer held.
   std::size_t Index() const { return index_; }
+  /// Which of the run's targets, in their order, it was found below.
+  std::size_t Target() const { return target_; }
   /// As the list holds it.
   const listing::StringParts& Listed() const { return listed_; }
   /// As the lists show it: its separators replaced when the texts ask for
@@ -55,6 +60,7 @@ private:
   LineTexts texts_;
   EntryText text_;
   std::size_t index_ = 0;
+  std::size_t target_ = 0;
   listing::StringParts listed_;
   listing::StringParts shown_;
   bool shownMade_ = false;
@@ -149,13 +155,17 @@ public:
   /// Every sink's lines before the entries. False when a file failed.
   [[nodiscard]] bool Begin();
   /// Feeds the entries [from, to) of `entries`, which are those from
-  /// `offset` + from on of the whole list. After each entry's lines it stops
+  /// `offset` + from on of the whole list; `targetEnds`: for each target
+  /// whose entries are all listed by then, in order, the place in the whole
+  /// list just past its last entry (an entry past the last is of the target
+  /// after it). After each entry's lines it stops
   /// when a file failed, since nothing more should reach a file already
   /// lost; then, with `progress`, it gives it a turn and stops there when
   /// `stop` has been requested. Without a progress (a pass fed from the
   /// walk's own turns), it gives none and tests no stop.
   [[nodiscard]] WriteEnd Feed(const listing::StringList& entries, std::size_t from, std::size_t to,
-                              std::size_t offset, WriteProgress* progress, const std::stop_token& stop);
+                              std::size_t offset, std::span<const std::size_t> targetEnds, WriteProgress* progress,
+                              const std::stop_token& stop);
   /// Every sink's lines after the entries, with `progress`'s turns where a
   /// sink gives some, and `stop` tested after each. Stopped when a file
   /// failed or the stop came there.
@@ -168,6 +178,7 @@ private:
   bool AnyFailed() const;
 
   PassEntry entry_;
+  std::size_t target_ = 0;  // of the last entry fed
   std::vector<ListSink*> sinks_;
   std::vector<const platform::OutputFile*> files_;  // the sinks', in their order
   std::vector<FoundNames*> watchers_;
@@ -176,7 +187,9 @@ private:
 /// Writes the entries of `entries` through `sink` alone, as the writers
 /// below do: its lines before them, the entries with a turn after each and
 /// the stop tested there, its lines after them unless stopped.
+/// `targetEnds` as for ListPass::Feed().
 [[nodiscard]] WriteEnd WriteThrough(ListSink& sink, const listing::StringList& entries, const LineTexts& texts,
-                                    WriteProgress& progress, const std::stop_token& stop);
+                                    std::span<const std::size_t> targetEnds, WriteProgress& progress,
+                                    const std::stop_token& stop);
 
 } // namespace trevik::output

@@ -2,6 +2,7 @@
 #include "run/run_controller.h"
 
 #include <array>
+#include <functional>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "output/file_table.h"
 #include "output/index_page.h"
 #include "output/list_sinks.h"
+#include "output/pass_lanes.h"
 #include "run/index_words.h"
 #include "run/table_words.h"
 
@@ -162,7 +164,7 @@ struct RunController::Outputs {
     platform::OutputFile file;
     std::unique_ptr<output::ListSink> sink;
   };
-  explicit Outputs(const output::LineTexts& lineTexts) : texts(lineTexts), pass(texts) {}
+  explicit Outputs(const output::LineTexts& lineTexts) : texts(lineTexts) {}
 
   output::LineTexts texts;
   std::stop_token stop;  // the run's
@@ -174,7 +176,19 @@ struct RunController::Outputs {
   std::vector<std::unique_ptr<Open>> open;  // in the order of kOutputs
   std::optional<output::FoundNames> replaced;
   std::optional<output::FoundNames> lineBreaks;
-  output::ListPass pass;  // last: it holds the sinks and the finders above
+  // One pass over all the sinks, after the walk; during the walk one per
+  // lane, the outputs that share their lines in one.
+  std::vector<std::unique_ptr<output::ListPass>> passes;
+  // The entries let go of last, kept for the stream, which may know the
+  // last head it wrote by its place.
+  std::shared_ptr<const listing::StringList> lastBatch;
+  std::optional<output::PassLanes> lanes;  // last: its threads feed the passes
+
+  const platform::OutputFile* FailedFile() const {
+    for (const std::unique_ptr<output::ListPass>& pass : passes)
+      if (const platform::OutputFile* failed = pass->FailedFile()) return failed;
+    return nullptr;
+  }
 };
 
 RunController::RunController(RunView& view, const platform::CollationLocale& collation)
@@ -414,8 +428,16 @@ std::optional<RunController::Ending> RunController::Walk() {
     outputsLive_ = true;
     for (const std::unique_ptr<Outputs::Open>& open : outputs_->open)
       outputsLive_ = outputsLive_ && open->file.TemporaryIsNameless();
-    if (outputsLive_ && !outputs_->pass.Begin()) return FailedOutput();
-    if (!outputsLive_) outputs_.reset();
+    if (!outputsLive_) {
+      outputs_.reset();
+    } else {
+      // Side by side, and beside the walk, on threads of their own.
+      ArrangePasses(true);
+      if (!BeginPasses()) return FailedOutput();
+      std::vector<output::ListPass*> lanes;
+      for (const std::unique_ptr<output::ListPass>& pass : outputs_->passes) lanes.push_back(pass.get());
+      outputs_->lanes.emplace(lanes, outputs_->stop);
+    }
     if (outputsLive_ && !outputs_->open.empty()) {
       // What the run writes while the walk goes, should memory run out there.
       writing_ = outputs_->open.front()->name;
@@ -440,14 +462,13 @@ std::optional<RunController::Ending> RunController::Walk() {
 
 namespace {
 // How many entries a list given out as the walk makes it holds at most
-// before it lets go of them: enough that letting go costs nothing, few
-// enough that the list takes a few MiB.
+// before it hands them to the outputs' lanes and lets go of them: enough
+// that a batch costs nothing to hand over, few enough that the list and the
+// batches the lanes hold take a few MiB.
 constexpr std::size_t kLetGoEvery = 16384;
-// How many entries the outputs filled during the walk take at once.
-constexpr std::size_t kFedTogether = 256;
 } // namespace
 
-void RunController::FeedWalk(bool waiting) {
+void RunController::FeedWalk() {
   const listing::StringList& entries = engine_.Entries();
   const std::size_t to = entries.size();
   if (liveStream_ && streamed_ < to) {
@@ -463,31 +484,44 @@ void RunController::FeedWalk(bool waiting) {
       return;
     }
   }
-  // In batches: a call per entry would cost more than its lines. A walk
-  // that waits for a read writes what it has meanwhile.
-  if (!outputsLive_ || fed_ >= to || (to - fed_ < kFedTogether && !waiting)) return;
-  // Memory that runs out in there runs out while writing.
-  step_ = RunStep::Writing;
-  const output::WriteEnd end = FeedOutputs(fed_, to, nullptr);
-  step_ = RunStep::Listing;
-  fed_ = to;
-  if (end == output::WriteEnd::Stopped) {
-    // A file that failed takes nothing more: the walk stops, and the run
-    // fails with that file's reason.
-    outputsFailed_ = true;
-    feedsWalk_ = false;
-    runStop_.request_stop();
+  if (!outputsLive_) return;
+  if (outputs_->lanes->Failed()) {
+    LaneFailed();
     return;
   }
-  // Everything that takes the list has it now.
-  if (to >= kLetGoEvery && (request_.stream == nullptr || liveStream_)) {
-    engine_.LetGoOfEntries();
-    fed_ = streamed_ = 0;
-  }
+  // Everything else that takes the list has it now.
+  if (to < kLetGoEvery || (request_.stream != nullptr && !liveStream_)) return;
+  // Memory that runs out in there runs out while writing.
+  step_ = RunStep::Writing;
+  GiveBatch();
+  step_ = RunStep::Listing;
+}
+
+void RunController::GiveBatch() {
+  Outputs& o = *outputs_;
+  auto batch = std::make_shared<const listing::StringList>(engine_.LetGoOfEntries());
+  const std::size_t offset = engine_.EntriesLetGo() - batch->size();
+  o.lastBatch = batch;
+  streamed_ = 0;
+  const std::function<void()> whileWaiting = [this] {
+    view_.ProcessEventsWhileWaiting();
+    NoticeStop();
+  };
+  if (!o.lanes->Give(std::move(batch), offset, engine_.TargetEnds(), whileWaiting)) LaneFailed();
+}
+
+void RunController::LaneFailed() {
+  // A file that failed takes nothing more: the walk stops, and the run
+  // fails with that file's reason.
+  outputsFailed_ = true;
+  feedsWalk_ = false;
+  runStop_.request_stop();
 }
 
 RunController::Ending RunController::FailedOutput() {
-  const platform::OutputFile* failed = outputs_->pass.FailedFile();
+  // The lanes end first: their files are theirs till then.
+  outputs_->lanes.reset();
+  const platform::OutputFile* failed = outputs_->FailedFile();
   for (const std::unique_ptr<Outputs::Open>& open : outputs_->open) {
     if (&open->file != failed) continue;
     writing_ = open->name;
@@ -544,7 +578,6 @@ std::optional<RunController::Ending> RunController::OpenOutputs() {
     if (!open->file.Open(open->name, bytes))
       return Ending{RunOutcome::OutputFailed, CannotSave(open->name, open->file.Error())};
     open->sink = output.sink(open->file, inputs);
-    o.pass.Add(*open->sink);
     o.open.push_back(std::move(open));
   }
   // Only the files in the code page lose characters; the table in UTF-8
@@ -553,21 +586,43 @@ std::optional<RunController::Ending> RunController::OpenOutputs() {
   if (files.Writes(ListFile::Lst) || files.Writes(ListFile::Htm) || files.Writes(ListFile::Txt) ||
       (files.Writes(ListFile::Csv) && request_.tableInCodePage)) {
     o.replaced.emplace(LacksSomeInCodePage, kNamedReplaced);
-    o.pass.Watch(*o.replaced);
   }
   // A line break splits an entry in two only in the lists made of lines.
   if (files.Writes(ListFile::Lst) || files.Writes(ListFile::Txt) || request_.stream != nullptr) {
     o.lineBreaks.emplace(HasLineBreak, kNamedLineBreaks);
-    o.pass.Watch(*o.lineBreaks);
   }
   return std::nullopt;
 }
 
+void RunController::ArrangePasses(bool inLanes) {
+  Outputs& o = *outputs_;
+  o.passes.clear();
+  std::vector<MakeSink> laneOf;  // the kind of sink of each lane
+  for (const std::unique_ptr<Outputs::Open>& open : o.open) {
+    std::size_t lane = 0;
+    if (inLanes)
+      while (lane < laneOf.size() && laneOf[lane] != open->output->sink) ++lane;
+    if (lane == o.passes.size()) {
+      o.passes.push_back(std::make_unique<output::ListPass>(o.texts));
+      laneOf.push_back(open->output->sink);
+    }
+    o.passes[lane]->Add(*open->sink);
+  }
+  if (o.passes.empty()) o.passes.push_back(std::make_unique<output::ListPass>(o.texts));
+  if (o.replaced) o.passes.front()->Watch(*o.replaced);
+  if (o.lineBreaks) o.passes.front()->Watch(*o.lineBreaks);
+}
+
+bool RunController::BeginPasses() {
+  for (const std::unique_ptr<output::ListPass>& pass : outputs_->passes)
+    if (!pass->Begin()) return false;
+  return true;
+}
+
 output::WriteEnd RunController::FeedOutputs(std::size_t from, std::size_t to, output::WriteProgress* progress) {
   Outputs& o = *outputs_;
-  // The ends of the targets grow as the walk reaches them.
-  o.origins.targetEnds = engine_.TargetEnds();
-  return o.pass.Feed(engine_.Entries(), from, to, engine_.EntriesLetGo(), progress, o.stop);
+  return o.passes.front()->Feed(engine_.Entries(), from, to, engine_.EntriesLetGo(), engine_.TargetEnds(), progress,
+                                o.stop);
 }
 
 RunController::Ending RunController::WriteOutputs() {
@@ -597,30 +652,43 @@ RunController::Ending RunController::WriteOutputs() {
 
   if (!outputs_) {
     if (std::optional<Ending> refusal = OpenOutputs()) return std::move(*refusal);
+    ArrangePasses(false);
   }
   Outputs& o = *outputs_;
-  // Filled during the walk: what it found after its last turn is still to
-  // come, with no turns of its own, as the walk gave them.
-  const bool live = outputsLive_;
-  if (live && Cancelled()) return Ending{RunOutcome::Cancelled, std::nullopt};
+  output::WriteEnd end = output::WriteEnd::Complete;
   const Outputs::Open* shown = nullptr;
-  if (!live && !o.open.empty()) {
-    // The pass shows the first output's status; each later one shows its
-    // own when it is put in place, so the status lines come as they always
-    // did.
-    shown = o.open.front().get();
-    writing_ = shown->name;
-    writingStatus_ = shown->output->statusText;
-    view_.SetStatus(shown->name, shown->output->statusText);
+  if (outputsLive_) {
+    // Filled during the walk: what it found after its last batch goes to
+    // the lanes now, and the run waits for them, with turns as the walk's.
+    if (Cancelled()) return Ending{RunOutcome::Cancelled, std::nullopt};
+    GiveBatch();
+    const bool finished = !outputsFailed_ && o.lanes->Finish([this] {
+      view_.ProcessEventsWhileWaiting();
+      NoticeStop();
+    });
+    if (!finished && !Cancelled()) return FailedOutput();
+    o.lanes.reset();
+    if (Cancelled()) return Ending{RunOutcome::Cancelled, std::nullopt};
+  } else {
+    if (!o.open.empty()) {
+      // The pass shows the first output's status; each later one shows its
+      // own when it is put in place, so the status lines come as they
+      // always did.
+      shown = o.open.front().get();
+      writing_ = shown->name;
+      writingStatus_ = shown->output->statusText;
+      view_.SetStatus(shown->name, shown->output->statusText);
+    }
+    end = BeginPasses() ? output::WriteEnd::Complete : output::WriteEnd::Stopped;
+    if (end == output::WriteEnd::Complete) {
+      const std::size_t count = engine_.Entries().size();
+      output::WriteProgress* const turns = o.open.empty() ? nullptr : this;
+      end = FeedOutputs(fed_, count, turns);
+      fed_ = count;
+    }
   }
-  output::WriteEnd end = live || o.pass.Begin() ? output::WriteEnd::Complete : output::WriteEnd::Stopped;
-  if (end == output::WriteEnd::Complete) {
-    const std::size_t count = engine_.Entries().size();
-    output::WriteProgress* const turns = !live && o.pass.HasSinks() ? this : nullptr;
-    end = FeedOutputs(fed_, count, turns);
-    fed_ = count;
-  }
-  if (end == output::WriteEnd::Complete) end = o.pass.End(this, o.stop);
+  for (std::size_t k = 0; k < o.passes.size() && end == output::WriteEnd::Complete; ++k)
+    end = o.passes[k]->End(this, o.stop);
   if (end == output::WriteEnd::Stopped && Cancelled()) CancelListing();
   // The temporary files go; the older lists of their names stay as they were.
   if (Cancelled()) return Ending{RunOutcome::Cancelled, std::nullopt};
@@ -702,7 +770,7 @@ void RunController::ProcessEvents() {
   TellUnreadable();
   view_.ProcessEvents();
   NoticeStop();
-  if (feedsWalk_) FeedWalk(false);
+  if (feedsWalk_) FeedWalk();
 }
 
 void RunController::ProcessEventsWhileWaiting() {
@@ -710,7 +778,7 @@ void RunController::ProcessEventsWhileWaiting() {
   if (step_ == RunStep::Listing) TellUnreadable();
   view_.ProcessEventsWhileWaiting();
   NoticeStop();
-  if (feedsWalk_) FeedWalk(true);
+  if (feedsWalk_) FeedWalk();
 }
 
 void RunController::AfterLine() {

@@ -79,10 +79,11 @@ public:
 
   /// The Start command: checks the request's targets and base path, walks
   /// the targets in turn, and writes the chosen outputs, replacing the
-  /// separator when asked: every one is filled in one pass over the list,
-  /// then each is put in place in the order .lst, .htm, .txt, .csv, its
-  /// status line shown as it comes (the first one's from the start of the
-  /// pass). Nothing is put in place before every output is written whole,
+  /// separator when asked: every one is filled in one pass over the list
+  /// (during the walk, where nothing is read late and the list is neither
+  /// sorted nor of the folders), then each is put in place in the order
+  /// .lst, .htm, .txt, .csv, .index.html, its status line shown as it comes
+  /// (the first one's from the start of a pass after the walk). Nothing is put in place before every output is written whole,
   /// so that a failure in any of them keeps every older file; a cancel
   /// keeps the outputs already put in place, and the older files of the
   /// rest. Runs to its end; a Start during a run does nothing. The base path must not be empty, must not end with the
@@ -167,6 +168,12 @@ private:
   /// and makes the pass that fills them: a refusal, or nothing when all are
   /// open.
   std::optional<Ending> OpenOutputs();
+  /// Puts the open outputs' sinks in one pass, or, `inLanes`, in a pass
+  /// per lane, those that share their lines in one; the finders go with the
+  /// first.
+  void ArrangePasses(bool inLanes);
+  /// Every pass's lines before the entries; false when a file failed.
+  bool BeginPasses();
   /// Feeds the entries [from, to) of the list that the engine holds to the
   /// outputs' pass.
   output::WriteEnd FeedOutputs(std::size_t from, std::size_t to, output::WriteProgress* progress);
@@ -176,11 +183,15 @@ private:
   void BackToIdle();
   /// Frees what the run holds and says what it was doing when memory ran out.
   Ending OutOfMemory();
-  /// In a turn of the walk: gives the stream, and the outputs filled during
-  /// the walk, the entries the list has grown by, and lets go of those once
-  /// all have them; a failure stops the walk. `waiting`: the walk waits
-  /// for a read, and the outputs take even a few entries.
-  void FeedWalk(bool waiting);
+  /// In a turn of the walk: gives the stream the entries the list has
+  /// grown by, and the outputs filled during the walk, once enough have
+  /// come, a batch of them; a failure stops the walk.
+  void FeedWalk();
+  /// Hands the entries that the engine holds to the outputs' lanes, and lets
+  /// go of them; a file that failed stops the walk.
+  void GiveBatch();
+  /// A lane's file failed: the walk stops, the run fails.
+  void LaneFailed();
   /// The run's end for the output whose file failed first.
   Ending FailedOutput();
 

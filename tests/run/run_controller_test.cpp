@@ -363,8 +363,17 @@ TEST_F(RunFixture, AListFilledAsTheWalkGoesIsNeverHeldWholeAndWritesTheSameBytes
   live.basePath = tree.Path("out/live");
   live.files.Choose(ListFile::Index);
   ASSERT_EQ(controller.Start(live), RunOutcome::Completed);
-  EXPECT_GT(controller.Engine().EntriesLetGo(), 0u);
-  EXPECT_LT(controller.Engine().Entries().size(), count / 2);
+  // Where a temporary file has a name (Windows), the walk could list it: the
+  // list is held then, and the outputs filled once the walk is over.
+  platform::OutputFile probe;
+  ASSERT_TRUE(probe.Open(tree.Path("out/probe")));
+  if (probe.TemporaryIsNameless()) {
+    EXPECT_GT(controller.Engine().EntriesLetGo(), 0u);
+    EXPECT_LT(controller.Engine().Entries().size(), count / 2);
+  } else {
+    EXPECT_EQ(controller.Engine().EntriesLetGo(), 0u);
+  }
+  probe.Abandon();
   EXPECT_EQ(controller.Engine().EntriesLetGo() + controller.Engine().Entries().size(), count);
   EXPECT_EQ(controller.Engine().TargetEnds().back(), count);
   for (const std::string& extension : extensions) {
