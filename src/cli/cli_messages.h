@@ -38,6 +38,7 @@ enum class Say {
   CannotOpen,              ///< {shown} {reason}
   CannotWrite,             ///< {shown} {reason}
   CannotWriteStdout,       ///< {reason}
+  CannotSortScratch,       ///< {shown folder} {reason}
   StdoutUnusable,          ///< {reason}
   CannotRead,              ///< {shown} {reason}
   NoCurrentFolder,         ///< {shown} {reason}

@@ -76,6 +76,8 @@ std::string MessageLine(const Messages& m, const run::Message& message, const ou
       // A cancel that came while the reader took nothing says nothing either.
       if (stdoutList != nullptr && (stdoutList->ReaderGone() || stdoutList->Interrupted())) return {};
       words = m.Text(Say::CannotWriteStdout, {reason});
+    } else if (message.step == run::RunStep::Sorting) {
+      words = m.Text(Say::CannotSortScratch, {shown, reason});
     } else {
       words = m.Text(Say::CannotWrite, {shown, reason});
     }

@@ -2,6 +2,7 @@
 #include "listing/listing_engine.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "listing/parallel.h"
 #include "listing/read_ahead/folder_read_ahead.h"
@@ -17,6 +18,19 @@ namespace {
 constexpr std::uint32_t kPlainFolder = platform::kAttrDirectory;
 
 bool IsSelfOrParent(std::string_view name) { return name == "." || name == ".."; }
+
+// How many bytes of strings a sorted run holds before it goes to a
+// temporary file: the sort box's own bound, or, for tests alone,
+// TREVIK_TEST_SORT_RUN_BYTES (a whole number from 1 up), so that a small
+// tree needs several runs in both front ends. No user is told of it.
+std::size_t SortRunBytes() {
+  const char* text = std::getenv("TREVIK_TEST_SORT_RUN_BYTES");
+  if (text == nullptr || *text == '\0') return SortBoxStore::kDefaultSpillBytes;
+  char* end = nullptr;
+  const unsigned long long bytes = std::strtoull(text, &end, 10);
+  if (*end != '\0' || bytes == 0) return SortBoxStore::kDefaultSpillBytes;
+  return static_cast<std::size_t>(bytes);
+}
 
 // Clears a pointer when the scope is left, whichever way.
 class ClearOnExit {
@@ -41,6 +55,7 @@ void ListingEngine::Walk(std::string_view root, std::string_view pattern, const 
 void ListingEngine::Walk(std::span<const std::string> roots, std::span<const std::string> patterns,
                          const ListingOptions& options) {
   sortBox_.Clear();
+  sortBox_.SetSpillBytes(SortRunBytes());
   options_ = options;
   recordedFolders_.clear();
   rootEnds_.clear();

@@ -139,7 +139,9 @@ public:
   ///
   /// When memory runs out, std::bad_alloc leaves it (also from the host's
   /// calls and the sort box); Step() and CurrentFolder() then say where the
-  /// walk stood, and the list is to be dropped with Release().
+  /// walk stood, and the list is to be dropped with Release(). So does
+  /// listing::SortFailed where a sorted list's runs cannot go to the
+  /// temporary folder or come back from it.
   void Walk(std::string_view root, std::string_view pattern, const ListingOptions& options);
 
   /// One walk over several targets, for the entries that any of `patterns`
@@ -159,7 +161,7 @@ public:
   /// is sorted, and what the walk collected stays where it is until the next
   /// Walk() or Release() (Entries() holds none of the last target's part);
   /// another list holds what the walk collected up to the stop. Throws
-  /// std::bad_alloc as Walk().
+  /// std::bad_alloc and listing::SortFailed as Walk().
   void AssembleList(ListKind kind);
 
   /// Where the current (or last) run stands: Walking from Walk() on, Sorting

@@ -2,13 +2,11 @@
 #include "listing/sort_box_store.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <numeric>
 #include <optional>
 #include <queue>
 #include <stdexcept>
-#include <system_error>
 
 #include "listing/parallel.h"
 #include "platform/large_block.h"
@@ -218,6 +216,8 @@ struct SortBoxStore::Impl {
   std::size_t heldBytes = 0;   // of the strings held, with their lengths
   std::size_t spillBytes = SortBoxStore::kDefaultSpillBytes;
   std::string spillFailure;    // why spilling stopped; empty while it goes on
+  std::string spillFolder;     // chosen by the caller; empty: the temporary folder
+  std::string runsFolder;      // where the runs are, once there are any
 
   // The merge of the runs, made at the first read once there are any.
   struct Merge {
@@ -266,7 +266,8 @@ void SortBoxStore::Impl::Spill(KeySource keys) {
   Sort(keys);
   stopsAtInterrupts = stops;
 
-  platform::SystemResult<platform::SpillFile> file = platform::SpillFile::Create();
+  const std::string folder = spillFolder.empty() ? platform::SpillFile::TemporaryFolder() : spillFolder;
+  platform::SystemResult<platform::SpillFile> file = platform::SpillFile::Create(folder);
   std::string failure = file ? std::string() : file.Error();
   if (file) {
     std::string piece;
@@ -283,13 +284,13 @@ void SortBoxStore::Impl::Spill(KeySource keys) {
     }
   }
   if (!failure.empty()) {
-    // swallowed: a temporary folder that cannot take the run leaves every
-    // string held from here on, as a box that never spills holds them; the
-    // list is the same, only its memory is not bounded. The file, with no
-    // name, goes with `file`.
-    spillFailure = std::move(failure);
-    return;
+    // The strings stay, and no more spills are tried: the caller ends the
+    // run, as going on in memory would hide the fault until the list no
+    // longer fitted. The file, with no name, goes with `file`.
+    spillFailure = folder + ": " + failure;
+    throw SortFailed{folder, std::move(failure)};
   }
+  if (runs.empty()) runsFolder = folder;
   runs.push_back(Run{std::move(*file), items.size()});
   spilled += items.size();
   chars.Clear();
@@ -322,9 +323,8 @@ bool SortBoxStore::Impl::NextBatch(Cursor& cursor, KeySource keys) {
       platform::SystemResult<std::size_t> read =
           runs[cursor.run].file.ReadAt(cursor.offset, cursor.buffer.data() + had, cursor.buffer.size() - had);
       if (!read || *read == 0)
-        throw std::system_error(EIO, std::generic_category(),
-                                "a sorted run could not be read back from its temporary file: " +
-                                    (read ? std::string("it ended early") : read.Error()));
+        throw SortFailed{runsFolder, read ? std::string("a sorted run ended early in its temporary file")
+                                          : read.Error()};
       cursor.buffer.resize(had + *read);
       cursor.offset += *read;
     }
@@ -500,6 +500,8 @@ std::size_t SortBoxStore::SpilledRuns() const { return impl_->runs.size(); }
 const std::string& SortBoxStore::SpillFailure() const { return impl_->spillFailure; }
 
 void SortBoxStore::SetSpillBytes(std::size_t bytes) { impl_->spillBytes = std::max<std::size_t>(bytes, 1); }
+
+void SortBoxStore::SetSpillFolder(std::string folder) { impl_->spillFolder = std::move(folder); }
 
 void SortBoxStore::StopAtInterrupts(bool stops) { impl_->stopsAtInterrupts = stops; }
 

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/system_result.h"
 
@@ -22,11 +23,14 @@ public:
   SpillFile& operator=(const SpillFile&) = delete;
   ~SpillFile();
 
-  /// A new, empty file in the temporary folder: $TMPDIR, or /tmp where it is
-  /// not set, on POSIX; GetTempPathW()'s folder on Windows. Fails, with the
-  /// folder and the system's reason, where the folder is missing or not
-  /// writable.
-  [[nodiscard]] static SystemResult<SpillFile> Create();
+  /// The system's temporary folder: $TMPDIR, or /tmp where it is not set,
+  /// on POSIX; GetTempPathW()'s folder on Windows (empty where the system
+  /// gives none). In the names' form, without a final separator.
+  static std::string TemporaryFolder();
+
+  /// A new, empty file in `folder` (in the names' form). Fails with the
+  /// system's reason alone where the folder is missing or not writable.
+  [[nodiscard]] static SystemResult<SpillFile> Create(const std::string& folder);
 
   /// Appends `size` bytes; fails where the disk is full or the file may not
   /// grow (on POSIX RLIMIT_FSIZE: the caller ignores SIGXFSZ to see it).

@@ -183,6 +183,8 @@ RunOutcome RunController::Start(RunRequest request, LateInputs* late, std::stop_
       ending = WriteOutputs();
     } catch (const std::bad_alloc&) {
       ending = OutOfMemory();
+    } catch (const listing::SortFailed& failed) {
+      ending = SortFailure(failed);
     }
   }
   if (ending.message) view_.ShowMessage(*ending.message);
@@ -212,6 +214,18 @@ RunController::Ending RunController::OutOfMemory() {
     break;
   }
   return Ending{RunOutcome::OutOfMemory, std::move(message)};
+}
+
+RunController::Ending RunController::SortFailure(const listing::SortFailed& failed) {
+  // As an output that cannot be written: nothing was opened yet, so every
+  // older list stays, and the runs' files, which have no names, are gone
+  // with the list.
+  engine_.Release();
+  return Ending{RunOutcome::OutputFailed, Message{.kind = MessageKind::CannotSave,
+                                                  .text = kMsgCannotSave,
+                                                  .subject = failed.folder,
+                                                  .reason = failed.reason,
+                                                  .step = RunStep::Sorting}};
 }
 
 std::optional<RunController::Ending> RunController::CheckFields() const {

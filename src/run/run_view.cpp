@@ -57,6 +57,7 @@ std::string BoxText(const Message& message, TextForm form) {
   // Only a file that could not be saved is named in the box: the other
   // messages speak of the fields, which are in sight.
   if (message.kind != MessageKind::CannotSave) return text;
+  if (message.step == RunStep::Sorting) AppendLine(text, Words(kMsgSortScratch, form));
   if (!message.subject.empty()) AppendLine(text, Names(message.subject, form));
   if (!message.reason.empty()) AppendLine(text, Names(message.reason, form));
   return text;

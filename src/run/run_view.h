@@ -52,7 +52,9 @@ struct Message {
   /// BadTarget and BadSavePath: what is wrong with the field.
   FieldProblem problem = FieldProblem::None;
   /// OutOfMemory: the step the run was in; the subject is the folder it was
-  /// listing or the file it was writing.
+  /// listing or the file it was writing. CannotSave with RunStep::Sorting:
+  /// the sorted list's runs could not go to the temporary folder that is
+  /// the subject, or come back from it.
   RunStep step = RunStep::None;
   /// OutOfMemory: the status words of that step (UTF-8), which follow the
   /// subject as on the status line.

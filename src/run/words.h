@@ -16,6 +16,8 @@ inline constexpr std::string_view kMsgTargetUnopenable = "ファイルをリス�
 inline constexpr std::string_view kMsgCannotSave = "ファイルを保存できませんでした。";
 inline constexpr std::string_view kMsgOutOfMemory = "メモリが不足しています。";
 inline constexpr std::string_view kMsgCompleted = "完了しました。";
+/// The line under kMsgCannotSave where the sort's temporary files failed.
+inline constexpr std::string_view kMsgSortScratch = "リストのソートに使う一時ファイルを読み書きできませんでした。";
 /// The line under kMsgBadSavePath for a Windows base path that the system
 /// would read as a stream of a file, or as a device.
 inline constexpr std::string_view kMsgSavePathStream =
@@ -90,6 +92,7 @@ inline constexpr std::array kWords = {
     Word{"kMsgBadSavePath", kMsgBadSavePath},
     Word{"kMsgTargetUnopenable", kMsgTargetUnopenable},
     Word{"kMsgCannotSave", kMsgCannotSave},
+    Word{"kMsgSortScratch", kMsgSortScratch},
     Word{"kMsgOutOfMemory", kMsgOutOfMemory},
     Word{"kMsgCompleted", kMsgCompleted},
     Word{"kMsgSavePathStream", kMsgSavePathStream},

@@ -28,9 +28,14 @@ SpillFile::~SpillFile() {
   if (handle_ >= 0) (void)::close(static_cast<int>(handle_));
 }
 
-SystemResult<SpillFile> SpillFile::Create() {
+std::string SpillFile::TemporaryFolder() {
   const char* fromEnvironment = std::getenv("TMPDIR");
-  const std::string folder = fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment : "/tmp";
+  std::string folder = fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment : "/tmp";
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+SystemResult<SpillFile> SpillFile::Create(const std::string& folder) {
   int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   // A file system without unnamed files says so in one of these ways; any
   // other failure is the folder's own.
@@ -40,10 +45,10 @@ SystemResult<SpillFile> SpillFile::Create() {
     if (fd >= 0 && ::unlink(name.c_str()) != 0) {
       const int why = errno;
       ::close(fd);
-      return SystemResult<SpillFile>::Failure(folder + ": " + std::strerror(why));
+      return SystemResult<SpillFile>::Failure(std::strerror(why));
     }
   }
-  if (fd < 0) return SystemResult<SpillFile>::Failure(folder + ": " + std::strerror(errno));
+  if (fd < 0) return SystemResult<SpillFile>::Failure(std::strerror(errno));
   return SpillFile(fd);
 }
 
