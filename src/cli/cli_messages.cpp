@@ -109,6 +109,7 @@ constexpr std::array kRows = {
         "名前が「.」で始まるフォルダ {} 個には入っていません（-H で入ります）"},
     Row{Say::StatusSearching, ": searching...", run::kSearchingSuffix},
     Row{Say::StatusSorting, "sorting the list...", run::kSortingStatus},
+    Row{Say::StatusSortingDone, "sorting the list... {}% done", "（{}％完了）", run::kSortingStatus},
     Row{Say::StatusConverting, "replacing the folder separator...", run::kStatusConverting},
     Row{Say::StatusWritingLst, " (list file): writing...", run::kStatusWritingLst},
     Row{Say::StatusWritingHtm, " (HTML file): writing...", run::kStatusWritingHtm},

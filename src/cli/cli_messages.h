@@ -60,6 +60,7 @@ enum class Say {
   DotFolderMany,           ///< {count}; follows Completed
   StatusSearching,         ///< the progress line's words, UTF-8 (Words())
   StatusSorting,
+  StatusSortingDone,       ///< {percent}; UTF-8 as the other status words
   StatusConverting,
   StatusWritingLst,
   StatusWritingHtm,

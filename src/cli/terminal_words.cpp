@@ -101,6 +101,13 @@ std::string_view StatusWords(const Messages& m, std::string_view words) {
   return words;
 }
 
+std::string SortProgressWords(const Messages& m, unsigned percent) {
+  if (m.Language() == platform::MessageLanguage::Japanese) return run::SortingProgressText(percent);
+  const std::string_view pattern = m.Words(Say::StatusSortingDone);
+  const std::size_t mark = pattern.find("{}");
+  return std::string(pattern.substr(0, mark)) + std::to_string(percent) + std::string(pattern.substr(mark + 2));
+}
+
 std::string DotFoldersWords(const Messages& m, std::size_t count) {
   if (count == 0) return {};
   return count == 1 ? m.Text(Say::DotFolderOne) : m.Text(Say::DotFolderMany, {std::to_string(count)});

@@ -57,6 +57,9 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::span<const std
   sortBox_.Clear();
   sortBox_.SetSpillBytes(SortRunBytes());
   options_ = options;
+  // A sort, a run's spill and a reading back take seconds on a large list:
+  // they give the host turns, and stop at the run's stop.
+  sortBox_.SetTurns(SortTurns{[this](const SortProgress& progress) { SortTurn(progress); }, options_.stop});
   recordedFolders_.clear();
   rootEnds_.clear();
   entryEnds_.clear();
@@ -153,9 +156,17 @@ void ListingEngine::AssembleFolderList() {
     box.Clear();
     std::size_t from = 0;
     for (const std::size_t end : rootEnds_) {
-      for (std::size_t i = from; i < end; ++i) box.Add(recordedFolders_[i].Joined(sortText_));
+      try {
+        for (std::size_t i = from; i < end; ++i) box.Add(recordedFolders_[i].Joined(sortText_));
+      } catch (const SortStopped&) {
+        // Stopped in a spill's turn: no list is made, as after a walk
+        // that was stopped.
+        box.Clear();
+        return;
+      }
       from = end;
       ReadBackSortBox();
+      if (Cancelled()) return;
       entryEnds_.push_back(entries_.size());
     }
     recordedFolders_.clear();
@@ -197,18 +208,29 @@ void ListingEngine::ReadBackSortBox() {
   // The sorted strings are still held while the list is made of them: the
   // list takes the memory that the sort's keys and the walk gave back.
   entries_.TakeBlocksFromHeap();
+  // A cancel while the part is read leaves the list without any of it.
+  const std::size_t partStart = entries_.size();
   for (std::size_t index = 0; index < count; ++index) {
     // So is the reading back of a large list, with the same turn.
     if (index % kItemsPerStopLook == 0 && platform::InterruptPending()) {
       host_.ProcessEventsWhileWaiting();
       if (Cancelled()) {
+        entries_.truncate(partStart);
         box.Clear();
         return;
       }
     }
     // Split again at the last separator: sorted entries of one folder mostly
     // follow one another, and then share its path in the list.
-    const std::string_view item = box.Item(index);
+    std::string_view item;
+    try {
+      item = box.Item(index);
+    } catch (const SortStopped&) {
+      // Only the run's stop, in one of the reading's turns.
+      entries_.truncate(partStart);
+      box.Clear();
+      return;
+    }
     const std::size_t cut = item.rfind(platform::kFolderSeparator);
     const std::size_t headSize = cut == std::string_view::npos ? 0 : cut + 1;
     entries_.push_back(item.substr(0, headSize), item.substr(headSize));
@@ -216,6 +238,13 @@ void ListingEngine::ReadBackSortBox() {
   // A full second copy of the list would otherwise stay in the box until the
   // next run.
   box.Clear();
+}
+
+void ListingEngine::SortTurn(const SortProgress& progress) {
+  // A run spilled during the walk is not the list's sort: the status line
+  // keeps the folder being read.
+  if (!progress.spilling) host_.SortProgress(progress.done, progress.total);
+  host_.ProcessEventsWhileWaiting();
 }
 
 void ListingEngine::SearchFolder(const std::string& path, std::size_t depth,
@@ -325,7 +354,13 @@ void ListingEngine::ListFolderEntries(listing::WalkedFolder& reader, const std::
     if (options_.sortList) {
       sortText_.assign(head);
       sortText_.append(name);
-      sortBox_.Add(sortText_);
+      try {
+        sortBox_.Add(sortText_);
+      } catch (const SortStopped&) {
+        // The run was stopped in one of a spill's turns: the walk ends
+        // as at any other cancel.
+        return;
+      }
     } else if (headGiven) {
       entries_.push_back_same_head(name);
     } else {

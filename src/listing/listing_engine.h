@@ -31,6 +31,14 @@ public:
   virtual void Searching(std::string_view folder, std::string_view pattern) = 0;
   /// The list is being sorted.
   virtual void Sorting() = 0;
+  /// How far the sort has come: `done` of `total` steps, told before the
+  /// turn it gives (ProcessEventsWhileWaiting()) about every 10 ms of a
+  /// sort, of its reading back and of a run spilled during the walk (which
+  /// is not told, as it is not the list's sort). None by default.
+  virtual void SortProgress(std::uint64_t done, std::uint64_t total) {
+    (void)done;
+    (void)total;
+  }
   /// Gives the front end's pending events a turn; a stop of the run is
   /// requested in one.
   virtual void ProcessEvents() = 0;
@@ -226,6 +234,8 @@ private:
   void AssembleFolderList();
   /// Appends the sort box, in its order, to the list and empties the box.
   void ReadBackSortBox();
+  /// One of the sort box's turns.
+  void SortTurn(const listing::SortProgress& progress);
 
   EngineHost& host_;
   listing::SortBox sortBox_;

@@ -48,6 +48,10 @@ public:
   std::string_view Item(std::size_t index);
   /// Whether a sort stops for a pending interrupt; it does by default.
   void StopAtInterrupts(bool stops) { store_.StopAtInterrupts(stops); }
+  /// The turns and the stop of the sorts, spills and reads from now on
+  /// (SortBoxStore::SetTurns()): Add() and Item() throw SortStopped once the
+  /// stop is requested in a turn of theirs.
+  void SetTurns(SortTurns turns) { store_.SetTurns(std::move(turns)); }
 
   /// Past SortBoxStore::kDefaultSpillBytes of strings, Add() sorts them as
   /// a run into a temporary file, and the reads merge the runs: the same

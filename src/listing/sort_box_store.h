@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,28 @@ using platform::MakeSortKeyAppender;
 /// and one of a large list takes seconds. The strings stay, unsorted; the
 /// next read sorts again.
 struct SortStopped {};
+
+/// How far a sort has come, in steps of its own: `done` of `total`, which
+/// never goes back while one sort (with its reading) goes on.
+struct SortProgress {
+  std::uint64_t done = 0;
+  std::uint64_t total = 0;
+  /// A run sorted for its file while the box is filled, not the list's sort.
+  bool spilling = false;
+};
+
+/// What a sort gives the one who reads: turns at bounded intervals and a
+/// stop. A sort of millions of strings, or a run's spill, takes seconds.
+struct SortTurns {
+  /// Called on the thread that sorts, spills or reads (never on another),
+  /// about every 10 ms of that work, also while it waits for the sort's
+  /// other threads: a turn for the front end's events, in which the stop
+  /// may be requested. None by default.
+  std::function<void(const SortProgress&)> turn;
+  /// Once requested, every thread of the sort stops at its next look, and
+  /// the sort, the spill or the read throws SortStopped: the strings stay.
+  std::stop_token stop;
+};
 
 /// Thrown where the temporary folder cannot take a sorted run or give one
 /// back (missing, not writable, full, a read that fails): a list that is
@@ -62,6 +85,11 @@ public:
   /// Whether a sort stops where the process was asked to stop (SortStopped);
   /// so it does until told otherwise.
   void StopAtInterrupts(bool stops);
+  /// The turns and the stop of every sort, spill and read from now on; kept
+  /// by Clear(). A read past the first gives turns too, every 1024 strings
+  /// at most, and stops at the stop alone (throwing SortStopped before it
+  /// takes a string, so that the same index may be read again).
+  void SetTurns(SortTurns turns);
   /// The string at `index` in sorted order; empty past the end. Valid until
   /// the next Add() or Clear(). The keys are made on the calling thread.
   /// Throws SortStopped where a sort is due and the process was asked to

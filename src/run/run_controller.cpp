@@ -1,6 +1,7 @@
 // The run controller: the Start command, one whole run, which stops through its token.
 #include "run/run_controller.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <condition_variable>
@@ -509,7 +510,19 @@ void RunController::Searching(std::string_view folder, std::string_view pattern)
   view_.SetStatus(searching_, kSearchingSuffix);
 }
 
-void RunController::Sorting() { view_.SetStatus("", kSortingStatus); }
+void RunController::Sorting() {
+  sortPercent_ = 0;
+  view_.SetStatus("", kSortingStatus);
+}
+
+void RunController::SortProgress(std::uint64_t done, std::uint64_t total) {
+  // Told when the share shown changes, and never back: the status line is
+  // set a hundred times at most.
+  const unsigned percent = total == 0 ? 100u : static_cast<unsigned>(std::min<std::uint64_t>(done, total) * 100 / total);
+  if (percent <= sortPercent_) return;
+  sortPercent_ = percent;
+  view_.SetSortProgress(percent);
+}
 
 void RunController::TellUnreadable() {
   // Asked at every entry: the call only when there is news.

@@ -123,6 +123,7 @@ private:
   // the view's.
   void Searching(std::string_view folder, std::string_view pattern) override;
   void Sorting() override;
+  void SortProgress(std::uint64_t done, std::uint64_t total) override;
   void ProcessEvents() override;
   void ProcessEventsWhileWaiting() override;
   // output::WriteProgress: a turn for events after each line.
@@ -187,6 +188,7 @@ private:
   std::string writing_;              // the output being written, once named
   std::string_view writingStatus_;   // its status words
   std::string searching_;            // the folder and the pattern, for the status line
+  unsigned sortPercent_ = 0;         // of the sort going on, as the status line shows it
   // Held while a run goes and freed when memory runs out, so that the
   // message and the way back to Idle find room even when the list is small.
   std::unique_ptr<char[]> reserve_;

@@ -35,6 +35,10 @@ std::string ReplacedNamesText(std::size_t names) {
   return std::to_string(names) + " 個の名前を、コードページにない文字を「?」に置き換えて書き出しました。";
 }
 
+std::string SortingProgressText(unsigned percent) {
+  return std::string(kSortingStatus) + "（" + std::to_string(percent) + std::string(kSortingPercentDone) + "）";
+}
+
 std::string BoxText(const Message& message, TextForm form) {
   std::string text = Words(message.text, form);
   // The status line is cleared by then; the box says what it said.

@@ -71,6 +71,10 @@ struct Message {
 /// with "?" for characters the code page cannot hold (words, UTF-8).
 std::string ReplacedNamesText(std::size_t names);
 
+/// The status words of a sort `percent` done: kSortingStatus, then
+/// "（45％完了）" (UTF-8).
+std::string SortingProgressText(unsigned percent);
+
 /// The form a front end wants a composed text in.
 enum class TextForm {
   /// UTF-8 for a toolkit to show: names decoded from their form. A byte that
@@ -114,6 +118,10 @@ public:
   /// Sets the status line to `names` followed by `words`; both empty clear
   /// it. May be painted later.
   virtual void SetStatus(std::string_view names, std::string_view words) = 0;
+  /// Sets the status line to the sort's words with how much of it is done
+  /// (0 to 100), as the sort goes: by default SortingProgressText() as
+  /// words; a front end that words the status line itself says it so.
+  virtual void SetSortProgress(unsigned percent) { SetStatus("", SortingProgressText(percent)); }
   /// Sets the mouse pointer. A front end without one ignores it.
   virtual void SetPointer(Pointer pointer) { (void)pointer; }
   /// Sets the caption of the Exit/Cancel command (words). A front end

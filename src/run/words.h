@@ -32,6 +32,9 @@ inline constexpr std::string_view kCaptionCancel = "中止";
 /// the writing words follow the name of the file being written.
 inline constexpr std::string_view kSearchingSuffix = " を検索しています...";
 inline constexpr std::string_view kSortingStatus = "リストをソートしています・・・・。";
+/// Follows kSortingStatus with how much of the sort is done, as
+/// "（45％完了）" (run::SortingProgressText()).
+inline constexpr std::string_view kSortingPercentDone = "％完了";
 inline constexpr std::string_view kStatusConverting = "フォルダの区切り文字を変換中です・・・・。";
 inline constexpr std::string_view kStatusWritingLst = "（リストファイル）　を作成中です・・・・。";
 inline constexpr std::string_view kStatusWritingHtm = "（ＨＴＭＬファイル）　を作成中です・・・・。";
@@ -101,6 +104,7 @@ inline constexpr std::array kWords = {
     Word{"kCaptionCancel", kCaptionCancel},
     Word{"kSearchingSuffix", kSearchingSuffix},
     Word{"kSortingStatus", kSortingStatus},
+    Word{"kSortingPercentDone", kSortingPercentDone},
     Word{"kStatusConverting", kStatusConverting},
     Word{"kStatusWritingLst", kStatusWritingLst},
     Word{"kStatusWritingHtm", kStatusWritingHtm},

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "run/run_stop.h"
 #include "support/run_in_child.h"
 #include "support/temp_tree.h"
 #include "support/window/fake_window.h"
@@ -151,6 +152,80 @@ TEST(RunSortRunsTest, ATemporaryFolderThatCannotTakeTheRunsFailsTheRunAndKeepsTh
       EXPECT_TRUE(FolderNames(tree.Path("tmp")).empty()) << "a temporary file was left behind";
     }
   }
+}
+
+// The window's Cancel command in any of the turns that a sort in runs gives
+// (a spill's during the walk, the sort's, its reading back's): the run ends
+// cancelled, the older lists stay, nothing is left in either folder, and
+// the status line, which showed the sort's progress, shows nothing more of
+// the sort after the cancel (the first writer still starts and meets it).
+TEST(RunSortRunsTest, ACancelInAnyTurnOfASortInRunsKeepsTheOlderLists) {
+  TempTree tree;
+  for (int folder = 0; folder < 4; ++folder)
+    for (int k = 0; k < 600; ++k)
+      tree.File("in/" + std::to_string(folder) + "/" + (k % 2 == 0 ? "Report" : "資料") + std::to_string(k) + ".txt");
+  tree.Folder("tmp");
+  for (const char* extension : {".lst", ".htm", ".txt"}) tree.File(std::string("out/list") + extension, "older");
+  // Cancels in the turn `cancelAt` (0: none); gives the outcome, the turns
+  // given, whether the status showed the sort's progress, and what it showed
+  // of the sort after the cancel.
+  const auto run = [&](long cancelAt) {
+    std::string why;
+    const std::optional<std::vector<std::string>> out = test::RunInChild(
+        [&] {
+          ::setenv("TMPDIR", tree.Path("tmp").c_str(), 1);
+          ::setenv("TREVIK_TEST_SORT_RUN_BYTES", "16384", 1);
+          FakeWindow window;
+          window.texts[TextBox::txtTarget] = tree.Path("in/");
+          window.texts[TextBox::txtSavePath] = tree.Path("out/list");
+          window.texts[TextBox::txtType] = "*.*";
+          window.values[CheckBox::chkSubFolda] = CheckState::Checked;
+          window.values[CheckBox::chkSoat] = CheckState::Checked;
+          for (const CheckBox box : {CheckBox::chkCreateFile0, CheckBox::chkCreateFile1, CheckBox::chkCreateFile2})
+            window.values[box] = CheckState::Checked;
+          RunController controller(window, test::kRootCollation);
+          RunStop stop;
+          bool progress = false;
+          std::string afterCancel;
+          window.onStatus = [&] {
+            if (window.status.starts_with(SortingProgressText(0).substr(0, kSortingStatus.size() + 3)))
+              progress = true;
+            if (window.waitingCalls >= cancelAt && cancelAt != 0 && window.status.find(kSortingStatus) != std::string::npos)
+              afterCancel += window.status;
+          };
+          window.onWaiting = [&] {
+            if (window.waitingCalls == cancelAt) (void)stop.ExitOrCancel();
+          };
+          const RunOutcome outcome = controller.Start(window.inputs.Request(), &window.inputs, stop.Starting());
+          (void)stop.Ended();
+          return std::vector<std::string>{outcome == RunOutcome::Completed   ? "completed"
+                                          : outcome == RunOutcome::Cancelled ? "cancelled"
+                                                                             : "other",
+                                          std::to_string(window.waitingCalls), progress ? "progress" : "",
+                                          afterCancel};
+        },
+        &why);
+    EXPECT_TRUE(out.has_value()) << why;
+    return out.value_or(std::vector<std::string>(4));
+  };
+  const std::vector<std::string> whole = run(0);
+  ASSERT_EQ(whole[0], "completed");
+  EXPECT_EQ(whole[2], "progress") << "the status line never showed how far the sort had come";
+  const std::string sorted = ReadFileBytes(tree.Path("out/list.txt"));
+  for (const char* extension : {".lst", ".htm", ".txt"}) tree.File(std::string("out/list") + extension, "older");
+  const long turns = std::stol(whole[1]);
+  ASSERT_GE(turns, 3);
+  for (long cancelAt = 1; cancelAt <= turns; ++cancelAt) {
+    SCOPED_TRACE("cancelled in turn " + std::to_string(cancelAt));
+    const std::vector<std::string> cancelled = run(cancelAt);
+    EXPECT_EQ(cancelled[0], "cancelled");
+    EXPECT_EQ(cancelled[3], "") << "the sort on the status line after the cancel";
+    for (const char* extension : {".lst", ".htm", ".txt"})
+      EXPECT_EQ(ReadFileBytes(tree.Path("out/list") + extension), "older") << extension;
+    EXPECT_EQ(FolderNames(tree.Path("out")), (std::vector<std::string>{"list.htm", "list.lst", "list.txt"}));
+    EXPECT_TRUE(FolderNames(tree.Path("tmp")).empty()) << "a temporary file was left behind";
+  }
+  EXPECT_NE(sorted, "older");
 }
 
 } // namespace
