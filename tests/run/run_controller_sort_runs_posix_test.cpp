@@ -36,6 +36,18 @@ void PlantTree(TempTree& tree) {
                 std::to_string(k % 13) + "_" + std::to_string(k) + ".txt");
 }
 
+// The window's fields for a sorted run of the whole tree into the three lists.
+void ChooseSortedRun(FakeWindow& window, const TempTree& tree, bool foldersOnly) {
+  window.texts[TextBox::txtTarget] = tree.Path("in/");
+  window.texts[TextBox::txtSavePath] = tree.Path("out/list");
+  window.texts[TextBox::txtType] = "*.*";
+  window.values[CheckBox::chkSubFolda] = CheckState::Checked;
+  window.values[CheckBox::chkSoat] = CheckState::Checked;
+  window.values[CheckBox::chkFoldaList] = foldersOnly ? CheckState::Checked : CheckState::Unchecked;
+  for (const CheckBox box : {CheckBox::chkCreateFile0, CheckBox::chkCreateFile1, CheckBox::chkCreateFile2})
+    window.values[box] = CheckState::Checked;
+}
+
 struct Written {
   std::string outcome;
   Message message;
@@ -54,15 +66,7 @@ Written RunSorted(TempTree& tree, const std::string& tmpdir, const std::string& 
         else ::setenv("TREVIK_TEST_SORT_RUN_BYTES", bound.c_str(), 1);
         prepare();
         FakeWindow window;
-        window.texts[TextBox::txtTarget] = tree.Path("in/");
-        window.texts[TextBox::txtSavePath] = tree.Path("out/list");
-        window.texts[TextBox::txtType] = "*.*";
-        window.values[CheckBox::chkSubFolda] = CheckState::Checked;
-        window.values[CheckBox::chkSoat] = CheckState::Checked;
-        window.values[CheckBox::chkFoldaList] = foldersOnly ? CheckState::Checked : CheckState::Unchecked;
-        window.values[CheckBox::chkCreateFile0] = CheckState::Checked;
-        window.values[CheckBox::chkCreateFile1] = CheckState::Checked;
-        window.values[CheckBox::chkCreateFile2] = CheckState::Checked;
+        ChooseSortedRun(window, tree, foldersOnly);
         RunController run(window, test::kRootCollation);
         const RunOutcome outcome = run.Start(window.inputs.Request(), &window.inputs);
         const Message message = window.messageLog.empty() ? Message{} : window.messageLog.back();
@@ -176,13 +180,7 @@ TEST(RunSortRunsTest, ACancelInAnyTurnOfASortInRunsKeepsTheOlderLists) {
           ::setenv("TMPDIR", tree.Path("tmp").c_str(), 1);
           ::setenv("TREVIK_TEST_SORT_RUN_BYTES", "16384", 1);
           FakeWindow window;
-          window.texts[TextBox::txtTarget] = tree.Path("in/");
-          window.texts[TextBox::txtSavePath] = tree.Path("out/list");
-          window.texts[TextBox::txtType] = "*.*";
-          window.values[CheckBox::chkSubFolda] = CheckState::Checked;
-          window.values[CheckBox::chkSoat] = CheckState::Checked;
-          for (const CheckBox box : {CheckBox::chkCreateFile0, CheckBox::chkCreateFile1, CheckBox::chkCreateFile2})
-            window.values[box] = CheckState::Checked;
+          ChooseSortedRun(window, tree, false);
           RunController controller(window, test::kRootCollation);
           RunStop stop;
           bool progress = false;
