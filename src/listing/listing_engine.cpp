@@ -8,6 +8,7 @@
 #include "listing/read_ahead/folder_read_ahead.h"
 #include "listing/sort_box.h"
 #include "platform/separator.h"
+#include "platform/spill_file.h"
 #include "platform/terminal.h"
 
 namespace trevik::listing {
@@ -60,6 +61,7 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::span<const std
   // A sort, a run's spill and a reading back take seconds on a large list:
   // they give the host turns, and stop at the run's stop.
   sortBox_.SetTurns(SortTurns{[this](const SortProgress& progress) { SortTurn(progress); }, options_.stop});
+  if (options_.sortList) sortBox_.SetSpillFolder(platform::SpillFile::FolderFor(options_.spillBeside));
   recordedFolders_.clear();
   rootEnds_.clear();
   entryEnds_.clear();

@@ -95,7 +95,12 @@ struct ListingOptions {
   std::stop_token stop;
   /// With Recurse::Yes, how many levels of sub-folders below the target the
   /// walk enters: 0 is the target alone, 1 its sub-folders too. None: all.
-  std::optional<std::size_t> maxDepth;  /// Enter the sub-folders whose names begin with "." too (".git",
+  std::optional<std::size_t> maxDepth;
+  /// The folder of the run's first list, where a sorted list's runs go when
+  /// the temporary folder is held in memory (platform::SpillFile::FolderFor());
+  /// empty for a run that writes no file.
+  std::string spillBeside;
+  /// Enter the sub-folders whose names begin with "." too (".git",
   /// ".config"); "." and ".." never. The windows leave it off.
   bool entersDotFolders = false;
 };

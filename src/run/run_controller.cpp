@@ -348,6 +348,13 @@ void RunController::Walk() {
   options.maxDepth = request_.maxDepth;
   options.entersDotFolders = request_.entersDotFolders;
   options.stop = runStop_.get_token();
+  if (request_.files.Writes(ListFile::Lst) || request_.files.Writes(ListFile::Htm) ||
+      request_.files.Writes(ListFile::Txt) || request_.files.Writes(ListFile::Csv)) {
+    // The lists' folder, as the base path names it now: where the sort's
+    // runs go when the temporary folder is memory.
+    const std::size_t cut = request_.basePath.rfind(platform::kFolderSeparator);
+    options.spillBeside = cut == std::string::npos ? std::string(".") : request_.basePath.substr(0, cut + 1);
+  }
   addText_ = request_.prefix;
   replacedNames_ = ReplacedNames();
   streamFailed_ = false;

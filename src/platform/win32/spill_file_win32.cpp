@@ -40,6 +40,18 @@ std::string SpillFile::TemporaryFolder() {
   return win32::Utf8FromWide(std::wstring_view(folder, length));
 }
 
+std::string SpillFile::FolderFor(const std::string& besideOutput) {
+  // The user's temporary folder is a folder on a disk: no system holds it in
+  // memory.
+  (void)besideOutput;
+  return TemporaryFolder();
+}
+
+bool SpillFile::InMemory(const std::string& folder) {
+  (void)folder;
+  return false;
+}
+
 SystemResult<SpillFile> SpillFile::Create(const std::string& folder) {
   if (folder.empty()) return SystemResult<SpillFile>::Failure("the system names no temporary folder");
   const std::optional<std::wstring> wide = win32::WideFromUtf8(folder);
