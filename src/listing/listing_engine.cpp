@@ -2,6 +2,7 @@
 #include "listing/listing_engine.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "listing/parallel.h"
 #include "listing/read_ahead/folder_read_ahead.h"
@@ -17,6 +18,16 @@ namespace {
 constexpr std::uint32_t kPlainFolder = platform::kAttrDirectory;
 
 bool IsSelfOrParent(std::string_view name) { return name == "." || name == ".."; }
+
+// An entry's facts as the sort box carries them beside its name.
+std::string_view CarriedBytes(const platform::EntryFacts& facts) {
+  return std::string_view(reinterpret_cast<const char*>(&facts), sizeof facts);
+}
+platform::EntryFacts FromCarried(std::string_view carried) {
+  platform::EntryFacts facts;
+  if (carried.size() == sizeof facts) std::memcpy(&facts, carried.data(), sizeof facts);
+  return facts;
+}
 
 // Clears a pointer when the scope is left, whichever way.
 class ClearOnExit {
@@ -42,7 +53,10 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::span<const std
                          const ListingOptions& options) {
   sortBox_.Clear();
   options_ = options;
+  sortBox_.CarryBytes(options_.readsFacts ? sizeof(platform::EntryFacts) : 0);
   recordedFolders_.clear();
+  recordedFacts_.clear();
+  facts_.clear();
   rootEnds_.clear();
   entryEnds_.clear();
   unreadable_.clear();
@@ -84,7 +98,8 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::span<const std
     const unsigned most = options_.readThreads == 0 ? kMostReadsAtOnce : options_.readThreads;
     const unsigned mostWorkers = descends && most > 1 ? most : 0;
     const unsigned workers = std::min(mostWorkers, std::max(2u, MachineThreads()) - 1);
-    listing::FolderReadAhead readAhead(workers, rules_, {}, mostWorkers);
+    listing::FolderReadAhead readAhead(workers, rules_, {}, mostWorkers,
+                                       options_.readsFacts ? std::optional<NameFilter>(*filter_) : std::nullopt);
     readAhead.WhileWaiting([this] { host_.ProcessEventsWhileWaiting(); });
     readAhead_ = &readAhead;
     const ClearOnExit clear(readAhead_);
@@ -120,6 +135,8 @@ void ListingEngine::Release() {
   // Swapped with empty ones: clear() alone keeps the capacity.
   entries_ = StringList();
   recordedFolders_ = StringList();
+  facts_ = FactsList();
+  recordedFacts_ = FactsList();
   std::vector<platform::FolderId>().swap(descent_);
   std::string().swap(sortText_);
   sortBox_.Clear();
@@ -128,6 +145,7 @@ void ListingEngine::Release() {
 void ListingEngine::AssembleFolderList() {
   // The entries that the walk collected are not part of a folder list.
   entries_.clear();
+  facts_.clear();
   entryEnds_.clear();
   if (options_.sortList) {
     // The collected entries go too: the box is the folders' sorter now, one
@@ -138,16 +156,24 @@ void ListingEngine::AssembleFolderList() {
     box.Clear();
     std::size_t from = 0;
     for (const std::size_t end : rootEnds_) {
-      for (std::size_t i = from; i < end; ++i) box.Add(recordedFolders_[i].Joined(sortText_));
+      for (std::size_t i = from; i < end; ++i) {
+        if (options_.readsFacts)
+          box.Add(recordedFolders_[i].Joined(sortText_), CarriedBytes(recordedFacts_[i]));
+        else
+          box.Add(recordedFolders_[i].Joined(sortText_));
+      }
       from = end;
       ReadBackSortBox();
       entryEnds_.push_back(entries_.size());
     }
     recordedFolders_.clear();
+    recordedFacts_.clear();
     return;
   }
   entries_ = std::move(recordedFolders_);
   recordedFolders_.clear();
+  facts_ = std::move(recordedFacts_);
+  recordedFacts_.clear();
   entryEnds_ = rootEnds_;
 }
 
@@ -193,7 +219,8 @@ void ListingEngine::ReadBackSortBox() {
     }
     // Split again at the last separator: sorted entries of one folder mostly
     // follow one another, and then share its path in the list.
-    const std::string_view item = box.Item(index);
+    const auto [item, carried] = box.ItemCarrying(index);
+    if (options_.readsFacts) facts_.push_back(FromCarried(carried));
     const std::size_t cut = item.rfind(platform::kFolderSeparator);
     const std::size_t headSize = cut == std::string_view::npos ? 0 : cut + 1;
     entries_.push_back(item.substr(0, headSize), item.substr(headSize));
@@ -299,6 +326,7 @@ void ListingEngine::ListFolderEntries(listing::WalkedFolder& reader, const std::
       // the recorded folders are in walk order.
       if (!recorded) {
         recordedFolders_.push_back(path);
+        if (options_.readsFacts) recordedFacts_.push_back(reader.OwnFacts());
         recorded = true;
       }
       continue;
@@ -310,8 +338,14 @@ void ListingEngine::ListFolderEntries(listing::WalkedFolder& reader, const std::
     if (options_.sortList) {
       sortText_.assign(head);
       sortText_.append(name);
-      sortBox_.Add(sortText_);
-    } else if (headGiven) {
+      if (options_.readsFacts)
+        sortBox_.Add(sortText_, CarriedBytes(reader.Facts()));
+      else
+        sortBox_.Add(sortText_);
+      continue;
+    }
+    if (options_.readsFacts) facts_.push_back(reader.Facts());
+    if (headGiven) {
       entries_.push_back_same_head(name);
     } else {
       entries_.push_back(head, name);

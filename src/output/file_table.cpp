@@ -81,6 +81,7 @@ WriteEnd WriteTable(const listing::StringList& entries, const LineTexts& texts, 
   std::size_t target = 0;
   // Taken once: a change during the writing is not seen.
   const std::size_t count = entries.size();
+  const bool walkFacts = origins.facts != nullptr && origins.facts->size() == count;
   for (std::size_t index = 0; index < count; ++index) {
     entry = entries[index].ToString();
     const std::string_view bare = WithoutFinalSeparator(entry);
@@ -102,7 +103,8 @@ WriteEnd WriteTable(const listing::StringList& entries, const LineTexts& texts, 
     if (origins.relative && target < origins.targets.size()) path.assign(origins.targets[target]);
     path.append(entry);
     const std::string diskPath(WithoutFinalSeparator(path));
-    const platform::FileFacts facts = platform::ExamineEntry(diskPath);
+    const platform::EntryFacts facts =
+        walkFacts ? (*origins.facts)[index] : platform::KeptFacts(platform::ExamineEntry(diskPath));
 
     row.clear();
     AppendTableCell(shown, row);
@@ -113,14 +115,14 @@ WriteEnd WriteTable(const listing::StringList& entries, const LineTexts& texts, 
     row.push_back(',');
     AppendTableCell(KindWord(facts.kind, form.words), row);
     row.push_back(',');
-    if (facts.size) row.append(std::to_string(*facts.size));
+    if (const auto size = facts.Size()) row.append(std::to_string(*size));
     row.push_back(',');
-    if (facts.modified) row.append(platform::LocalTimeText(*facts.modified));
+    if (const auto modified = facts.Modified()) row.append(platform::LocalTimeText(*modified));
     row.push_back(',');
-    if (facts.created) row.append(platform::LocalTimeText(*facts.created));
+    if (const auto created = facts.Created()) row.append(platform::LocalTimeText(*created));
     if (form.attributes) {
       row.push_back(',');
-      if (facts.attributes) AppendAttributes(*facts.attributes, row);
+      if (const auto attributes = facts.Attributes()) AppendAttributes(*attributes, row);
     }
     if (form.folderTotals) {
       row.push_back(',');

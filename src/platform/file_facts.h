@@ -9,7 +9,37 @@ namespace trevik::platform {
 
 /// What an entry is, as the table names it. A link is the link itself,
 /// never what it points to.
-enum class EntryKind { Unknown, File, Folder, Link, Other };
+enum class EntryKind : std::uint8_t { Unknown, File, Folder, Link, Other };
+
+/// The facts of one entry as a list keeps them beside its names, one per
+/// entry: small and trivially copied, each fact empty (its "no" value)
+/// where the system does not know it, all of them where the entry could
+/// not be examined (it went away between the folder's read and its
+/// examination).
+struct EntryFacts {
+  static constexpr std::uint64_t kNoSize = UINT64_MAX;
+  static constexpr std::int64_t kNoTime = INT64_MIN;
+  static constexpr std::uint32_t kNoAttributes = UINT32_MAX;
+
+  /// Bytes of a file's contents (the apparent size); kNoSize for all else.
+  std::uint64_t size = kNoSize;
+  /// Seconds since 1970-01-01 00:00:00 UTC, or kNoTime.
+  std::int64_t modified = kNoTime;
+  std::int64_t created = kNoTime;
+  /// Windows' attribute word (FILE_ATTRIBUTE_*); kNoAttributes on POSIX.
+  std::uint32_t attributes = kNoAttributes;
+  EntryKind kind = EntryKind::Unknown;
+
+  std::optional<std::uint64_t> Size() const { return size == kNoSize ? std::nullopt : std::optional(size); }
+  std::optional<std::int64_t> Modified() const {
+    return modified == kNoTime ? std::nullopt : std::optional(modified);
+  }
+  std::optional<std::int64_t> Created() const { return created == kNoTime ? std::nullopt : std::optional(created); }
+  std::optional<std::uint32_t> Attributes() const {
+    return attributes == kNoAttributes ? std::nullopt : std::optional(attributes);
+  }
+  friend bool operator==(const EntryFacts&, const EntryFacts&) = default;
+};
 
 /// The facts of one entry. Each is empty where the system does not know
 /// it, and all are where the entry could not be examined (it went away
@@ -30,6 +60,17 @@ struct FileFacts {
   std::uint64_t inode = 0;
   std::uint32_t links = 0;
 };
+
+/// The facts of `facts` that a list keeps.
+inline EntryFacts KeptFacts(const FileFacts& facts) {
+  EntryFacts kept;
+  kept.kind = facts.kind;
+  if (facts.size) kept.size = *facts.size;
+  if (facts.modified) kept.modified = *facts.modified;
+  if (facts.created) kept.created = *facts.created;
+  if (facts.attributes) kept.attributes = *facts.attributes;
+  return kept;
+}
 
 /// Examines the entry at `path` (full path, no final separator; links are
 /// not followed). On Linux one `statx` that asks for the type, the size and

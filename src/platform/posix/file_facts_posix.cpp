@@ -1,6 +1,8 @@
 // The facts of one entry through statx on Linux (lstat elsewhere), and local time through localtime_r.
 #include "platform/file_facts.h"
 
+#include "platform/posix/examine_at.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -20,15 +22,22 @@ EntryKind KindOf(unsigned mode) {
 
 } // namespace
 
-FileFacts ExamineEntry(const std::string& path) {
+namespace posix {
+
+FileFacts ExamineAt(int folder, const char* name, WithIdentity identity) {
   FileFacts facts;
+#ifdef AT_EMPTY_PATH
+  const int self = name[0] == '\0' ? AT_EMPTY_PATH : 0;
+#else
+  const int self = 0;
+#endif
 #if defined(__linux__) && defined(STATX_BTIME)
   struct statx st {};
+  unsigned mask = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME;
+  if (identity == WithIdentity::Yes) mask |= STATX_INO | STATX_NLINK;
   // swallowed: an entry that went away (or may no longer be examined) keeps
   // its row with empty facts; the list itself came from the walk.
-  if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC,
-              STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME | STATX_INO | STATX_NLINK, &st) != 0)
-    return facts;
+  if (::statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC | self, mask, &st) != 0) return facts;
   if ((st.stx_mask & STATX_TYPE) == 0) return facts;
   facts.kind = KindOf(st.stx_mode);
   if ((st.stx_mask & STATX_SIZE) != 0 && facts.kind == EntryKind::File) facts.size = st.stx_size;
@@ -41,9 +50,10 @@ FileFacts ExamineEntry(const std::string& path) {
   }
   if ((st.stx_mask & STATX_NLINK) != 0) facts.links = st.stx_nlink;
 #else
+  (void)identity;
   struct stat st {};
   // swallowed: as above, empty facts for an entry that went away.
-  if (::lstat(path.c_str(), &st) != 0) return facts;
+  if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW | self) != 0) return facts;
   facts.kind = KindOf(st.st_mode);
   if (facts.kind == EntryKind::File) facts.size = static_cast<std::uint64_t>(st.st_size);
   facts.modified = st.st_mtime;
@@ -52,6 +62,13 @@ FileFacts ExamineEntry(const std::string& path) {
   facts.links = static_cast<std::uint32_t>(st.st_nlink);
 #endif
   return facts;
+}
+
+} // namespace posix
+
+FileFacts ExamineEntry(const std::string& path) {
+  if (path.empty()) return {};
+  return posix::ExamineAt(AT_FDCWD, path.c_str(), posix::WithIdentity::Yes);
 }
 
 bool EntriesHaveAttributes() { return false; }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/win32/find_facts.h"
 #include "platform/win32/wide_text.h"
 
 namespace trevik::platform {
@@ -24,24 +25,32 @@ std::optional<std::int64_t> Seconds(const FILETIME& time) {
 
 } // namespace
 
-FileFacts ExamineEntry(const std::string& path) {
+namespace win32 {
+
+FileFacts FactsFrom(DWORD attributes, DWORD sizeHigh, DWORD sizeLow, const FILETIME& created,
+                    const FILETIME& written) {
   FileFacts facts;
-  const std::optional<std::wstring> wide = win32::WideFromUtf8(path);
-  if (!wide) return facts;
-  WIN32_FILE_ATTRIBUTE_DATA data {};
-  // swallowed: an entry that went away keeps its row with empty facts.
-  if (!::GetFileAttributesExW(win32::ExtendedPath(*wide).c_str(), GetFileExInfoStandard, &data)) return facts;
-  const DWORD attributes = data.dwFileAttributes;
   facts.attributes = attributes;
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) facts.kind = EntryKind::Link;
   else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) facts.kind = EntryKind::Folder;
   else if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) facts.kind = EntryKind::Other;
   else facts.kind = EntryKind::File;
-  if (facts.kind == EntryKind::File)
-    facts.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-  facts.modified = Seconds(data.ftLastWriteTime);
-  facts.created = Seconds(data.ftCreationTime);
+  if (facts.kind == EntryKind::File) facts.size = (static_cast<std::uint64_t>(sizeHigh) << 32) | sizeLow;
+  facts.modified = Seconds(written);
+  facts.created = Seconds(created);
   return facts;
+}
+
+} // namespace win32
+
+FileFacts ExamineEntry(const std::string& path) {
+  const std::optional<std::wstring> wide = win32::WideFromUtf8(path);
+  if (!wide) return {};
+  WIN32_FILE_ATTRIBUTE_DATA data {};
+  // swallowed: an entry that went away keeps its row with empty facts.
+  if (!::GetFileAttributesExW(win32::ExtendedPath(*wide).c_str(), GetFileExInfoStandard, &data)) return {};
+  return win32::FactsFrom(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow, data.ftCreationTime,
+                          data.ftLastWriteTime);
 }
 
 bool EntriesHaveAttributes() { return true; }
