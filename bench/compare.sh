@@ -335,6 +335,7 @@ if [ -n "$share_ms" ]; then
     add txt fd "exec '$list' -q -s -b '$out/txt' --txt '$S'"
     add txt-jobs1 txt "exec '$list' -q -s --jobs 1 -b '$out/txt-jobs1' --txt '$S'"
     add all3 fd "exec '$list' -q -s -b '$out/all3' --lst --htm --txt '$S'"
+    "$list" --help 2>&1 | grep -q -- --csv && add csv txt "exec '$list' -q -s -b '$out/csv' --csv '$S'"
     [ -n "$baseline" ] && add today-txt fd "exec '$baseline/trevik-list' -q -s -b '$out/today-txt' --txt '$S'"
     for share_keep in 0 30; do
       case $share_keep in

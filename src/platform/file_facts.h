@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace trevik::platform {
 
@@ -83,8 +84,46 @@ FileFacts ExamineEntry(const std::string& path);
 /// True where ExamineEntry() gives attribute words (Windows).
 bool EntriesHaveAttributes();
 
+/// A local date and time as the system gives it; `second` may be 60 (a
+/// leap second, where the time zone counts them).
+struct CivilTime {
+  int year = 0;
+  int month = 0;   ///< 1 to 12
+  int day = 0;     ///< 1 to 31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+/// `seconds` since 1970 in the user's time zone (`localtime_r`; on Windows
+/// `FileTimeToLocalFileTime`); none where the system cannot convert it.
+std::optional<CivilTime> LocalCivilTime(std::int64_t seconds);
+
 /// `seconds` since 1970 as the local time "YYYY-MM-DD HH:MM:SS", which
-/// spreadsheets read as a date; empty where the system cannot convert it.
+/// spreadsheets read as a date; empty where the system cannot convert it
+/// or its year is not one of four digits.
 std::string LocalTimeText(std::int64_t seconds);
+
+/// LocalTimeText() for many times, at a fraction of its cost: the offset
+/// from UTC of each hour that a time falls in is asked of the system once,
+/// at the hour's first and its last second; where the two agree, the hour
+/// has that one offset (no time zone changes twice within an hour), and its
+/// times are made from it by arithmetic. An hour in which the offset
+/// changes (a change of daylight saving time, a leap second) asks the
+/// system for each of its times. The text is LocalTimeText()'s exactly.
+class LocalTimeTexts {
+public:
+  LocalTimeTexts();
+  /// Appends LocalTimeText(seconds) to `out`.
+  void Append(std::int64_t seconds, std::string& out);
+
+private:
+  struct Span {
+    std::int64_t hour = INT64_MIN;  // seconds / 3600, rounded down
+    std::int64_t offset = 0;        // local less UTC, in seconds
+    bool constant = false;
+  };
+  std::vector<Span> spans_;  // by hour, the latest one kept in each place
+};
 
 } // namespace trevik::platform

@@ -34,6 +34,12 @@ std::string_view LastPart(std::string_view entry) {
   return entry.substr(entry.rfind(platform::kFolderSeparator) + 1);
 }
 
+#ifdef _WIN32
+constexpr bool kFolderTimesSet = false;
+#else
+constexpr bool kFolderTimesSet = true;
+#endif
+
 class EngineFactsTest : public EngineTest {
 protected:
   // Two targets, each with files whose names say their sizes and times, in
@@ -49,10 +55,15 @@ protected:
       AddFolder(target + "/sub_4" + offset + "/deeper_6" + offset);
       AddFile(target + "/sub_4" + offset + "/deeper_6" + offset + "/inner_8" + offset + "/c_2" + offset + ".txt");
     }
-    // The folders' times last: filling a folder changes its own.
-    for (auto it = folders.rbegin(); it != folders.rend(); ++it) Touch(*it);
-    Touch("one");
-    Touch("two");
+    // The folders' times last: filling a folder changes its own. Under Wine
+    // std::filesystem cannot set a folder's time (it is refused, "Permission
+    // denied"): there the folders keep theirs, which their examination
+    // still gives.
+    if (kFolderTimesSet) {
+      for (auto it = folders.rbegin(); it != folders.rend(); ++it) Touch(*it);
+      Touch("one");
+      Touch("two");
+    }
     targets = {tree.Path("one") + std::string(platform::kFolderSeparatorText), tree.Path("two") + std::string(platform::kFolderSeparatorText)};
   }
   void AddFile(const std::string& relative) {
@@ -120,13 +131,14 @@ TEST_F(EngineFactsTest, EveryRowKeepsItsOwnFactsSortedRelativeFolderOnlyOnOneThr
       if (isFile) EXPECT_EQ(facts[i].Size(), NumberIn(name));
       else EXPECT_FALSE(facts[i].Size());
       ASSERT_TRUE(facts[i].Modified());
-      if (name.find('_') != std::string_view::npos) {
+      if (name.find('_') != std::string_view::npos && (isFile || kFolderTimesSet)) {
         // The modified times follow the names too, a minute apart at least.
         const std::int64_t expected = facts[i].modified - static_cast<std::int64_t>(NumberIn(name)) * 60;
         for (std::size_t k = 0; k < entries.size(); ++k) {
           const std::string otherEntry = entries[k].ToString();
           const std::string_view other = LastPart(otherEntry);
           if (other.find('_') == std::string_view::npos) continue;
+          if (!kFolderTimesSet && other.find('.') == std::string_view::npos) continue;
           EXPECT_NEAR(static_cast<double>(facts[k].modified - static_cast<std::int64_t>(NumberIn(other)) * 60),
                       static_cast<double>(expected), 1.0)
               << other;
@@ -147,9 +159,10 @@ TEST_F(EngineFactsTest, AWalkThatReadsNoFactsKeepsNone) {
   }
 }
 
-TEST_F(EngineFactsTest, AnEntryThatVanishesBeforeItsExaminationKeepsItsRowWithEmptyFacts) {
+TEST_F(EngineFactsTest, AnEntryThatVanishesBeforeItsExaminationKeepsItsRow) {
   // One thread reads each folder as the walk comes to it and examines each
-  // entry as it is listed: the file goes in the turn that comes between.
+  // entry as it is listed (on Linux; Windows' read gives the facts with the
+  // name): the file goes in the turn that comes between.
   options.readThreads = 1;
   options.readsFacts = true;
   const std::string root = tree.Path("one") + std::string(platform::kFolderSeparatorText);
@@ -159,7 +172,13 @@ TEST_F(EngineFactsTest, AnEntryThatVanishesBeforeItsExaminationKeepsItsRowWithEm
   engine.AssembleList(host.Kind());
   ASSERT_EQ(List(), Strings{root + "b_3.txt"});
   ASSERT_EQ(engine.Facts().size(), 1u);
+#ifdef _WIN32
+  // The find data gave them with the name: the facts as the read found them.
+  EXPECT_EQ(engine.Facts()[0].kind, platform::EntryKind::File);
+  EXPECT_EQ(engine.Facts()[0].Size(), 3u);
+#else
   EXPECT_EQ(engine.Facts()[0], platform::EntryFacts{});
+#endif
 }
 
 } // namespace

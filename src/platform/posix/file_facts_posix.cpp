@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <ctime>
 
 namespace trevik::platform {
@@ -73,15 +72,11 @@ FileFacts ExamineEntry(const std::string& path) {
 
 bool EntriesHaveAttributes() { return false; }
 
-std::string LocalTimeText(std::int64_t seconds) {
+std::optional<CivilTime> LocalCivilTime(std::int64_t seconds) {
   const std::time_t time = static_cast<std::time_t>(seconds);
   std::tm local {};
-  if (::localtime_r(&time, &local) == nullptr) return {};
-  char text[32];
-  const int length = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900,
-                                   local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-  if (length != 19) return {};
-  return std::string(text, 19);
+  if (::localtime_r(&time, &local) == nullptr) return std::nullopt;
+  return CivilTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
 }
 
 } // namespace trevik::platform

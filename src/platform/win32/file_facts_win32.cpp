@@ -3,7 +3,6 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <string>
 
 #include "platform/win32/find_facts.h"
@@ -55,18 +54,14 @@ FileFacts ExamineEntry(const std::string& path) {
 
 bool EntriesHaveAttributes() { return true; }
 
-std::string LocalTimeText(std::int64_t seconds) {
+std::optional<CivilTime> LocalCivilTime(std::int64_t seconds) {
+  if (seconds > (INT64_MAX - kEpochTicks) / 10000000 || seconds < -kEpochTicks / 10000000) return std::nullopt;
   const std::int64_t ticks = seconds * 10000000 + kEpochTicks;
-  if (ticks < 0) return {};
   FILETIME utc {static_cast<DWORD>(ticks & 0xffffffff), static_cast<DWORD>(ticks >> 32)};
   FILETIME local {};
   SYSTEMTIME parts {};
-  if (!::FileTimeToLocalFileTime(&utc, &local) || !::FileTimeToSystemTime(&local, &parts)) return {};
-  char text[32];
-  const int length = std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", parts.wYear, parts.wMonth,
-                                   parts.wDay, parts.wHour, parts.wMinute, parts.wSecond);
-  if (length != 19) return {};
-  return std::string(text, 19);
+  if (!::FileTimeToLocalFileTime(&utc, &local) || !::FileTimeToSystemTime(&local, &parts)) return std::nullopt;
+  return CivilTime{parts.wYear, parts.wMonth, parts.wDay, parts.wHour, parts.wMinute, parts.wSecond};
 }
 
 } // namespace trevik::platform
