@@ -40,6 +40,7 @@ void SortBox::SpillIfDue() {
 }
 
 void SortBox::Add(std::string_view item) {
+  if (carry_ != 0) return Add(item, std::string(carry_, '\0'));
   store_.Add(item);
   SpillIfDue();
 }

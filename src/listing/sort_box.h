@@ -33,14 +33,15 @@ public:
 
   /// Removes every string.
   void Clear();
-  /// Adds one string, in the chosen code page; every byte is kept.
+  /// Adds one string, in the chosen code page; every byte is kept. Where
+  /// strings carry bytes (CarryBytes()), it carries zeros.
   void Add(std::string_view item);
   /// Each string added from now on carries `bytes` bytes beside it, which
   /// take no part in its order and come back with it (ItemCarrying()): the
   /// facts of an entry, sorted with its name. 0, the default, carries none.
   /// Set while the box is empty; it holds until it is set again.
   void CarryBytes(std::size_t bytes);
-  /// Adds one string and what it carries, exactly CarryBytes() of them.
+  /// Adds one string and what it carries, exactly CarryBytes() bytes.
   void Add(std::string_view item, std::string_view carried);
   /// The number of strings added since the last Clear().
   std::size_t Count() const;
