@@ -17,6 +17,8 @@
 #include "platform/name_form.h"
 #include "platform/output_file.h"
 #include "platform/separator.h"
+#include "platform/process_info.h"
+#include "run/index_words.h"
 #include "run/table_words.h"
 
 namespace trevik::run {
@@ -30,6 +32,7 @@ struct WriteInputs {
   const output::LineTexts& texts;
   const output::EntryOrigins& origins;
   const output::TableForm& table;
+  const output::IndexForm& index;
 };
 
 using Writer = output::WriteEnd (*)(const WriteInputs&, platform::OutputFile&, output::WriteProgress&,
@@ -50,23 +53,29 @@ output::WriteEnd WriteFileTable(const WriteInputs& in, platform::OutputFile& fil
   return output::WriteTable(in.entries, in.texts, in.origins, in.table, file, progress, std::move(stop));
 }
 
+output::WriteEnd WriteIndex(const WriteInputs& in, platform::OutputFile& file, output::WriteProgress& progress,
+                            std::stop_token stop) {
+  return output::WriteIndexPage(in.entries, in.texts, in.origins, in.index, file, progress, std::move(stop));
+}
+
 struct Output {
   ListFile file;
   std::string_view extension;
   Writer writer;
   std::string_view statusText;
-  // The table declares its encoding by its byte order mark; the lists are
-  // in the system code page.
+  // The table declares its encoding by its byte order mark, the index page
+  // by its head; the lists are in the system code page.
   platform::LineBytes bytes = platform::LineBytes::CodePage;
 };
 
 // Written in this order whatever order the boxes stand in on the screen:
-// the three lists as they always were, the table after them.
-constexpr std::array<Output, 4> kOutputs = {{
+// the three lists as they always were, the table and the index page after them.
+constexpr std::array<Output, 5> kOutputs = {{
     {ListFile::Lst, ".lst", WritePlain, kStatusWritingLst},
     {ListFile::Htm, ".htm", WritePage, kStatusWritingHtm},
     {ListFile::Txt, ".txt", WritePlain, kStatusWritingTxt},
     {ListFile::Csv, ".csv", WriteFileTable, kStatusWritingCsv, platform::LineBytes::Utf8},
+    {ListFile::Index, ".index.html", WriteIndex, kStatusWritingIndex, platform::LineBytes::Utf8},
 }};
 
 // Enough for the message of a run that ran out of memory and the way back
@@ -112,6 +121,15 @@ std::optional<Message> SavePathFormRefusal(const std::string& savePath) {
   const FieldProblem problem = SavePathProblem(savePath);
   if (problem == FieldProblem::None) return std::nullopt;
   return Message{.kind = MessageKind::BadSavePath, .text = kMsgBadSavePath, .subject = savePath, .problem = problem};
+}
+
+// The full path of the folder that a page named `name` goes into, which its
+// relative links start from.
+std::string PageFolder(const std::string& name) {
+  std::string full = platform::FullPathName(name);
+  if (full.empty()) full = name;  // swallowed: no current folder; the links are then made from the name as typed
+  const std::size_t cut = full.rfind(platform::kFolderSeparator);
+  return cut == std::string::npos ? std::string() : full.substr(0, cut + 1);
 }
 
 // Runs a function when the scope is left, whichever way.
@@ -316,7 +334,7 @@ bool RunController::Writes(ListFile file) {
 void RunController::Walk() {
   // A stream is an output of its own: files then only when asked for.
   if (request_.stream == nullptr && !Writes(ListFile::Lst) && !Writes(ListFile::Htm) && !Writes(ListFile::Txt) &&
-      !Writes(ListFile::Csv)) {
+      !Writes(ListFile::Csv) && !Writes(ListFile::Index)) {
     request_.files.Choose(ListFile::Txt);
     if (late_ != nullptr) late_->ChooseToWrite(ListFile::Txt);
   }
@@ -425,7 +443,8 @@ RunController::Ending RunController::WriteOutputs() {
     for (std::size_t i = 0; i < headers.size(); ++i) table.words.headers[i] = headers[i] = platform::ToNameForm(table.words.headers[i]);
     for (std::size_t i = 0; i < kinds.size(); ++i) table.words.kinds[i] = kinds[i] = platform::ToNameForm(table.words.kinds[i]);
   }
-  const WriteInputs inputs{engine_.Entries(), texts, origins, table};
+  output::IndexForm index{.words = kIndexWords, .pageFolder = {}};
+  const WriteInputs inputs{engine_.Entries(), texts, origins, table, index};
 
   for (const Output& output : kOutputs) {
     if (!Writes(output.file)) continue;
@@ -440,6 +459,7 @@ RunController::Ending RunController::WriteOutputs() {
     }
     const std::string name = savePath + std::string(output.extension);
     writing_ = name;
+    if (output.file == ListFile::Index) index.pageFolder = PageFolder(name);
     writingStatus_ = output.statusText;
     platform::OutputFile file;
     const platform::LineBytes bytes =
