@@ -339,10 +339,10 @@ void RunController::Walk() {
     if (late_ != nullptr) late_->ChooseToWrite(ListFile::Txt);
   }
 
-  // The table's facts come with the walk's own reads; the other outputs
-  // need none, and the walk then asks for none. A table chosen later
-  // examines its entries as it writes them.
-  const bool readsFacts = Writes(ListFile::Csv);
+  // The facts of the table and the index page come with the walk's own
+  // reads; the other outputs need none, and the walk then asks for none. A
+  // table or page chosen later examines its entries as it writes them.
+  const bool readsFacts = Writes(ListFile::Csv) || Writes(ListFile::Index);
   view_.SetPointer(Pointer::Busy);
   if (late_ != nullptr) late_->BeforeWalk(request_);
   listing::ListingOptions options;
