@@ -10,8 +10,11 @@ list="$build/src/cli/trevik-list"
 tools="$build/browser-tools"
 "$here/scripts/install-browser-tools.sh" "$tools"
 
-TREVIK_LIST="$list" TREVIK_NODE_MODULES="$tools/node_modules" CHROMIUM="$(command -v chromium)" \
-  node --test --test-concurrency=1 "$here/tests/browser/"
+# The million entries' tree comes from the benchmark's generator.
+bench_tree="$build/bench/trevik-bench-tree"
+[ -x "$bench_tree" ] || cmake --build "$build" --target trevik-bench-tree >/dev/null
+TREVIK_LIST="$list" TREVIK_BENCH_TREE="$bench_tree" TREVIK_NODE_MODULES="$tools/node_modules" \
+  CHROMIUM="$(command -v chromium)" node --test --test-concurrency=1 "$here/tests/browser/"
 
 # Firefox: a page of odd names drawn whole, its script run (the rows are there only when it ran under the policy).
 work="$(mktemp -d)"

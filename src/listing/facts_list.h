@@ -38,6 +38,12 @@ public:
     pages_[count_ / kPerPage][count_ % kPerPage] = facts;
     ++count_;
   }
+  /// Keeps the first `count` facts alone (no more than size()).
+  void truncate(std::size_t count) {
+    if (count >= count_) return;
+    count_ = count;
+    pages_.resize((count_ + kPerPage - 1) / kPerPage);
+  }
   void clear() {
     pages_.clear();
     count_ = 0;

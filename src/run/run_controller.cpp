@@ -1,6 +1,7 @@
 // The run controller: the Start command, one whole run, which stops through its token.
 #include "run/run_controller.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <condition_variable>
@@ -201,6 +202,8 @@ RunOutcome RunController::Start(RunRequest request, LateInputs* late, std::stop_
       ending = WriteOutputs();
     } catch (const std::bad_alloc&) {
       ending = OutOfMemory();
+    } catch (const listing::SortFailed& failed) {
+      ending = SortFailure(failed);
     }
   }
   if (ending.message) view_.ShowMessage(*ending.message);
@@ -230,6 +233,18 @@ RunController::Ending RunController::OutOfMemory() {
     break;
   }
   return Ending{RunOutcome::OutOfMemory, std::move(message)};
+}
+
+RunController::Ending RunController::SortFailure(const listing::SortFailed& failed) {
+  // As an output that cannot be written: nothing was opened yet, so every
+  // older list stays, and the runs' files, which have no names, are gone
+  // with the list.
+  engine_.Release();
+  return Ending{RunOutcome::OutputFailed, Message{.kind = MessageKind::CannotSave,
+                                                  .text = kMsgCannotSave,
+                                                  .subject = failed.folder,
+                                                  .reason = failed.reason,
+                                                  .step = RunStep::Sorting}};
 }
 
 std::optional<RunController::Ending> RunController::CheckFields() const {
@@ -356,6 +371,13 @@ void RunController::Walk() {
   options.entersDotFolders = request_.entersDotFolders;
   options.readsFacts = readsFacts;
   options.stop = runStop_.get_token();
+  if (request_.files.Writes(ListFile::Lst) || request_.files.Writes(ListFile::Htm) ||
+      request_.files.Writes(ListFile::Txt) || request_.files.Writes(ListFile::Csv)) {
+    // The lists' folder, as the base path names it now: where the sort's
+    // runs go when the temporary folder is memory.
+    const std::size_t cut = request_.basePath.rfind(platform::kFolderSeparator);
+    options.spillBeside = cut == std::string::npos ? std::string(".") : request_.basePath.substr(0, cut + 1);
+  }
   addText_ = request_.prefix;
   replacedNames_ = ReplacedNames();
   streamFailed_ = false;
@@ -522,7 +544,19 @@ void RunController::Searching(std::string_view folder, std::string_view pattern)
   view_.SetStatus(searching_, kSearchingSuffix);
 }
 
-void RunController::Sorting() { view_.SetStatus("", kSortingStatus); }
+void RunController::Sorting() {
+  sortPercent_ = 0;
+  view_.SetStatus("", kSortingStatus);
+}
+
+void RunController::SortProgress(std::uint64_t done, std::uint64_t total) {
+  // Told when the share shown changes, and never back: the status line is
+  // set a hundred times at most.
+  const unsigned percent = total == 0 ? 100u : static_cast<unsigned>(std::min<std::uint64_t>(done, total) * 100 / total);
+  if (percent <= sortPercent_) return;
+  sortPercent_ = percent;
+  view_.SetSortProgress(percent);
+}
 
 void RunController::TellUnreadable() {
   // Asked at every entry: the call only when there is news.

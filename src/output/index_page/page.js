@@ -585,6 +585,7 @@
       for (; foldedUpTo < stop; foldedUpTo++) foldedName(foldedUpTo);
     }
     if (foldedUpTo < filesRead) setTimeout(foldAhead, 0);
+    else performance.mark('trevik-folded');
   }
   addEventListener('resize', () => { treeList.draw(); fileList.draw(); });
   readSome();
