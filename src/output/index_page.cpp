@@ -309,12 +309,14 @@ WriteEnd WriteIndexPage(const listing::StringList& entries, const LineTexts& tex
   Places places(origins);
   EntryPlace place;
   std::string entry;
+  const bool walkFacts = origins.facts != nullptr && origins.facts->size() == count;
   for (std::size_t index = 0; index < count; ++index) {
     entry = entries[index].ToString();
     places.Take(index, entry, place);
-    platform::FileFacts facts;
+    platform::EntryFacts facts;
     if (place.endsWithSeparator) facts.kind = platform::EntryKind::Folder;  // a list of folders
-    else facts = platform::ExamineEntry(place.disk);
+    else if (walkFacts) facts = (*origins.facts)[index];
+    else facts = platform::KeptFacts(platform::ExamineEntry(place.disk));
     if (facts.kind == platform::EntryKind::Folder) {
       listedFolders.push_back(folders.Of(place.target, place.relative));
       rows.push_back(FileRow{kNotAFile, 0, 0});
@@ -322,8 +324,8 @@ WriteEnd WriteIndexPage(const listing::StringList& entries, const LineTexts& tex
       const std::size_t cut = place.relative.rfind(platform::kFolderSeparator);
       const std::uint32_t folder =
           folders.Of(place.target, cut == std::string_view::npos ? std::string_view() : place.relative.substr(0, cut));
-      rows.push_back(FileRow{folder, facts.size ? static_cast<std::int64_t>(*facts.size) : -1,
-                             facts.modified ? *facts.modified : kUnknown});
+      rows.push_back(FileRow{folder, facts.Size() ? static_cast<std::int64_t>(*facts.Size()) : -1,
+                             facts.Modified().value_or(kUnknown)});
     }
     if (stopped()) return WriteEnd::Stopped;
   }
