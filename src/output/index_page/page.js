@@ -76,7 +76,18 @@
     filesRead += names.length;
   }
 
+  // A list of folders brings each one's files and bytes below it; a folder
+  // above them that is not listed has none to show.
+  const totals = H.t;
   function sumBelow() {
+    if (totals) {
+      belowCount.fill(NaN);
+      for (let k = 0; k < totals.length; k += 3) {
+        belowCount[totals[k]] = totals[k + 1];
+        belowBytes[totals[k]] = totals[k + 2];
+      }
+      return;
+    }
     belowCount.set(ownCount);
     belowBytes.set(ownBytes);
     for (let f = folderCount - 1; f >= roots.length; f--) {
@@ -264,7 +275,8 @@
     row.style.paddingLeft = (level - 1) * 16 + 'px';
     row.children[0].textContent = hasChildren ? (open[f] ? '\u25BE' : '\u25B8') : '';
     row.children[1].textContent = label(f);
-    row.children[2].textContent = withNumber(W.filesBelow, belowCount[f]) + ' \u00B7 ' + sizeText(belowBytes[f]);
+    row.children[2].textContent =
+      Number.isNaN(belowCount[f]) ? '' : withNumber(W.filesBelow, belowCount[f]) + ' \u00B7 ' + sizeText(belowBytes[f]);
   }
   const treeList = VirtualList(treeElement, makeTreeRow, fillTreeRow);
   function focusTree(i) {
