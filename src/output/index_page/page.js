@@ -139,6 +139,8 @@
   function VirtualList(scroller, makeRow, fillRow) {
     const spacer = document.createElement('div');
     spacer.className = 'spacer';
+    // Only the rows in it are the table's or the tree's.
+    spacer.setAttribute('role', 'none');
     scroller.appendChild(spacer);
     const pool = [];
     let count = 0;
