@@ -10,7 +10,7 @@
 #include <system_error>
 #include <thread>
 
-#include "listing/read_ahead/let_go_threads.h"
+#include "listing/let_go_threads.h"
 #include "platform/code_page.h"
 #include "platform/file_facts.h"
 #include "platform/folder_reader.h"
@@ -261,10 +261,11 @@ std::optional<RunController::Ending> RunController::CheckTargetsOpen() {
     check->answered.notify_one();
   };
   // Never detached, as the read-ahead's workers: the process joins one that
-  // a cancel leaves behind once it has ended, or at its own end.
-  listing::read_ahead::EndingThread thread;
+  // a cancel leaves behind once it has ended, and its end does not wait for
+  // one that has not (listing::EndOfProgram()).
+  listing::EndingThread thread;
   const auto leave = [&thread] {
-    std::vector<listing::read_ahead::EndingThread> left;
+    std::vector<listing::EndingThread> left;
     try {
       left.reserve(1);
     } catch (const std::bad_alloc&) {
@@ -272,10 +273,10 @@ std::optional<RunController::Ending> RunController::CheckTargetsOpen() {
       return;
     }
     left.push_back(std::move(thread));
-    listing::read_ahead::LetGoThreads(std::move(left));
+    listing::LetGoThreads(std::move(left));
   };
   try {
-    thread = listing::read_ahead::StartEndingThread(openEach);
+    thread = listing::StartEndingThread(openEach);
   } catch (const std::system_error&) {
     // swallowed: no thread to be had; the check runs here, and a cancel then
     // waits for it as it would on any other thread.
