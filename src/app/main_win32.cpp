@@ -7,7 +7,7 @@
 #include "platform/process_info.h"
 #include "platform/terminal.h"
 #include "platform/user_language.h"
-#include "run/words.h"
+#include "window/window_words.h"
 #include "window/program_options.h"
 #include "window/win32/frm_main.h"
 #include "window/win32/win32_text.h"
@@ -19,7 +19,7 @@ namespace {
 // does); a program without a console has none otherwise, so a box shows it.
 int Print(const std::string& utf8) {
   if (trevik::platform::WriteStdout(utf8)) return 0;
-  const std::wstring title = trevik::window::win32::ToWide(trevik::run::kWindowTitle);
+  const std::wstring title = trevik::window::win32::ToWide(trevik::window::kWindowTitle);
   return ::MessageBoxW(nullptr, trevik::window::win32::ToWide(utf8).c_str(), title.c_str(), MB_OK) != 0 ? 0 : 1;
 }
 

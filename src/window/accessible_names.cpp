@@ -50,11 +50,11 @@ static_assert(LabelsNameTheirFields(), "a labelled control is named by its label
 // The two buttons that open the picker: apart by name, and each found by
 // the caption that a user sees on it.
 static_assert(Accessible(ControlId::comFoldaSelect0).name != Accessible(ControlId::comFoldaSelect1).name);
-static_assert(Accessible(ControlId::comFoldaSelect0).name.starts_with(run::kCaptionFoldaSelect));
-static_assert(Accessible(ControlId::comFoldaSelect1).name.starts_with(run::kCaptionFoldaSelect));
-static_assert(Accessible(ControlId::comFoldaSelect0).name.find(WithoutMark(run::kLabelTarget)) != std::string_view::npos);
+static_assert(Accessible(ControlId::comFoldaSelect0).name.starts_with(kCaptionFoldaSelect));
+static_assert(Accessible(ControlId::comFoldaSelect1).name.starts_with(kCaptionFoldaSelect));
+static_assert(Accessible(ControlId::comFoldaSelect0).name.find(WithoutMark(kLabelTarget)) != std::string_view::npos);
 static_assert(Accessible(ControlId::comFoldaSelect1).name.find("ファイルを保存するフォルダ") != std::string_view::npos &&
-              WithoutMark(run::kLabelSavePath).starts_with("ファイルを保存するフォルダ"));
+              WithoutMark(kLabelSavePath).starts_with("ファイルを保存するフォルダ"));
 
 } // namespace
 

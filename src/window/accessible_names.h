@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "run/words.h"
+#include "window/window_words.h"
 #include "window/control_id.h"
 #include "window/form.h"
 
@@ -40,7 +41,7 @@ constexpr std::string_view WithoutMark(std::string_view caption) {
 struct AccessibleControl {
   ControlId id;
   AccessibleRole role;
-  /// The name announced (UTF-8, from run/words.h). For a control with a
+  /// The name announced (UTF-8, from window/window_words.h or run/words.h). For a control with a
   /// caption that names it, the caption; for a field, its label's caption
   /// without the mark; for the status line, the name it has while empty.
   /// A toolkit whose combo boxes announce their chosen item as their name
@@ -53,41 +54,41 @@ struct AccessibleControl {
 
 /// Every control of the form, in tab order: kAccessible[i].id is ControlId(i).
 inline constexpr std::array<AccessibleControl, kForm.size()> kAccessible = {{
-    {ControlId::comPathAdd, AccessibleRole::PushButton, run::kCaptionPathAdd},
-    {ControlId::Label1, AccessibleRole::Label, run::kLabelAddText},
-    {ControlId::txtTarget, AccessibleRole::Text, WithoutMark(run::kLabelTarget), ControlId::Label3},
-    {ControlId::comFoldaSelect0, AccessibleRole::PushButton, run::kNameFoldaSelectTarget},
-    {ControlId::txtSavePath, AccessibleRole::Text, WithoutMark(run::kLabelSavePath), ControlId::Label2},
-    {ControlId::comFoldaSelect1, AccessibleRole::PushButton, run::kNameFoldaSelectSavePath},
-    {ControlId::txtAddText, AccessibleRole::Text, WithoutMark(run::kLabelAddText), ControlId::Label1},
-    {ControlId::comDelText, AccessibleRole::PushButton, run::kCaptionDelText},
-    {ControlId::chkSubFolda, AccessibleRole::CheckBox, run::kCheckSubFolda},
-    {ControlId::chkFile, AccessibleRole::CheckBox, run::kCheckFile},
-    {ControlId::txtType, AccessibleRole::Text, WithoutMark(run::kLabelType), ControlId::Label4},
-    {ControlId::chkCreateFile0, AccessibleRole::CheckBox, run::kCheckLst},
-    {ControlId::chkCreateFile1, AccessibleRole::CheckBox, run::kCheckHtm},
-    {ControlId::chkCreateFile3, AccessibleRole::CheckBox, run::kCheckCsv},
-    {ControlId::chkCreateFile2, AccessibleRole::CheckBox, run::kCheckTxt},
-    {ControlId::comStart, AccessibleRole::PushButton, run::kCaptionStart},
+    {ControlId::comPathAdd, AccessibleRole::PushButton, kCaptionPathAdd},
+    {ControlId::Label1, AccessibleRole::Label, kLabelAddText},
+    {ControlId::txtTarget, AccessibleRole::Text, WithoutMark(kLabelTarget), ControlId::Label3},
+    {ControlId::comFoldaSelect0, AccessibleRole::PushButton, kNameFoldaSelectTarget},
+    {ControlId::txtSavePath, AccessibleRole::Text, WithoutMark(kLabelSavePath), ControlId::Label2},
+    {ControlId::comFoldaSelect1, AccessibleRole::PushButton, kNameFoldaSelectSavePath},
+    {ControlId::txtAddText, AccessibleRole::Text, WithoutMark(kLabelAddText), ControlId::Label1},
+    {ControlId::comDelText, AccessibleRole::PushButton, kCaptionDelText},
+    {ControlId::chkSubFolda, AccessibleRole::CheckBox, kCheckSubFolda},
+    {ControlId::chkFile, AccessibleRole::CheckBox, kCheckFile},
+    {ControlId::txtType, AccessibleRole::Text, WithoutMark(kLabelType), ControlId::Label4},
+    {ControlId::chkCreateFile0, AccessibleRole::CheckBox, kCheckLst},
+    {ControlId::chkCreateFile1, AccessibleRole::CheckBox, kCheckHtm},
+    {ControlId::chkCreateFile3, AccessibleRole::CheckBox, kCheckCsv},
+    {ControlId::chkCreateFile2, AccessibleRole::CheckBox, kCheckTxt},
+    {ControlId::comStart, AccessibleRole::PushButton, kCaptionStart},
     {ControlId::comEnd, AccessibleRole::PushButton, run::kCaptionExit},
-    {ControlId::Label2, AccessibleRole::Label, run::kLabelSavePath},
-    {ControlId::Frame1, AccessibleRole::Grouping, run::kFrameOptions},
-    {ControlId::Label3, AccessibleRole::Label, run::kLabelTarget},
-    {ControlId::Label4, AccessibleRole::Label, run::kLabelType},
-    {ControlId::Label5, AccessibleRole::Label, run::kLabelCreateFile},
-    {ControlId::Drive1, AccessibleRole::ComboBox, run::kNameDrive1},
-    {ControlId::Dir1, AccessibleRole::List, run::kNameDir1},
+    {ControlId::Label2, AccessibleRole::Label, kLabelSavePath},
+    {ControlId::Frame1, AccessibleRole::Grouping, kFrameOptions},
+    {ControlId::Label3, AccessibleRole::Label, kLabelTarget},
+    {ControlId::Label4, AccessibleRole::Label, kLabelType},
+    {ControlId::Label5, AccessibleRole::Label, kLabelCreateFile},
+    {ControlId::Drive1, AccessibleRole::ComboBox, kNameDrive1},
+    {ControlId::Dir1, AccessibleRole::List, kNameDir1},
     {ControlId::List1, AccessibleRole::Hidden, ""},
-    {ControlId::lblStatus, AccessibleRole::StatusBar, WithoutMark(run::kLabelStatus), ControlId::Label6},
-    {ControlId::Label6, AccessibleRole::Label, run::kLabelStatus},
-    {ControlId::chkSoat, AccessibleRole::CheckBox, run::kCheckSoat},
-    {ControlId::chkFoldaList, AccessibleRole::CheckBox, run::kCheckFoldaList},
-    {ControlId::chkChangeMark, AccessibleRole::CheckBox, run::kCheckChangeMark},
+    {ControlId::lblStatus, AccessibleRole::StatusBar, WithoutMark(kLabelStatus), ControlId::Label6},
+    {ControlId::Label6, AccessibleRole::Label, kLabelStatus},
+    {ControlId::chkSoat, AccessibleRole::CheckBox, kCheckSoat},
+    {ControlId::chkFoldaList, AccessibleRole::CheckBox, kCheckFoldaList},
+    {ControlId::chkChangeMark, AccessibleRole::CheckBox, kCheckChangeMark},
     // Its label is the check box in front of it, whose caption ends in the
     // arrow that points at the field.
-    {ControlId::txtChangeMark, AccessibleRole::Text, run::kCheckChangeMark, ControlId::chkChangeMark},
-    {ControlId::Combo1, AccessibleRole::ComboBox, WithoutMark(run::kLabelSpecialFolder), ControlId::Label7},
-    {ControlId::Label7, AccessibleRole::Label, run::kLabelSpecialFolder},
+    {ControlId::txtChangeMark, AccessibleRole::Text, kCheckChangeMark, ControlId::chkChangeMark},
+    {ControlId::Combo1, AccessibleRole::ComboBox, WithoutMark(kLabelSpecialFolder), ControlId::Label7},
+    {ControlId::Label7, AccessibleRole::Label, kLabelSpecialFolder},
 }};
 
 /// How the control `id` is announced.

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/words.h"
+#include "window/window_words.h"
 #include "window/window_controls.h"
 
 namespace trevik::window {
@@ -15,9 +15,9 @@ namespace trevik::window {
 /// The items of Combo1, in their order in the list.
 enum class ComboItem { None, Desktop, WindowsFolder, SystemFolder, Favorites };
 /// The captions of the items, indexed by ComboItem.
-inline constexpr std::array<std::string_view, 5> kComboItems = {run::kComboNone, run::kComboDesktop,
-                                                                run::kComboWindows, run::kComboSystem,
-                                                                run::kComboFavorites};
+inline constexpr std::array<std::string_view, 5> kComboItems = {kComboNone, kComboDesktop,
+                                                                kComboWindows, kComboSystem,
+                                                                kComboFavorites};
 
 /// The field that the picker fills.
 enum class PickerField {

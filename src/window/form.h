@@ -8,6 +8,7 @@
 
 #include "run/defaults.h"
 #include "run/words.h"
+#include "window/window_words.h"
 #include "window/control_id.h"
 #include "window/window_controls.h"
 
@@ -100,7 +101,7 @@ struct FormControl {
   Container container;
   Area area;
   TwipsRect place;
-  /// The caption (UTF-8, from run/words.h) of a button, label, check box or
+  /// The caption (UTF-8, from window/window_words.h or run/words.h) of a button, label, check box or
   /// frame; empty for the others.
   std::string_view caption;
   /// The text a text box starts with (UTF-8); empty for the others. Texts set
@@ -116,50 +117,50 @@ struct FormControl {
 /// The form, in tab order: kForm[i].id is ControlId(i).
 inline constexpr std::array<FormControl, 33> kForm = {{
     {ControlId::comPathAdd, "comPathAdd", "confirm: the picker's folder into the field it was opened for", ControlKind::CommandButton, Container::Window, Area::Panel,
-     {6840, 5520, 1455, 375}, run::kCaptionPathAdd},
+     {6840, 5520, 1455, 375}, kCaptionPathAdd},
     {ControlId::Label1, "Label1", "caption of txtAddText", ControlKind::Label, Container::Window, Area::Main, {60, 1620, 2730, 180},
-     run::kLabelAddText},
+     kLabelAddText},
     {ControlId::txtTarget, "txtTarget", "the folder to list, ending with the separator", ControlKind::TextBox, Container::Window, Area::Main, {540, 420, 3675, 270},
      ""},
     {ControlId::comFoldaSelect0, "comFoldaSelect(0)", "open the picker for txtTarget", ControlKind::CommandButton, Container::Window, Area::Main,
-     {4320, 420, 975, 315}, run::kCaptionFoldaSelect},
+     {4320, 420, 975, 315}, kCaptionFoldaSelect},
     {ControlId::txtSavePath, "txtSavePath", "the output base path: folder and base file name", ControlKind::TextBox, Container::Window, Area::Main,
      {540, 1140, 3675, 270}, ""},
     {ControlId::comFoldaSelect1, "comFoldaSelect(1)", "open the picker for txtSavePath", ControlKind::CommandButton, Container::Window, Area::Main,
-     {4320, 1140, 975, 315}, run::kCaptionFoldaSelect},
+     {4320, 1140, 975, 315}, kCaptionFoldaSelect},
     {ControlId::txtAddText, "txtAddText", "the prefix put in front of every entry", ControlKind::TextBox, Container::Window, Area::Main,
      {540, 1860, 3675, 255}, ""},
     {ControlId::comDelText, "comDelText", "clear txtAddText", ControlKind::CommandButton, Container::Window, Area::Main,
-     {4320, 1860, 975, 315}, run::kCaptionDelText},
+     {4320, 1860, 975, 315}, kCaptionDelText},
     {ControlId::chkSubFolda, "chkSubFolda", "list the sub-folders too", ControlKind::CheckBox, Container::Frame1, Area::Main,
-     {240, 300, 2835, 195}, run::kCheckSubFolda},
+     {240, 300, 2835, 195}, kCheckSubFolda},
     {ControlId::chkFile, "chkFile", "names relative to the target folder", ControlKind::CheckBox, Container::Frame1, Area::Main, {240, 540, 4335, 255},
-     run::kCheckFile},
+     kCheckFile},
     {ControlId::txtType, "txtType", "the wildcard pattern of the entries to list", ControlKind::TextBox, Container::Frame1, Area::Main, {600, 1980, 2415, 255}, "",
      run::kDefaultPattern},
     {ControlId::chkCreateFile0, "chkCreateFile(0)", "write the .lst file", ControlKind::CheckBox, Container::Frame1, Area::Main,
-     {1500, 2520, 795, 255}, run::kCheckLst},
+     {1500, 2520, 795, 255}, kCheckLst},
     {ControlId::chkCreateFile1, "chkCreateFile(1)", "write the .htm page of links", ControlKind::CheckBox, Container::Frame1, Area::Main,
-     {2520, 2520, 1035, 255}, run::kCheckHtm},
+     {2520, 2520, 1035, 255}, kCheckHtm},
     // The table of the files: beside .ＨＴＭＬ in the room the frame had to its right, so nothing moves.
     {ControlId::chkCreateFile3, "chkCreateFile(3)", "write the .csv table of the files", ControlKind::CheckBox, Container::Frame1, Area::Main,
-     {3660, 2520, 795, 255}, run::kCheckCsv},
+     {3660, 2520, 795, 255}, kCheckCsv},
     {ControlId::chkCreateFile2, "chkCreateFile(2)", "write the .txt file", ControlKind::CheckBox, Container::Frame1, Area::Main,
-     {600, 2520, 795, 255}, run::kCheckTxt, "", CheckState::Checked},
+     {600, 2520, 795, 255}, kCheckTxt, "", CheckState::Checked},
     {ControlId::comStart, "comStart", "start a run", ControlKind::CommandButton, Container::Window, Area::Main,
-     {3480, 5220, 1755, 375}, run::kCaptionStart},
+     {3480, 5220, 1755, 375}, kCaptionStart},
     {ControlId::comEnd, "comEnd", "exit; cancel while a run goes on", ControlKind::CommandButton, Container::Window, Area::Main, {2040, 5220, 1275, 375},
      run::kCaptionExit},
     {ControlId::Label2, "Label2", "caption of txtSavePath", ControlKind::Label, Container::Window, Area::Main, {60, 900, 4575, 180},
-     run::kLabelSavePath},
+     kLabelSavePath},
     {ControlId::Frame1, "Frame1", "the frame of the list options", ControlKind::Frame, Container::Window, Area::Main, {420, 2220, 4815, 2895},
-     run::kFrameOptions},
+     kFrameOptions},
     {ControlId::Label3, "Label3", "caption of txtTarget", ControlKind::Label, Container::Window, Area::Main, {60, 180, 2520, 180},
-     run::kLabelTarget},
+     kLabelTarget},
     {ControlId::Label4, "Label4", "caption of txtType", ControlKind::Label, Container::Frame1, Area::Main, {240, 1740, 2805, 180},
-     run::kLabelType},
+     kLabelType},
     {ControlId::Label5, "Label5", "caption of the output boxes", ControlKind::Label, Container::Frame1, Area::Main, {240, 2340, 1620, 180},
-     run::kLabelCreateFile},
+     kLabelCreateFile},
     {ControlId::Drive1, "Drive1", "the drive of the folder list", ControlKind::DriveList, Container::Window, Area::Panel, {5460, 120, 2835, 300}, ""},
     {ControlId::Dir1, "Dir1", "the folder to pick", ControlKind::FolderList, Container::Window, Area::Panel, {5460, 480, 2835, 4290}, ""},
     {ControlId::List1, "List1", "the sort box's place, never shown: the run sorts", ControlKind::SortedListBox, Container::Window, Area::Panel, {5460, 5640, 1035, 240},
@@ -167,19 +168,19 @@ inline constexpr std::array<FormControl, 33> kForm = {{
     {ControlId::lblStatus, "lblStatus", "the status line", ControlKind::StatusLine, Container::Window, Area::Main,
      {60, 5640, 5175, 255}, ""},
     {ControlId::Label6, "Label6", "caption of lblStatus", ControlKind::Label, Container::Window, Area::Main, {60, 5400, 990, 180},
-     run::kLabelStatus},
+     kLabelStatus},
     {ControlId::chkSoat, "chkSoat", "sort the list", ControlKind::CheckBox, Container::Frame1, Area::Main, {240, 840, 4095, 195},
-     run::kCheckSoat},
+     kCheckSoat},
     {ControlId::chkFoldaList, "chkFoldaList", "list the folders only, not the entries", ControlKind::CheckBox, Container::Frame1, Area::Main,
-     {240, 1080, 4215, 255}, run::kCheckFoldaList},
+     {240, 1080, 4215, 255}, kCheckFoldaList},
     {ControlId::chkChangeMark, "chkChangeMark", "replace the folder separator by txtChangeMark", ControlKind::CheckBox, Container::Frame1, Area::Main,
-     {240, 1320, 2895, 315}, run::kCheckChangeMark},
+     {240, 1320, 2895, 315}, kCheckChangeMark},
     {ControlId::txtChangeMark, "txtChangeMark", "the text that replaces the folder separator", ControlKind::TextBox, Container::Frame1, Area::Main,
      {3120, 1320, 555, 270}, "", run::kDefaultReplacement},
     {ControlId::Combo1, "Combo1", "the special folder to pick", ControlKind::DropDownList, Container::Window, Area::Panel, {5460, 5100, 2835, 300},
      ""},
     {ControlId::Label7, "Label7", "caption of Combo1", ControlKind::Label, Container::Window, Area::Panel, {5400, 4920, 1185, 180},
-     run::kLabelSpecialFolder},
+     kLabelSpecialFolder},
 }};
 
 /// The control `id` of the form.

@@ -1,4 +1,4 @@
-// Tests of the catalogue of words: every text once, under its own name, and whole.
+// Tests of the run's catalogue of words: every text once, under its own name, and whole.
 #include "run/words.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +38,6 @@ TEST(Words, TheWordsOfARunAreInTheCatalogueCharacterForCharacter) {
   }
   EXPECT_EQ(kStatusWritingLst, "（リストファイル）\u3000を作成中です\u30FB\u30FB\u30FB\u30FB。");
   EXPECT_EQ(kStatusConverting, "フォルダの区切り文字を変換中です\u30FB\u30FB\u30FB\u30FB。");
-  EXPECT_EQ(kCheckChangeMark, "フォルダの区切り文字を変換\u3000\u2192");
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "run/words.h"
+#include "window/shown_words.h"
 #include "support/temp_tree.h"
 
 namespace trevik::window {
@@ -129,11 +129,11 @@ TEST(Form, TheReadmeQuotesTheMeaningOfEachControlItNames) {
   EXPECT_GT(quoted, 0);
 }
 
-// Every caption is a word of the catalogue, so that what draws the words
+// Every caption is a word of the catalogues, so that what draws the words
 // draws the form.
-TEST(Form, EveryCaptionIsAWordOfTheCatalogue) {
+TEST(Form, EveryCaptionIsAWordOfTheCatalogues) {
   std::set<std::string_view> words;
-  for (const run::Word& word : run::kWords) words.insert(word.text);
+  for (const run::Word& word : kShownWords) words.insert(word.text);
   for (const FormControl& row : kForm) {
     SCOPED_TRACE(std::string(row.name));
     EXPECT_FALSE(row.meaning.empty());

@@ -31,6 +31,7 @@
 #include "window/qt/tri_check_box.h"
 #include "window/form.h"
 #include "window/startup_defaults.h"
+#include "window/window_words.h"
 
 // The icon lives in a static library, whose resource object nothing else refers to.
 static void InitTrevikResources() { Q_INIT_RESOURCE(trevik); }
@@ -71,7 +72,7 @@ FrmMain::FrmMain(FrmMainOptions options)
       picker_(*this, options_.specialFolders ? *options_.specialFolders : PathHelperFolders()) {
   InitTrevikResources();
   setObjectName("frmMain");
-  setWindowTitle(ToQString(run::kWindowTitle));
+  setWindowTitle(ToQString(kWindowTitle));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setWindowIcon(QIcon(":/trevik/trevik.xpm"));
@@ -380,7 +381,7 @@ void FrmMain::ShowPointer(run::Pointer pointer) {
 }
 
 void FrmMain::ShowMessageBox(std::string_view text) {
-  QMessageBox box(QMessageBox::NoIcon, ToQString(run::kWindowTitle), ToQString(text), QMessageBox::Ok, this);
+  QMessageBox box(QMessageBox::NoIcon, ToQString(kWindowTitle), ToQString(text), QMessageBox::Ok, this);
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();

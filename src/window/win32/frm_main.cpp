@@ -15,6 +15,7 @@
 #include "window/accessible_names.h"
 #include "window/placement.h"
 #include "window/startup_defaults.h"
+#include "window/window_words.h"
 #include "window/win32/accessible_name.h"
 #include "window/win32/folder_list.h"
 #include "window/win32/form_font.h"
@@ -137,7 +138,7 @@ FrmMain::FrmMain(FrmMainOptions options)
     windowClass.lpszClassName = kWindowClass;
     if (!::RegisterClassExW(&windowClass)) throw SystemFailure("RegisterClassExW");
   }
-  const std::wstring title = ToWide(run::kWindowTitle);
+  const std::wstring title = ToWide(kWindowTitle);
   window_ = ::CreateWindowExW(kWindowExStyle, kWindowClass, title.c_str(), kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                               CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
   if (window_ == nullptr) throw SystemFailure("CreateWindowExW");
@@ -811,7 +812,7 @@ void FrmMain::ShowPointer(run::Pointer pointer) {
 
 void FrmMain::ShowMessageBox(std::string_view shown) {
   const std::wstring text = ToWide(shown);
-  const std::wstring title = ToWide(run::kWindowTitle);
+  const std::wstring title = ToWide(kWindowTitle);
   // In the face of the fields, which holds every word and draws a path's
   // separator as it is; the system's message font may hold no Japanese.
   if (win32::ShowMessageBox(window_, text, title, fonts_.path, dpi_)) return;

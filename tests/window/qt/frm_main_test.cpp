@@ -14,7 +14,7 @@
 #include <QStorageInfo>
 #include <set>
 
-#include "run/words.h"
+#include "window/shown_words.h"
 #include "support/temp_tree.h"
 #include "support/unprivileged.h"
 #include "window/form.h"
@@ -58,13 +58,13 @@ const char* QtClassOf(window::ControlKind kind) {
 class FrmMainTest : public WindowTest {};
 
 // What the window shows of its own, looked at on the screen: every caption,
-// every item of Combo1 and the title come from the catalogue of words. The
+// every item of Combo1 and the title come from the catalogues of words. The
 // fields, the drive and folder lists and the status line hold the user's
 // names instead.
 TEST_F(FrmMainTest, EveryTextTheWindowShowsOfItsOwnIsAWordOfTheCatalogue) {
   Open();
   std::set<QString> words;
-  for (const run::Word& word : run::kWords) words.insert(Q(std::string(word.text)));
+  for (const run::Word& word : window::kShownWords) words.insert(Q(std::string(word.text)));
   EXPECT_TRUE(words.contains(window->windowTitle()));
   int looked = 0;
   for (QWidget* widget : window->findChildren<QWidget*>()) {

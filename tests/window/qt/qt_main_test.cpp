@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "run/words.h"
+#include "window/shown_words.h"
 #include "window/accessible_names.h"
 #include "window/form.h"
 #include "window/qt/frm_main.h"
@@ -80,7 +80,7 @@ int AccessibleTable() {
                 std::string(row.name).c_str(), label.c_str(), TwipsToPixels(left), TwipsToPixels(top),
                 TwipsToPixels(control.place.width), TwipsToPixels(control.place.height));
   }
-  for (const trevik::run::Word& word : trevik::run::kWords)
+  for (const trevik::run::Word& word : trevik::window::kShownWords)
     std::printf("word\t%s\t%s\n", std::string(word.name).c_str(), std::string(word.text).c_str());
   return std::fflush(stdout) == 0 ? 0 : 1;
 }

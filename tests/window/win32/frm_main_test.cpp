@@ -9,6 +9,7 @@
 
 #include "support/temp_tree.h"
 #include "window/form.h"
+#include "window/shown_words.h"
 #include "window/win32/form_font.h"
 #include "../window_scenarios.h"
 #include "window_fixture.h"
@@ -185,12 +186,12 @@ TEST_F(FrmMainTest, ControlsAreDrawnInAFontThatHoldsEveryCaptionAndEveryWordOfAR
     ASSERT_NE(font, nullptr);
     EXPECT_TRUE(window::win32::FontCovers(font, row.caption));
   }
-  // And every word of the catalogue, which a run may show on the status
+  // And every word of the catalogues, which a run may show on the status
   // line and on comEnd.
   for (const char* name : {"lblStatus", "comEnd"}) {
     auto* font = reinterpret_cast<HFONT>(::SendMessageW(Find(name), WM_GETFONT, 0, 0));
     ASSERT_NE(font, nullptr) << name;
-    for (const run::Word& word : run::kWords) {
+    for (const run::Word& word : window::kShownWords) {
       SCOPED_TRACE(std::string(name) + ": " + std::string(word.name));
       EXPECT_TRUE(window::win32::FontCovers(font, word.text));
     }
