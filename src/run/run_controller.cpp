@@ -438,7 +438,12 @@ RunController::Ending RunController::WriteOutputs() {
     platform::OutputFile file;
     const platform::LineBytes bytes =
         output.file == ListFile::Csv && request_.tableInCodePage ? platform::LineBytes::CodePage : output.bytes;
-    if (!file.Open(name, bytes)) return Ending{RunOutcome::OutputFailed, CannotSave(name, file.Error())};
+    if (!file.Open(name, bytes)) {
+      // A run cancelled before this output began ends as a cancel, whatever
+      // the output would have met: the user asked for nothing to be written.
+      if (Cancelled()) return Ending{RunOutcome::Cancelled, std::nullopt};
+      return Ending{RunOutcome::OutputFailed, CannotSave(name, file.Error())};
+    }
     view_.SetStatus(name, output.statusText);
     const output::WriteEnd end = output.writer(inputs, file, *this, runStop_.get_token());
     if (end == output::WriteEnd::Stopped && Cancelled()) CancelListing();

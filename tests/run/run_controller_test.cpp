@@ -395,6 +395,18 @@ TEST_F(RunFixture, CancelPendingWhenTheWritersStartDropsTheFirstOutputOnly) {
   CheckIdle();
 }
 
+// The cancel that the first output would meet at its first line comes
+// before an output that cannot be opened: the run ends as a cancel, and
+// says nothing of the file it never began.
+TEST_F(RunFixture, CancelPendingWhenAnOutputCannotBeOpenedEndsAsACancel) {
+  late.now.basePath = tree.Path("nowhere/list");
+  view.At(3, [&] { PressEnd(); });  // the last event of the walk, as above
+  EXPECT_EQ(Start(), RunOutcome::Cancelled);
+  EXPECT_EQ(view.messages, std::vector<std::string>{});
+  CheckIdle();
+  EXPECT_FALSE(Exists(tree.Path("nowhere")));
+}
+
 TEST_F(RunFixture, CancelWithAnEmptyListStillEndsIdle) {
   late.now.patterns = {"*.none"};
   view.At(1, [&] { PressEnd(); });
