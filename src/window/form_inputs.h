@@ -53,9 +53,12 @@ public:
   }
 
   // run::LateInputs
-  bool Writes(run::ListFile file) override { return On(BoxOf(file)); }
+  // The index page has no box of the window's yet: the window never asks for it.
+  bool Writes(run::ListFile file) override { return file != run::ListFile::Index && On(BoxOf(file)); }
   /// Checks the file's box; its handlers run as for a click.
-  void ChooseToWrite(run::ListFile file) override { fields_.SetValue(BoxOf(file), CheckState::Checked); }
+  void ChooseToWrite(run::ListFile file) override {
+    if (file != run::ListFile::Index) fields_.SetValue(BoxOf(file), CheckState::Checked);
+  }
   void BeforeWalk(run::RunRequest& request) override {
     request.subfolders = On(CheckBox::chkSubFolda);
     request.relativeNames = On(CheckBox::chkFile);
@@ -77,6 +80,7 @@ public:
       case run::ListFile::Htm: return CheckBox::chkCreateFile1;
       case run::ListFile::Txt: return CheckBox::chkCreateFile2;
       case run::ListFile::Csv: return CheckBox::chkCreateFile3;
+      case run::ListFile::Index: break;
     }
     return CheckBox::chkCreateFile2;
   }

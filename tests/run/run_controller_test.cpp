@@ -204,6 +204,7 @@ TEST_F(RunFixture, TheLateInputsAreReadEachAtItsMoment) {
       "read base path",
       "status " + Out(".txt") + kTextStatus,
       "read writes .csv",
+      "read writes .index.html",
       "status ",
       "caption 終了",
       "pointer default",

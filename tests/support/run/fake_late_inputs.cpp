@@ -9,6 +9,7 @@ std::string ExtensionOf(run::ListFile file) {
     case run::ListFile::Htm: return ".htm";
     case run::ListFile::Txt: return ".txt";
     case run::ListFile::Csv: return ".csv";
+    case run::ListFile::Index: return ".index.html";
   }
   return "?";
 }

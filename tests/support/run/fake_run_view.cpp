@@ -44,6 +44,11 @@ void FakeRunView::ProcessEvents() {
   if (onEveryEvent) onEveryEvent();
 }
 
+void FakeRunView::ProcessEventsWhileWaiting() {
+  ++waitingCalls;
+  if (onWaiting) onWaiting();
+}
+
 void FakeRunView::EndProgram() {
   ++endProgramCalls;
   journal.push_back("end program");
