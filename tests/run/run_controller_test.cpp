@@ -190,6 +190,9 @@ TEST_F(RunFixture, TheLateInputsAreReadEachAtItsMoment) {
     if (call.find(" を検索しています...") == std::string::npos) calls.push_back(call);
   const std::vector<std::string> expected = {
       "read writes .lst",
+      // Whether the walk reads the entries' facts for the table or the page.
+      "read writes .csv",
+      "read writes .index.html",
       "pointer busy",
       "read before walk",
       "caption 中止",
@@ -386,12 +389,12 @@ TEST_F(RunFixture, IndexPageIsWrittenLastAndACancelKeepsTheOlderPage) {
   for (const bool cancel : {false, true}) {
     SCOPED_TRACE(cancel ? "cancelled" : "completed");
     tree.File("out/list.index.html", "older");
-    RunRequest request = window.inputs.Request();
+    RunRequest request = late.Request();
     request.files.Choose(ListFile::Txt);
     request.files.Choose(ListFile::Index);
     bool txtBefore = false;
-    window.onEveryEvent = [&] {
-      if (window.status != status) return;
+    view.onEveryEvent = [&] {
+      if (view.status != status) return;
       txtBefore = Exists(Out(".txt"));
       if (cancel) PressEnd();
     };
@@ -401,7 +404,7 @@ TEST_F(RunFixture, IndexPageIsWrittenLastAndACancelKeepsTheOlderPage) {
     const std::string page = ReadFileBytes(Out(".index.html"));
     if (cancel) EXPECT_EQ(page, "older");
     else EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u) << page.substr(0, 100);
-    window.onEveryEvent = nullptr;
+    view.onEveryEvent = nullptr;
   }
 }
 
