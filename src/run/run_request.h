@@ -14,19 +14,19 @@
 namespace trevik::run {
 
 /// The outputs, in the order a run writes them: the three lists, then the
-/// table of the files.
-enum class ListFile { Lst, Htm, Txt, Csv };
+/// table of the files, then the index page.
+enum class ListFile { Lst, Htm, Txt, Csv, Index };
 
 /// The language of the table's header names and kinds.
 enum class TableLanguage { Japanese, English };
 
 /// Which outputs a run writes.
 struct ListFiles {
-  std::array<bool, 4> chosen{};
+  std::array<bool, 5> chosen{};
   bool Writes(ListFile file) const { return chosen[static_cast<std::size_t>(file)]; }
   void Choose(ListFile file) { Set(file, true); }
   void Set(ListFile file, bool writes) { chosen[static_cast<std::size_t>(file)] = writes; }
-  bool Any() const { return chosen[0] || chosen[1] || chosen[2] || chosen[3]; }
+  bool Any() const { return chosen[0] || chosen[1] || chosen[2] || chosen[3] || chosen[4]; }
 };
 
 /// One run: what it lists, how, and where it writes the lists. Each front
