@@ -44,6 +44,7 @@ run::RunRequest CliFront::Request(output::StdoutList* stdoutList) const {
   request.files.Set(run::ListFile::Htm, options_.htm);
   request.files.Set(run::ListFile::Txt, options_.txt);
   request.files.Set(run::ListFile::Csv, options_.csv);
+  request.files.Set(run::ListFile::Index, options_.index);
   request.tableInCodePage = options_.csvAnsi;
   // Scripts ask for fixed words; a person reads the messages' language.
   request.tableLanguage = !options_.csvEnglish && messages_.Language() == platform::MessageLanguage::Japanese
@@ -59,6 +60,8 @@ void CliFront::SetStatus(std::string_view names, std::string_view words) {
   status_.Set(names, StatusWords(messages_, words));
   if (names.empty() && words.empty()) ClearProgress();
 }
+
+void CliFront::SetSortProgress(unsigned percent) { status_.Set("", SortProgressWords(messages_, percent)); }
 
 void CliFront::ProcessEvents() {
   if (const platform::Interrupt interrupt = platform::TakeInterrupt(); interrupt != platform::Interrupt::None) {
@@ -124,7 +127,7 @@ void CliFront::ReportReplacedNames(const run::ReplacedNames& names) {
   // which holds every name); the list on standard output, where it is
   // converted, in its own, and says its own.
   const bool filesWritten = options_.lst || options_.htm || options_.txt || (options_.csv && options_.csvAnsi) ||
-                            (!options_.toStdout && !options_.csv);
+                            (!options_.toStdout && !options_.csv && !options_.index);
   if (filesWritten) ReportReplaced(platform::SystemCodePageName(), names.count, names.first);
   if (stdoutList_ != nullptr && !stdoutList_->CodePage().empty() &&
       !(filesWritten && stdoutList_->CodePage() == platform::SystemCodePageName()))

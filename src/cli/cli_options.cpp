@@ -152,6 +152,16 @@ constexpr OptionRow kOptions[] = {
      "BASE.csv を BOM なしでリストと同じシステムのコードページで書く\n"
      "（Windows では ANSI コードページ。表せない名前は ? になり、報告される）",
      [](Parsing& p, const std::string&) { Opt(p).csvAnsi = true; return Next::Go; }},
+    {0, "index", ValueKind::None, {}, {},
+     "also write BASE.index.html, a page of the whole list for browsers:\n"
+     "the tree of folders with the files and bytes below each, the files\n"
+     "with size and date, a search by name or pattern; links relative\n"
+     "to the page (with -P built on TEXT)",
+     "BASE.index.html（ブラウザで見る一覧の索引）も書く: フォルダの\n"
+     "ツリーと各フォルダ以下のファイル数・バイト数、サイズと日時つきの\n"
+     "ファイル、名前かパターンでの検索。リンクはページからの相対パス\n"
+     "（-P があれば TEXT をもとに作る）",
+     [](Parsing& p, const std::string&) { Opt(p).index = true; return Next::Go; }},
     {0, "stdout", ValueKind::None, {}, {},
      "give the list (as in BASE.txt) out on standard output as it is\n"
      "made, each line ended by LF; with --lst, --htm or --txt the files\n"

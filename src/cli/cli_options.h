@@ -60,6 +60,8 @@ struct CliOptions {
   bool csvEnglish = false;
   /// BASE.csv in the system code page, without a byte order mark.
   bool csvAnsi = false;
+  /// The index page, BASE.index.html.
+  bool index = false;
   bool quiet = false;
   /// List links to folders as entries instead of entering them.
   bool noFollow = false;

@@ -2,11 +2,13 @@
 #include "listing/listing_engine.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "listing/parallel.h"
 #include "listing/read_ahead/folder_read_ahead.h"
 #include "listing/sort_box.h"
 #include "platform/separator.h"
+#include "platform/spill_file.h"
 #include "platform/terminal.h"
 
 namespace trevik::listing {
@@ -17,6 +19,19 @@ namespace {
 constexpr std::uint32_t kPlainFolder = platform::kAttrDirectory;
 
 bool IsSelfOrParent(std::string_view name) { return name == "." || name == ".."; }
+
+// How many bytes of strings a sorted run holds before it goes to a
+// temporary file: the sort box's own bound, or, for tests alone,
+// TREVIK_TEST_SORT_RUN_BYTES (a whole number from 1 up), so that a small
+// tree needs several runs in both front ends. No user is told of it.
+std::size_t SortRunBytes() {
+  const char* text = std::getenv("TREVIK_TEST_SORT_RUN_BYTES");
+  if (text == nullptr || *text == '\0') return SortBoxStore::kDefaultSpillBytes;
+  char* end = nullptr;
+  const unsigned long long bytes = std::strtoull(text, &end, 10);
+  if (*end != '\0' || bytes == 0) return SortBoxStore::kDefaultSpillBytes;
+  return static_cast<std::size_t>(bytes);
+}
 
 // Clears a pointer when the scope is left, whichever way.
 class ClearOnExit {
@@ -41,7 +56,12 @@ void ListingEngine::Walk(std::string_view root, std::string_view pattern, const 
 void ListingEngine::Walk(std::span<const std::string> roots, std::span<const std::string> patterns,
                          const ListingOptions& options) {
   sortBox_.Clear();
+  sortBox_.SetSpillBytes(SortRunBytes());
   options_ = options;
+  // A sort, a run's spill and a reading back take seconds on a large list:
+  // they give the host turns, and stop at the run's stop.
+  sortBox_.SetTurns(SortTurns{[this](const SortProgress& progress) { SortTurn(progress); }, options_.stop});
+  if (options_.sortList) sortBox_.SetSpillFolder(platform::SpillFile::FolderFor(options_.spillBeside));
   recordedFolders_.clear();
   rootEnds_.clear();
   entryEnds_.clear();
@@ -138,9 +158,17 @@ void ListingEngine::AssembleFolderList() {
     box.Clear();
     std::size_t from = 0;
     for (const std::size_t end : rootEnds_) {
-      for (std::size_t i = from; i < end; ++i) box.Add(recordedFolders_[i].Joined(sortText_));
+      try {
+        for (std::size_t i = from; i < end; ++i) box.Add(recordedFolders_[i].Joined(sortText_));
+      } catch (const SortStopped&) {
+        // Stopped in a spill's turn: no list is made, as after a walk
+        // that was stopped.
+        box.Clear();
+        return;
+      }
       from = end;
       ReadBackSortBox();
+      if (Cancelled()) return;
       entryEnds_.push_back(entries_.size());
     }
     recordedFolders_.clear();
@@ -182,18 +210,29 @@ void ListingEngine::ReadBackSortBox() {
   // The sorted strings are still held while the list is made of them: the
   // list takes the memory that the sort's keys and the walk gave back.
   entries_.TakeBlocksFromHeap();
+  // A cancel while the part is read leaves the list without any of it.
+  const std::size_t partStart = entries_.size();
   for (std::size_t index = 0; index < count; ++index) {
     // So is the reading back of a large list, with the same turn.
     if (index % kItemsPerStopLook == 0 && platform::InterruptPending()) {
       host_.ProcessEventsWhileWaiting();
       if (Cancelled()) {
+        entries_.truncate(partStart);
         box.Clear();
         return;
       }
     }
     // Split again at the last separator: sorted entries of one folder mostly
     // follow one another, and then share its path in the list.
-    const std::string_view item = box.Item(index);
+    std::string_view item;
+    try {
+      item = box.Item(index);
+    } catch (const SortStopped&) {
+      // Only the run's stop, in one of the reading's turns.
+      entries_.truncate(partStart);
+      box.Clear();
+      return;
+    }
     const std::size_t cut = item.rfind(platform::kFolderSeparator);
     const std::size_t headSize = cut == std::string_view::npos ? 0 : cut + 1;
     entries_.push_back(item.substr(0, headSize), item.substr(headSize));
@@ -201,6 +240,13 @@ void ListingEngine::ReadBackSortBox() {
   // A full second copy of the list would otherwise stay in the box until the
   // next run.
   box.Clear();
+}
+
+void ListingEngine::SortTurn(const SortProgress& progress) {
+  // A run spilled during the walk is not the list's sort: the status line
+  // keeps the folder being read.
+  if (!progress.spilling) host_.SortProgress(progress.done, progress.total);
+  host_.ProcessEventsWhileWaiting();
 }
 
 void ListingEngine::SearchFolder(const std::string& path, std::size_t depth,
@@ -310,7 +356,13 @@ void ListingEngine::ListFolderEntries(listing::WalkedFolder& reader, const std::
     if (options_.sortList) {
       sortText_.assign(head);
       sortText_.append(name);
-      sortBox_.Add(sortText_);
+      try {
+        sortBox_.Add(sortText_);
+      } catch (const SortStopped&) {
+        // The run was stopped in one of a spill's turns: the walk ends
+        // as at any other cancel.
+        return;
+      }
     } else if (headGiven) {
       entries_.push_back_same_head(name);
     } else {

@@ -31,6 +31,14 @@ public:
   virtual void Searching(std::string_view folder, std::string_view pattern) = 0;
   /// The list is being sorted.
   virtual void Sorting() = 0;
+  /// How far the sort has come: `done` of `total` steps, told before the
+  /// turn it gives (ProcessEventsWhileWaiting()) about every 10 ms of a
+  /// sort, of its reading back and of a run spilled during the walk (which
+  /// is not told, as it is not the list's sort). None by default.
+  virtual void SortProgress(std::uint64_t done, std::uint64_t total) {
+    (void)done;
+    (void)total;
+  }
   /// Gives the front end's pending events a turn; a stop of the run is
   /// requested in one.
   virtual void ProcessEvents() = 0;
@@ -87,7 +95,12 @@ struct ListingOptions {
   std::stop_token stop;
   /// With Recurse::Yes, how many levels of sub-folders below the target the
   /// walk enters: 0 is the target alone, 1 its sub-folders too. None: all.
-  std::optional<std::size_t> maxDepth;  /// Enter the sub-folders whose names begin with "." too (".git",
+  std::optional<std::size_t> maxDepth;
+  /// The folder of the run's first list, where a sorted list's runs go when
+  /// the temporary folder is held in memory (platform::SpillFile::FolderFor());
+  /// empty for a run that writes no file.
+  std::string spillBeside;
+  /// Enter the sub-folders whose names begin with "." too (".git",
   /// ".config"); "." and ".." never. The windows leave it off.
   bool entersDotFolders = false;
 };
@@ -139,7 +152,9 @@ public:
   ///
   /// When memory runs out, std::bad_alloc leaves it (also from the host's
   /// calls and the sort box); Step() and CurrentFolder() then say where the
-  /// walk stood, and the list is to be dropped with Release().
+  /// walk stood, and the list is to be dropped with Release(). So does
+  /// listing::SortFailed where a sorted list's runs cannot go to the
+  /// temporary folder or come back from it.
   void Walk(std::string_view root, std::string_view pattern, const ListingOptions& options);
 
   /// One walk over several targets, for the entries that any of `patterns`
@@ -159,7 +174,7 @@ public:
   /// is sorted, and what the walk collected stays where it is until the next
   /// Walk() or Release() (Entries() holds none of the last target's part);
   /// another list holds what the walk collected up to the stop. Throws
-  /// std::bad_alloc as Walk().
+  /// std::bad_alloc and listing::SortFailed as Walk().
   void AssembleList(ListKind kind);
 
   /// Where the current (or last) run stands: Walking from Walk() on, Sorting
@@ -224,6 +239,8 @@ private:
   void AssembleFolderList();
   /// Appends the sort box, in its order, to the list and empties the box.
   void ReadBackSortBox();
+  /// One of the sort box's turns.
+  void SortTurn(const listing::SortProgress& progress);
 
   EngineHost& host_;
   listing::SortBox sortBox_;

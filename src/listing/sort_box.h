@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "listing/sort_box_store.h"
 #include "platform/collation.h"
@@ -33,7 +34,9 @@ public:
 
   /// Removes every string.
   void Clear();
-  /// Adds one string, in the chosen code page; every byte is kept.
+  /// Adds one string, in the chosen code page; every byte is kept. Throws
+  /// SortFailed where the strings held are due to go to a temporary file as
+  /// a run and the folder cannot take it: the string is added all the same.
   void Add(std::string_view item);
   /// The number of strings added since the last Clear().
   std::size_t Count() const;
@@ -41,9 +44,14 @@ public:
   /// the next Add() or Clear(). Throws SortStopped where the sort is due and
   /// the process was asked to stop (platform::InterruptPending()), while
   /// StopAtInterrupts() holds: the strings stay, and the next read sorts.
+  /// Throws SortFailed where a spilled run cannot be read back.
   std::string_view Item(std::size_t index);
   /// Whether a sort stops for a pending interrupt; it does by default.
   void StopAtInterrupts(bool stops) { store_.StopAtInterrupts(stops); }
+  /// The turns and the stop of the sorts, spills and reads from now on
+  /// (SortBoxStore::SetTurns()): Add() and Item() throw SortStopped once the
+  /// stop is requested in a turn of theirs.
+  void SetTurns(SortTurns turns) { store_.SetTurns(std::move(turns)); }
 
   /// Past SortBoxStore::kDefaultSpillBytes of strings, Add() sorts them as
   /// a run into a temporary file, and the reads merge the runs: the same
@@ -53,6 +61,8 @@ public:
   std::size_t SpilledRuns() const { return store_.SpilledRuns(); }
   /// Why the temporary folder took no more runs; empty while it takes them.
   const std::string& SpillFailure() const { return store_.SpillFailure(); }
+  /// Where the runs go (SortBoxStore::SetSpillFolder()).
+  void SetSpillFolder(std::string folder) { store_.SetSpillFolder(std::move(folder)); }
 
 private:
   platform::Collation collation_;

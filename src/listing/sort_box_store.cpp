@@ -2,15 +2,18 @@
 #include "listing/sort_box_store.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <atomic>
+#include <bit>
+#include <chrono>
 #include <cstring>
 #include <numeric>
 #include <optional>
 #include <queue>
 #include <stdexcept>
-#include <system_error>
+#include <thread>
 
 #include "listing/parallel.h"
+#include "platform/coarse_clock.h"
 #include "platform/large_block.h"
 #include "platform/spill_file.h"
 #include "platform/terminal.h"
@@ -110,22 +113,81 @@ private:
   std::vector<std::uint32_t> common_;
 };
 
-// Stops the sort where the process was asked to stop; asked every so many
-// steps of each thread, so that it costs nothing beside the work.
-constexpr unsigned kStepsPerLook = 1u << 14;
-void StopIfAsked(bool stops) {
-  if (stops && platform::InterruptPending()) throw SortStopped{};
+// How often each thread of a sort adds its steps to the progress and looks
+// whether to stop: so many comparisons, or keys (which cost some hundred
+// comparisons each), so that a look costs nothing beside the work.
+constexpr unsigned kStepsPerLook = 1u << 12;
+constexpr unsigned kKeysPerLook = 1u << 8;
+// The turns' interval: as the walk's turns while it waits.
+constexpr auto kTurnInterval = std::chrono::milliseconds(10);
+
+// The progress, the stop and the turns of one sort, shared by its threads:
+// each adds its steps and looks whether to stop; the thread that sorts, and
+// that one alone, also gives the turns when they are due.
+class Pace {
+public:
+  SortTurns turns;
+
+  // A sort (or a spill) of `total` steps begins on the calling thread; its
+  // first look gives a turn at once, so that every sort and spill gives one.
+  void Begin(std::uint64_t total, bool spilling) {
+    caller_ = std::this_thread::get_id();
+    done_.store(0, std::memory_order_relaxed);
+    total_ = total;
+    spilling_ = spilling;
+    due_ = true;
+  }
+  // The next look on the calling thread gives a turn: a new part begins.
+  void DueNow() { due_ = true; }
+  void Reach(std::uint64_t done) { done_.store(std::min(done, total_), std::memory_order_relaxed); }
+  // On any thread of the sort: `steps` more are done.
+  void Look(std::uint64_t steps, bool stopsAtInterrupts) {
+    done_.fetch_add(steps, std::memory_order_relaxed);
+    if (turns.stop.stop_requested() || (stopsAtInterrupts && platform::InterruptPending())) throw SortStopped{};
+    if (std::this_thread::get_id() == caller_) TurnIfDue();
+  }
+  // On the thread that sorts alone.
+  void TurnIfDue() {
+    if (!turns.turn) return;
+    const platform::CoarseClock::time_point now = platform::CoarseClock::now();
+    if (!due_ && now - last_ < kTurnInterval) return;
+    last_ = now;
+    due_ = false;
+    turns.turn(SortProgress{std::min(done_.load(std::memory_order_relaxed), total_), total_, spilling_});
+    if (turns.stop.stop_requested()) throw SortStopped{};
+  }
+  // The calling thread's turns while it waits for the sort's other threads.
+  std::function<void()> WhileWaiting() {
+    if (!turns.turn) return {};
+    return [this] { TurnIfDue(); };
+  }
+
+private:
+  std::thread::id caller_;
+  std::atomic<std::uint64_t> done_{0};
+  std::uint64_t total_ = 0;
+  bool spilling_ = false;
+  bool due_ = false;
+  platform::CoarseClock::time_point last_{};
+};
+
+// The steps a sort counts per key, per comparison's share and per string
+// read back: about the comparisons a string takes, so that each part of the
+// sort counts about as long as it takes.
+std::uint64_t StepsPerString(std::size_t count) {
+  return std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::bit_width(count)));
 }
 
-// The order of the keys, looking every kStepsPerLook comparisons of the
-// thread that owns `steps` whether to stop.
+// The order of the keys, adding the steps of the thread that owns `steps`
+// to the progress every kStepsPerLook comparisons, where it may stop.
 struct LessOrStop {
   const Keys* keys;
   unsigned* steps;
   bool stops;
+  Pace* pace;
   template <typename Index>
   bool operator()(Index a, Index b) const {
-    if (++*steps % kStepsPerLook == 0) StopIfAsked(stops);
+    if (++*steps % kStepsPerLook == 0) pace->Look(kStepsPerLook, stops);
     return keys->Less(a, b);
   }
 };
@@ -134,29 +196,35 @@ struct LessOrStop {
 // each thread sorts its share stably, then neighbouring shares are merged,
 // the left one first among equals, until one is left.
 template <typename Index>
-void StableSortByKeys(const Keys& keys, std::vector<Index>& order, unsigned parts, bool stops) {
+void StableSortByKeys(const Keys& keys, std::vector<Index>& order, unsigned parts, bool stops, Pace& pace) {
   const std::size_t count = order.size();
   const auto at = [](std::size_t offset) { return static_cast<std::ptrdiff_t>(offset); };
   std::vector<std::size_t> bounds(parts + 1);
   for (unsigned part = 0; part <= parts; ++part) bounds[part] = count * part / parts;
-  ForEachRange(parts, parts, [&](std::size_t begin, std::size_t end, unsigned) {
-    unsigned steps = 0;
-    for (std::size_t part = begin; part < end; ++part)
-      std::stable_sort(order.begin() + at(bounds[part]), order.begin() + at(bounds[part + 1]),
-                       LessOrStop{&keys, &steps, stops});
-  });
+  ForEachRange(
+      parts, parts,
+      [&](std::size_t begin, std::size_t end, unsigned) {
+        unsigned steps = 0;
+        for (std::size_t part = begin; part < end; ++part)
+          std::stable_sort(order.begin() + at(bounds[part]), order.begin() + at(bounds[part + 1]),
+                           LessOrStop{&keys, &steps, stops, &pace});
+      },
+      pace.WhileWaiting());
   if (bounds.size() <= 2) return;
   std::vector<Index> merged(count);
   while (bounds.size() > 2) {
     const std::size_t shares = bounds.size() - 1;
     const std::size_t pairs = shares / 2;
-    ForEachRange(pairs, static_cast<unsigned>(pairs), [&](std::size_t begin, std::size_t end, unsigned) {
-      unsigned steps = 0;
-      for (std::size_t pair = begin; pair < end; ++pair)
-        std::merge(order.begin() + at(bounds[2 * pair]), order.begin() + at(bounds[2 * pair + 1]),
-                   order.begin() + at(bounds[2 * pair + 1]), order.begin() + at(bounds[2 * pair + 2]),
-                   merged.begin() + at(bounds[2 * pair]), LessOrStop{&keys, &steps, stops});
-    });
+    ForEachRange(
+        pairs, static_cast<unsigned>(pairs),
+        [&](std::size_t begin, std::size_t end, unsigned) {
+          unsigned steps = 0;
+          for (std::size_t pair = begin; pair < end; ++pair)
+            std::merge(order.begin() + at(bounds[2 * pair]), order.begin() + at(bounds[2 * pair + 1]),
+                       order.begin() + at(bounds[2 * pair + 1]), order.begin() + at(bounds[2 * pair + 2]),
+                       merged.begin() + at(bounds[2 * pair]), LessOrStop{&keys, &steps, stops, &pace});
+        },
+        pace.WhileWaiting());
     // A share left without a partner is carried over as it is.
     if (shares % 2 == 1)
       std::copy(order.begin() + at(bounds[shares - 1]), order.end(), merged.begin() + at(bounds[shares - 1]));
@@ -197,6 +265,8 @@ constexpr std::size_t kReadPiece = std::size_t{256} << 10;
 constexpr std::size_t kBatchStringsPerThread = 1000;
 // Strings are written to a spill file in pieces of this size.
 constexpr std::size_t kWritePiece = std::size_t{1} << 20;
+// A read looks at the pace once per so many strings.
+constexpr std::size_t kStringsPerReadLook = 1024;
 
 struct SortBoxStore::Impl {
   // Every string in `chars`, each led by its length (4 bytes, unaligned);
@@ -218,6 +288,10 @@ struct SortBoxStore::Impl {
   std::size_t heldBytes = 0;   // of the strings held, with their lengths
   std::size_t spillBytes = SortBoxStore::kDefaultSpillBytes;
   std::string spillFailure;    // why spilling stopped; empty while it goes on
+  std::string spillFolder;     // chosen by the caller; empty: the temporary folder
+  std::string runsFolder;      // where the runs are, once there are any
+  Pace pace;                   // of the sort, the spill or the read going on
+  std::uint64_t weight = 1;    // the pace's steps per string (StepsPerString())
 
   // The merge of the runs, made at the first read once there are any.
   struct Merge {
@@ -241,7 +315,15 @@ struct SortBoxStore::Impl {
   void Sort(KeySource keys) { Sort(keys.one, keys.make); }
 
   void Spill(KeySource keys);
+  // The read of `index` begins: where a sort or a merge is due, its pace
+  // begins too, counting the whole reading.
+  void BeginRead(std::size_t index);
+  // Before the string at `index` is taken: steps, the stop and a turn.
+  void LookWhileReading(std::size_t index) {
+    if (index % kStringsPerReadLook == 0 && index != 0) pace.Look(kStringsPerReadLook * weight, false);
+  }
   std::string_view Merged(std::size_t index, KeySource keys);
+  std::string_view Read(std::size_t index, KeySource keys);
   void StartMerge(KeySource keys);
   // Takes the cursor's next string as its head; false when it has none left.
   bool Advance(Cursor& cursor, KeySource keys);
@@ -259,14 +341,22 @@ struct SortBoxStore::Impl {
 };
 
 void SortBoxStore::Impl::Spill(KeySource keys) {
-  // A run is sorted in full while the walk goes on: a stop is taken by the
-  // merge's own sort.
+  // An interrupt alone does not stop a run sorted while the walk goes on:
+  // the walk takes it at its next turn. The run's stop does (pace.turns).
   const bool stops = stopsAtInterrupts;
   stopsAtInterrupts = false;
-  Sort(keys);
+  weight = StepsPerString(items.size());
+  pace.Begin(2 * items.size() * weight + heldBytes / kWritePiece + 1, true);
+  try {
+    Sort(keys);
+  } catch (...) {
+    stopsAtInterrupts = stops;
+    throw;
+  }
   stopsAtInterrupts = stops;
 
-  platform::SystemResult<platform::SpillFile> file = platform::SpillFile::Create();
+  const std::string folder = spillFolder.empty() ? platform::SpillFile::TemporaryFolder() : spillFolder;
+  platform::SystemResult<platform::SpillFile> file = platform::SpillFile::Create(folder);
   std::string failure = file ? std::string() : file.Error();
   if (file) {
     std::string piece;
@@ -279,17 +369,20 @@ void SortBoxStore::Impl::Spill(KeySource keys) {
         if (const platform::SystemStatus written = file->Write(piece.data(), piece.size()); !written)
           failure = written.Error();
         piece.clear();
+        // A stop here leaves the strings held and the file, which has no
+        // name, goes with `file`.
+        if (failure.empty()) pace.Look(1, false);
       }
     }
   }
   if (!failure.empty()) {
-    // swallowed: a temporary folder that cannot take the run leaves every
-    // string held from here on, as a box that never spills holds them; the
-    // list is the same, only its memory is not bounded. The file, with no
-    // name, goes with `file`.
-    spillFailure = std::move(failure);
-    return;
+    // The strings stay, and no more spills are tried: the caller ends the
+    // run, as going on in memory would hide the fault until the list no
+    // longer fitted. The file, with no name, goes with `file`.
+    spillFailure = folder + ": " + failure;
+    throw SortFailed{folder, std::move(failure)};
   }
+  if (runs.empty()) runsFolder = folder;
   runs.push_back(Run{std::move(*file), items.size()});
   spilled += items.size();
   chars.Clear();
@@ -322,9 +415,8 @@ bool SortBoxStore::Impl::NextBatch(Cursor& cursor, KeySource keys) {
       platform::SystemResult<std::size_t> read =
           runs[cursor.run].file.ReadAt(cursor.offset, cursor.buffer.data() + had, cursor.buffer.size() - had);
       if (!read || *read == 0)
-        throw std::system_error(EIO, std::generic_category(),
-                                "a sorted run could not be read back from its temporary file: " +
-                                    (read ? std::string("it ended early") : read.Error()));
+        throw SortFailed{runsFolder, read ? std::string("a sorted run ended early in its temporary file")
+                                          : read.Error()};
       cursor.buffer.resize(had + *read);
       cursor.offset += *read;
     }
@@ -368,7 +460,7 @@ bool SortBoxStore::Impl::NextBatch(Cursor& cursor, KeySource keys) {
 void SortBoxStore::Impl::StartMerge(KeySource keys) {
   // The merge is the sort's last part: it stops as the sort would, also when
   // the last run went to its file and nothing held is left to sort.
-  StopIfAsked(stopsAtInterrupts);
+  pace.Look(0, stopsAtInterrupts);
   if (!sorted) Sort(keys);  // the held run; may stop, and the next read starts again
   merge.emplace();
   Merge& m = *merge;
@@ -386,7 +478,8 @@ std::string_view SortBoxStore::Impl::Merged(std::size_t index, KeySource keys) {
   Merge& m = *merge;
   if (index + 1 < m.next) throw std::logic_error("a spilled sort box is read in increasing order only");
   const auto after = [this](std::size_t a, std::size_t b) { return After(a, b); };
-  // No stop past the first read: the reader takes a stop at that one alone.
+  // Past the first read, only the run's stop, before anything is taken.
+  if (index >= m.next) LookWhileReading(index);
   while (m.next <= index) {
     std::pop_heap(m.heap.begin(), m.heap.end(), after);
     Cursor& least = m.cursors[m.heap.back()];
@@ -405,7 +498,7 @@ void SortBoxStore::Impl::Sort(const AppendSortKey* appendKey, const MakeSortKeyA
     sorted = true;
     return;
   }
-  StopIfAsked(stopsAtInterrupts);
+  pace.Look(0, stopsAtInterrupts);
   const unsigned sortParts =
       static_cast<unsigned>(std::clamp<std::size_t>(count / kStringsPerThread, 1, MachineThreads()));
   // One appender serves this thread alone.
@@ -421,31 +514,37 @@ void SortBoxStore::Impl::Sort(const AppendSortKey* appendKey, const MakeSortKeyA
     keys.SetPattern(key);
   }
   std::vector<Arena> arenas(keyParts);
-  ForEachRange(count, keyParts, [&](std::size_t begin, std::size_t end, unsigned part) {
-    const AppendSortKey own = makeAppender != nullptr ? (*makeAppender)() : AppendSortKey();
-    const AppendSortKey& append = makeAppender != nullptr ? own : *appendKey;
-    std::vector<std::uint8_t> key;
-    for (std::size_t k = begin; k < end; ++k) {
-      if ((k - begin) % kStepsPerLook == 0) StopIfAsked(stopsAtInterrupts);
-      key.clear();
-      append(At(k), key);
-      keys.Store(k, key, arenas[part]);
-    }
-  });
+  ForEachRange(
+      count, keyParts,
+      [&](std::size_t begin, std::size_t end, unsigned part) {
+        const AppendSortKey own = makeAppender != nullptr ? (*makeAppender)() : AppendSortKey();
+        const AppendSortKey& append = makeAppender != nullptr ? own : *appendKey;
+        std::vector<std::uint8_t> key;
+        for (std::size_t k = begin; k < end; ++k) {
+          if ((k - begin) % kKeysPerLook == 0) pace.Look(k == begin ? 0 : kKeysPerLook * weight, stopsAtInterrupts);
+          key.clear();
+          append(At(k), key);
+          keys.Store(k, key, arenas[part]);
+        }
+      },
+      pace.WhileWaiting());
 
   if (count <= UINT32_MAX) {
     // Half the room for the indices while the keys take theirs; the wider
     // ones are made once the keys are gone.
     std::vector<std::uint32_t> narrow(count);
     std::iota(narrow.begin(), narrow.end(), std::uint32_t{0});
-    StableSortByKeys(keys, narrow, sortParts, stopsAtInterrupts);
+    StableSortByKeys(keys, narrow, sortParts, stopsAtInterrupts, pace);
     arenas.clear();
     order.assign(narrow.begin(), narrow.end());
   } else {
     order.resize(count);
     std::iota(order.begin(), order.end(), std::size_t{0});
-    StableSortByKeys(keys, order, sortParts, stopsAtInterrupts);
+    StableSortByKeys(keys, order, sortParts, stopsAtInterrupts, pace);
   }
+  pace.Reach(2 * count * weight);
+  // The reading that follows gives its own first turn.
+  pace.DueNow();
   sorted = true;
 }
 
@@ -501,22 +600,34 @@ const std::string& SortBoxStore::SpillFailure() const { return impl_->spillFailu
 
 void SortBoxStore::SetSpillBytes(std::size_t bytes) { impl_->spillBytes = std::max<std::size_t>(bytes, 1); }
 
+void SortBoxStore::SetSpillFolder(std::string folder) { impl_->spillFolder = std::move(folder); }
+
 void SortBoxStore::StopAtInterrupts(bool stops) { impl_->stopsAtInterrupts = stops; }
 
+void SortBoxStore::Impl::BeginRead(std::size_t index) {
+  if (index != 0 || (sorted && (runs.empty() || merge))) return;
+  const std::size_t count = spilled + items.size();
+  weight = StepsPerString(count);
+  pace.Begin(2 * items.size() * weight + count * weight, false);
+}
+
 std::string_view SortBoxStore::Item(std::size_t index, const AppendSortKey& appendKey) {
-  Impl& d = *impl_;
-  if (index >= Count()) return {};
-  if (!d.runs.empty()) return d.Merged(index, KeySource{&appendKey, nullptr});
-  if (!d.sorted) d.Sort(&appendKey, nullptr);
-  return d.At(d.order[index]);
+  return impl_->Read(index, KeySource{&appendKey, nullptr});
 }
 
 std::string_view SortBoxStore::Item(std::size_t index, const MakeSortKeyAppender& makeAppender) {
-  Impl& d = *impl_;
-  if (index >= Count()) return {};
-  if (!d.runs.empty()) return d.Merged(index, KeySource{nullptr, &makeAppender});
-  if (!d.sorted) d.Sort(nullptr, &makeAppender);
-  return d.At(d.order[index]);
+  return impl_->Read(index, KeySource{nullptr, &makeAppender});
 }
+
+std::string_view SortBoxStore::Impl::Read(std::size_t index, KeySource keys) {
+  if (index >= spilled + items.size()) return {};
+  BeginRead(index);
+  if (!runs.empty()) return Merged(index, keys);
+  if (!sorted) Sort(keys);
+  LookWhileReading(index);
+  return At(order[index]);
+}
+
+void SortBoxStore::SetTurns(SortTurns turns) { impl_->pace.turns = std::move(turns); }
 
 } // namespace trevik::listing

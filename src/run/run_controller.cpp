@@ -1,6 +1,7 @@
 // The run controller: the Start command, one whole run, which stops through its token.
 #include "run/run_controller.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <condition_variable>
@@ -17,6 +18,8 @@
 #include "platform/name_form.h"
 #include "platform/output_file.h"
 #include "platform/separator.h"
+#include "platform/process_info.h"
+#include "run/index_words.h"
 #include "run/table_words.h"
 
 namespace trevik::run {
@@ -30,6 +33,7 @@ struct WriteInputs {
   const output::LineTexts& texts;
   const output::EntryOrigins& origins;
   const output::TableForm& table;
+  const output::IndexForm& index;
 };
 
 using Writer = output::WriteEnd (*)(const WriteInputs&, platform::OutputFile&, output::WriteProgress&,
@@ -50,23 +54,29 @@ output::WriteEnd WriteFileTable(const WriteInputs& in, platform::OutputFile& fil
   return output::WriteTable(in.entries, in.texts, in.origins, in.table, file, progress, std::move(stop));
 }
 
+output::WriteEnd WriteIndex(const WriteInputs& in, platform::OutputFile& file, output::WriteProgress& progress,
+                            std::stop_token stop) {
+  return output::WriteIndexPage(in.entries, in.texts, in.origins, in.index, file, progress, std::move(stop));
+}
+
 struct Output {
   ListFile file;
   std::string_view extension;
   Writer writer;
   std::string_view statusText;
-  // The table declares its encoding by its byte order mark; the lists are
-  // in the system code page.
+  // The table declares its encoding by its byte order mark, the index page
+  // by its head; the lists are in the system code page.
   platform::LineBytes bytes = platform::LineBytes::CodePage;
 };
 
 // Written in this order whatever order the boxes stand in on the screen:
-// the three lists as they always were, the table after them.
-constexpr std::array<Output, 4> kOutputs = {{
+// the three lists as they always were, the table and the index page after them.
+constexpr std::array<Output, 5> kOutputs = {{
     {ListFile::Lst, ".lst", WritePlain, kStatusWritingLst},
     {ListFile::Htm, ".htm", WritePage, kStatusWritingHtm},
     {ListFile::Txt, ".txt", WritePlain, kStatusWritingTxt},
     {ListFile::Csv, ".csv", WriteFileTable, kStatusWritingCsv, platform::LineBytes::Utf8},
+    {ListFile::Index, ".index.html", WriteIndex, kStatusWritingIndex, platform::LineBytes::Utf8},
 }};
 
 // Enough for the message of a run that ran out of memory and the way back
@@ -112,6 +122,15 @@ std::optional<Message> SavePathFormRefusal(const std::string& savePath) {
   const FieldProblem problem = SavePathProblem(savePath);
   if (problem == FieldProblem::None) return std::nullopt;
   return Message{.kind = MessageKind::BadSavePath, .text = kMsgBadSavePath, .subject = savePath, .problem = problem};
+}
+
+// The full path of the folder that a page named `name` goes into, which its
+// relative links start from.
+std::string PageFolder(const std::string& name) {
+  std::string full = platform::FullPathName(name);
+  if (full.empty()) full = name;  // swallowed: no current folder; the links are then made from the name as typed
+  const std::size_t cut = full.rfind(platform::kFolderSeparator);
+  return cut == std::string::npos ? std::string() : full.substr(0, cut + 1);
 }
 
 // Runs a function when the scope is left, whichever way.
@@ -183,6 +202,8 @@ RunOutcome RunController::Start(RunRequest request, LateInputs* late, std::stop_
       ending = WriteOutputs();
     } catch (const std::bad_alloc&) {
       ending = OutOfMemory();
+    } catch (const listing::SortFailed& failed) {
+      ending = SortFailure(failed);
     }
   }
   if (ending.message) view_.ShowMessage(*ending.message);
@@ -212,6 +233,18 @@ RunController::Ending RunController::OutOfMemory() {
     break;
   }
   return Ending{RunOutcome::OutOfMemory, std::move(message)};
+}
+
+RunController::Ending RunController::SortFailure(const listing::SortFailed& failed) {
+  // As an output that cannot be written: nothing was opened yet, so every
+  // older list stays, and the runs' files, which have no names, are gone
+  // with the list.
+  engine_.Release();
+  return Ending{RunOutcome::OutputFailed, Message{.kind = MessageKind::CannotSave,
+                                                  .text = kMsgCannotSave,
+                                                  .subject = failed.folder,
+                                                  .reason = failed.reason,
+                                                  .step = RunStep::Sorting}};
 }
 
 std::optional<RunController::Ending> RunController::CheckFields() const {
@@ -316,7 +349,7 @@ bool RunController::Writes(ListFile file) {
 void RunController::Walk() {
   // A stream is an output of its own: files then only when asked for.
   if (request_.stream == nullptr && !Writes(ListFile::Lst) && !Writes(ListFile::Htm) && !Writes(ListFile::Txt) &&
-      !Writes(ListFile::Csv)) {
+      !Writes(ListFile::Csv) && !Writes(ListFile::Index)) {
     request_.files.Choose(ListFile::Txt);
     if (late_ != nullptr) late_->ChooseToWrite(ListFile::Txt);
   }
@@ -333,6 +366,13 @@ void RunController::Walk() {
   options.maxDepth = request_.maxDepth;
   options.entersDotFolders = request_.entersDotFolders;
   options.stop = runStop_.get_token();
+  if (request_.files.Writes(ListFile::Lst) || request_.files.Writes(ListFile::Htm) ||
+      request_.files.Writes(ListFile::Txt) || request_.files.Writes(ListFile::Csv)) {
+    // The lists' folder, as the base path names it now: where the sort's
+    // runs go when the temporary folder is memory.
+    const std::size_t cut = request_.basePath.rfind(platform::kFolderSeparator);
+    options.spillBeside = cut == std::string::npos ? std::string(".") : request_.basePath.substr(0, cut + 1);
+  }
   addText_ = request_.prefix;
   replacedNames_ = ReplacedNames();
   streamFailed_ = false;
@@ -418,7 +458,8 @@ RunController::Ending RunController::WriteOutputs() {
     for (std::size_t i = 0; i < headers.size(); ++i) table.words.headers[i] = headers[i] = platform::ToNameForm(table.words.headers[i]);
     for (std::size_t i = 0; i < kinds.size(); ++i) table.words.kinds[i] = kinds[i] = platform::ToNameForm(table.words.kinds[i]);
   }
-  const WriteInputs inputs{engine_.Entries(), texts, origins, table};
+  output::IndexForm index{.words = kIndexWords, .pageFolder = {}};
+  const WriteInputs inputs{engine_.Entries(), texts, origins, table, index};
 
   for (const Output& output : kOutputs) {
     if (!Writes(output.file)) continue;
@@ -433,6 +474,7 @@ RunController::Ending RunController::WriteOutputs() {
     }
     const std::string name = savePath + std::string(output.extension);
     writing_ = name;
+    if (output.file == ListFile::Index) index.pageFolder = PageFolder(name);
     writingStatus_ = output.statusText;
     platform::OutputFile file;
     const platform::LineBytes bytes =
@@ -495,7 +537,19 @@ void RunController::Searching(std::string_view folder, std::string_view pattern)
   view_.SetStatus(searching_, kSearchingSuffix);
 }
 
-void RunController::Sorting() { view_.SetStatus("", kSortingStatus); }
+void RunController::Sorting() {
+  sortPercent_ = 0;
+  view_.SetStatus("", kSortingStatus);
+}
+
+void RunController::SortProgress(std::uint64_t done, std::uint64_t total) {
+  // Told when the share shown changes, and never back: the status line is
+  // set a hundred times at most.
+  const unsigned percent = total == 0 ? 100u : static_cast<unsigned>(std::min<std::uint64_t>(done, total) * 100 / total);
+  if (percent <= sortPercent_) return;
+  sortPercent_ = percent;
+  view_.SetSortProgress(percent);
+}
 
 void RunController::TellUnreadable() {
   // Asked at every entry: the call only when there is news.

@@ -66,7 +66,10 @@ inline constexpr std::size_t kNamedReplaced = 10;
 /// any, is shown. Memory that runs out anywhere in a run (std::bad_alloc)
 /// ends it like a failed output: the file being written is dropped, so an
 /// older one of its name stays as it was, the run's list is freed, and the
-/// message says what the run was doing.
+/// message says what the run was doing. A sorted list too large to be held
+/// whole whose runs the temporary folder cannot take or give back
+/// (listing::SortFailed) ends it in the same way, as an output that could
+/// not be written, naming that folder.
 class RunController : private listing::EngineHost, private output::WriteProgress {
 public:
   /// `collation`: the order of the sorted lists (the user's by default).
@@ -120,6 +123,7 @@ private:
   // the view's.
   void Searching(std::string_view folder, std::string_view pattern) override;
   void Sorting() override;
+  void SortProgress(std::uint64_t done, std::uint64_t total) override;
   void ProcessEvents() override;
   void ProcessEventsWhileWaiting() override;
   // output::WriteProgress: a turn for events after each line.
@@ -154,6 +158,9 @@ private:
   void BackToIdle();
   /// Frees what the run holds and says what it was doing when memory ran out.
   Ending OutOfMemory();
+  /// Frees what the run holds and names the temporary folder that could not
+  /// take the sorted list's runs, or give them back.
+  Ending SortFailure(const listing::SortFailed& failed);
   /// Gives the stream the entries the list has grown by; a failure stops the walk.
   void FeedStream();
   /// Finds the entries that the code page cannot hold whole.
@@ -181,6 +188,7 @@ private:
   std::string writing_;              // the output being written, once named
   std::string_view writingStatus_;   // its status words
   std::string searching_;            // the folder and the pattern, for the status line
+  unsigned sortPercent_ = 0;         // of the sort going on, as the status line shows it
   // Held while a run goes and freed when memory runs out, so that the
   // message and the way back to Idle find room even when the list is small.
   std::unique_ptr<char[]> reserve_;

@@ -97,6 +97,20 @@ TEST_F(TrevikListTest, PageLinksFollowTheReplacedSeparator) {
   EXPECT_EQ(page.find("%5C"), std::string::npos) << page;
 }
 
+// The index page alone is an output: no .txt beside it. Its data holds
+// each name once, its own words in it, and its links lead from the page.
+TEST_F(TrevikListTest, IndexWritesThePageAloneWithLinksRelativeToIt) {
+  const Result r = TrevikList({"-q", "-s", "--index", "-b", tree.Path("out/list"), tree.Path("in/")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"list.index.html"});
+  const std::string page = ReadFileBytes(tree.Path("out/list.index.html"));
+  EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
+  EXPECT_NE(page.find("\"h\":\"../in/\""), std::string::npos) << page.substr(0, 3000);
+  EXPECT_NE(page.find("\"b.txt\""), std::string::npos);
+  EXPECT_NE(page.find("\"sub\""), std::string::npos);
+  EXPECT_TRUE(page.ends_with("</html>\n"));
+}
+
 TEST_F(TrevikListTest, WhereTheListWentIsSaidNeitherWhenQuietNorWhenItGoesToStandardOutput) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{"-q", "-b", tree.Path("out/list")},
                                               std::vector<std::string>{"-o", "-", "-b", tree.Path("out/list")},

@@ -54,7 +54,7 @@ Reading Model(const std::vector<std::string>& args) {
     static constexpr std::string_view kKnown[] = {
         "help", "version", "base", "pattern", "replace", "prefix", "subfolders", "relative", "folders-only",
         "sort", "lst", "htm", "txt", "quiet", "no-follow", "jobs", "exclude", "max-depth", "output", "stdout",
-        "null", "crlf", "progress", "hidden", "utf8", "csv", "csv-english", "csv-ansi"};
+        "null", "crlf", "progress", "hidden", "utf8", "csv", "csv-english", "csv-ansi", "index"};
     TREVIK_FUZZ_CHECK(std::find(std::begin(kKnown), std::end(kKnown), n) != std::end(kKnown),
                       {"an option the model does not know yet", std::string(n)});
     if (n == "help") reading.action = Action::Help;
@@ -107,6 +107,7 @@ Reading Model(const std::vector<std::string>& args) {
     o.csv |= n == "csv";
     o.csvEnglish |= n == "csv-english";
     o.csvAnsi |= n == "csv-ansi";
+    o.index |= n == "index";
     if (n == "jobs") {
       // Decimal digits only, of a number from 1 to the most: anything else
       // is a usage error.
@@ -193,7 +194,7 @@ bool SameOptions(const CliOptions& a, const CliOptions& b) {
          a.excludes == b.excludes &&
          a.maxDepth == b.maxDepth && a.toStdout == b.toStdout && a.stdoutEnd == b.stdoutEnd &&
          a.progress == b.progress && a.hidden == b.hidden && a.utf8 == b.utf8 &&
-         a.csv == b.csv && a.csvEnglish == b.csvEnglish && a.csvAnsi == b.csvAnsi;
+         a.csv == b.csv && a.csvEnglish == b.csvEnglish && a.csvAnsi == b.csvAnsi && a.index == b.index;
 }
 
 } // namespace

@@ -57,6 +57,11 @@ void FakeWindow::ProcessEvents() {
   if (onEveryEvent) onEveryEvent();
 }
 
+void FakeWindow::ProcessEventsWhileWaiting() {
+  ++waitingCalls;
+  if (onWaiting) onWaiting();
+}
+
 void FakeWindow::EndProgram() {
   ++endProgramCalls;
   journal.push_back("end program");

@@ -38,6 +38,9 @@ public:
   void SetPointer(run::Pointer pointer) override;
   void ShowMessage(const run::Message& message) override;
   void ProcessEvents() override;
+  /// Counted, and runs onWaiting; none of the scripted ProcessEvents()
+  /// actions, whose count stays that of the engine's promised turns.
+  void ProcessEventsWhileWaiting() override;
   void EndProgram() override;
   void FolderUnreadable(std::string_view path, std::string_view reason) override;
 
@@ -50,6 +53,10 @@ public:
   std::function<void()> onEveryEvent;
   /// Runs inside every SetStatus(), once the text is set.
   std::function<void()> onStatus;
+  /// Runs inside every ProcessEventsWhileWaiting() (a wait for the file
+  /// system, a sort's turn), after waitingCalls has grown.
+  std::function<void()> onWaiting;
+  long waitingCalls = 0;
 
   std::map<window::TextBox, std::string> texts;
   std::map<window::CheckBox, window::CheckState> values;
