@@ -354,6 +354,10 @@ void RunController::Walk() {
     if (late_ != nullptr) late_->ChooseToWrite(ListFile::Txt);
   }
 
+  // The facts of the table and the index page come with the walk's own
+  // reads; the other outputs need none, and the walk then asks for none. A
+  // table or page chosen later examines its entries as it writes them.
+  const bool readsFacts = Writes(ListFile::Csv) || Writes(ListFile::Index);
   view_.SetPointer(Pointer::Busy);
   if (late_ != nullptr) late_->BeforeWalk(request_);
   listing::ListingOptions options;
@@ -365,6 +369,7 @@ void RunController::Walk() {
   options.excludes = request_.excludes;
   options.maxDepth = request_.maxDepth;
   options.entersDotFolders = request_.entersDotFolders;
+  options.readsFacts = readsFacts;
   options.stop = runStop_.get_token();
   if (request_.files.Writes(ListFile::Lst) || request_.files.Writes(ListFile::Htm) ||
       request_.files.Writes(ListFile::Txt) || request_.files.Writes(ListFile::Csv)) {
@@ -444,7 +449,9 @@ RunController::Ending RunController::WriteOutputs() {
                                                       .stream = true}};
   }
 
-  const output::EntryOrigins origins{request_.targets, engine_.TargetEnds(), request_.relativeNames};
+  // A folder list holds full paths, also where the names are relative.
+  const output::EntryOrigins origins{request_.targets, engine_.TargetEnds(),
+                                     request_.relativeNames && !request_.foldersOnly, &engine_.Facts()};
   output::TableForm table{
       .words = request_.tableLanguage == TableLanguage::English ? kTableWordsEnglish : kTableWordsJapanese,
       .attributes = platform::EntriesHaveAttributes(),

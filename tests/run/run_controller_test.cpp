@@ -353,6 +353,33 @@ TEST_F(RunFixture, CancelWhileThePageIsWrittenKeepsTheFinishedList) {
   EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"list.lst"});
 }
 
+// The index page comes last, after the lists, with a status line of its
+// own, under the rules of the other outputs: a cancel while it is written
+// keeps the older page and the lists finished before it.
+TEST_F(RunFixture, IndexPageIsWrittenLastAndACancelKeepsTheOlderPage) {
+  const std::string status = Out(".index.html") + std::string(kStatusWritingIndex);
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "completed");
+    tree.File("out/list.index.html", "older");
+    RunRequest request = window.inputs.Request();
+    request.files.Choose(ListFile::Txt);
+    request.files.Choose(ListFile::Index);
+    bool txtBefore = false;
+    window.onEveryEvent = [&] {
+      if (window.status != status) return;
+      txtBefore = Exists(Out(".txt"));
+      if (cancel) PressEnd();
+    };
+    EXPECT_EQ(controller.Start(request, nullptr, stop.Starting()), cancel ? RunOutcome::Cancelled : RunOutcome::Completed);
+    EXPECT_TRUE(txtBefore);
+    EXPECT_EQ(ReadFileBytes(Out(".txt")), PlainList());
+    const std::string page = ReadFileBytes(Out(".index.html"));
+    if (cancel) EXPECT_EQ(page, "older");
+    else EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u) << page.substr(0, 100);
+    window.onEveryEvent = nullptr;
+  }
+}
+
 TEST_F(RunFixture, CancelListingClearsTheStatusSetsTheFlagAndRestoresThePointer) {
   controller.CancelListing();
   EXPECT_TRUE(controller.Cancelled());

@@ -11,8 +11,9 @@
 
 namespace trevik::listing {
 
-FolderReadAhead::FolderReadAhead(unsigned workers, WalkRules rules, ReadAheadBounds bounds, unsigned mostWorkers)
-    : shared_(std::make_shared<read_ahead::Shared>(std::move(rules), bounds)),
+FolderReadAhead::FolderReadAhead(unsigned workers, WalkRules rules, ReadAheadBounds bounds, unsigned mostWorkers,
+                                 std::optional<NameFilter> factsOf)
+    : shared_(std::make_shared<read_ahead::Shared>(std::move(rules), bounds, std::move(factsOf))),
       frames_(std::make_unique<read_ahead::WalkFrames>(*shared_)) {
   read_ahead::Shared& s = *shared_;
   // Those let go at an earlier cancel that have ended are joined now; the
