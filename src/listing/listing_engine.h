@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "listing/facts_list.h"
 #include "listing/name_filter.h"
 #include "listing/string_list.h"
 #include "listing/walk_rules.h"
@@ -103,6 +104,11 @@ struct ListingOptions {
   /// Enter the sub-folders whose names begin with "." too (".git",
   /// ".config"); "." and ".." never. The windows leave it off.
   bool entersDotFolders = false;
+  /// Keep the facts of every listed entry (ListingEngine::Facts()), read
+  /// with the walk's own reads: on the workers, relative to the folder
+  /// they hold open. Off, the walk asks nothing more of the file system
+  /// than it always did.
+  bool readsFacts = false;
 };
 
 /// The most folders read at once by default: enough to keep a share's
@@ -196,6 +202,15 @@ public:
   /// The run's list, in its final order once AssembleList() has returned.
   const StringList& Entries() const { return entries_; }
 
+  /// The facts of each entry of Entries(), at the same index, where the run
+  /// read facts (ListingOptions::readsFacts); else empty. An entry's facts
+  /// are those of the entry itself as the walk's read of its folder found
+  /// it (a link is the link); a folder of a folder list has the facts of
+  /// the folder the walk read. They are empty facts for an entry that went
+  /// away between its folder's read and its examination. Grows with
+  /// Entries() during an unsorted walk.
+  const FactsList& Facts() const { return facts_; }
+
   /// For each target walked, in order, the index in Entries() just past its
   /// last entry: the list keeps the targets' parts in the order of the
   /// targets. Valid once AssembleList() has made the list.
@@ -247,7 +262,9 @@ private:
   ListingOptions options_;
   EngineStep step_ = EngineStep::Idle;
   StringList entries_;                    // unsorted walk: filled as found; else assembled at the end
+  FactsList facts_;                       // of entries_, where the run reads facts
   StringList recordedFolders_;            // folder-only mode, in walk order
+  FactsList recordedFacts_;               // of recordedFolders_, where the run reads facts
   std::size_t rootLength_ = 0;            // bytes of the root text, cut off for relative names
   std::vector<UnreadableFolder> unreadable_;
   std::size_t dotFoldersNotEntered_ = 0;

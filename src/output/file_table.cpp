@@ -1,6 +1,7 @@
 // The table of the files for spreadsheets: RFC 4180 cells, guarded against formulas, facts from one examination each.
 #include "output/file_table.h"
 
+#include <charconv>
 #include <string>
 
 #include "output/folder_totals.h"
@@ -42,6 +43,12 @@ std::string_view WithoutFinalSeparator(std::string_view entry) {
   return entry;
 }
 
+void AppendNumber(std::uint64_t value, std::string& out) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+}
+
 void AppendAttributes(std::uint32_t attributes, std::string& out) {
   if ((attributes & kReadOnly) != 0) out.push_back('R');
   if ((attributes & kHidden) != 0) out.push_back('H');
@@ -56,9 +63,16 @@ void AppendTableCell(std::string_view text, std::string& out) {
   // import offers it) then keeps a name such as "0123" as it is.
   out.push_back('"');
   if (TakenAsFormula(text)) out.push_back('\'');
-  for (const char c : text) {
-    if (c == '"') out.push_back('"');
-    out.push_back(c);
+  // A run at a time up to each quote, which is doubled: a name seldom has one.
+  for (std::size_t from = 0;;) {
+    const std::size_t quote = text.find('"', from);
+    if (quote == std::string_view::npos) {
+      out.append(text.substr(from));
+      break;
+    }
+    out.append(text.substr(from, quote + 1 - from));
+    out.push_back('"');
+    from = quote + 1;
   }
   out.push_back('"');
 }
@@ -76,59 +90,69 @@ WriteEnd WriteTable(const listing::StringList& entries, const LineTexts& texts, 
   }
   out.WriteLine(row);
   FolderTotals totals;
+  platform::LocalTimeTexts times;
 
-  std::string entry, shown, name, folder, path;
+  // Kept from row to row, so that their room is paid once.
+  std::string entry, shown, folder, path;
   std::size_t target = 0;
   // Taken once: a change during the writing is not seen.
   const std::size_t count = entries.size();
+  const bool walkFacts = origins.facts != nullptr && origins.facts->size() == count;
   for (std::size_t index = 0; index < count; ++index) {
-    entry = entries[index].ToString();
+    const listing::StringParts parts = entries[index];
+    entry.assign(parts.head);
+    entry.append(parts.tail);
     const std::string_view bare = WithoutFinalSeparator(entry);
     const std::size_t cut = bare.rfind(platform::kFolderSeparator);
-    name.assign(cut == std::string_view::npos ? bare : bare.substr(cut + 1));
+    const std::string_view name = cut == std::string_view::npos ? bare : bare.substr(cut + 1);
     const std::string_view folderPart = cut == std::string_view::npos ? std::string_view() : bare.substr(0, cut + 1);
     shown.assign(texts.prefix);
-    folder.clear();
+    std::string_view folderShown = folderPart;
     if (texts.separatorReplacement) {
       AppendReplacingSeparators(entry, *texts.separatorReplacement, shown);
+      folder.clear();
       AppendReplacingSeparators(folderPart, *texts.separatorReplacement, folder);
+      folderShown = folder;
     } else {
       shown.append(entry);
-      folder.assign(folderPart);
     }
 
+    // The entry on disk, for an examination or its totals only.
     while (target + 1 < origins.targetEnds.size() && index >= origins.targetEnds[target]) ++target;
+    const bool onDisk = !walkFacts || form.folderTotals;
     path.clear();
-    if (origins.relative && target < origins.targets.size()) path.assign(origins.targets[target]);
-    path.append(entry);
-    const std::string diskPath(WithoutFinalSeparator(path));
-    const platform::FileFacts facts = platform::ExamineEntry(diskPath);
+    if (onDisk) {
+      if (origins.relative && target < origins.targets.size()) path.assign(origins.targets[target]);
+      path.append(bare);
+    }
+    const platform::EntryFacts facts =
+        walkFacts ? (*origins.facts)[index] : platform::KeptFacts(platform::ExamineEntry(path));
 
     row.clear();
     AppendTableCell(shown, row);
     row.push_back(',');
     AppendTableCell(name, row);
     row.push_back(',');
-    AppendTableCell(folder, row);
+    AppendTableCell(folderShown, row);
     row.push_back(',');
     AppendTableCell(KindWord(facts.kind, form.words), row);
     row.push_back(',');
-    if (facts.size) row.append(std::to_string(*facts.size));
+    if (const auto size = facts.Size()) AppendNumber(*size, row);
     row.push_back(',');
-    if (facts.modified) row.append(platform::LocalTimeText(*facts.modified));
+    if (const auto modified = facts.Modified()) times.Append(*modified, row);
     row.push_back(',');
-    if (facts.created) row.append(platform::LocalTimeText(*facts.created));
+    if (const auto created = facts.Created()) times.Append(*created, row);
     if (form.attributes) {
       row.push_back(',');
-      if (facts.attributes) AppendAttributes(*facts.attributes, row);
+      if (const auto attributes = facts.Attributes()) AppendAttributes(*attributes, row);
     }
     if (form.folderTotals) {
       row.push_back(',');
       if (facts.kind == platform::EntryKind::Folder) {
-        const FolderTotal total = totals.Of(diskPath);
-        row.append(std::to_string(total.files));
+        const FolderTotal total = totals.Of(path);
+        AppendNumber(total.files, row);
         row.push_back(',');
-        row.append(std::to_string(total.bytes));
+        AppendNumber(total.bytes, row);
       } else {
         row.push_back(',');
       }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "listing/facts_list.h"
 #include "listing/string_list.h"
 #include "output/list_writers.h"
 
@@ -30,14 +31,20 @@ struct TableWords {
   std::array<std::string_view, 4> kinds;
 };
 
-/// Where the entries of the list are on disk: the run's targets in walk
-/// order, and for each the index just past its last entry in the list
-/// (the list keeps the targets' parts in their order). Relative entries
-/// are read below their target; full ones as they are.
+/// Where the entries of the list are on disk and what the walk found of
+/// them: the run's targets in walk order, and for each the index just past
+/// its last entry in the list (the list keeps the targets' parts in their
+/// order). Relative entries are read below their target; full ones as
+/// they are.
 struct EntryOrigins {
   std::span<const std::string> targets;
   std::span<const std::size_t> targetEnds;
   bool relative = false;
+  /// The facts the walk read, one per entry of the list at its index
+  /// (listing::ListingEngine::Facts()). Null, or not one per entry (the
+  /// table was chosen after the walk): each entry is examined as its row is
+  /// written.
+  const listing::FactsList* facts = nullptr;
 };
 
 /// How the table is made.
@@ -67,9 +74,10 @@ void AppendTableCell(std::string_view text, std::string& out);
 /// entry's last part and the folder its part before (separators replaced
 /// as in the path, no prefix); the kind, the size (files only, in bytes),
 /// the modified and the created time (local time, "YYYY-MM-DD HH:MM:SS")
-/// come from one examination of the entry on disk, found through
-/// `origins`; each is empty where the system does not know it, and all are
-/// for an entry that went away since the walk read it. In a table of
+/// are the walk's facts of the entry, or else come from one examination of
+/// it on disk, found through `origins`; each is empty where the system does
+/// not know it, and all are for an entry that went away since the walk
+/// read it. In a table of
 /// folders each folder's row ends with its totals. Progress, stops and
 /// failures as for WriteList().
 [[nodiscard]] WriteEnd WriteTable(const listing::StringList& entries, const LineTexts& texts,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/utf8.h"
+#include "output/folder_totals.h"
 #include "output/html_escape.h"
 #include "output/index_links.h"
 #include "platform/file_facts.h"
@@ -303,27 +304,34 @@ WriteEnd WriteIndexPage(const listing::StringList& entries, const LineTexts& tex
   // page, so that its tree stands before the files are read.
   FolderTable folders(origins.targets.size());
   std::vector<std::uint32_t> listedFolders;
+  // A list of folders holds no file: each folder's files and bytes below it
+  // are read as the table reads them.
+  FolderTotals totals;
+  std::vector<std::pair<std::uint32_t, FolderTotal>> folderTotals;
   const std::size_t count = entries.size();
   std::vector<FileRow> rows;
   rows.reserve(count);
   Places places(origins);
   EntryPlace place;
   std::string entry;
+  const bool walkFacts = origins.facts != nullptr && origins.facts->size() == count;
   for (std::size_t index = 0; index < count; ++index) {
     entry = entries[index].ToString();
     places.Take(index, entry, place);
-    platform::FileFacts facts;
+    platform::EntryFacts facts;
     if (place.endsWithSeparator) facts.kind = platform::EntryKind::Folder;  // a list of folders
-    else facts = platform::ExamineEntry(place.disk);
+    else if (walkFacts) facts = (*origins.facts)[index];
+    else facts = platform::KeptFacts(platform::ExamineEntry(place.disk));
     if (facts.kind == platform::EntryKind::Folder) {
       listedFolders.push_back(folders.Of(place.target, place.relative));
+      if (place.endsWithSeparator) folderTotals.emplace_back(listedFolders.back(), totals.Of(place.disk));
       rows.push_back(FileRow{kNotAFile, 0, 0});
     } else {
       const std::size_t cut = place.relative.rfind(platform::kFolderSeparator);
       const std::uint32_t folder =
           folders.Of(place.target, cut == std::string_view::npos ? std::string_view() : place.relative.substr(0, cut));
-      rows.push_back(FileRow{folder, facts.size ? static_cast<std::int64_t>(*facts.size) : -1,
-                             facts.modified ? *facts.modified : kUnknown});
+      rows.push_back(FileRow{folder, facts.Size() ? static_cast<std::int64_t>(*facts.Size()) : -1,
+                             facts.Modified().value_or(kUnknown)});
     }
     if (stopped()) return WriteEnd::Stopped;
   }
@@ -396,6 +404,14 @@ WriteEnd WriteIndexPage(const listing::StringList& entries, const LineTexts& tex
   for (std::size_t i = 0; i < listedFolders.size(); ++i) {
     if (i > 0) text.push_back(',');
     text.append(std::to_string(listedFolders[i]));
+  }
+  if (!folderTotals.empty()) {
+    text.append("],\"t\":[");
+    for (std::size_t i = 0; i < folderTotals.size(); ++i) {
+      if (i > 0) text.push_back(',');
+      text.append(std::to_string(folderTotals[i].first) + "," + std::to_string(folderTotals[i].second.files) + "," +
+                  std::to_string(folderTotals[i].second.bytes));
+    }
   }
   std::size_t files = 0;
   for (const FileRow& row : rows) files += row.folder != kNotAFile ? 1 : 0;

@@ -58,8 +58,8 @@ std::string_view IndexPageStyleHash();
 /// no form), the words of `form`, and the list as data that the script
 /// reads (never markup): the targets, each folder once (its parent, its
 /// name), each file once (its folder, its name, its size and modified time
-/// from one examination on disk, found through `origins`; empty facts for
-/// one that went away). An entry that is a folder is one of the tree;
+/// as the walk read them, `origins.facts`, or else from one examination on
+/// disk, found through `origins`; empty facts for one that went away). An entry that is a folder is one of the tree;
 /// every other is a file. Names that are not UTF-8 are shown with U+FFFD
 /// for each stray byte, while their links keep every byte, percent-encoded.
 ///

@@ -76,7 +76,18 @@
     filesRead += names.length;
   }
 
+  // A list of folders brings each one's files and bytes below it; a folder
+  // above them that is not listed has none to show.
+  const totals = H.t;
   function sumBelow() {
+    if (totals) {
+      belowCount.fill(NaN);
+      for (let k = 0; k < totals.length; k += 3) {
+        belowCount[totals[k]] = totals[k + 1];
+        belowBytes[totals[k]] = totals[k + 2];
+      }
+      return;
+    }
     belowCount.set(ownCount);
     belowBytes.set(ownBytes);
     for (let f = folderCount - 1; f >= roots.length; f--) {
@@ -200,6 +211,7 @@
   const open = new Uint8Array(folderCount);
   let shownFolders = [];   // folder indices in the order drawn
   let shownLevels = [];
+  let shownPlaces = [];    // each one's place among its siblings, from 1
   let treeActive = 0;      // index into shownFolders
   let chosen = 0;          // the folder whose files are listed
   const compareFolders = (a, b) => {
@@ -214,20 +226,22 @@
     return children.subarray(childStart[f], childStart[f + 1]);
   }
   function layoutTree() {
-    const folders = [], levels = [];
+    const folders = [], levels = [], places = [];
     const stack = [];
-    for (let r = roots.length - 1; r >= 0; r--) stack.push(r, 1);
+    for (let r = roots.length - 1; r >= 0; r--) stack.push(r, 1, r + 1);
     while (stack.length) {
-      const level = stack.pop(), f = stack.pop();
+      const place = stack.pop(), level = stack.pop(), f = stack.pop();
       folders.push(f);
       levels.push(level);
+      places.push(place);
       if (open[f]) {
         const kids = childrenOf(f);
-        for (let k = kids.length - 1; k >= 0; k--) stack.push(kids[k], level + 1);
+        for (let k = kids.length - 1; k >= 0; k--) stack.push(kids[k], level + 1, k + 1);
       }
     }
     shownFolders = folders;
     shownLevels = levels;
+    shownPlaces = places;
     treeList.setCount(folders.length);
   }
   function makeTreeRow() {
@@ -252,6 +266,7 @@
     const parent = f < roots.length ? -1 : parentOf[f];
     const siblings = parent < 0 ? roots.length : childStart[parent + 1] - childStart[parent];
     row.setAttribute('aria-setsize', siblings);
+    row.setAttribute('aria-posinset', shownPlaces[i]);
     const hasChildren = childStart[f + 1] > childStart[f];
     if (hasChildren) row.setAttribute('aria-expanded', open[f] ? 'true' : 'false');
     else row.removeAttribute('aria-expanded');
@@ -260,7 +275,8 @@
     row.style.paddingLeft = (level - 1) * 16 + 'px';
     row.children[0].textContent = hasChildren ? (open[f] ? '\u25BE' : '\u25B8') : '';
     row.children[1].textContent = label(f);
-    row.children[2].textContent = withNumber(W.filesBelow, belowCount[f]) + ' \u00B7 ' + sizeText(belowBytes[f]);
+    row.children[2].textContent =
+      Number.isNaN(belowCount[f]) ? '' : withNumber(W.filesBelow, belowCount[f]) + ' \u00B7 ' + sizeText(belowBytes[f]);
   }
   const treeList = VirtualList(treeElement, makeTreeRow, fillTreeRow);
   function focusTree(i) {
@@ -348,6 +364,7 @@
       link.href = fileLink(item);
       link.tabIndex = i === fileActive ? 0 : -1;
       folder.textContent = searching ? folderPath(folderOf[item]) : '';
+      folder.title = folder.textContent;
       size.textContent = sizeText(fileSize[item]);
       size.title = fileSize[item] >= 0 ? fileSize[item].toLocaleString() + ' B' : '';
       date.textContent = timeText(fileTime[item]);
@@ -585,6 +602,7 @@
       for (; foldedUpTo < stop; foldedUpTo++) foldedName(foldedUpTo);
     }
     if (foldedUpTo < filesRead) setTimeout(foldAhead, 0);
+    else performance.mark('trevik-folded');
   }
   addEventListener('resize', () => { treeList.draw(); fileList.draw(); });
   readSome();
