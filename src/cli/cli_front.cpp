@@ -61,6 +61,8 @@ void CliFront::SetStatus(std::string_view names, std::string_view words) {
   if (names.empty() && words.empty()) ClearProgress();
 }
 
+void CliFront::SetSortProgress(unsigned percent) { status_.Set("", SortProgressWords(messages_, percent)); }
+
 void CliFront::ProcessEvents() {
   if (const platform::Interrupt interrupt = platform::TakeInterrupt(); interrupt != platform::Interrupt::None) {
     if (interrupt_ == platform::Interrupt::None) interrupt_ = interrupt;

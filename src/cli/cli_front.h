@@ -51,6 +51,7 @@ public:
   // run::RunView. The program ends when the run returns: EndProgram() has
   // nothing to do then.
   void SetStatus(std::string_view names, std::string_view words) override;
+  void SetSortProgress(unsigned percent) override;
   void ShowMessage(const run::Message& message) override;
   void ProcessEvents() override;
   // An interrupt is taken as often while the run waits on the file system.

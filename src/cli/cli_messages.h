@@ -38,6 +38,7 @@ enum class Say {
   CannotOpen,              ///< {shown} {reason}
   CannotWrite,             ///< {shown} {reason}
   CannotWriteStdout,       ///< {reason}
+  CannotSortScratch,       ///< {shown folder} {reason}
   StdoutUnusable,          ///< {reason}
   CannotRead,              ///< {shown} {reason}
   NoCurrentFolder,         ///< {shown} {reason}
@@ -59,6 +60,7 @@ enum class Say {
   DotFolderMany,           ///< {count}; follows Completed
   StatusSearching,         ///< the progress line's words, UTF-8 (Words())
   StatusSorting,
+  StatusSortingDone,       ///< {percent}; UTF-8 as the other status words
   StatusConverting,
   StatusWritingLst,
   StatusWritingHtm,

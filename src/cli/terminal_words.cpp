@@ -76,6 +76,8 @@ std::string MessageLine(const Messages& m, const run::Message& message, const ou
       // A cancel that came while the reader took nothing says nothing either.
       if (stdoutList != nullptr && (stdoutList->ReaderGone() || stdoutList->Interrupted())) return {};
       words = m.Text(Say::CannotWriteStdout, {reason});
+    } else if (message.step == run::RunStep::Sorting) {
+      words = m.Text(Say::CannotSortScratch, {shown, reason});
     } else {
       words = m.Text(Say::CannotWrite, {shown, reason});
     }
@@ -97,6 +99,13 @@ std::string_view StatusWords(const Messages& m, std::string_view words) {
   for (const auto& [japanese, say] : kStatus)
     if (words == japanese) return m.Words(say);
   return words;
+}
+
+std::string SortProgressWords(const Messages& m, unsigned percent) {
+  if (m.Language() == platform::MessageLanguage::Japanese) return run::SortingProgressText(percent);
+  const std::string_view pattern = m.Words(Say::StatusSortingDone);
+  const std::size_t mark = pattern.find("{}");
+  return std::string(pattern.substr(0, mark)) + std::to_string(percent) + std::string(pattern.substr(mark + 2));
 }
 
 std::string DotFoldersWords(const Messages& m, std::size_t count) {

@@ -18,6 +18,11 @@ namespace trevik::cli {
 /// nothing is to be said: a list on standard output whose reader has gone.
 std::string MessageLine(const Messages& m, const run::Message& message, const output::StdoutList* stdoutList);
 
+/// The progress line's words for a sort `percent` done, in the user's
+/// language (UTF-8, as StatusWords() gives them): the window's words in
+/// Japanese (run::SortingProgressText()).
+std::string SortProgressWords(const Messages& m, unsigned percent);
+
 /// The status line's `words` (the run's own, UTF-8) in `m`'s language:
 /// the run's Japanese words as they are, or their English. Words it does
 /// not know pass as they are.

@@ -2,11 +2,14 @@
 #include "listing/listing_engine.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 #include "listing/parallel.h"
 #include "listing/read_ahead/folder_read_ahead.h"
 #include "listing/sort_box.h"
 #include "platform/separator.h"
+#include "platform/spill_file.h"
 #include "platform/terminal.h"
 
 namespace trevik::listing {
@@ -17,6 +20,29 @@ namespace {
 constexpr std::uint32_t kPlainFolder = platform::kAttrDirectory;
 
 bool IsSelfOrParent(std::string_view name) { return name == "." || name == ".."; }
+
+// An entry's facts as the sort box carries them beside its name.
+std::string_view CarriedBytes(const platform::EntryFacts& facts) {
+  return std::string_view(reinterpret_cast<const char*>(&facts), sizeof facts);
+}
+platform::EntryFacts FromCarried(std::string_view carried) {
+  platform::EntryFacts facts;
+  if (carried.size() == sizeof facts) std::memcpy(&facts, carried.data(), sizeof facts);
+  return facts;
+}
+
+// How many bytes of strings a sorted run holds before it goes to a
+// temporary file: the sort box's own bound, or, for tests alone,
+// TREVIK_TEST_SORT_RUN_BYTES (a whole number from 1 up), so that a small
+// tree needs several runs in both front ends. No user is told of it.
+std::size_t SortRunBytes() {
+  const char* text = std::getenv("TREVIK_TEST_SORT_RUN_BYTES");
+  if (text == nullptr || *text == '\0') return SortBoxStore::kDefaultSpillBytes;
+  char* end = nullptr;
+  const unsigned long long bytes = std::strtoull(text, &end, 10);
+  if (*end != '\0' || bytes == 0) return SortBoxStore::kDefaultSpillBytes;
+  return static_cast<std::size_t>(bytes);
+}
 
 // Clears a pointer when the scope is left, whichever way.
 class ClearOnExit {
@@ -41,8 +67,16 @@ void ListingEngine::Walk(std::string_view root, std::string_view pattern, const 
 void ListingEngine::Walk(std::span<const std::string> roots, std::span<const std::string> patterns,
                          const ListingOptions& options) {
   sortBox_.Clear();
+  sortBox_.SetSpillBytes(SortRunBytes());
   options_ = options;
+  sortBox_.CarryBytes(options_.readsFacts ? sizeof(platform::EntryFacts) : 0);
+  // A sort, a run's spill and a reading back take seconds on a large list:
+  // they give the host turns, and stop at the run's stop.
+  sortBox_.SetTurns(SortTurns{[this](const SortProgress& progress) { SortTurn(progress); }, options_.stop});
+  if (options_.sortList) sortBox_.SetSpillFolder(platform::SpillFile::FolderFor(options_.spillBeside));
   recordedFolders_.clear();
+  recordedFacts_.clear();
+  facts_.clear();
   rootEnds_.clear();
   entryEnds_.clear();
   unreadable_.clear();
@@ -85,7 +119,8 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::span<const std
     const unsigned most = options_.readThreads == 0 ? kMostReadsAtOnce : options_.readThreads;
     const unsigned mostWorkers = descends && most > 1 ? most : 0;
     const unsigned workers = std::min(mostWorkers, std::max(2u, MachineThreads()) - 1);
-    listing::FolderReadAhead readAhead(workers, rules_, {}, mostWorkers);
+    listing::FolderReadAhead readAhead(workers, rules_, {}, mostWorkers,
+                                       options_.readsFacts ? std::optional<NameFilter>(*filter_) : std::nullopt);
     readAhead.WhileWaiting([this] { host_.ProcessEventsWhileWaiting(); });
     readAhead_ = &readAhead;
     const ClearOnExit clear(readAhead_);
@@ -117,10 +152,11 @@ void ListingEngine::AssembleList(ListKind kind) {
 
 std::string_view ListingEngine::CurrentFolder() const { return currentFolder_; }
 
-StringList ListingEngine::LetGoOfEntries() {
+GivenEntries ListingEngine::LetGoOfEntries() {
   letGo_ += entries_.size();
-  StringList given = std::move(entries_);
+  GivenEntries given{std::move(entries_), std::move(facts_)};
   entries_.clear();
+  facts_.clear();
   return given;
 }
 
@@ -128,6 +164,8 @@ void ListingEngine::Release() {
   // Swapped with empty ones: clear() alone keeps the capacity.
   entries_ = StringList();
   recordedFolders_ = StringList();
+  facts_ = FactsList();
+  recordedFacts_ = FactsList();
   std::vector<platform::FolderId>().swap(descent_);
   std::string().swap(sortText_);
   sortBox_.Clear();
@@ -136,6 +174,7 @@ void ListingEngine::Release() {
 void ListingEngine::AssembleFolderList() {
   // The entries that the walk collected are not part of a folder list.
   entries_.clear();
+  facts_.clear();
   entryEnds_.clear();
   if (options_.sortList) {
     // The collected entries go too: the box is the folders' sorter now, one
@@ -146,16 +185,32 @@ void ListingEngine::AssembleFolderList() {
     box.Clear();
     std::size_t from = 0;
     for (const std::size_t end : rootEnds_) {
-      for (std::size_t i = from; i < end; ++i) box.Add(recordedFolders_[i].Joined(sortText_));
+      try {
+        for (std::size_t i = from; i < end; ++i) {
+          if (options_.readsFacts)
+            box.Add(recordedFolders_[i].Joined(sortText_), CarriedBytes(recordedFacts_[i]));
+          else
+            box.Add(recordedFolders_[i].Joined(sortText_));
+        }
+      } catch (const SortStopped&) {
+        // Stopped in a spill's turn: no list is made, as after a walk
+        // that was stopped.
+        box.Clear();
+        return;
+      }
       from = end;
       ReadBackSortBox();
+      if (Cancelled()) return;
       entryEnds_.push_back(entries_.size());
     }
     recordedFolders_.clear();
+    recordedFacts_.clear();
     return;
   }
   entries_ = std::move(recordedFolders_);
   recordedFolders_.clear();
+  facts_ = std::move(recordedFacts_);
+  recordedFacts_.clear();
   entryEnds_ = rootEnds_;
 }
 
@@ -190,18 +245,33 @@ void ListingEngine::ReadBackSortBox() {
   // The sorted strings are still held while the list is made of them: the
   // list takes the memory that the sort's keys and the walk gave back.
   entries_.TakeBlocksFromHeap();
+  // A cancel while the part is read leaves the list without any of it.
+  const std::size_t partStart = entries_.size();
   for (std::size_t index = 0; index < count; ++index) {
     // So is the reading back of a large list, with the same turn.
     if (index % kItemsPerStopLook == 0 && platform::InterruptPending()) {
       host_.ProcessEventsWhileWaiting();
       if (Cancelled()) {
+        entries_.truncate(partStart);
+        facts_.truncate(std::min(partStart, facts_.size()));
         box.Clear();
         return;
       }
     }
     // Split again at the last separator: sorted entries of one folder mostly
     // follow one another, and then share its path in the list.
-    const std::string_view item = box.Item(index);
+    std::string_view item;
+    try {
+      const SortBox::Carrying got = box.ItemCarrying(index);
+      item = got.item;
+      if (options_.readsFacts) facts_.push_back(FromCarried(got.carried));
+    } catch (const SortStopped&) {
+      // Only the run's stop, in one of the reading's turns.
+      entries_.truncate(partStart);
+      facts_.truncate(std::min(partStart, facts_.size()));
+      box.Clear();
+      return;
+    }
     const std::size_t cut = item.rfind(platform::kFolderSeparator);
     const std::size_t headSize = cut == std::string_view::npos ? 0 : cut + 1;
     entries_.push_back(item.substr(0, headSize), item.substr(headSize));
@@ -209,6 +279,13 @@ void ListingEngine::ReadBackSortBox() {
   // A full second copy of the list would otherwise stay in the box until the
   // next run.
   box.Clear();
+}
+
+void ListingEngine::SortTurn(const SortProgress& progress) {
+  // A run spilled during the walk is not the list's sort: the status line
+  // keeps the folder being read.
+  if (!progress.spilling) host_.SortProgress(progress.done, progress.total);
+  host_.ProcessEventsWhileWaiting();
 }
 
 void ListingEngine::SearchFolder(const std::string& path, std::size_t depth,
@@ -307,6 +384,7 @@ void ListingEngine::ListFolderEntries(listing::WalkedFolder& reader, const std::
       // the recorded folders are in walk order.
       if (!recorded) {
         recordedFolders_.push_back(path);
+        if (options_.readsFacts) recordedFacts_.push_back(reader.OwnFacts());
         recorded = true;
       }
       continue;
@@ -318,8 +396,20 @@ void ListingEngine::ListFolderEntries(listing::WalkedFolder& reader, const std::
     if (options_.sortList) {
       sortText_.assign(head);
       sortText_.append(name);
-      sortBox_.Add(sortText_);
-    } else if (headGiven && !entries_.empty()) {
+      try {
+        if (options_.readsFacts)
+          sortBox_.Add(sortText_, CarriedBytes(reader.Facts()));
+        else
+          sortBox_.Add(sortText_);
+      } catch (const SortStopped&) {
+        // The run was stopped in one of a spill's turns: the walk ends
+        // as at any other cancel.
+        return;
+      }
+      continue;
+    }
+    if (options_.readsFacts) facts_.push_back(reader.Facts());
+    if (headGiven && !entries_.empty()) {
       // Empty again only where the run let go of the entries in the turn
       // above: the head is given anew.
       entries_.push_back_same_head(name);

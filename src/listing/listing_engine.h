@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "listing/facts_list.h"
 #include "listing/name_filter.h"
 #include "listing/string_list.h"
 #include "listing/walk_rules.h"
@@ -31,6 +32,14 @@ public:
   virtual void Searching(std::string_view folder, std::string_view pattern) = 0;
   /// The list is being sorted.
   virtual void Sorting() = 0;
+  /// How far the sort has come: `done` of `total` steps, told before the
+  /// turn it gives (ProcessEventsWhileWaiting()) about every 10 ms of a
+  /// sort, of its reading back and of a run spilled during the walk (which
+  /// is not told, as it is not the list's sort). None by default.
+  virtual void SortProgress(std::uint64_t done, std::uint64_t total) {
+    (void)done;
+    (void)total;
+  }
   /// Gives the front end's pending events a turn; a stop of the run is
   /// requested in one.
   virtual void ProcessEvents() = 0;
@@ -87,9 +96,26 @@ struct ListingOptions {
   std::stop_token stop;
   /// With Recurse::Yes, how many levels of sub-folders below the target the
   /// walk enters: 0 is the target alone, 1 its sub-folders too. None: all.
-  std::optional<std::size_t> maxDepth;  /// Enter the sub-folders whose names begin with "." too (".git",
+  std::optional<std::size_t> maxDepth;
+  /// The folder of the run's first list, where a sorted list's runs go when
+  /// the temporary folder is held in memory (platform::SpillFile::FolderFor());
+  /// empty for a run that writes no file.
+  std::string spillBeside;
+  /// Enter the sub-folders whose names begin with "." too (".git",
   /// ".config"); "." and ".." never. The windows leave it off.
   bool entersDotFolders = false;
+  /// Keep the facts of every listed entry (ListingEngine::Facts()), read
+  /// with the walk's own reads: on the workers, relative to the folder
+  /// they hold open. Off, the walk asks nothing more of the file system
+  /// than it always did.
+  bool readsFacts = false;
+};
+
+/// Entries that the engine handed over (ListingEngine::LetGoOfEntries()),
+/// with their facts at the same places where the run read them.
+struct GivenEntries {
+  StringList entries;
+  FactsList facts;
 };
 
 /// The most folders read at once by default: enough to keep a share's
@@ -139,7 +165,9 @@ public:
   ///
   /// When memory runs out, std::bad_alloc leaves it (also from the host's
   /// calls and the sort box); Step() and CurrentFolder() then say where the
-  /// walk stood, and the list is to be dropped with Release().
+  /// walk stood, and the list is to be dropped with Release(). So does
+  /// listing::SortFailed where a sorted list's runs cannot go to the
+  /// temporary folder or come back from it.
   void Walk(std::string_view root, std::string_view pattern, const ListingOptions& options);
 
   /// One walk over several targets, for the entries that any of `patterns`
@@ -159,7 +187,7 @@ public:
   /// is sorted, and what the walk collected stays where it is until the next
   /// Walk() or Release() (Entries() holds none of the last target's part);
   /// another list holds what the walk collected up to the stop. Throws
-  /// std::bad_alloc as Walk().
+  /// std::bad_alloc and listing::SortFailed as Walk().
   void AssembleList(ListKind kind);
 
   /// Where the current (or last) run stands: Walking from Walk() on, Sorting
@@ -186,13 +214,23 @@ public:
   /// holds (see LetGoOfEntries()); 0 when the list is held whole.
   std::size_t EntriesLetGo() const { return letGo_; }
   /// For a list given out as the walk makes it (neither sorted nor of the
-  /// folders): hands over every entry that Entries() holds now, so that the
+  /// folders): hands over every entry that Entries() holds now, with its
+  /// facts where the run reads them (Facts() is empty too), so that the
   /// list is never held whole; asked in one of the host's turns. Entries()
   /// is empty afterwards, and EntriesLetGo() counts them. A reader that
   /// knows the last head it saw by its place (SameStoredText) must keep the
   /// entries handed over until it has read one after them, so that no
   /// other text comes to that place meanwhile.
-  [[nodiscard]] StringList LetGoOfEntries();
+  [[nodiscard]] GivenEntries LetGoOfEntries();
+
+  /// The facts of each entry of Entries(), at the same index, where the run
+  /// read facts (ListingOptions::readsFacts); else empty. An entry's facts
+  /// are those of the entry itself as the walk's read of its folder found
+  /// it (a link is the link); a folder of a folder list has the facts of
+  /// the folder the walk read. They are empty facts for an entry that went
+  /// away between its folder's read and its examination. Grows with
+  /// Entries() during an unsorted walk.
+  const FactsList& Facts() const { return facts_; }
 
   /// For each target walked, in order, the index in the whole list (those
   /// let go counted) just past its last entry: the list keeps the targets'
@@ -239,6 +277,8 @@ private:
   void AssembleFolderList();
   /// Appends the sort box, in its order, to the list and empties the box.
   void ReadBackSortBox();
+  /// One of the sort box's turns.
+  void SortTurn(const listing::SortProgress& progress);
 
   EngineHost& host_;
   listing::SortBox sortBox_;
@@ -246,7 +286,9 @@ private:
   EngineStep step_ = EngineStep::Idle;
   StringList entries_;                    // unsorted walk: filled as found; else assembled at the end
   std::size_t letGo_ = 0;                 // entries of the list let go before entries_
+  FactsList facts_;                       // of entries_, where the run reads facts
   StringList recordedFolders_;            // folder-only mode, in walk order
+  FactsList recordedFacts_;               // of recordedFolders_, where the run reads facts
   std::size_t rootLength_ = 0;            // bytes of the root text, cut off for relative names
   std::vector<UnreadableFolder> unreadable_;
   std::size_t dotFoldersNotEntered_ = 0;

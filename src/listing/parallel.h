@@ -15,7 +15,13 @@ unsigned MachineThreads();
 /// system refuses runs on the calling thread, so every range is always done.
 /// When `work` throws, the other ranges still run to their end and the first
 /// exception is then thrown from here.
+///
+/// `whileWaiting`, when given, is called on the calling thread about every
+/// 10 ms while it waits for the other threads' ranges, once its own are
+/// done: the turns of a long job. Should it throw, it is not called again,
+/// and its exception is thrown here as a range's would be, once all ended.
 void ForEachRange(std::size_t count, unsigned parts,
-                  const std::function<void(std::size_t begin, std::size_t end, unsigned part)>& work);
+                  const std::function<void(std::size_t begin, std::size_t end, unsigned part)>& work,
+                  const std::function<void()>& whileWaiting = {});
 
 } // namespace trevik::listing

@@ -2,15 +2,18 @@
 #include "listing/sort_box_store.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <atomic>
+#include <bit>
+#include <chrono>
 #include <cstring>
 #include <numeric>
 #include <optional>
 #include <queue>
 #include <stdexcept>
-#include <system_error>
+#include <thread>
 
 #include "listing/parallel.h"
+#include "platform/coarse_clock.h"
 #include "platform/large_block.h"
 #include "platform/spill_file.h"
 #include "platform/terminal.h"
@@ -88,6 +91,11 @@ public:
     restSize_[k] = static_cast<std::uint32_t>(rest);
     common_[k] = static_cast<std::uint32_t>(common);
   }
+  // The whole key of string k, into `out`.
+  void Whole(std::size_t k, std::string& out) const {
+    out.assign(reinterpret_cast<const char*>(pattern_.data()), common_[k]);
+    out.append(reinterpret_cast<const char*>(rest_[k]), restSize_[k]);
+  }
   // The lexicographic order of the whole keys of strings a and b.
   bool Less(std::size_t a, std::size_t b) const {
     const std::uint32_t ca = common_[a], cb = common_[b];
@@ -110,22 +118,81 @@ private:
   std::vector<std::uint32_t> common_;
 };
 
-// Stops the sort where the process was asked to stop; asked every so many
-// steps of each thread, so that it costs nothing beside the work.
-constexpr unsigned kStepsPerLook = 1u << 14;
-void StopIfAsked(bool stops) {
-  if (stops && platform::InterruptPending()) throw SortStopped{};
+// How often each thread of a sort adds its steps to the progress and looks
+// whether to stop: so many comparisons, or keys (which cost some hundred
+// comparisons each), so that a look costs nothing beside the work.
+constexpr unsigned kStepsPerLook = 1u << 12;
+constexpr unsigned kKeysPerLook = 1u << 8;
+// The turns' interval: as the walk's turns while it waits.
+constexpr auto kTurnInterval = std::chrono::milliseconds(10);
+
+// The progress, the stop and the turns of one sort, shared by its threads:
+// each adds its steps and looks whether to stop; the thread that sorts, and
+// that one alone, also gives the turns when they are due.
+class Pace {
+public:
+  SortTurns turns;
+
+  // A sort (or a spill) of `total` steps begins on the calling thread; its
+  // first look gives a turn at once, so that every sort and spill gives one.
+  void Begin(std::uint64_t total, bool spilling) {
+    caller_ = std::this_thread::get_id();
+    done_.store(0, std::memory_order_relaxed);
+    total_ = total;
+    spilling_ = spilling;
+    due_ = true;
+  }
+  // The next look on the calling thread gives a turn: a new part begins.
+  void DueNow() { due_ = true; }
+  void Reach(std::uint64_t done) { done_.store(std::min(done, total_), std::memory_order_relaxed); }
+  // On any thread of the sort: `steps` more are done.
+  void Look(std::uint64_t steps, bool stopsAtInterrupts) {
+    done_.fetch_add(steps, std::memory_order_relaxed);
+    if (turns.stop.stop_requested() || (stopsAtInterrupts && platform::InterruptPending())) throw SortStopped{};
+    if (std::this_thread::get_id() == caller_) TurnIfDue();
+  }
+  // On the thread that sorts alone.
+  void TurnIfDue() {
+    if (!turns.turn) return;
+    const platform::CoarseClock::time_point now = platform::CoarseClock::now();
+    if (!due_ && now - last_ < kTurnInterval) return;
+    last_ = now;
+    due_ = false;
+    turns.turn(SortProgress{std::min(done_.load(std::memory_order_relaxed), total_), total_, spilling_});
+    if (turns.stop.stop_requested()) throw SortStopped{};
+  }
+  // The calling thread's turns while it waits for the sort's other threads.
+  std::function<void()> WhileWaiting() {
+    if (!turns.turn) return {};
+    return [this] { TurnIfDue(); };
+  }
+
+private:
+  std::thread::id caller_;
+  std::atomic<std::uint64_t> done_{0};
+  std::uint64_t total_ = 0;
+  bool spilling_ = false;
+  bool due_ = false;
+  platform::CoarseClock::time_point last_{};
+};
+
+// The steps a sort counts per key, per comparison's share and per string
+// read back: about the comparisons a string takes, so that each part of the
+// sort counts about as long as it takes.
+std::uint64_t StepsPerString(std::size_t count) {
+  return std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::bit_width(count)));
 }
 
-// The order of the keys, looking every kStepsPerLook comparisons of the
-// thread that owns `steps` whether to stop.
+// The order of the keys, adding the steps of the thread that owns `steps`
+// to the progress every kStepsPerLook comparisons, where it may stop.
 struct LessOrStop {
   const Keys* keys;
   unsigned* steps;
   bool stops;
+  Pace* pace;
   template <typename Index>
   bool operator()(Index a, Index b) const {
-    if (++*steps % kStepsPerLook == 0) StopIfAsked(stops);
+    if (++*steps % kStepsPerLook == 0) pace->Look(kStepsPerLook, stops);
     return keys->Less(a, b);
   }
 };
@@ -134,29 +201,35 @@ struct LessOrStop {
 // each thread sorts its share stably, then neighbouring shares are merged,
 // the left one first among equals, until one is left.
 template <typename Index>
-void StableSortByKeys(const Keys& keys, std::vector<Index>& order, unsigned parts, bool stops) {
+void StableSortByKeys(const Keys& keys, std::vector<Index>& order, unsigned parts, bool stops, Pace& pace) {
   const std::size_t count = order.size();
   const auto at = [](std::size_t offset) { return static_cast<std::ptrdiff_t>(offset); };
   std::vector<std::size_t> bounds(parts + 1);
   for (unsigned part = 0; part <= parts; ++part) bounds[part] = count * part / parts;
-  ForEachRange(parts, parts, [&](std::size_t begin, std::size_t end, unsigned) {
-    unsigned steps = 0;
-    for (std::size_t part = begin; part < end; ++part)
-      std::stable_sort(order.begin() + at(bounds[part]), order.begin() + at(bounds[part + 1]),
-                       LessOrStop{&keys, &steps, stops});
-  });
+  ForEachRange(
+      parts, parts,
+      [&](std::size_t begin, std::size_t end, unsigned) {
+        unsigned steps = 0;
+        for (std::size_t part = begin; part < end; ++part)
+          std::stable_sort(order.begin() + at(bounds[part]), order.begin() + at(bounds[part + 1]),
+                           LessOrStop{&keys, &steps, stops, &pace});
+      },
+      pace.WhileWaiting());
   if (bounds.size() <= 2) return;
   std::vector<Index> merged(count);
   while (bounds.size() > 2) {
     const std::size_t shares = bounds.size() - 1;
     const std::size_t pairs = shares / 2;
-    ForEachRange(pairs, static_cast<unsigned>(pairs), [&](std::size_t begin, std::size_t end, unsigned) {
-      unsigned steps = 0;
-      for (std::size_t pair = begin; pair < end; ++pair)
-        std::merge(order.begin() + at(bounds[2 * pair]), order.begin() + at(bounds[2 * pair + 1]),
-                   order.begin() + at(bounds[2 * pair + 1]), order.begin() + at(bounds[2 * pair + 2]),
-                   merged.begin() + at(bounds[2 * pair]), LessOrStop{&keys, &steps, stops});
-    });
+    ForEachRange(
+        pairs, static_cast<unsigned>(pairs),
+        [&](std::size_t begin, std::size_t end, unsigned) {
+          unsigned steps = 0;
+          for (std::size_t pair = begin; pair < end; ++pair)
+            std::merge(order.begin() + at(bounds[2 * pair]), order.begin() + at(bounds[2 * pair + 1]),
+                       order.begin() + at(bounds[2 * pair + 1]), order.begin() + at(bounds[2 * pair + 2]),
+                       merged.begin() + at(bounds[2 * pair]), LessOrStop{&keys, &steps, stops, &pace});
+        },
+        pace.WhileWaiting());
     // A share left without a partner is carried over as it is.
     if (shares % 2 == 1)
       std::copy(order.begin() + at(bounds[shares - 1]), order.end(), merged.begin() + at(bounds[shares - 1]));
@@ -176,9 +249,8 @@ struct KeySource {
   const MakeSortKeyAppender* make = nullptr;
 };
 
-// One sorted run read back during the merge: from its spill file, or from
-// the strings still held (`run` past the spilled ones), a batch of strings
-// at a time, whose keys are made together.
+// One sorted run read back during the merge from its spill file, a batch
+// of strings and their keys at a time.
 struct Cursor {
   std::size_t run = 0;
   std::uint64_t offset = 0;  // of the next unread byte of the file
@@ -188,15 +260,17 @@ struct Cursor {
   std::vector<std::string> texts;  // the batch; the head is texts[head]
   std::vector<std::vector<std::uint8_t>> keys;
   std::size_t head = 0;
+  std::string lastText;  // the string and the key read last, which the next ones follow
+  std::string lastKey;
 };
 
 // A file's sorted strings are read in pieces of this size, and a batch
 // holds about as many bytes of strings.
 constexpr std::size_t kReadPiece = std::size_t{256} << 10;
-// Below this many strings a batch's keys are not worth another thread.
-constexpr std::size_t kBatchStringsPerThread = 1000;
 // Strings are written to a spill file in pieces of this size.
 constexpr std::size_t kWritePiece = std::size_t{1} << 20;
+// A read looks at the pace once per so many strings.
+constexpr std::size_t kStringsPerReadLook = 1024;
 
 struct SortBoxStore::Impl {
   // Every string in `chars`, each led by its length (4 bytes, unaligned);
@@ -218,6 +292,10 @@ struct SortBoxStore::Impl {
   std::size_t heldBytes = 0;   // of the strings held, with their lengths
   std::size_t spillBytes = SortBoxStore::kDefaultSpillBytes;
   std::string spillFailure;    // why spilling stopped; empty while it goes on
+  std::string spillFolder;     // chosen by the caller; empty: the temporary folder
+  std::string runsFolder;      // where the runs are, once there are any
+  Pace pace;                   // of the sort, the spill or the read going on
+  std::uint64_t weight = 1;    // the pace's steps per string (StepsPerString())
 
   // The merge of the runs, made at the first read once there are any.
   struct Merge {
@@ -237,16 +315,33 @@ struct SortBoxStore::Impl {
     return std::string_view(items[k] + sizeof size, size);
   }
   // `makeAppender` null: every key by `appendKey` on this thread.
-  void Sort(const AppendSortKey* appendKey, const MakeSortKeyAppender* makeAppender);
-  void Sort(KeySource keys) { Sort(keys.one, keys.make); }
+  // `whileKeysHeld`, when given, is called once the order is known, before
+  // the keys go.
+  void Sort(const AppendSortKey* appendKey, const MakeSortKeyAppender* makeAppender,
+            const std::function<void(const Keys&)>* whileKeysHeld = nullptr);
+  void Sort(KeySource keys, const std::function<void(const Keys&)>* whileKeysHeld = nullptr) {
+    Sort(keys.one, keys.make, whileKeysHeld);
+  }
+  // Writes the held strings, sorted, and their keys to `file` as one run.
+  std::string WriteRun(const Keys& keys, platform::SpillFile& file);
 
   void Spill(KeySource keys);
+  // The read of `index` begins: where a sort or a merge is due, its pace
+  // begins too, counting the whole reading.
+  void BeginRead(std::size_t index);
+  // Before the string at `index` is taken: steps, the stop and a turn.
+  void LookWhileReading(std::size_t index) {
+    if (index % kStringsPerReadLook == 0 && index != 0) pace.Look(kStringsPerReadLook * weight, false);
+  }
   std::string_view Merged(std::size_t index, KeySource keys);
+  std::string_view Read(std::size_t index, KeySource keys);
   void StartMerge(KeySource keys);
   // Takes the cursor's next string as its head; false when it has none left.
-  bool Advance(Cursor& cursor, KeySource keys);
-  // Reads the cursor's next batch and makes its keys; false when none is left.
-  bool NextBatch(Cursor& cursor, KeySource keys);
+  bool Advance(Cursor& cursor);
+  // Reads the cursor's next batch with its keys; false when none is left.
+  bool NextBatch(Cursor& cursor);
+  // Sorts the strings held and writes them to a new spill file as one run.
+  void SpillHeld(KeySource keys);
   // The head's order: by key, and among equal keys the run added first.
   bool After(std::size_t a, std::size_t b) const {
     const Cursor& x = merge->cursors[a];
@@ -258,38 +353,97 @@ struct SortBoxStore::Impl {
   }
 };
 
-void SortBoxStore::Impl::Spill(KeySource keys) {
-  // A run is sorted in full while the walk goes on: a stop is taken by the
-  // merge's own sort.
-  const bool stops = stopsAtInterrupts;
-  stopsAtInterrupts = false;
-  Sort(keys);
-  stopsAtInterrupts = stops;
+namespace {
 
-  platform::SystemResult<platform::SpillFile> file = platform::SpillFile::Create();
-  std::string failure = file ? std::string() : file.Error();
-  if (file) {
-    std::string piece;
-    piece.reserve(kWritePiece);
-    for (std::size_t k = 0; k < order.size() && failure.empty(); ++k) {
-      std::uint32_t size = 0;
-      std::memcpy(&size, items[order[k]], sizeof size);
-      piece.append(items[order[k]], sizeof size + size);
-      if (piece.size() >= kWritePiece || k + 1 == order.size()) {
-        if (const platform::SystemStatus written = file->Write(piece.data(), piece.size()); !written)
-          failure = written.Error();
-        piece.clear();
-      }
+// A whole number as 7 bits a byte, the last byte's high bit clear.
+void AppendNumber(std::string& out, std::size_t n) {
+  while (n >= 0x80) {
+    out.push_back(static_cast<char>((n & 0x7F) | 0x80));
+    n >>= 7;
+  }
+  out.push_back(static_cast<char>(n));
+}
+
+// How many bytes `a` and `b` begin with alike.
+std::size_t Shared(std::string_view a, std::string_view b) {
+  const std::size_t most = std::min(a.size(), b.size());
+  std::size_t n = 0;
+  while (n < most && a[n] == b[n]) ++n;
+  return n;
+}
+
+// `text` as a run's file holds it after `previous`: the bytes they share
+// counted, then the rest with its length. Sorted neighbours share most of a
+// path and most of its key, so a run takes less room than its strings.
+void AppendAfter(std::string& out, std::string_view previous, std::string_view text) {
+  const std::size_t shared = Shared(previous, text);
+  AppendNumber(out, shared);
+  AppendNumber(out, text.size() - shared);
+  out.append(text.substr(shared));
+}
+
+} // namespace
+
+std::string SortBoxStore::Impl::WriteRun(const Keys& keys, platform::SpillFile& file) {
+  // Each string and its key, as they follow the string and the key before:
+  // the merge reads the keys back instead of making them again, which is
+  // most of what a sort costs.
+  std::string piece;
+  piece.reserve(kWritePiece + 4096);
+  std::string previousKey;
+  std::string key;
+  std::string_view previous;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const std::string_view text = At(order[k]);
+    keys.Whole(order[k], key);
+    AppendAfter(piece, previous, text);
+    AppendAfter(piece, previousKey, key);
+    previous = text;
+    previousKey.swap(key);
+    if (piece.size() >= kWritePiece || k + 1 == order.size()) {
+      if (const platform::SystemStatus written = file.Write(piece.data(), piece.size()); !written)
+        return written.Error();
+      piece.clear();
+      // A stop here leaves the strings held and the file, which has no
+      // name, goes with it.
+      pace.Look(1, false);
     }
   }
-  if (!failure.empty()) {
-    // swallowed: a temporary folder that cannot take the run leaves every
-    // string held from here on, as a box that never spills holds them; the
-    // list is the same, only its memory is not bounded. The file, with no
-    // name, goes with `file`.
-    spillFailure = std::move(failure);
-    return;
+  return {};
+}
+
+void SortBoxStore::Impl::Spill(KeySource keys) {
+  // An interrupt alone does not stop a run sorted while the walk goes on:
+  // the walk takes it at its next turn. The run's stop does (pace.turns).
+  const bool stops = stopsAtInterrupts;
+  stopsAtInterrupts = false;
+  weight = StepsPerString(items.size());
+  pace.Begin(2 * items.size() * weight + heldBytes / kWritePiece + 1, true);
+  try {
+    SpillHeld(keys);
+  } catch (...) {
+    stopsAtInterrupts = stops;
+    throw;
   }
+  stopsAtInterrupts = stops;
+}
+
+void SortBoxStore::Impl::SpillHeld(KeySource keys) {
+  const std::string folder = spillFolder.empty() ? platform::SpillFile::TemporaryFolder() : spillFolder;
+  platform::SystemResult<platform::SpillFile> file = platform::SpillFile::Create(folder);
+  std::string failure = file ? std::string() : file.Error();
+  if (file) {
+    const std::function<void(const Keys&)> write = [&](const Keys& sortKeys) { failure = WriteRun(sortKeys, *file); };
+    Sort(keys, &write);
+  }
+  if (!failure.empty()) {
+    // The strings stay, and no more spills are tried: the caller ends the
+    // run, as going on in memory would hide the fault until the list no
+    // longer fitted. The file, with no name, goes with `file`.
+    spillFailure = folder + ": " + failure;
+    throw SortFailed{folder, std::move(failure)};
+  }
+  if (runs.empty()) runsFolder = folder;
   runs.push_back(Run{std::move(*file), items.size()});
   spilled += items.size();
   chars.Clear();
@@ -299,18 +453,17 @@ void SortBoxStore::Impl::Spill(KeySource keys) {
   sorted = true;
 }
 
-bool SortBoxStore::Impl::Advance(Cursor& cursor, KeySource keys) {
+bool SortBoxStore::Impl::Advance(Cursor& cursor) {
   if (cursor.head + 1 < cursor.texts.size()) {
     ++cursor.head;
     return true;
   }
-  return NextBatch(cursor, keys);
+  return NextBatch(cursor);
 }
 
-bool SortBoxStore::Impl::NextBatch(Cursor& cursor, KeySource keys) {
+bool SortBoxStore::Impl::NextBatch(Cursor& cursor) {
   cursor.texts.clear();
   cursor.head = 0;
-  std::size_t bytes = 0;
   // Makes sure `need` bytes from `at` are in the buffer.
   const auto fill = [this, &cursor](std::size_t need) {
     if (cursor.buffer.size() - cursor.at >= need) return;
@@ -321,62 +474,66 @@ bool SortBoxStore::Impl::NextBatch(Cursor& cursor, KeySource keys) {
       cursor.buffer.resize(had + std::max(kReadPiece, need - had));
       platform::SystemResult<std::size_t> read =
           runs[cursor.run].file.ReadAt(cursor.offset, cursor.buffer.data() + had, cursor.buffer.size() - had);
-      if (!read || *read == 0)
-        throw std::system_error(EIO, std::generic_category(),
-                                "a sorted run could not be read back from its temporary file: " +
-                                    (read ? std::string("it ended early") : read.Error()));
+      if (!read || *read == 0) {
+        cursor.buffer.resize(had);
+        throw SortFailed{runsFolder, read ? std::string("a sorted run ended early in its temporary file")
+                                          : read.Error()};
+      }
       cursor.buffer.resize(had + *read);
       cursor.offset += *read;
     }
   };
+  const auto damaged = [this] { return SortFailed{runsFolder, "a sorted run's temporary file is damaged"}; };
+  const auto number = [&] {
+    std::size_t n = 0;
+    for (unsigned shift = 0; shift < 64; shift += 7) {
+      fill(1);
+      const auto byte = static_cast<unsigned char>(cursor.buffer[cursor.at++]);
+      n |= static_cast<std::size_t>(byte & 0x7F) << shift;
+      if ((byte & 0x80) == 0) return n;
+    }
+    throw damaged();
+  };
+  // The next text of the file, which follows `last`.
+  const auto follow = [&](std::string& last) {
+    const std::size_t shared = number();
+    const std::size_t rest = number();
+    if (shared > last.size()) throw damaged();
+    fill(rest);
+    last.resize(shared);
+    last.append(cursor.buffer, cursor.at, rest);
+    cursor.at += rest;
+  };
+  std::size_t bytes = 0;
+  std::size_t count = 0;
   while (cursor.left > 0 && bytes < kReadPiece) {
     --cursor.left;
-    if (cursor.run == runs.size()) {
-      // The held run: its strings in their sorted order.
-      cursor.texts.emplace_back(At(order[order.size() - cursor.left - 1]));
-    } else {
-      std::uint32_t size = 0;
-      fill(sizeof size);
-      std::memcpy(&size, cursor.buffer.data() + cursor.at, sizeof size);
-      cursor.at += sizeof size;
-      fill(size);
-      cursor.texts.emplace_back(cursor.buffer, cursor.at, size);
-      cursor.at += size;
-    }
-    bytes += cursor.texts.back().size() + sizeof(std::uint32_t);
+    follow(cursor.lastText);
+    follow(cursor.lastKey);
+    cursor.texts.push_back(cursor.lastText);
+    if (cursor.keys.size() == count) cursor.keys.emplace_back();
+    cursor.keys[count].assign(cursor.lastKey.begin(), cursor.lastKey.end());
+    ++count;
+    bytes += cursor.lastText.size() + cursor.lastKey.size();
   }
-  const std::size_t count = cursor.texts.size();
-  if (count == 0) return false;
-  if (cursor.keys.size() < count) cursor.keys.resize(count);
-  // The keys of a batch on several threads where each may have an appender
-  // of its own, as the runs' sorts made them.
-  const unsigned parts =
-      keys.make == nullptr
-          ? 1u
-          : static_cast<unsigned>(std::clamp<std::size_t>(count / kBatchStringsPerThread, 1, MachineThreads()));
-  ForEachRange(count, parts, [&](std::size_t begin, std::size_t end, unsigned) {
-    const AppendSortKey own = keys.make != nullptr ? (*keys.make)() : AppendSortKey();
-    const AppendSortKey& append = keys.make != nullptr ? own : *keys.one;
-    for (std::size_t k = begin; k < end; ++k) {
-      cursor.keys[k].clear();
-      append(cursor.texts[k], cursor.keys[k]);
-    }
-  });
-  return true;
+  return count != 0;
 }
 
 void SortBoxStore::Impl::StartMerge(KeySource keys) {
   // The merge is the sort's last part: it stops as the sort would, also when
   // the last run went to its file and nothing held is left to sort.
-  StopIfAsked(stopsAtInterrupts);
-  if (!sorted) Sort(keys);  // the held run; may stop, and the next read starts again
+  pace.Look(0, stopsAtInterrupts);
+  // What is held goes to a file too, so that the merge holds only a batch
+  // of each run, and every key comes from the runs' files. A stop in its
+  // sort leaves it held, and the next read starts again.
+  if (!items.empty()) SpillHeld(keys);
   merge.emplace();
   Merge& m = *merge;
-  m.cursors.resize(runs.size() + (items.empty() ? 0 : 1));
+  m.cursors.resize(runs.size());
   for (std::size_t c = 0; c < m.cursors.size(); ++c) {
     m.cursors[c].run = c;
-    m.cursors[c].left = c < runs.size() ? runs[c].count : items.size();
-    if (NextBatch(m.cursors[c], keys)) m.heap.push_back(c);
+    m.cursors[c].left = runs[c].count;
+    if (NextBatch(m.cursors[c])) m.heap.push_back(c);
   }
   std::make_heap(m.heap.begin(), m.heap.end(), [this](std::size_t a, std::size_t b) { return After(a, b); });
 }
@@ -386,26 +543,28 @@ std::string_view SortBoxStore::Impl::Merged(std::size_t index, KeySource keys) {
   Merge& m = *merge;
   if (index + 1 < m.next) throw std::logic_error("a spilled sort box is read in increasing order only");
   const auto after = [this](std::size_t a, std::size_t b) { return After(a, b); };
-  // No stop past the first read: the reader takes a stop at that one alone.
+  // Past the first read, only the run's stop, before anything is taken.
+  if (index >= m.next) LookWhileReading(index);
   while (m.next <= index) {
     std::pop_heap(m.heap.begin(), m.heap.end(), after);
     Cursor& least = m.cursors[m.heap.back()];
     m.current.swap(least.texts[least.head]);
-    if (Advance(least, keys)) std::push_heap(m.heap.begin(), m.heap.end(), after);
+    if (Advance(least)) std::push_heap(m.heap.begin(), m.heap.end(), after);
     else m.heap.pop_back();
     ++m.next;
   }
   return m.current;
 }
 
-void SortBoxStore::Impl::Sort(const AppendSortKey* appendKey, const MakeSortKeyAppender* makeAppender) {
+void SortBoxStore::Impl::Sort(const AppendSortKey* appendKey, const MakeSortKeyAppender* makeAppender,
+                              const std::function<void(const Keys&)>* whileKeysHeld) {
   const std::size_t count = items.size();
   order.clear();
   if (count == 0) {
     sorted = true;
     return;
   }
-  StopIfAsked(stopsAtInterrupts);
+  pace.Look(0, stopsAtInterrupts);
   const unsigned sortParts =
       static_cast<unsigned>(std::clamp<std::size_t>(count / kStringsPerThread, 1, MachineThreads()));
   // One appender serves this thread alone.
@@ -421,31 +580,38 @@ void SortBoxStore::Impl::Sort(const AppendSortKey* appendKey, const MakeSortKeyA
     keys.SetPattern(key);
   }
   std::vector<Arena> arenas(keyParts);
-  ForEachRange(count, keyParts, [&](std::size_t begin, std::size_t end, unsigned part) {
-    const AppendSortKey own = makeAppender != nullptr ? (*makeAppender)() : AppendSortKey();
-    const AppendSortKey& append = makeAppender != nullptr ? own : *appendKey;
-    std::vector<std::uint8_t> key;
-    for (std::size_t k = begin; k < end; ++k) {
-      if ((k - begin) % kStepsPerLook == 0) StopIfAsked(stopsAtInterrupts);
-      key.clear();
-      append(At(k), key);
-      keys.Store(k, key, arenas[part]);
-    }
-  });
+  ForEachRange(
+      count, keyParts,
+      [&](std::size_t begin, std::size_t end, unsigned part) {
+        const AppendSortKey own = makeAppender != nullptr ? (*makeAppender)() : AppendSortKey();
+        const AppendSortKey& append = makeAppender != nullptr ? own : *appendKey;
+        std::vector<std::uint8_t> key;
+        for (std::size_t k = begin; k < end; ++k) {
+          if ((k - begin) % kKeysPerLook == 0) pace.Look(k == begin ? 0 : kKeysPerLook * weight, stopsAtInterrupts);
+          key.clear();
+          append(At(k), key);
+          keys.Store(k, key, arenas[part]);
+        }
+      },
+      pace.WhileWaiting());
 
   if (count <= UINT32_MAX) {
     // Half the room for the indices while the keys take theirs; the wider
     // ones are made once the keys are gone.
     std::vector<std::uint32_t> narrow(count);
     std::iota(narrow.begin(), narrow.end(), std::uint32_t{0});
-    StableSortByKeys(keys, narrow, sortParts, stopsAtInterrupts);
-    arenas.clear();
+    StableSortByKeys(keys, narrow, sortParts, stopsAtInterrupts, pace);
+    if (whileKeysHeld == nullptr) arenas.clear();
     order.assign(narrow.begin(), narrow.end());
   } else {
     order.resize(count);
     std::iota(order.begin(), order.end(), std::size_t{0});
-    StableSortByKeys(keys, order, sortParts, stopsAtInterrupts);
+    StableSortByKeys(keys, order, sortParts, stopsAtInterrupts, pace);
   }
+  if (whileKeysHeld != nullptr) (*whileKeysHeld)(keys);
+  pace.Reach(2 * count * weight);
+  // The reading that follows gives its own first turn.
+  pace.DueNow();
   sorted = true;
 }
 
@@ -501,22 +667,34 @@ const std::string& SortBoxStore::SpillFailure() const { return impl_->spillFailu
 
 void SortBoxStore::SetSpillBytes(std::size_t bytes) { impl_->spillBytes = std::max<std::size_t>(bytes, 1); }
 
+void SortBoxStore::SetSpillFolder(std::string folder) { impl_->spillFolder = std::move(folder); }
+
 void SortBoxStore::StopAtInterrupts(bool stops) { impl_->stopsAtInterrupts = stops; }
 
+void SortBoxStore::Impl::BeginRead(std::size_t index) {
+  if (index != 0 || (sorted && (runs.empty() || merge))) return;
+  const std::size_t count = spilled + items.size();
+  weight = StepsPerString(count);
+  pace.Begin(2 * items.size() * weight + count * weight, false);
+}
+
 std::string_view SortBoxStore::Item(std::size_t index, const AppendSortKey& appendKey) {
-  Impl& d = *impl_;
-  if (index >= Count()) return {};
-  if (!d.runs.empty()) return d.Merged(index, KeySource{&appendKey, nullptr});
-  if (!d.sorted) d.Sort(&appendKey, nullptr);
-  return d.At(d.order[index]);
+  return impl_->Read(index, KeySource{&appendKey, nullptr});
 }
 
 std::string_view SortBoxStore::Item(std::size_t index, const MakeSortKeyAppender& makeAppender) {
-  Impl& d = *impl_;
-  if (index >= Count()) return {};
-  if (!d.runs.empty()) return d.Merged(index, KeySource{nullptr, &makeAppender});
-  if (!d.sorted) d.Sort(nullptr, &makeAppender);
-  return d.At(d.order[index]);
+  return impl_->Read(index, KeySource{nullptr, &makeAppender});
 }
+
+std::string_view SortBoxStore::Impl::Read(std::size_t index, KeySource keys) {
+  if (index >= spilled + items.size()) return {};
+  BeginRead(index);
+  if (!runs.empty()) return Merged(index, keys);
+  if (!sorted) Sort(keys);
+  LookWhileReading(index);
+  return At(order[index]);
+}
+
+void SortBoxStore::SetTurns(SortTurns turns) { impl_->pace.turns = std::move(turns); }
 
 } // namespace trevik::listing

@@ -118,6 +118,23 @@ public:
   /// without comparing their head again. The list must not be empty.
   void push_back_same_head(std::string_view tail) { AddSlot(Slot{Store(tail), Size(tail), lastHead_}); }
 
+  /// Forgets the strings from `count` on (none when `count` is past the
+  /// end), at once: their memory stays with the list until clear(). For a
+  /// part of a list that a cancel leaves unfinished.
+  void truncate(std::size_t count) {
+    if (count >= count_) return;
+    count_ = count;
+    if (count < kSlotsInFront) {
+      strings_.resize(count);
+      pages_.clear();
+    } else {
+      const std::size_t rest = count - kSlotsInFront;
+      pages_.resize((rest + kSlotsPerPage - 1) / kSlotsPerPage);
+    }
+    // The next string appended in two parts looks its head up again.
+    lastHead_ = kNoHead;
+  }
+
   void clear() {
     blocks_.clear();
     strings_.clear();

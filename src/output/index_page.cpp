@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/utf8.h"
+#include "output/folder_totals.h"
 #include "output/html_escape.h"
 #include "output/index_links.h"
 #include "platform/file_facts.h"
@@ -293,6 +294,10 @@ struct IndexPageSink::Gathered {
   Gathered(const EntryOrigins& origins) : folders(origins.targets.size()), places(origins) {}
   FolderTable folders;
   std::vector<std::uint32_t> listedFolders;
+  // A list of folders holds no file: each folder's files and bytes below it
+  // are read as the table reads them.
+  FolderTotals totals;
+  std::vector<std::pair<std::uint32_t, FolderTotal>> folderTotals;
   std::vector<FileRow> rows;
   listing::StringList names;  // of the files, as their rows come
   Places places;
@@ -314,19 +319,21 @@ void IndexPageSink::Add(PassEntry& passEntry) {
   passEntry.Listed().AppendTo(g.entry);
   EntryPlace& place = g.place;
   g.places.Take(passEntry.Target(), g.entry, place);
-  platform::FileFacts facts;
+  platform::EntryFacts facts;
   if (place.endsWithSeparator) facts.kind = platform::EntryKind::Folder;  // a list of folders
-  else facts = platform::ExamineEntry(place.disk);
+  else if (passEntry.Facts() != nullptr) facts = *passEntry.Facts();
+  else facts = platform::KeptFacts(platform::ExamineEntry(place.disk));
   if (facts.kind == platform::EntryKind::Folder) {
     g.listedFolders.push_back(g.folders.Of(place.target, place.relative));
+    if (place.endsWithSeparator) g.folderTotals.emplace_back(g.listedFolders.back(), g.totals.Of(place.disk));
     g.rows.push_back(FileRow{kNotAFile, 0, 0});
     return;
   }
   const std::size_t cut = place.relative.rfind(platform::kFolderSeparator);
   const std::uint32_t folder =
       g.folders.Of(place.target, cut == std::string_view::npos ? std::string_view() : place.relative.substr(0, cut));
-  g.rows.push_back(FileRow{folder, facts.size ? static_cast<std::int64_t>(*facts.size) : -1,
-                           facts.modified ? *facts.modified : kUnknown});
+  g.rows.push_back(FileRow{folder, facts.Size() ? static_cast<std::int64_t>(*facts.Size()) : -1,
+                           facts.Modified().value_or(kUnknown)});
   g.names.push_back(cut == std::string_view::npos ? place.relative : place.relative.substr(cut + 1));
 }
 
@@ -354,6 +361,7 @@ void IndexPageSink::End(EndTurns& turns) {
   AppendWord("noFiles", w.noFiles, text);
   AppendWord("filesBelow", w.filesBelow, text);
   AppendWord("openFolder", w.openFolder, text);
+  AppendWord("sorting", w.sorting, text);
   text.append("},\"sep\":");
   AppendJsonString(std::string_view(&platform::kFolderSeparator, 1), text);
   text.append(",\"ls\":");
@@ -405,6 +413,14 @@ void IndexPageSink::End(EndTurns& turns) {
   for (std::size_t i = 0; i < g.listedFolders.size(); ++i) {
     if (i > 0) text.push_back(',');
     text.append(std::to_string(g.listedFolders[i]));
+  }
+  if (!g.folderTotals.empty()) {
+    text.append("],\"t\":[");
+    for (std::size_t i = 0; i < g.folderTotals.size(); ++i) {
+      if (i > 0) text.push_back(',');
+      text.append(std::to_string(g.folderTotals[i].first) + "," + std::to_string(g.folderTotals[i].second.files) +
+                  "," + std::to_string(g.folderTotals[i].second.bytes));
+    }
   }
   std::size_t files = 0;
   for (const FileRow& row : rows) files += row.folder != kNotAFile ? 1 : 0;
@@ -478,7 +494,8 @@ WriteEnd WriteIndexPage(const listing::StringList& entries, const LineTexts& tex
                         const IndexForm& form, platform::OutputFile& out, WriteProgress& progress,
                         std::stop_token stop) {
   IndexPageSink sink(out, texts, origins, form);
-  return WriteThrough(sink, entries, texts, origins.targetEnds, progress, stop);
+  const bool walkFacts = origins.facts != nullptr && origins.facts->size() == entries.size();
+  return WriteThrough(sink, entries, walkFacts ? origins.facts : nullptr, texts, origins.targetEnds, progress, stop);
 }
 
 

@@ -35,6 +35,7 @@ struct IndexWords {
   std::string_view noFiles;      ///< a folder without files of its own
   std::string_view filesBelow;   ///< "{n} files" below a folder
   std::string_view openFolder;   ///< a folder found by the search: the button that opens it
+  std::string_view sorting;      ///< while a long list is put in order
   std::string_view noScript;     ///< shown where the browser runs no script
 };
 
@@ -84,8 +85,8 @@ std::string_view IndexPageStyleHash();
 /// no form), the words of `form`, and the list as data that the script
 /// reads (never markup): the targets, each folder once (its parent, its
 /// name), each file once (its folder, its name, its size and modified time
-/// from one examination on disk, found through `origins`; empty facts for
-/// one that went away). An entry that is a folder is one of the tree;
+/// as the walk read them, `origins.facts`, or else from one examination on
+/// disk, found through `origins`; empty facts for one that went away). An entry that is a folder is one of the tree;
 /// every other is a file. Names that are not UTF-8 are shown with U+FFFD
 /// for each stray byte, while their links keep every byte, percent-encoded.
 ///

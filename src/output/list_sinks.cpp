@@ -98,12 +98,15 @@ bool ListPass::Begin() {
   return !AnyFailed();
 }
 
-WriteEnd ListPass::Feed(const listing::StringList& entries, std::size_t from, std::size_t to, std::size_t offset,
-                        std::span<const std::size_t> targetEnds, WriteProgress* progress, const std::stop_token& stop) {
+WriteEnd ListPass::Feed(const listing::StringList& entries, const listing::FactsList* facts, std::size_t from,
+                        std::size_t to, std::size_t offset, std::span<const std::size_t> targetEnds,
+                        WriteProgress* progress, const std::stop_token& stop) {
+  // Facts that are not one per entry were not read with these entries.
+  if (facts != nullptr && facts->size() < to) facts = nullptr;
   for (std::size_t index = from; index < to; ++index) {
     const listing::StringParts listed = entries[index];
     while (target_ < targetEnds.size() && offset + index >= targetEnds[target_]) ++target_;
-    entry_.Set(offset + index, target_, listed);
+    entry_.Set(offset + index, target_, listed, facts != nullptr ? &(*facts)[index] : nullptr);
     for (FoundNames* watcher : watchers_) watcher->Look(listed);
     for (ListSink* sink : sinks_) sink->Add(entry_);
     if (AnyFailed()) return WriteEnd::Stopped;
@@ -146,14 +149,16 @@ WriteEnd ListPass::End(WriteProgress* progress, const std::stop_token& stop) {
   return AnyFailed() ? WriteEnd::Stopped : WriteEnd::Complete;
 }
 
-WriteEnd WriteThrough(ListSink& sink, const listing::StringList& entries, const LineTexts& texts,
-                      std::span<const std::size_t> targetEnds, WriteProgress& progress, const std::stop_token& stop) {
+WriteEnd WriteThrough(ListSink& sink, const listing::StringList& entries, const listing::FactsList* facts,
+                      const LineTexts& texts, std::span<const std::size_t> targetEnds, WriteProgress& progress,
+                      const std::stop_token& stop) {
   ListPass pass(texts);
   pass.Add(sink);
   if (!pass.Begin()) return WriteEnd::Stopped;
   // Taken once: a change during the writing is not seen.
   const std::size_t count = entries.size();
-  if (pass.Feed(entries, 0, count, 0, targetEnds, &progress, stop) == WriteEnd::Stopped) return WriteEnd::Stopped;
+  if (pass.Feed(entries, facts, 0, count, 0, targetEnds, &progress, stop) == WriteEnd::Stopped)
+    return WriteEnd::Stopped;
   return pass.End(&progress, stop);
 }
 

@@ -9,8 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "listing/facts_list.h"
 #include "listing/string_list.h"
 #include "output/list_writers.h"
+#include "platform/file_facts.h"
 
 namespace trevik::platform {
 class OutputFile;
@@ -29,12 +31,14 @@ public:
   PassEntry& operator=(const PassEntry&) = delete;
 
   /// Makes `listed`, the entry at `index` of the whole list, below the
-  /// run's target `target`, the entry of the pass. `listed` must stay valid
-  /// until the next call.
-  void Set(std::size_t index, std::size_t target, const listing::StringParts& listed) {
+  /// run's target `target`, with the walk's `facts` of it (or none), the
+  /// entry of the pass. Both must stay valid until the next call.
+  void Set(std::size_t index, std::size_t target, const listing::StringParts& listed,
+           const platform::EntryFacts* facts) {
     index_ = index;
     target_ = target;
     listed_ = listed;
+    facts_ = facts;
     shownMade_ = false;
   }
   /// Its place in the whole list, counted from 0, also where the list is
@@ -42,6 +46,8 @@ public:
   std::size_t Index() const { return index_; }
   /// Which of the run's targets, in their order, it was found below.
   std::size_t Target() const { return target_; }
+  /// The facts that the walk read with it, or none where it read none.
+  const platform::EntryFacts* Facts() const { return facts_; }
   /// As the list holds it.
   const listing::StringParts& Listed() const { return listed_; }
   /// As the lists show it: its separators replaced when the texts ask for
@@ -62,6 +68,7 @@ private:
   std::size_t index_ = 0;
   std::size_t target_ = 0;
   listing::StringParts listed_;
+  const platform::EntryFacts* facts_ = nullptr;
   listing::StringParts shown_;
   bool shownMade_ = false;
 };
@@ -155,7 +162,8 @@ public:
   /// Every sink's lines before the entries. False when a file failed.
   [[nodiscard]] bool Begin();
   /// Feeds the entries [from, to) of `entries`, which are those from
-  /// `offset` + from on of the whole list; `targetEnds`: for each target
+  /// `offset` + from on of the whole list, with their facts at the same
+  /// places of `facts` where the walk read them (else none); `targetEnds`: for each target
   /// whose entries are all listed by then, in order, the place in the whole
   /// list just past its last entry (an entry past the last is of the target
   /// after it). After each entry's lines it stops
@@ -163,8 +171,9 @@ public:
   /// lost; then, with `progress`, it gives it a turn and stops there when
   /// `stop` has been requested. Without a progress (a pass fed from the
   /// walk's own turns), it gives none and tests no stop.
-  [[nodiscard]] WriteEnd Feed(const listing::StringList& entries, std::size_t from, std::size_t to,
-                              std::size_t offset, std::span<const std::size_t> targetEnds, WriteProgress* progress,
+  [[nodiscard]] WriteEnd Feed(const listing::StringList& entries, const listing::FactsList* facts,
+                              std::size_t from, std::size_t to, std::size_t offset,
+                              std::span<const std::size_t> targetEnds, WriteProgress* progress,
                               const std::stop_token& stop);
   /// Every sink's lines after the entries, with `progress`'s turns where a
   /// sink gives some, and `stop` tested after each. Stopped when a file
@@ -187,8 +196,9 @@ private:
 /// Writes the entries of `entries` through `sink` alone, as the writers
 /// below do: its lines before them, the entries with a turn after each and
 /// the stop tested there, its lines after them unless stopped.
-/// `targetEnds` as for ListPass::Feed().
-[[nodiscard]] WriteEnd WriteThrough(ListSink& sink, const listing::StringList& entries, const LineTexts& texts,
+/// `facts` and `targetEnds` as for ListPass::Feed().
+[[nodiscard]] WriteEnd WriteThrough(ListSink& sink, const listing::StringList& entries,
+                                    const listing::FactsList* facts, const LineTexts& texts,
                                     std::span<const std::size_t> targetEnds, WriteProgress& progress,
                                     const std::stop_token& stop);
 

@@ -54,13 +54,13 @@ void PlainLines::Append(const listing::StringParts& entry, std::string& out) {
 WriteEnd WriteList(const listing::StringList& entries, const LineTexts& texts, platform::OutputFile& out,
                    WriteProgress& progress, std::stop_token stop) {
   PlainListSink sink(out);
-  return WriteThrough(sink, entries, texts, {}, progress, stop);
+  return WriteThrough(sink, entries, nullptr, texts, {}, progress, stop);
 }
 
 WriteEnd WriteHtml(const listing::StringList& entries, const LineTexts& texts, platform::OutputFile& out,
                    WriteProgress& progress, std::stop_token stop) {
   LinkPageSink sink(out, texts);
-  return WriteThrough(sink, entries, texts, {}, progress, stop);
+  return WriteThrough(sink, entries, nullptr, texts, {}, progress, stop);
 }
 
 } // namespace trevik::output

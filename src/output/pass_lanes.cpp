@@ -21,7 +21,7 @@ namespace {
 // A batch as a lane takes it: the entries, the place of the first in the
 // whole list, the ends of the targets known when it was given.
 struct Batch {
-  std::shared_ptr<const listing::StringList> entries;
+  std::shared_ptr<const listing::GivenEntries> entries;
   std::size_t offset = 0;
   std::shared_ptr<const std::vector<std::size_t>> targetEnds;
 };
@@ -33,7 +33,7 @@ struct PassLanes::Lane {
   std::deque<Batch> queue;
   // The batch taken last, kept until the next one is taken: the sinks may
   // know its last head by its place.
-  std::shared_ptr<const listing::StringList> last;
+  std::shared_ptr<const listing::GivenEntries> last;
   bool failed = false;
   std::thread thread;  // none: fed on the caller's thread
 };
@@ -52,6 +52,12 @@ struct PassLanes::Shared {
 namespace {
 // How often a waiting caller gets its turn.
 constexpr auto kTurnInterval = std::chrono::milliseconds(10);
+WriteEnd Feed(ListPass& pass, const Batch& batch) {
+  const listing::GivenEntries& given = *batch.entries;
+  return pass.Feed(given.entries, given.facts.empty() ? nullptr : &given.facts, 0, given.entries.size(), batch.offset,
+                   *batch.targetEnds, nullptr, {});
+}
+
 // What a lane's thread may take besides its stack: the lines it makes are
 // the files' own buffers.
 constexpr std::size_t kLaneBytes = std::size_t{1} << 20;
@@ -111,7 +117,7 @@ void PassLanes::Run(Lane& lane) {
     WriteEnd end = WriteEnd::Complete;
     bool outOfMemory = false;
     try {
-      end = lane.pass->Feed(*batch.entries, 0, batch.entries->size(), batch.offset, *batch.targetEnds, nullptr, {});
+      end = Feed(*lane.pass, batch);
     } catch (const std::bad_alloc&) {
       outOfMemory = true;
     }
@@ -151,7 +157,7 @@ void PassLanes::Rethrow() {
 
 bool PassLanes::Failed() const { return shared_->failed.load(); }
 
-bool PassLanes::Give(std::shared_ptr<const listing::StringList> entries, std::size_t offset,
+bool PassLanes::Give(std::shared_ptr<const listing::GivenEntries> entries, std::size_t offset,
                      std::span<const std::size_t> targetEnds, const std::function<void()>& whileWaiting) {
   Shared& s = *shared_;
   Rethrow();
@@ -175,8 +181,7 @@ bool PassLanes::Give(std::shared_ptr<const listing::StringList> entries, std::si
   }
   for (const std::unique_ptr<Lane>& lane : s.lanes) {
     if (lane->thread.joinable() || lane->failed) continue;
-    if (lane->pass->Feed(*batch.entries, 0, batch.entries->size(), offset, *batch.targetEnds, nullptr, {}) ==
-        WriteEnd::Stopped) {
+    if (Feed(*lane->pass, batch) == WriteEnd::Stopped) {
       lane->failed = true;
       s.failed = true;
     }

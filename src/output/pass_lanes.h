@@ -7,7 +7,7 @@
 #include <span>
 #include <stop_token>
 
-#include "listing/string_list.h"
+#include "listing/listing_engine.h"
 #include "output/list_sinks.h"
 
 namespace trevik::output {
@@ -43,12 +43,12 @@ public:
   PassLanes& operator=(const PassLanes&) = delete;
 
   /// Gives every lane `batch`, the entries of the whole list from `offset`
-  /// on, with the ends of the targets known by then (see ListPass::Feed()).
+  /// on with their facts where the walk read them, with the ends of the targets known by then (see ListPass::Feed()).
   /// While any lane has kQueued batches still to take it waits, with
   /// `whileWaiting` about every 10 ms (a turn for events, in which the stop
   /// may be requested, which ends the wait). False once a lane's file
   /// failed (nothing more is given then).
-  [[nodiscard]] bool Give(std::shared_ptr<const listing::StringList> batch, std::size_t offset,
+  [[nodiscard]] bool Give(std::shared_ptr<const listing::GivenEntries> batch, std::size_t offset,
                           std::span<const std::size_t> targetEnds, const std::function<void()>& whileWaiting);
   /// Waits, with the same turns, until every lane has taken all it was
   /// given (or the stop came), and ends the threads; the passes are the

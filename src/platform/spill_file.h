@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/system_result.h"
 
@@ -22,11 +23,28 @@ public:
   SpillFile& operator=(const SpillFile&) = delete;
   ~SpillFile();
 
-  /// A new, empty file in the temporary folder: $TMPDIR, or /tmp where it is
-  /// not set, on POSIX; GetTempPathW()'s folder on Windows. Fails, with the
-  /// folder and the system's reason, where the folder is missing or not
-  /// writable.
-  [[nodiscard]] static SystemResult<SpillFile> Create();
+  /// The system's temporary folder: $TMPDIR, or /tmp where it is not set,
+  /// on POSIX; GetTempPathW()'s folder on Windows (empty where the system
+  /// gives none). In the names' form, without a final separator.
+  static std::string TemporaryFolder();
+
+  /// Where a sort's runs go: on POSIX $TMPDIR where it is set, as the user
+  /// chose it; else /tmp, unless /tmp is held in memory (tmpfs, ramfs), where
+  /// runs would take the memory they were written out to spare: then
+  /// `besideOutput` (the folder of the run's first list), where given. On
+  /// Windows the temporary folder, which the user chooses by TMP and TEMP.
+  static std::string FolderFor(const std::string& besideOutput);
+  /// Whether `folder` is held in memory (POSIX: tmpfs or ramfs); false where
+  /// that cannot be told, and always on Windows.
+  static bool InMemory(const std::string& folder);
+
+  /// A new, empty file in `folder` (in the names' form). Fails with the
+  /// system's reason alone where the folder is missing or not writable.
+  /// Where the folder's file system has no unnamed files (POSIX), the file
+  /// is a hidden ".trevik-sort-XXXXXX", locked while it has its name, which
+  /// goes the moment it is made; such files of the same user that a killed
+  /// run left there, which no live run holds, are removed first.
+  [[nodiscard]] static SystemResult<SpillFile> Create(const std::string& folder);
 
   /// Appends `size` bytes; fails where the disk is full or the file may not
   /// grow (on POSIX RLIMIT_FSIZE: the caller ignores SIGXFSZ to see it).

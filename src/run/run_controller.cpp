@@ -1,6 +1,7 @@
 // The run controller: the Start command, one whole run, which stops through its token.
 #include "run/run_controller.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <chrono>
@@ -11,7 +12,7 @@
 #include <system_error>
 #include <thread>
 
-#include "listing/read_ahead/let_go_threads.h"
+#include "listing/let_go_threads.h"
 #include "platform/code_page.h"
 #include "platform/file_facts.h"
 #include "platform/folder_reader.h"
@@ -181,7 +182,7 @@ struct RunController::Outputs {
   std::vector<std::unique_ptr<output::ListPass>> passes;
   // The entries let go of last, kept for the stream, which may know the
   // last head it wrote by its place.
-  std::shared_ptr<const listing::StringList> lastBatch;
+  std::shared_ptr<const listing::GivenEntries> lastBatch;
   std::optional<output::PassLanes> lanes;  // last: its threads feed the passes
 
   const platform::OutputFile* FailedFile() const {
@@ -249,6 +250,8 @@ RunOutcome RunController::Start(RunRequest request, LateInputs* late, std::stop_
         ending = WriteOutputs();
     } catch (const std::bad_alloc&) {
       ending = OutOfMemory();
+    } catch (const listing::SortFailed& failed) {
+      ending = SortFailure(failed);
     }
   }
   if (ending.message) view_.ShowMessage(*ending.message);
@@ -279,6 +282,18 @@ RunController::Ending RunController::OutOfMemory() {
     break;
   }
   return Ending{RunOutcome::OutOfMemory, std::move(message)};
+}
+
+RunController::Ending RunController::SortFailure(const listing::SortFailed& failed) {
+  // As an output that cannot be written: nothing was opened yet, so every
+  // older list stays, and the runs' files, which have no names, are gone
+  // with the list.
+  engine_.Release();
+  return Ending{RunOutcome::OutputFailed, Message{.kind = MessageKind::CannotSave,
+                                                  .text = kMsgCannotSave,
+                                                  .subject = failed.folder,
+                                                  .reason = failed.reason,
+                                                  .step = RunStep::Sorting}};
 }
 
 std::optional<RunController::Ending> RunController::CheckFields() const {
@@ -328,10 +343,11 @@ std::optional<RunController::Ending> RunController::CheckTargetsOpen() {
     check->answered.notify_one();
   };
   // Never detached, as the read-ahead's workers: the process joins one that
-  // a cancel leaves behind once it has ended, or at its own end.
-  listing::read_ahead::EndingThread thread;
+  // a cancel leaves behind once it has ended, and its end does not wait for
+  // one that has not (listing::EndOfProgram()).
+  listing::EndingThread thread;
   const auto leave = [&thread] {
-    std::vector<listing::read_ahead::EndingThread> left;
+    std::vector<listing::EndingThread> left;
     try {
       left.reserve(1);
     } catch (const std::bad_alloc&) {
@@ -339,10 +355,10 @@ std::optional<RunController::Ending> RunController::CheckTargetsOpen() {
       return;
     }
     left.push_back(std::move(thread));
-    listing::read_ahead::LetGoThreads(std::move(left));
+    listing::LetGoThreads(std::move(left));
   };
   try {
-    thread = listing::read_ahead::StartEndingThread(openEach);
+    thread = listing::StartEndingThread(openEach);
   } catch (const std::system_error&) {
     // swallowed: no thread to be had; the check runs here, and a cancel then
     // waits for it as it would on any other thread.
@@ -388,6 +404,10 @@ std::optional<RunController::Ending> RunController::Walk() {
     if (late_ != nullptr) late_->ChooseToWrite(ListFile::Txt);
   }
 
+  // The facts of the table and the index page come with the walk's own
+  // reads; the other outputs need none, and the walk then asks for none. A
+  // table or page chosen later examines its entries as it writes them.
+  const bool readsFacts = Writes(ListFile::Csv) || Writes(ListFile::Index);
   view_.SetPointer(Pointer::Busy);
   if (late_ != nullptr) late_->BeforeWalk(request_);
   listing::ListingOptions options;
@@ -399,7 +419,15 @@ std::optional<RunController::Ending> RunController::Walk() {
   options.excludes = request_.excludes;
   options.maxDepth = request_.maxDepth;
   options.entersDotFolders = request_.entersDotFolders;
+  options.readsFacts = readsFacts;
   options.stop = runStop_.get_token();
+  if (request_.files.Writes(ListFile::Lst) || request_.files.Writes(ListFile::Htm) ||
+      request_.files.Writes(ListFile::Txt) || request_.files.Writes(ListFile::Csv)) {
+    // The lists' folder, as the base path names it now: where the sort's
+    // runs go when the temporary folder is memory.
+    const std::size_t cut = request_.basePath.rfind(platform::kFolderSeparator);
+    options.spillBeside = cut == std::string::npos ? std::string(".") : request_.basePath.substr(0, cut + 1);
+  }
   addText_ = request_.prefix;
   replacedNames_ = ReplacedNames();
   lineBreaks_ = listing::EntriesFound();
@@ -499,8 +527,8 @@ void RunController::FeedWalk() {
 
 void RunController::GiveBatch() {
   Outputs& o = *outputs_;
-  auto batch = std::make_shared<const listing::StringList>(engine_.LetGoOfEntries());
-  const std::size_t offset = engine_.EntriesLetGo() - batch->size();
+  auto batch = std::make_shared<const listing::GivenEntries>(engine_.LetGoOfEntries());
+  const std::size_t offset = engine_.EntriesLetGo() - batch->entries.size();
   o.lastBatch = batch;
   streamed_ = 0;
   const std::function<void()> whileWaiting = [this] {
@@ -536,7 +564,10 @@ std::optional<RunController::Ending> RunController::OpenOutputs() {
       output::LineTexts{addText_, replacement ? std::optional<std::string_view>(*replacement) : std::nullopt});
   Outputs& o = *outputs_;
   o.stop = runStop_.get_token();
-  o.origins = output::EntryOrigins{request_.targets, engine_.TargetEnds(), request_.relativeNames};
+  // A folder list holds full paths, also where the names are relative. The
+  // walk's facts reach the sinks with each entry (output::PassEntry).
+  o.origins = output::EntryOrigins{request_.targets, engine_.TargetEnds(),
+                                   request_.relativeNames && !request_.foldersOnly, nullptr};
   o.table = output::TableForm{
       .words = request_.tableLanguage == TableLanguage::English ? kTableWordsEnglish : kTableWordsJapanese,
       .attributes = platform::EntriesHaveAttributes(),
@@ -575,8 +606,12 @@ std::optional<RunController::Ending> RunController::OpenOutputs() {
     if (output.file == ListFile::Index) o.index.pageFolder = PageFolder(open->name);
     const platform::LineBytes bytes =
         output.file == ListFile::Csv && request_.tableInCodePage ? platform::LineBytes::CodePage : output.bytes;
-    if (!open->file.Open(open->name, bytes))
+    if (!open->file.Open(open->name, bytes)) {
+      // A run cancelled before this output began ends as a cancel, whatever
+      // the output would have met: the user asked for nothing to be written.
+      if (Cancelled()) return Ending{RunOutcome::Cancelled, std::nullopt};
       return Ending{RunOutcome::OutputFailed, CannotSave(open->name, open->file.Error())};
+    }
     open->sink = output.sink(open->file, inputs);
     o.open.push_back(std::move(open));
   }
@@ -621,8 +656,11 @@ bool RunController::BeginPasses() {
 
 output::WriteEnd RunController::FeedOutputs(std::size_t from, std::size_t to, output::WriteProgress* progress) {
   Outputs& o = *outputs_;
-  return o.passes.front()->Feed(engine_.Entries(), from, to, engine_.EntriesLetGo(), engine_.TargetEnds(), progress,
-                                o.stop);
+  for (const std::unique_ptr<output::ListPass>& pass : o.passes)
+    if (pass->Feed(engine_.Entries(), &engine_.Facts(), from, to, engine_.EntriesLetGo(), engine_.TargetEnds(),
+                   progress, o.stop) == output::WriteEnd::Stopped)
+      return output::WriteEnd::Stopped;
+  return output::WriteEnd::Complete;
 }
 
 RunController::Ending RunController::WriteOutputs() {
@@ -655,13 +693,22 @@ RunController::Ending RunController::WriteOutputs() {
     ArrangePasses(false);
   }
   Outputs& o = *outputs_;
-  output::WriteEnd end = output::WriteEnd::Complete;
+  if (outputsLive_ && Cancelled()) return Ending{RunOutcome::Cancelled, std::nullopt};
   const Outputs::Open* shown = nullptr;
+  if (!o.open.empty()) {
+    // The pass shows the first output's status (where the outputs were
+    // filled during the walk, the end of their filling); each later one
+    // shows its own when it is put in place, so the status lines come as
+    // they always did.
+    shown = o.open.front().get();
+    writing_ = shown->name;
+    writingStatus_ = shown->output->statusText;
+    view_.SetStatus(shown->name, shown->output->statusText);
+  }
+  output::WriteEnd end = output::WriteEnd::Complete;
   if (outputsLive_) {
-    // Filled during the walk: what it found after its last batch goes to
-    // the lanes now, and the run waits for them, with turns as the walk's.
-    if (Cancelled()) return Ending{RunOutcome::Cancelled, std::nullopt};
-    GiveBatch();
+    // Filled during the walk: the run waits for the lanes, with turns as
+    // the walk's.
     const bool finished = !outputsFailed_ && o.lanes->Finish([this] {
       view_.ProcessEventsWhileWaiting();
       NoticeStop();
@@ -669,16 +716,10 @@ RunController::Ending RunController::WriteOutputs() {
     if (!finished && !Cancelled()) return FailedOutput();
     o.lanes.reset();
     if (Cancelled()) return Ending{RunOutcome::Cancelled, std::nullopt};
+    // What the walk found after its last batch stays the engine's list
+    // (fewer than a batch), and goes to every pass here.
+    end = FeedOutputs(0, engine_.Entries().size(), nullptr);
   } else {
-    if (!o.open.empty()) {
-      // The pass shows the first output's status; each later one shows its
-      // own when it is put in place, so the status lines come as they
-      // always did.
-      shown = o.open.front().get();
-      writing_ = shown->name;
-      writingStatus_ = shown->output->statusText;
-      view_.SetStatus(shown->name, shown->output->statusText);
-    }
     end = BeginPasses() ? output::WriteEnd::Complete : output::WriteEnd::Stopped;
     if (end == output::WriteEnd::Complete) {
       const std::size_t count = engine_.Entries().size();
@@ -757,7 +798,19 @@ void RunController::Searching(std::string_view folder, std::string_view pattern)
   view_.SetStatus(searching_, kSearchingSuffix);
 }
 
-void RunController::Sorting() { view_.SetStatus("", kSortingStatus); }
+void RunController::Sorting() {
+  sortPercent_ = 0;
+  view_.SetStatus("", kSortingStatus);
+}
+
+void RunController::SortProgress(std::uint64_t done, std::uint64_t total) {
+  // Told when the share shown changes, and never back: the status line is
+  // set a hundred times at most.
+  const unsigned percent = total == 0 ? 100u : static_cast<unsigned>(std::min<std::uint64_t>(done, total) * 100 / total);
+  if (percent <= sortPercent_) return;
+  sortPercent_ = percent;
+  view_.SetSortProgress(percent);
+}
 
 void RunController::TellUnreadable() {
   // Asked at every entry: the call only when there is news.

@@ -68,7 +68,10 @@ inline constexpr std::size_t kNamedLineBreaks = 100;
 /// any, is shown. Memory that runs out anywhere in a run (std::bad_alloc)
 /// ends it like a failed output: the file being written is dropped, so an
 /// older one of its name stays as it was, the run's list is freed, and the
-/// message says what the run was doing.
+/// message says what the run was doing. A sorted list too large to be held
+/// whole whose runs the temporary folder cannot take or give back
+/// (listing::SortFailed) ends it in the same way, as an output that could
+/// not be written, naming that folder.
 class RunController : private listing::EngineHost, private output::WriteProgress {
 public:
   /// `collation`: the order of the sorted lists (the user's by default).
@@ -135,6 +138,7 @@ private:
   // the view's.
   void Searching(std::string_view folder, std::string_view pattern) override;
   void Sorting() override;
+  void SortProgress(std::uint64_t done, std::uint64_t total) override;
   void ProcessEvents() override;
   void ProcessEventsWhileWaiting() override;
   // output::WriteProgress: a turn for events after each line.
@@ -174,8 +178,9 @@ private:
   void ArrangePasses(bool inLanes);
   /// Every pass's lines before the entries; false when a file failed.
   bool BeginPasses();
+
   /// Feeds the entries [from, to) of the list that the engine holds to the
-  /// outputs' pass.
+  /// outputs' passes, each in turn.
   output::WriteEnd FeedOutputs(std::size_t from, std::size_t to, output::WriteProgress* progress);
   /// Fills the outputs in one pass and puts each in place, in turn.
   Ending WriteOutputs();
@@ -194,6 +199,9 @@ private:
   void LaneFailed();
   /// The run's end for the output whose file failed first.
   Ending FailedOutput();
+  /// Frees what the run holds and names the temporary folder that could not
+  /// take the sorted list's runs, or give them back.
+  Ending SortFailure(const listing::SortFailed& failed);
 
   RunView& view_;
   RunRequest request_;
@@ -225,6 +233,7 @@ private:
   std::string writing_;              // the output being written, once named
   std::string_view writingStatus_;   // its status words
   std::string searching_;            // the folder and the pattern, for the status line
+  unsigned sortPercent_ = 0;         // of the sort going on, as the status line shows it
   // Held while a run goes and freed when memory runs out, so that the
   // message and the way back to Idle find room even when the list is small.
   std::unique_ptr<char[]> reserve_;

@@ -35,6 +35,10 @@ std::string ReplacedNamesText(std::size_t names) {
   return std::to_string(names) + " 個の名前を、コードページにない文字を「?」に置き換えて書き出しました。";
 }
 
+std::string SortingProgressText(unsigned percent) {
+  return std::string(kSortingStatus) + "（" + std::to_string(percent) + std::string(kSortingPercentDone) + "）";
+}
+
 std::string BoxText(const Message& message, TextForm form) {
   std::string text = Words(message.text, form);
   // The status line is cleared by then; the box says what it said.
@@ -57,6 +61,7 @@ std::string BoxText(const Message& message, TextForm form) {
   // Only a file that could not be saved is named in the box: the other
   // messages speak of the fields, which are in sight.
   if (message.kind != MessageKind::CannotSave) return text;
+  if (message.step == RunStep::Sorting) AppendLine(text, Words(kMsgSortScratch, form));
   if (!message.subject.empty()) AppendLine(text, Names(message.subject, form));
   if (!message.reason.empty()) AppendLine(text, Names(message.reason, form));
   return text;

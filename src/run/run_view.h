@@ -52,7 +52,9 @@ struct Message {
   /// BadTarget and BadSavePath: what is wrong with the field.
   FieldProblem problem = FieldProblem::None;
   /// OutOfMemory: the step the run was in; the subject is the folder it was
-  /// listing or the file it was writing.
+  /// listing or the file it was writing. CannotSave with RunStep::Sorting:
+  /// the sorted list's runs could not go to the temporary folder that is
+  /// the subject, or come back from it.
   RunStep step = RunStep::None;
   /// OutOfMemory: the status words of that step (UTF-8), which follow the
   /// subject as on the status line.
@@ -68,6 +70,10 @@ struct Message {
 /// The line under "完了しました。" that says how many names the lists hold
 /// with "?" for characters the code page cannot hold (words, UTF-8).
 std::string ReplacedNamesText(std::size_t names);
+
+/// The status words of a sort `percent` done: kSortingStatus, then
+/// "（45％完了）" (UTF-8).
+std::string SortingProgressText(unsigned percent);
 
 /// The form a front end wants a composed text in.
 enum class TextForm {
@@ -112,6 +118,10 @@ public:
   /// Sets the status line to `names` followed by `words`; both empty clear
   /// it. May be painted later.
   virtual void SetStatus(std::string_view names, std::string_view words) = 0;
+  /// Sets the status line to the sort's words with how much of it is done
+  /// (0 to 100), as the sort goes: by default SortingProgressText() as
+  /// words; a front end that words the status line itself says it so.
+  virtual void SetSortProgress(unsigned percent) { SetStatus("", SortingProgressText(percent)); }
   /// Sets the mouse pointer. A front end without one ignores it.
   virtual void SetPointer(Pointer pointer) { (void)pointer; }
   /// Sets the caption of the Exit/Cancel command (words). A front end

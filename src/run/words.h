@@ -13,6 +13,8 @@ inline constexpr std::string_view kMsgTargetUnopenable = "ファイルをリス�
 inline constexpr std::string_view kMsgCannotSave = "ファイルを保存できませんでした。";
 inline constexpr std::string_view kMsgOutOfMemory = "メモリが不足しています。";
 inline constexpr std::string_view kMsgCompleted = "完了しました。";
+/// The line under kMsgCannotSave where the sort's temporary files failed.
+inline constexpr std::string_view kMsgSortScratch = "リストのソートに使う一時ファイルを読み書きできませんでした。";
 /// The line under kMsgBadSavePath for a Windows base path that the system
 /// would read as a stream of a file, or as a device.
 inline constexpr std::string_view kMsgSavePathStream =
@@ -27,6 +29,9 @@ inline constexpr std::string_view kCaptionCancel = "中止";
 /// the writing words follow the name of the file being written.
 inline constexpr std::string_view kSearchingSuffix = " を検索しています...";
 inline constexpr std::string_view kSortingStatus = "リストをソートしています・・・・。";
+/// Follows kSortingStatus with how much of the sort is done, as
+/// "（45％完了）" (run::SortingProgressText()).
+inline constexpr std::string_view kSortingPercentDone = "％完了";
 inline constexpr std::string_view kStatusConverting = "フォルダの区切り文字を変換中です・・・・。";
 inline constexpr std::string_view kStatusWritingLst = "（リストファイル）　を作成中です・・・・。";
 inline constexpr std::string_view kStatusWritingHtm = "（ＨＴＭＬファイル）　を作成中です・・・・。";
@@ -48,6 +53,7 @@ inline constexpr std::array kWords = {
     Word{"kMsgBadSavePath", kMsgBadSavePath},
     Word{"kMsgTargetUnopenable", kMsgTargetUnopenable},
     Word{"kMsgCannotSave", kMsgCannotSave},
+    Word{"kMsgSortScratch", kMsgSortScratch},
     Word{"kMsgOutOfMemory", kMsgOutOfMemory},
     Word{"kMsgCompleted", kMsgCompleted},
     Word{"kMsgSavePathStream", kMsgSavePathStream},
@@ -56,6 +62,7 @@ inline constexpr std::array kWords = {
     Word{"kCaptionCancel", kCaptionCancel},
     Word{"kSearchingSuffix", kSearchingSuffix},
     Word{"kSortingStatus", kSortingStatus},
+    Word{"kSortingPercentDone", kSortingPercentDone},
     Word{"kStatusConverting", kStatusConverting},
     Word{"kStatusWritingLst", kStatusWritingLst},
     Word{"kStatusWritingHtm", kStatusWritingHtm},

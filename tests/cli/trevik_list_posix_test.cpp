@@ -333,6 +333,34 @@ TEST_F(TrevikListTest, CannotSaveMessageQuotesAHostileBase) {
                        tree.Path("no\\nwhere\\033[2J/list.txt") + ": " + std::strerror(ENOENT) + "\n");
 }
 
+// A sorted list whose runs the temporary folder cannot take (the tests'
+// small bound on a run) fails as a list that cannot be written: named, with
+// the folder quoted and the system's reason, exit status 1, the older list
+// kept, nothing left in the output's folder.
+TEST_F(TrevikListTest, ATemporaryFolderThatCannotTakeTheSortedRunsIsNamedAndKeepsTheOlderList) {
+  for (int k = 0; k < 200; ++k) tree.File("in/sub/" + std::to_string(k) + ".txt");
+  tree.File("out/list.txt", "older");
+  const Result r = RunCommand({"env", "TMPDIR=" + tree.Path("gone\n\033[2J"), "TREVIK_TEST_SORT_RUN_BYTES=512",
+                               TREVIK_LIST_BINARY, "-s", "-S", "-b", tree.Path("out/list"), tree.Path("in/")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "trevik-list: cannot sort the list: the temporary folder " + tree.Path("gone\\n\\033[2J") +
+                       " cannot take its sorted runs or give them back: " + std::strerror(ENOENT) + "\n");
+  EXPECT_EQ(ReadFileBytes(tree.Path("out/list.txt")), "older");
+  EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"list.txt"});
+  // The same tree with a temporary folder that takes the runs: the list of
+  // one sort in memory, byte for byte.
+  tree.Folder("tmp");
+  const Result inRuns = RunCommand({"env", "TMPDIR=" + tree.Path("tmp"), "TREVIK_TEST_SORT_RUN_BYTES=512",
+                                    TREVIK_LIST_BINARY, "-s", "-S", "-o", "-", tree.Path("in/")});
+  const Result atOnce = RunCommand({"env", "TMPDIR=" + tree.Path("tmp"), TREVIK_LIST_BINARY, "-s", "-S", "-o", "-",
+                                    tree.Path("in/")});
+  EXPECT_EQ(inRuns.status, 0) << inRuns.err;
+  EXPECT_EQ(atOnce.status, 0) << atOnce.err;
+  EXPECT_GT(atOnce.out.size(), 2000u);
+  EXPECT_TRUE(inRuns.out == atOnce.out);
+  EXPECT_TRUE(FolderNames(tree.Path("tmp")).empty()) << "a temporary file was left behind";
+}
+
 TEST_F(TrevikListTest, UsageErrorsQuoteWhatWasGiven) {
   const Result r = TrevikList({"--bo\033[2Jgus", tree.Path("in/")});
   EXPECT_EQ(r.status, 2);

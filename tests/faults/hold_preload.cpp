@@ -1,4 +1,4 @@
-// A preload for the fault suite: holds trevik-list at one point of its run (a folder of the walk opened, the sort's first key, a write at a byte, a wait for standard error) until a signal comes or the suite lets it go.
+// A preload for the fault suite: holds trevik-list at one point of its run (a folder of the walk opened, the sort's first key, a sorted run's first read back, a write at a byte, a wait for standard error) until a signal comes or the suite lets it go.
 //
 // The suite sets, for the child alone:
 //   TREVIK_HOLD=open:FOLDER       held once the walk has opened FOLDER (the path it resolves to), before it reads it
@@ -6,6 +6,8 @@
 //   TREVIK_HOLD=write:NTH:BYTES   held at the write that would carry the NTH regular file the run writes (1 for the
 //                                 first; standard streams aside; numbered by their first writes) past BYTES,
 //                                 before it writes
+//   TREVIK_HOLD=run-read          held at the first read back of a sorted run from its scratch file (a regular
+//                                 file without a name), before it reads
 //   TREVIK_HOLD=stderr-wait       held at the first call that would wait for a pipe on standard error to take
 //                                 more, before it waits: a write that the pipe has no room for (the room
 //                                 counted as for a pipe nobody has read from), or a poll for room that would
@@ -34,7 +36,7 @@
 // <fcntl.h> is left out, as open_entry_points.h says.
 namespace {
 
-enum class Kind { None, Open, SortKey, Write, StderrWait };
+enum class Kind { None, Open, SortKey, RunRead, Write, StderrWait };
 
 struct HoldPoint {
   Kind kind = Kind::None;
@@ -64,6 +66,8 @@ const HoldPoint& ThePoint() {
       for (std::size_t n = std::strlen(s.folder); n > 1 && s.folder[n - 1] == '/'; --n) s.folder[n - 1] = '\0';
     } else if (std::strcmp(hold, "sortkey") == 0) {
       s.kind = Kind::SortKey;
+    } else if (std::strcmp(hold, "run-read") == 0) {
+      s.kind = Kind::RunRead;
     } else if (std::strcmp(hold, "stderr-wait") == 0) {
       s.kind = Kind::StderrWait;
     } else if (std::sscanf(hold, "write:%ld:%lld", &s.nth, &s.bytes) == 2) {
@@ -200,6 +204,21 @@ ssize_t write(int fd, const void* bytes, size_t count) {
   BeforeWrite(fd, count);
   return static_cast<ssize_t>(::syscall(SYS_write, fd, bytes, count));
 }
+
+// The sort reads its runs back with pread alone; a file without a name is
+// one of them.
+ssize_t pread(int fd, void* bytes, size_t count, off_t offset) {
+  if (ThePoint().kind == Kind::RunRead && !held.load()) {
+    const int savedErrno = errno;
+    struct stat st {};
+    const bool run = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 0;
+    errno = savedErrno;
+    if (run) HoldHere("a sorted run's first read back");
+  }
+  return static_cast<ssize_t>(::syscall(SYS_pread64, fd, bytes, count, offset));
+}
+
+ssize_t pread64(int fd, void* bytes, size_t count, off_t offset) { return pread(fd, bytes, count, offset); }
 
 int poll(pollfd* fds, nfds_t count, int timeout) {
   BeforePoll(fds, count, timeout);

@@ -370,6 +370,7 @@ std::string HoldWhenFolderOpened(const std::string& folder) {
   return "open:" + (failed ? folder : real.string());
 }
 std::string HoldAtTheSortsFirstKey() { return "sortkey"; }
+std::string HoldAtASortedRunsFirstRead() { return "run-read"; }
 std::string HoldAtWrite(int nth, long long bytes) { return "write:" + std::to_string(nth) + ":" + std::to_string(bytes); }
 std::string HoldBeforeAWaitForStderr() { return "stderr-wait"; }
 

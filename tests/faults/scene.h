@@ -133,6 +133,8 @@ Point OnceAPartialFileHoldsBytes(const std::string& outFolder, const std::string
 std::string HoldWhenFolderOpened(const std::string& folder);
 /// at the sort's first key, before it is made;
 std::string HoldAtTheSortsFirstKey();
+/// at the first read back of a sorted run from its file without a name;
+std::string HoldAtASortedRunsFirstRead();
 /// at the write that would carry the `nth` regular file that the run writes
 /// (1 for the first; standard streams aside) past `bytes`, before it writes;
 std::string HoldAtWrite(int nth, long long bytes);

@@ -111,5 +111,31 @@ TEST(StringListTest, SharedHeadsComeBackWithEveryString) {
   }
 }
 
+// A list cut short keeps the strings before the cut, and grows again from
+// there as a list that never held the rest: within the first slots, on a
+// page's edge and inside a page.
+TEST(StringListTest, ATruncatedListKeepsItsHeadAndGrowsAgainFromThere) {
+  for (const std::size_t cut : {std::size_t{0}, std::size_t{5}, std::size_t{16384}, std::size_t{16385},
+                                std::size_t{16384 * 2 + 7}, std::size_t{70000}}) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    StringList list;
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < 60000; ++i) {
+      const std::string head = "/share/" + std::to_string(i / 100) + "/";
+      const std::string tail = "f" + std::to_string(i);
+      list.push_back(head, tail);
+      if (i < cut) expected.push_back(head + tail);
+    }
+    list.truncate(cut);
+    EXPECT_EQ(list.size(), expected.size());
+    for (std::size_t i = 0; i < 20000; ++i) {
+      const std::string head = "/again/" + std::to_string(i / 100) + "/";
+      list.push_back(head, "g" + std::to_string(i));
+      expected.push_back(head + "g" + std::to_string(i));
+    }
+    EXPECT_TRUE(list.ToVector() == expected);
+  }
+}
+
 } // namespace
 } // namespace trevik::listing

@@ -311,6 +311,25 @@ TEST_F(IndexPageTest, HoldsEachFolderOnceAndEachFileWithItsFactsAndLink) {
   EXPECT_EQ(progress.turns, 8);
 }
 
+// A list of folders holds no file: each folder brings its files and bytes
+// below it, as the table of folders counts them.
+TEST_F(IndexPageTest, AListOfFoldersCarriesTheTotalsBelowEach) {
+  tree.File("in/a/x.txt", "abc");
+  tree.File("in/a/b/y", "de");
+  SetList({tree.Path("in/a/"), tree.Path("in/a/b/")});
+  const PageData data = Read(WritePage(tree.Path("in/"), false, LineTexts{}, tree.Root()));
+  EXPECT_EQ(data.head["files"].Number(), 0);
+  ASSERT_EQ(data.head["n"].Array().size(), 3u);
+  EXPECT_EQ(data.head["n"].Array()[1].String(), "a");
+  EXPECT_EQ(data.head["n"].Array()[2].String(), "b");
+  std::vector<double> totals;
+  for (const Json& number : data.head["t"].Array()) totals.push_back(number.Number());
+  EXPECT_THAT(totals, ElementsAre(1, 2, 5, 2, 1, 2));
+  std::vector<double> listed;
+  for (const Json& number : data.head["e"].Array()) listed.push_back(number.Number());
+  EXPECT_THAT(listed, ElementsAre(1, 2));
+}
+
 TEST_F(IndexPageTest, NamesAreOnlyEverTextAndTheirLinksNameNoScheme) {
   const std::vector<std::string> names = {
       "\"><img src=x onerror=alert(1)>", "<script>alert(1)<!--", "javascript:alert(1)", "a'b\"c&d",

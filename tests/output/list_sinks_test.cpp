@@ -52,7 +52,7 @@ protected:
     ListPass pass(texts);
     for (const auto& output : outputs) pass.Add(*output->sink);
     EXPECT_TRUE(pass.Begin());
-    WriteEnd end = pass.Feed(list, 0, list.size(), 0, ends, &progress, progress.stop.get_token());
+    WriteEnd end = pass.Feed(list, nullptr, 0, list.size(), 0, ends, &progress, progress.stop.get_token());
     if (end == WriteEnd::Complete) end = pass.End(&progress, progress.stop.get_token());
     EXPECT_EQ(end, expected);
     std::vector<std::string> written;

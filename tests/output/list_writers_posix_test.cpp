@@ -93,7 +93,7 @@ TEST_F(WritersPosixTest, APassStopsForEveryOutputAtTheFirstFileThatFails) {
         int turnsAfterFailure = 0;
         childProgress.onEveryTurn = [&] { turnsAfterFailure += pass.FailedFile() != nullptr ? 1 : 0; };
         if (!pass.Begin()) return "header failed";
-        const WriteEnd end = pass.Feed(entries, 0, entries.size(), 0, {}, &childProgress, {});
+        const WriteEnd end = pass.Feed(entries, nullptr, 0, entries.size(), 0, {}, &childProgress, {});
         // The page's lines are longer: its buffer is the first to go out.
         const std::string failed = pass.FailedFile() == &pageFile ? "page" : pass.FailedFile() == &plainFile ? "plain" : "none";
         return std::to_string(childProgress.turns) + " " + std::to_string(turnsAfterFailure) + " " + failed + " " +

@@ -20,15 +20,15 @@ namespace {
 
 // A folder's entries split over batches, each a list of its own, so that a
 // head seen last in one batch comes again, at another place, in the next.
-std::vector<std::shared_ptr<const listing::StringList>> Batches(std::size_t batches, std::size_t perBatch) {
-  std::vector<std::shared_ptr<const listing::StringList>> all;
+std::vector<std::shared_ptr<const listing::GivenEntries>> Batches(std::size_t batches, std::size_t perBatch) {
+  std::vector<std::shared_ptr<const listing::GivenEntries>> all;
   const std::string folder = std::string("data") + platform::kFolderSeparator + "a&b" + platform::kFolderSeparator;
   for (std::size_t b = 0; b < batches; ++b) {
-    auto list = std::make_shared<listing::StringList>();
+    auto given = std::make_shared<listing::GivenEntries>();
     for (std::size_t i = 0; i < perBatch; ++i)
-      list->push_back(i < perBatch / 2 ? folder : folder + std::to_string(b) + platform::kFolderSeparator,
+      given->entries.push_back(i < perBatch / 2 ? folder : folder + std::to_string(b) + platform::kFolderSeparator,
                       "name " + std::to_string(b * perBatch + i) + ".txt");
-    all.push_back(std::move(list));
+    all.push_back(std::move(given));
   }
   return all;
 }
@@ -36,7 +36,7 @@ std::vector<std::shared_ptr<const listing::StringList>> Batches(std::size_t batc
 TEST_F(WritersTest, LanesGiveTheBytesOfOnePassOverEveryBatch) {
   const auto batches = Batches(7, 1000);
   for (const auto& batch : batches)
-    for (std::size_t i = 0; i < batch->size(); ++i) list.push_back((*batch)[i].head, (*batch)[i].tail);
+    for (std::size_t i = 0; i < batch->entries.size(); ++i) list.push_back(batch->entries[i].head, batch->entries[i].tail);
   const LineTexts texts{"p/", "::"};
   const std::string plain = Write(WriteList, "p/", WriteEnd::Complete, "::");
   const std::string page = Write(WriteHtml, "p/", WriteEnd::Complete, "::");
@@ -58,7 +58,7 @@ TEST_F(WritersTest, LanesGiveTheBytesOfOnePassOverEveryBatch) {
     long waits = 0;
     for (const auto& batch : batches) {
       ASSERT_TRUE(lanes.Give(batch, offset, {}, [&] { ++waits; }));
-      offset += batch->size();
+      offset += batch->entries.size();
     }
     ASSERT_TRUE(lanes.Finish([&] { ++waits; }));
     EXPECT_FALSE(lanes.Failed());
@@ -122,7 +122,7 @@ TEST_F(WritersTest, AStopInAWaitForTheLanesEndsItAndTheLanesTakeNothingMore) {
       stop.request_stop();
     }));
     if (offset == 0 && sink.Added() == static_cast<long>(kPerBatch)) GTEST_SKIP() << "no thread for the lane here";
-    offset += batch->size();
+    offset += batch->entries.size();
   }
   EXPECT_EQ(turns, 1);
   sink.Release();

@@ -258,6 +258,56 @@ void CsvBoxWritesTheTableAfterTheTextListWithItsOwnStatus(T& t) {
   }
 }
 
+// The 索引 box writes the index page: checked alone, as the only output, as
+// the other boxes are alone; beside .ＴＸＴ, after the list, each with its own
+// status line while it is written.
+template <class T>
+void IndexBoxWritesThePageAloneOrAfterTheListWithItsOwnStatus(T& t) {
+  t.LayOut(3);
+  t.Open();
+  t.FillFields();
+  ASSERT_TRUE(t.BoxChecked("chkCreateFile(2)"));  // .ＴＸＴ is checked from the start
+  t.Click("chkCreateFile(2)");
+  t.Click("chkCreateFile(4)");
+  ASSERT_FALSE(t.BoxChecked("chkCreateFile(2)"));
+  ASSERT_TRUE(t.BoxChecked("chkCreateFile(4)"));
+  {
+    auto closer = t.CloseMessages();
+    t.Click("comStart");
+    ASSERT_EQ(closer.shown.size(), 1u);
+    EXPECT_EQ(closer.shown[0].text, "完了しました。");
+    EXPECT_EQ(FolderNames(t.tree.Path("out")), std::vector<std::string>{"list.index.html"});
+    EXPECT_FALSE(t.BoxChecked("chkCreateFile(2)"));
+  }
+  // A page of its own, whole, with every name of the list in it.
+  const std::string page = ReadFileBytes(t.tree.Path("out/list.index.html"));
+  EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u) << page.substr(0, 100);
+  EXPECT_NE(page.find("</html>"), std::string::npos);
+  for (int i = 0; i < 3; ++i) {
+    const std::string name = RunFile(i).substr(3);  // "f100.txt"
+    EXPECT_NE(page.find(name), std::string::npos) << name;
+  }
+
+  t.Click("chkCreateFile(2)");
+  std::vector<std::string> writing;
+  typename T::During watch([&] {
+    const std::string status = t.Status();
+    if (Has(status, "作成中") && (writing.empty() || writing.back() != status)) writing.push_back(status);
+    return false;
+  });
+  auto closer = t.CloseMessages();
+  t.Click("comStart");
+  ASSERT_EQ(closer.shown.size(), 1u);
+  EXPECT_EQ(closer.shown[0].text, "完了しました。");
+  EXPECT_EQ(FolderNames(t.tree.Path("out")), (std::vector<std::string>{"list.index.html", "list.txt"}));
+  // In the file system's order, which need not be the names'.
+  EXPECT_EQ(SortedLines(ReadFileBytes(t.tree.Path("out/list.txt"))), SortedLines(t.Expected(3)));
+  ASSERT_EQ(writing.size(), 2u);
+  // The line may shorten the path (and the words' first characters) to fit.
+  EXPECT_TRUE(Has(writing[0], "テキストファイル）　を作成中です・・・・。")) << writing[0];
+  EXPECT_TRUE(Has(writing[1], "索引ファイル）　を作成中です・・・・。")) << writing[1];
+}
+
 } // namespace run_scenarios
 
 } // namespace trevik::test

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -30,22 +31,42 @@ SpillFile::~SpillFile() {
   if (handle_ != -1) (void)::CloseHandle(AsHandle(handle_));
 }
 
-SystemResult<SpillFile> SpillFile::Create() {
+std::string SpillFile::TemporaryFolder() {
   wchar_t folder[MAX_PATH + 1];
-  const DWORD length = ::GetTempPathW(MAX_PATH + 1, folder);
-  if (length == 0 || length > MAX_PATH) return SystemResult<SpillFile>::Failure("the temporary folder: " + LastError());
-  const std::string shown = win32::Utf8FromWide(std::wstring_view(folder, length));
+  DWORD length = ::GetTempPathW(MAX_PATH + 1, folder);
+  if (length == 0 || length > MAX_PATH) return {};
+  // Without its final separator, as a folder is named in messages.
+  if (length > 3 && folder[length - 1] == L'\\') --length;
+  return win32::Utf8FromWide(std::wstring_view(folder, length));
+}
+
+std::string SpillFile::FolderFor(const std::string& besideOutput) {
+  // The user's temporary folder is a folder on a disk: no system holds it in
+  // memory.
+  (void)besideOutput;
+  return TemporaryFolder();
+}
+
+bool SpillFile::InMemory(const std::string& folder) {
+  (void)folder;
+  return false;
+}
+
+SystemResult<SpillFile> SpillFile::Create(const std::string& folder) {
+  if (folder.empty()) return SystemResult<SpillFile>::Failure("the system names no temporary folder");
+  const std::optional<std::wstring> wide = win32::WideFromUtf8(folder);
+  if (!wide) return SystemResult<SpillFile>::Failure("the folder's name is not UTF-8");
   // A fresh name, made by the system (it creates the file), then opened to
   // be deleted at its close: no other handle may open it meanwhile.
   wchar_t name[MAX_PATH + 1];
-  if (::GetTempFileNameW(folder, L"trv", 0, name) == 0) return SystemResult<SpillFile>::Failure(shown + ": " + LastError());
+  if (::GetTempFileNameW(wide->c_str(), L"trv", 0, name) == 0) return SystemResult<SpillFile>::Failure(LastError());
   const HANDLE file = ::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
                                     FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const std::string why = LastError();
     // swallowed: the empty file that GetTempFileNameW made; the reason is the open's.
     (void)::DeleteFileW(name);
-    return SystemResult<SpillFile>::Failure(shown + ": " + why);
+    return SystemResult<SpillFile>::Failure(why);
   }
   return SpillFile(reinterpret_cast<std::intptr_t>(file));
 }

@@ -68,6 +68,10 @@ TEST_F(RunTest, CsvBoxWritesTheTableAfterTheTextListWithItsOwnStatus) {
   run_scenarios::CsvBoxWritesTheTableAfterTheTextListWithItsOwnStatus(*this);
 }
 
+TEST_F(RunTest, IndexBoxWritesThePageAloneOrAfterTheListWithItsOwnStatus) {
+  run_scenarios::IndexBoxWritesThePageAloneOrAfterTheListWithItsOwnStatus(*this);
+}
+
 TEST_F(RunTest, StartWithAWrongTargetShowsItsMessageAndChangesNothing) {
   Open("/no/final/separator");
   MessageCloser closer;

@@ -705,9 +705,9 @@ TEST_F(FrmMainTest, ControlsAreLaidOutAgainFromTheFormWhenTheDpiChanges) {
 
 // At 96 DPI the seed's twips cut the bottom rows of a Japanese face's text
 // ("*.*" read "* *"), at 192 a label lost its last character: every text
-// box, combo box and label holds a whole line of its font, at each density,
-// in the face that the code page gives.
-TEST_F(FrmMainTest, EveryTextBoxComboBoxAndLabelHoldsAWholeLineOfItsTextAtEveryDpi) {
+// box, combo box and label holds a whole line of its font, and every check
+// box its caption, at each density, in the face that the code page gives.
+TEST_F(FrmMainTest, EveryTextBoxComboBoxLabelAndCheckBoxHoldsAWholeLineOfItsTextAtEveryDpi) {
   Open();
   window->SetText(TextBox::txtTarget, "C:\\Data\\日本語\\*.*");
   for (int dpi : {96, 120, 144, 168, 192}) {
@@ -764,8 +764,22 @@ TEST_F(FrmMainTest, EveryTextBoxComboBoxAndLabelHoldsAWholeLineOfItsTextAtEveryD
           EXPECT_LE(info.rcItem.bottom, client.bottom);
           break;
         }
+        case ControlKind::CheckBox: {
+          // The caption whole on its line right of the mark: the output
+          // boxes stand closed up in one row, and a caption wider than its
+          // box is cut at its edge. The mark is 13 pixels at 96 DPI, and the
+          // caption starts a few pixels after it.
+          const std::wstring caption = WideOf(std::string(row.caption));
+          HDC dc = ::GetDC(control);
+          HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+          SIZE extent{};
+          ::GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
+          ::SelectObject(dc, old);
+          ::ReleaseDC(control, dc);
+          EXPECT_LE(extent.cx + ::MulDiv(13 + 4, dpi, 96), client.right);
+          break;
+        }
         case ControlKind::CommandButton:
-        case ControlKind::CheckBox:
         case ControlKind::Frame:
         case ControlKind::FolderList:
         case ControlKind::SortedListBox: break;

@@ -55,6 +55,10 @@ TEST_F(RunTest, CsvBoxWritesTheTableAfterTheTextListWithItsOwnStatus) {
   run_scenarios::CsvBoxWritesTheTableAfterTheTextListWithItsOwnStatus(*this);
 }
 
+TEST_F(RunTest, IndexBoxWritesThePageAloneOrAfterTheListWithItsOwnStatus) {
+  run_scenarios::IndexBoxWritesThePageAloneOrAfterTheListWithItsOwnStatus(*this);
+}
+
 TEST_F(RunTest, JapaneseNamesReachTheListAsTheSystemCodePageHoldsThem) {
   tree.File("in/日本語.txt", "x");
   tree.Folder("out");

@@ -1,0 +1,124 @@
+// The engine's sort in runs on disk: turns for events with the sort's progress in each part of it, and a stop in any of them.
+#include "listing/listing_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "listing/recording_host.h"
+#include "support/temp_tree.h"
+
+namespace trevik::listing {
+namespace {
+
+// The tests' bound on a sorted run and the temporary folder, for one test.
+class SortRunsIn {
+public:
+  SortRunsIn(const std::string& tmpdir, const char* bytes) {
+    ::setenv("TMPDIR", tmpdir.c_str(), 1);
+    ::setenv("TREVIK_TEST_SORT_RUN_BYTES", bytes, 1);
+  }
+  ~SortRunsIn() {
+    ::unsetenv("TMPDIR");
+    ::unsetenv("TREVIK_TEST_SORT_RUN_BYTES");
+  }
+  SortRunsIn(const SortRunsIn&) = delete;
+  SortRunsIn& operator=(const SortRunsIn&) = delete;
+};
+
+// What the host saw of each turn that the sort gave: a spill's (no
+// progress told) or the list's sort with the share done, in order.
+struct SortTurn {
+  bool spilling;
+  std::uint64_t done;
+  std::uint64_t total;
+};
+
+class SortTurnsHost : public test::RecordingHost {
+public:
+  void SortProgress(std::uint64_t done, std::uint64_t total) override {
+    told = SortTurn{false, done, total};
+    if (stop.stop_requested()) ++toldAfterStop;
+  }
+  void ProcessEventsWhileWaiting() override {
+    turns.push_back(told);
+    told = SortTurn{true, 0, 0};
+    if (static_cast<long>(turns.size()) == stopAt) stop.request_stop();
+  }
+  std::vector<SortTurn> turns;
+  long stopAt = 0;  // the turn in which the stop is requested; 0: none
+  int toldAfterStop = 0;  // progress told once the stop was requested
+  std::stop_source stop;
+
+private:
+  SortTurn told{true, 0, 0};
+};
+
+TEST(EngineSortTurnsTest, EveryPartOfASortInRunsGivesTurnsAndAStopInAnyEndsItWithNothingListed) {
+  test::TempTree tree;
+  for (int folder = 0; folder < 5; ++folder)
+    for (int k = 0; k < 400; ++k)
+      tree.File("in/" + std::string(folder % 2 == 0 ? "Docs" : "docs") + std::to_string(folder) + "/" +
+                (k % 3 == 0 ? "資料" : k % 3 == 1 ? "Report" : "report") + std::to_string(k) + ".txt");
+  tree.Folder("tmp");
+  ListingOptions options;
+  options.recurse = Recurse::Yes;
+  options.sortList = true;
+  // The walk's own waits for a worker's read give turns of the same kind.
+  options.readThreads = 1;
+
+  std::vector<std::string> once;
+  {
+    test::RecordingHost host;
+    ListingEngine engine(host, test::kRootSort);
+    test::MakeList(engine, host, tree.Path("in/"), "*.*", options);
+    once = engine.Entries().ToVector();
+  }
+  ASSERT_EQ(once.size(), 2000u);
+
+  const SortRunsIn runs(tree.Path("tmp"), "16384");
+  SortTurnsHost whole;
+  {
+    ListingEngine engine(whole, test::kRootSort);
+    test::MakeList(engine, whole, tree.Path("in/"), "*.*", options);
+    EXPECT_TRUE(engine.Entries().ToVector() == once) << "the list sorted in runs differs";
+  }
+  // Each spill gives a turn, and so do the sort of what is held and its
+  // reading back, whose progress only grows, up to the whole.
+  std::size_t spills = 0;
+  std::uint64_t last = 0;
+  for (const SortTurn& turn : whole.turns) {
+    if (turn.spilling) {
+      ++spills;
+      continue;
+    }
+    EXPECT_GE(turn.done, last);
+    EXPECT_LE(turn.done, turn.total);
+    last = turn.done;
+  }
+  EXPECT_GE(spills, 2u);
+  ASSERT_GE(whole.turns.size(), spills + 2) << "the sort and its reading gave no turn";
+  EXPECT_FALSE(whole.turns.back().spilling);
+  EXPECT_GT(whole.turns.back().done * 2, whole.turns.back().total) << "no turn while the list was read back";
+
+  for (long stopAt = 1; stopAt <= static_cast<long>(whole.turns.size()); ++stopAt) {
+    SCOPED_TRACE("stopped in turn " + std::to_string(stopAt) + (whole.turns[stopAt - 1].spilling ? ", a spill's" : ""));
+    SortTurnsHost host;
+    host.stopAt = stopAt;
+    ListingOptions stopping = options;
+    stopping.stop = host.stop.get_token();
+    ListingEngine engine(host, test::kRootSort);
+    test::MakeList(engine, host, tree.Path("in/"), "*.*", stopping);
+    EXPECT_TRUE(engine.Cancelled());
+    EXPECT_TRUE(engine.Entries().empty());
+    EXPECT_GE(host.turns.size(), static_cast<std::size_t>(stopAt));
+    EXPECT_EQ(host.toldAfterStop, 0) << "the sort went on after its stop";
+    EXPECT_TRUE(test::FolderNames(tree.Path("tmp")).empty());
+  }
+}
+
+} // namespace
+} // namespace trevik::listing
