@@ -55,13 +55,24 @@ try {
   }, text);
   figures.searches = {};
   for (const text of ['report', '*.JPG', '資料', '?a*', 'no such name at all', '*']) figures.searches[text] = await search(text);
+  // A million hits put in order by name: every file's rank made in pieces, once.
+  figures.sortMillionByName = await page.evaluate(async () => {
+    const before = performance.getEntriesByName('trevik-sorted').length;
+    const longBefore = window.__long.length;
+    const start = performance.now();
+    document.querySelector('button[data-key="name"]').click();
+    while (performance.getEntriesByName('trevik-sorted').length === before) await new Promise((r) => setTimeout(r, 5));
+    await new Promise((r) => requestAnimationFrame(() => r()));
+    const ms = performance.now() - start;
+    return { ms, longTasks: window.__long.slice(longBefore).map(Math.round) };
+  });
   if (shots) {
     await search('議事録');
     await page.screenshot({ path: path.join(shots, 'index-page-1m-search.png') });
   }
   await page.evaluate(() => { const q = document.getElementById('query'); q.value = ''; q.dispatchEvent(new Event('input')); });
 
-  // The big folder opened: from the click to its rows on screen.
+  // The big folder opened (in the order by name chosen above): from the click to its rows on screen.
   figures.openBigFolder = await page.evaluate(async (name) => {
     const label = [...document.querySelectorAll('[role="treeitem"] .label')].find((l) => l.textContent === name);
     if (!label) return { ms: NaN, rows: 0 };
@@ -72,11 +83,14 @@ try {
     return { ms, rows: Number(document.getElementById('files').getAttribute('aria-rowcount')) - 1 };
   }, bigFolder);
   // Sorted by size, and scrolled to its middle.
-  figures.sortBigFolderBySizeMs = await page.evaluate(async () => {
+  figures.sortBigFolderBySize = await page.evaluate(async () => {
+    const before = performance.getEntriesByName('trevik-sorted').length;
+    const longBefore = window.__long.length;
     const start = performance.now();
     document.querySelector('button[data-key="size"]').click();
+    while (performance.getEntriesByName('trevik-sorted').length === before) await new Promise((r) => setTimeout(r, 5));
     await new Promise((r) => requestAnimationFrame(() => r()));
-    return performance.now() - start;
+    return { ms: performance.now() - start, longTasks: window.__long.slice(longBefore).map(Math.round) };
   });
   await page.evaluate(() => { const rows = document.getElementById('rows'); rows.scrollTop = rows.scrollHeight / 2; });
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r()))));

@@ -9,6 +9,7 @@
 #include "cli/cli_messages.h"
 #include "cli/cli_options.h"
 #include "output/stdout_list.h"
+#include "platform/process_end.h"
 #include "platform/process_info.h"
 #include "platform/separator.h"
 #include "platform/terminal.h"
@@ -131,7 +132,7 @@ int Run(const Messages& m, CliOptions& options, WhenInterrupted interrupted) {
     // it would keep the user waiting the longer the more the run collected.
     if (interrupted == WhenInterrupted::EndProcess &&
         (outcome == run::RunOutcome::Cancelled || stdoutList.Interrupted()))
-      std::_Exit(status);
+      platform::EndProcessNow(status);
     return status;
   }
   try {

@@ -11,7 +11,7 @@
 #include <system_error>
 #include <thread>
 
-#include "listing/read_ahead/let_go_threads.h"
+#include "listing/let_go_threads.h"
 #include "platform/code_page.h"
 #include "platform/file_facts.h"
 #include "platform/folder_reader.h"
@@ -294,10 +294,11 @@ std::optional<RunController::Ending> RunController::CheckTargetsOpen() {
     check->answered.notify_one();
   };
   // Never detached, as the read-ahead's workers: the process joins one that
-  // a cancel leaves behind once it has ended, or at its own end.
-  listing::read_ahead::EndingThread thread;
+  // a cancel leaves behind once it has ended, and its end does not wait for
+  // one that has not (listing::EndOfProgram()).
+  listing::EndingThread thread;
   const auto leave = [&thread] {
-    std::vector<listing::read_ahead::EndingThread> left;
+    std::vector<listing::EndingThread> left;
     try {
       left.reserve(1);
     } catch (const std::bad_alloc&) {
@@ -305,10 +306,10 @@ std::optional<RunController::Ending> RunController::CheckTargetsOpen() {
       return;
     }
     left.push_back(std::move(thread));
-    listing::read_ahead::LetGoThreads(std::move(left));
+    listing::LetGoThreads(std::move(left));
   };
   try {
-    thread = listing::read_ahead::StartEndingThread(openEach);
+    thread = listing::StartEndingThread(openEach);
   } catch (const std::system_error&) {
     // swallowed: no thread to be had; the check runs here, and a cancel then
     // waits for it as it would on any other thread.
@@ -486,7 +487,12 @@ RunController::Ending RunController::WriteOutputs() {
     platform::OutputFile file;
     const platform::LineBytes bytes =
         output.file == ListFile::Csv && request_.tableInCodePage ? platform::LineBytes::CodePage : output.bytes;
-    if (!file.Open(name, bytes)) return Ending{RunOutcome::OutputFailed, CannotSave(name, file.Error())};
+    if (!file.Open(name, bytes)) {
+      // A run cancelled before this output began ends as a cancel, whatever
+      // the output would have met: the user asked for nothing to be written.
+      if (Cancelled()) return Ending{RunOutcome::Cancelled, std::nullopt};
+      return Ending{RunOutcome::OutputFailed, CannotSave(name, file.Error())};
+    }
     view_.SetStatus(name, output.statusText);
     const output::WriteEnd end = output.writer(inputs, file, *this, runStop_.get_token());
     if (end == output::WriteEnd::Stopped && Cancelled()) CancelListing();

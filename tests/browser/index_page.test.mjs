@@ -260,6 +260,14 @@ test('a screen reader finds the search box by its label, the hits in a status, e
   assert.match(JSON.stringify(announced), /1 件見つかりました/);
   assert.ok(nodes.some((n) => n.role === 'link' && n.name === 'plain.txt'));
   assert.ok(nodes.some((n) => n.role === 'tree'));
+  // Rows straight in their row group and items straight in their tree: nothing between that a reader would announce.
+  const table = await page.accessibility.snapshot({ root: await page.$('#files'), interestingOnly: false });
+  assert.equal(table.role, 'table');
+  const body = table.children.filter((c) => c.role === 'rowgroup')[1];
+  assert.ok(body.children.length > 0 && body.children.every((c) => c.role === 'row'), JSON.stringify(body.children.map((c) => c.role)));
+  assert.deepEqual(body.children[0].children.map((c) => c.role), ['cell', 'cell', 'cell', 'cell']);
+  const folders = await page.accessibility.snapshot({ root: await page.$('#tree'), interestingOnly: false });
+  assert.ok(folders.children.every((c) => c.role === 'treeitem'), JSON.stringify(folders.children.map((c) => c.role)));
   await page.close();
 });
 

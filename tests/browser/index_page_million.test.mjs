@@ -75,6 +75,22 @@ test('the folder of 100,000 files opens whole, and its last row links to its las
   assert.ok(fs.existsSync(file), file);
 });
 
+test('the folder of 100,000 files sorts by size in pieces, and ends in order', async () => {
+  const before = await page.evaluate(() => performance.getEntriesByName('trevik-sorted').length);
+  await page.click('button[data-key="size"]');
+  await page.waitForFunction((n) => performance.getEntriesByName('trevik-sorted').length > n, { timeout: 600000 }, before);
+  const sizes = () => page.$$eval('#rows [role="row"]:not([hidden]) .size', (cells) => cells.map((c) => Number(c.title.replace(/[^0-9]/g, ''))));
+  const first = await sizes();
+  assert.ok(first.length > 10);
+  assert.deepEqual(first, [...first].sort((a, b) => a - b));
+  await page.focus('#rows a[tabindex="0"]');
+  await page.keyboard.press('End');
+  const last = await sizes();
+  assert.deepEqual(last, [...last].sort((a, b) => a - b));
+  assert.ok(last[last.length - 1] >= first[first.length - 1]);
+  assert.equal(await page.evaluate(() => document.activeElement.closest('[role="row"]').getAttribute('aria-rowindex')), String(BIG + 1));
+});
+
 test('searches over a million names find what trevik-list finds', async () => {
   for (const [text, pattern] of [['議事録', '*議事録*'], ['*.JPG', '*.JPG'], ['report 0', '*report 0*'], ['*', '*']]) {
     const before = await page.evaluate(() => performance.getEntriesByName('trevik-search-done').length);
