@@ -638,7 +638,8 @@
     else endSearch();
   });
   query.addEventListener('keydown', (event) => {
-    if (event.key === 'ArrowDown' && shownFiles.length) { event.preventDefault(); focusFile(0); }
+    // Down or Enter: to the first hit.
+    if ((event.key === 'ArrowDown' || event.key === 'Enter') && shownFiles.length) { event.preventDefault(); focusFile(0); }
   });
 
   // ---- The start: the tree at once, the files a block per task.
