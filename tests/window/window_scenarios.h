@@ -86,6 +86,21 @@ typename T::During ClickOnceTheStatusHas(T& t, const char* words, const char* co
   });
 }
 
+// Starts a run and, once it is over, returns the message boxes it showed;
+// `writing` gets each status line shown while a file was written, once, in
+// their order.
+template <class T>
+auto RunNotingEachFileWritten(T& t, std::vector<std::string>& writing) {
+  typename T::During watch([&] {
+    const std::string status = t.Status();
+    if (Has(status, "作成中") && (writing.empty() || writing.back() != status)) writing.push_back(status);
+    return false;
+  });
+  auto closer = t.CloseMessages();
+  t.Click("comStart");
+  return closer.shown;
+}
+
 template <class T>
 void StartRunsAWholeListingAndShowsTheCompletionMessage(T& t) {
   t.LayOut(3);
@@ -294,15 +309,9 @@ void CsvBoxWritesTheTableAfterTheTextListWithItsOwnStatus(T& t) {
   ASSERT_TRUE(t.BoxChecked("chkCreateFile(2)"));  // .ＴＸＴ is checked from the start
   t.Click("chkCreateFile(3)");
   std::vector<std::string> writing;
-  typename T::During watch([&] {
-    const std::string status = t.Status();
-    if (Has(status, "作成中") && (writing.empty() || writing.back() != status)) writing.push_back(status);
-    return false;
-  });
-  auto closer = t.CloseMessages();
-  t.Click("comStart");
-  ASSERT_EQ(closer.shown.size(), 1u);
-  EXPECT_EQ(closer.shown[0].text, "完了しました。");
+  const auto shown = RunNotingEachFileWritten(t, writing);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, "完了しました。");
   EXPECT_EQ(FolderNames(t.tree.Path("out")), (std::vector<std::string>{"list.csv", "list.txt"}));
   ASSERT_EQ(writing.size(), 2u);
   // The line may shorten the path (and the words' first characters) to fit.
@@ -351,15 +360,9 @@ void IndexBoxWritesThePageAloneOrAfterTheListWithItsOwnStatus(T& t) {
 
   t.Click("chkCreateFile(2)");
   std::vector<std::string> writing;
-  typename T::During watch([&] {
-    const std::string status = t.Status();
-    if (Has(status, "作成中") && (writing.empty() || writing.back() != status)) writing.push_back(status);
-    return false;
-  });
-  auto closer = t.CloseMessages();
-  t.Click("comStart");
-  ASSERT_EQ(closer.shown.size(), 1u);
-  EXPECT_EQ(closer.shown[0].text, "完了しました。");
+  const auto shown = RunNotingEachFileWritten(t, writing);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, "完了しました。");
   EXPECT_EQ(FolderNames(t.tree.Path("out")), (std::vector<std::string>{"list.index.html", "list.txt"}));
   // In the file system's order, which need not be the names'.
   EXPECT_EQ(SortedLines(ReadFileBytes(t.tree.Path("out/list.txt"))), SortedLines(t.Expected(3)));
