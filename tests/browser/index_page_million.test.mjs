@@ -71,6 +71,14 @@ test('every file is counted, at the target and summed over its folders', async (
 test('the folder of 100,000 files opens whole, and its last row links to its last file', async () => {
   await page.evaluate(() => [...document.querySelectorAll('[role="treeitem"] .label')].find((l) => l.textContent === 'big').click());
   assert.equal(await page.$eval('#files', (t) => t.getAttribute('aria-rowcount')), String(BIG + 1));
+  // Scrolled away from its first row, the list is still one Tab stop, at a row on screen.
+  await page.$eval('#rows', (rows) => { rows.scrollTop = rows.scrollHeight / 2; });
+  await page.waitForFunction(() => [...document.querySelectorAll('#rows [role="row"]:not([hidden])')]
+    .some((row) => Number(row.getAttribute('aria-rowindex')) > 1000));
+  await page.focus('[role="treeitem"][tabindex="0"]');
+  for (let tab = 0; tab < 6 && !(await page.evaluate(() => document.getElementById('rows').contains(document.activeElement))); tab++)
+    await page.keyboard.press('Tab');
+  assert.ok(await page.evaluate(() => Number(document.activeElement.closest('[role="row"]').getAttribute('aria-rowindex')) > 1000));
   const last = await toTheLastRow();
   assert.equal(last.index, String(BIG + 1));
   const file = decodeURIComponent(new URL(last.href).pathname);
