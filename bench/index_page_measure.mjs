@@ -55,17 +55,18 @@ try {
   }, text);
   figures.searches = {};
   for (const text of ['report', '*.JPG', '資料', '?a*', 'no such name at all', '*']) figures.searches[text] = await search(text);
-  // A million hits put in order by name: every file's rank made in pieces, once.
-  figures.sortMillionByName = await page.evaluate(async () => {
+  // A sort by a column: from the click to the frame after its rows are in order, and the long tasks meanwhile.
+  const sortBy = (key) => page.evaluate(async (column) => {
     const before = performance.getEntriesByName('trevik-sorted').length;
     const longBefore = window.__long.length;
     const start = performance.now();
-    document.querySelector('button[data-key="name"]').click();
+    document.querySelector('button[data-key="' + column + '"]').click();
     while (performance.getEntriesByName('trevik-sorted').length === before) await new Promise((r) => setTimeout(r, 5));
     await new Promise((r) => requestAnimationFrame(() => r()));
-    const ms = performance.now() - start;
-    return { ms, longTasks: window.__long.slice(longBefore).map(Math.round) };
-  });
+    return { ms: performance.now() - start, longTasks: window.__long.slice(longBefore).map(Math.round) };
+  }, key);
+  // A million hits put in order by name: every file's rank made in pieces, once.
+  figures.sortMillionByName = await sortBy('name');
   if (shots) {
     await search('議事録');
     await page.screenshot({ path: path.join(shots, 'index-page-1m-search.png') });
@@ -83,15 +84,7 @@ try {
     return { ms, rows: Number(document.getElementById('files').getAttribute('aria-rowcount')) - 1 };
   }, bigFolder);
   // Sorted by size, and scrolled to its middle.
-  figures.sortBigFolderBySize = await page.evaluate(async () => {
-    const before = performance.getEntriesByName('trevik-sorted').length;
-    const longBefore = window.__long.length;
-    const start = performance.now();
-    document.querySelector('button[data-key="size"]').click();
-    while (performance.getEntriesByName('trevik-sorted').length === before) await new Promise((r) => setTimeout(r, 5));
-    await new Promise((r) => requestAnimationFrame(() => r()));
-    return { ms: performance.now() - start, longTasks: window.__long.slice(longBefore).map(Math.round) };
-  });
+  figures.sortBigFolderBySize = await sortBy('size');
   await page.evaluate(() => { const rows = document.getElementById('rows'); rows.scrollTop = rows.scrollHeight / 2; });
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r()))));
   if (shots) await page.screenshot({ path: path.join(shots, 'index-page-1m-folder.png') });
@@ -107,6 +100,34 @@ try {
   figures.nodes = metrics.Nodes;
 } finally {
   await browser.close();
-  fs.rmSync(home, { recursive: true, force: true });
 }
+// The second engine: Firefox ESR through WebDriver BiDi, its first rows and its load, and its screenshot.
+if (process.env.FIREFOX) {
+  const firefox = await puppeteer.launch({
+    browser: 'firefox', executablePath: process.env.FIREFOX, headless: true, env: { ...process.env, HOME: home },
+    protocolTimeout: 600000,
+  });
+  try {
+    const page = await firefox.newPage();
+    await page.setViewport({ width: 1280, height: 800 });
+    await page.goto('file://' + pageFile, { timeout: 600000 });
+    await page.waitForSelector('html[data-loaded="true"]', { timeout: 600000 });
+    figures.firefox = await page.evaluate(async () => {
+      const mark = (name) => performance.getEntriesByName(name)[0].startTime;
+      const input = document.getElementById('query');
+      const start = performance.now();
+      input.value = 'report';
+      input.dispatchEvent(new Event('input'));
+      while (!performance.getEntriesByName('trevik-search-done').length) await new Promise((r) => setTimeout(r, 0));
+      const searchMs = performance.now() - start;
+      input.value = '';
+      input.dispatchEvent(new Event('input'));
+      return { firstRowsMs: mark('trevik-first-rows'), loadedMs: mark('trevik-loaded'), searchReportMs: searchMs };
+    });
+    if (shots) await page.screenshot({ path: path.join(shots, 'index-page-1m-firefox.png') });
+  } finally {
+    await firefox.close();
+  }
+}
+fs.rmSync(home, { recursive: true, force: true });
 console.log(JSON.stringify(figures, null, 1));

@@ -23,7 +23,7 @@ const files = [
   b('it\'s "quoted".TXT'), b('line\nbreak'), b('日本語のファイル.txt'), b('100% #1 ?q=2&x.txt'), b('Ａｂｃ全角.TXT'),
   Buffer.concat([b('bad'), Buffer.from([0xff]), b('name')]), Buffer.from([0xc6, 0xfc, 0xcb, 0xdc, 0x2e, 0x74, 0x78, 0x74]),
   b('sub/MiXeD.Txt'), b('sub/big.bin'), b('sub/deeper/what?.txt'), b('sub/deeper/x&amp;y'),
-  b('odd #?% dir/inner.txt'), Buffer.concat([Buffer.from([0xfe]), b('-dir/f.txt')]),
+  b('odd #?% dir/inner.txt'), b('odd #?% dir/\u202Egnp.exe'), Buffer.concat([Buffer.from([0xfe]), b('-dir/f.txt')]),
 ];
 const contents = (i) => 'file-' + i + '-reached' + (files[i].toString() === 'sub/big.bin' ? 'x'.repeat(5000) : '');
 const key = (bytes) => bytes.toString('hex');

@@ -136,7 +136,8 @@
   }
 
   // ---- A list of rows of one height, only those on screen in the document.
-  function VirtualList(scroller, makeRow, fillRow) {
+  // `afterDraw(first, shown)` runs after each drawing with the rows drawn.
+  function VirtualList(scroller, makeRow, fillRow, afterDraw) {
     const spacer = document.createElement('div');
     spacer.className = 'spacer';
     // Only the rows in it are the table's or the tree's.
@@ -169,6 +170,7 @@
         }
         for (let k = Math.max(shown, 0); k < pool.length; k++) pool[k].hidden = true;
         drawn = { first, shown: Math.max(shown, 0) };
+        afterDraw(pool, drawn.shown);
       },
       // The row element of index `i` when it is drawn.
       rowOf(i) { return i >= drawn.first && i < drawn.first + drawn.shown ? pool[i - drawn.first] : null; },
@@ -280,7 +282,14 @@
     row.children[2].textContent =
       Number.isNaN(belowCount[f]) ? '' : withNumber(W.filesBelow, belowCount[f]) + ' \u00B7 ' + sizeText(belowBytes[f]);
   }
-  const treeList = VirtualList(treeElement, makeTreeRow, fillTreeRow);
+  // Where the active item was scrolled away, Tab still finds the tree: at its first item on screen.
+  const treeList = VirtualList(treeElement, makeTreeRow, fillTreeRow, (rows, drawn) => {
+    if (drawn && !rows.slice(0, drawn).some((row) => row.tabIndex === 0)) rows[0].tabIndex = 0;
+  });
+  treeElement.addEventListener('focusin', (event) => {
+    const row = event.target.closest('.treeitem');
+    if (row && Number(row.dataset.index) !== treeActive) { treeActive = Number(row.dataset.index); treeList.draw(); }
+  });
   function focusTree(i) {
     treeActive = i;
     const row = treeList.show(i);
@@ -385,7 +394,19 @@
       date.textContent = '';
     }
   }
-  const fileList = VirtualList(rowsElement, makeFileRow, fillFileRow);
+  const focusableOf = (row) => row.querySelector('a:not([hidden]), button:not([hidden])');
+  // As for the tree: Tab finds the list at its first row on screen when the active one was scrolled away.
+  const fileList = VirtualList(rowsElement, makeFileRow, fillFileRow, (rows, drawn) => {
+    if (drawn && !rows.slice(0, drawn).some((row) => focusableOf(row).tabIndex === 0)) focusableOf(rows[0]).tabIndex = 0;
+  });
+  rowsElement.addEventListener('focusin', (event) => {
+    const row = event.target.closest('[role="row"]');
+    if (!row || Number(row.dataset.index) === fileActive) return;
+    const before = fileList.rowOf(fileActive);
+    fileActive = Number(row.dataset.index);
+    if (before) fillFileRow(before, Number(before.dataset.index));
+    fillFileRow(row, fileActive);
+  });
 
   function focusFile(i) {
     if (!shownFiles.length) return;
@@ -393,7 +414,7 @@
     fileActive = i;
     if (before) fillFileRow(before, Number(before.dataset.index));
     const row = fileList.show(i);
-    if (row) row.querySelector('a:not([hidden]), button:not([hidden])').focus({ preventScroll: true });
+    if (row) focusableOf(row).focus({ preventScroll: true });
   }
   rowsElement.addEventListener('keydown', (event) => {
     const to = moved(event.key, fileActive, shownFiles.length, fileList.visibleRows());
@@ -409,13 +430,6 @@
       endSearch();
       reveal(f);
       return;
-    }
-    const row = event.target.closest('[role="row"]');
-    if (row) {
-      const before = fileList.rowOf(fileActive);
-      fileActive = Number(row.dataset.index);
-      if (before) fillFileRow(before, Number(before.dataset.index));
-      fillFileRow(row, fileActive);
     }
   });
 
@@ -480,6 +494,9 @@
   function sortInto(list, done) {
     const run = ++sortRun;
     const key = sortKey, down = sortDown;
+    // A long sort still going is overtaken: its mark goes with it.
+    filesElement.removeAttribute('aria-busy');
+    if (loading.textContent === W.sorting) loading.textContent = '';
     if (key === null) { done(list); return; }
     const compare = compareOf(key);
     if (list.length <= SORT_AT_ONCE || blocksRead < blocks.length) {
@@ -638,7 +655,8 @@
     else endSearch();
   });
   query.addEventListener('keydown', (event) => {
-    if (event.key === 'ArrowDown' && shownFiles.length) { event.preventDefault(); focusFile(0); }
+    // Down or Enter: to the first hit.
+    if ((event.key === 'ArrowDown' || event.key === 'Enter') && shownFiles.length) { event.preventDefault(); focusFile(0); }
   });
 
   // ---- The start: the tree at once, the files a block per task.
