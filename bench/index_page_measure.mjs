@@ -55,13 +55,25 @@ try {
   }, text);
   figures.searches = {};
   for (const text of ['report', '*.JPG', '資料', '?a*', 'no such name at all', '*']) figures.searches[text] = await search(text);
+  // A sort by a column: from the click to the frame after its rows are in order, and the long tasks meanwhile.
+  const sortBy = (key) => page.evaluate(async (column) => {
+    const before = performance.getEntriesByName('trevik-sorted').length;
+    const longBefore = window.__long.length;
+    const start = performance.now();
+    document.querySelector('button[data-key="' + column + '"]').click();
+    while (performance.getEntriesByName('trevik-sorted').length === before) await new Promise((r) => setTimeout(r, 5));
+    await new Promise((r) => requestAnimationFrame(() => r()));
+    return { ms: performance.now() - start, longTasks: window.__long.slice(longBefore).map(Math.round) };
+  }, key);
+  // A million hits put in order by name: every file's rank made in pieces, once.
+  figures.sortMillionByName = await sortBy('name');
   if (shots) {
     await search('議事録');
     await page.screenshot({ path: path.join(shots, 'index-page-1m-search.png') });
   }
   await page.evaluate(() => { const q = document.getElementById('query'); q.value = ''; q.dispatchEvent(new Event('input')); });
 
-  // The big folder opened: from the click to its rows on screen.
+  // The big folder opened (in the order by name chosen above): from the click to its rows on screen.
   figures.openBigFolder = await page.evaluate(async (name) => {
     const label = [...document.querySelectorAll('[role="treeitem"] .label')].find((l) => l.textContent === name);
     if (!label) return { ms: NaN, rows: 0 };
@@ -72,12 +84,7 @@ try {
     return { ms, rows: Number(document.getElementById('files').getAttribute('aria-rowcount')) - 1 };
   }, bigFolder);
   // Sorted by size, and scrolled to its middle.
-  figures.sortBigFolderBySizeMs = await page.evaluate(async () => {
-    const start = performance.now();
-    document.querySelector('button[data-key="size"]').click();
-    await new Promise((r) => requestAnimationFrame(() => r()));
-    return performance.now() - start;
-  });
+  figures.sortBigFolderBySize = await sortBy('size');
   await page.evaluate(() => { const rows = document.getElementById('rows'); rows.scrollTop = rows.scrollHeight / 2; });
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r()))));
   if (shots) await page.screenshot({ path: path.join(shots, 'index-page-1m-folder.png') });

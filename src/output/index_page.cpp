@@ -353,6 +353,7 @@ WriteEnd WriteIndexPage(const listing::StringList& entries, const LineTexts& tex
   AppendWord("noFiles", w.noFiles, text);
   AppendWord("filesBelow", w.filesBelow, text);
   AppendWord("openFolder", w.openFolder, text);
+  AppendWord("sorting", w.sorting, text);
   text.append("},\"sep\":");
   AppendJsonString(std::string_view(&platform::kFolderSeparator, 1), text);
   text.append(",\"ls\":");

@@ -33,6 +33,7 @@ struct IndexWords {
   std::string_view noFiles;      ///< a folder without files of its own
   std::string_view filesBelow;   ///< "{n} files" below a folder
   std::string_view openFolder;   ///< a folder found by the search: the button that opens it
+  std::string_view sorting;      ///< while a long list is put in order
   std::string_view noScript;     ///< shown where the browser runs no script
 };
 

@@ -116,6 +116,10 @@ public:
   /// where the entry went away since the read, and where there is no
   /// current entry: never a failure.
   EntryFacts Facts() const;
+  /// Facts() with the entry's identity and its count of names, for counting
+  /// a file of several hard links once (on Windows no identity: each name
+  /// counts, FileFacts::links 0). The same one request on Linux.
+  FileFacts FactsWithIdentity() const;
   /// The facts of the opened folder itself, as Facts() gives them; empty
   /// where it is not open (or, on POSIX, no longer: after Hold()).
   EntryFacts OwnFacts() const;

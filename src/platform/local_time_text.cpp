@@ -51,25 +51,22 @@ std::optional<std::int64_t> OffsetAt(std::int64_t seconds) {
   return asUtc - seconds;
 }
 
-void AppendDigits(int value, int digits, std::string& out) {
-  char text[4];
-  for (int k = digits - 1; k >= 0; --k, value /= 10) text[k] = static_cast<char>('0' + value % 10);
-  out.append(text, static_cast<std::size_t>(digits));
+// Writes `value` as `digits` digits at `at`.
+void PutDigits(int value, int digits, char* at) {
+  for (int k = digits - 1; k >= 0; --k, value /= 10) at[k] = static_cast<char>('0' + value % 10);
 }
 
 void AppendCivil(const CivilTime& t, std::string& out) {
   if (t.year < 0 || t.year > 9999) return;
-  AppendDigits(t.year, 4, out);
-  out.push_back('-');
-  AppendDigits(t.month, 2, out);
-  out.push_back('-');
-  AppendDigits(t.day, 2, out);
-  out.push_back(' ');
-  AppendDigits(t.hour, 2, out);
-  out.push_back(':');
-  AppendDigits(t.minute, 2, out);
-  out.push_back(':');
-  AppendDigits(t.second, 2, out);
+  // One append per time: the table writes two per row.
+  char text[] = "0000-00-00 00:00:00";
+  PutDigits(t.year, 4, text);
+  PutDigits(t.month, 2, text + 5);
+  PutDigits(t.day, 2, text + 8);
+  PutDigits(t.hour, 2, text + 11);
+  PutDigits(t.minute, 2, text + 14);
+  PutDigits(t.second, 2, text + 17);
+  out.append(text, sizeof text - 1);
 }
 
 } // namespace

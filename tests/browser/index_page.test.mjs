@@ -23,7 +23,7 @@ const files = [
   b('it\'s "quoted".TXT'), b('line\nbreak'), b('日本語のファイル.txt'), b('100% #1 ?q=2&x.txt'), b('Ａｂｃ全角.TXT'),
   Buffer.concat([b('bad'), Buffer.from([0xff]), b('name')]), Buffer.from([0xc6, 0xfc, 0xcb, 0xdc, 0x2e, 0x74, 0x78, 0x74]),
   b('sub/MiXeD.Txt'), b('sub/big.bin'), b('sub/deeper/what?.txt'), b('sub/deeper/x&amp;y'),
-  b('odd #?% dir/inner.txt'), Buffer.concat([Buffer.from([0xfe]), b('-dir/f.txt')]),
+  b('odd #?% dir/inner.txt'), b('odd #?% dir/\u202Egnp.exe'), Buffer.concat([Buffer.from([0xfe]), b('-dir/f.txt')]),
 ];
 const contents = (i) => 'file-' + i + '-reached' + (files[i].toString() === 'sub/big.bin' ? 'x'.repeat(5000) : '');
 const key = (bytes) => bytes.toString('hex');
@@ -260,6 +260,14 @@ test('a screen reader finds the search box by its label, the hits in a status, e
   assert.match(JSON.stringify(announced), /1 件見つかりました/);
   assert.ok(nodes.some((n) => n.role === 'link' && n.name === 'plain.txt'));
   assert.ok(nodes.some((n) => n.role === 'tree'));
+  // Rows straight in their row group and items straight in their tree: nothing between that a reader would announce.
+  const table = await page.accessibility.snapshot({ root: await page.$('#files'), interestingOnly: false });
+  assert.equal(table.role, 'table');
+  const body = table.children.filter((c) => c.role === 'rowgroup')[1];
+  assert.ok(body.children.length > 0 && body.children.every((c) => c.role === 'row'), JSON.stringify(body.children.map((c) => c.role)));
+  assert.deepEqual(body.children[0].children.map((c) => c.role), ['cell', 'cell', 'cell', 'cell']);
+  const folders = await page.accessibility.snapshot({ root: await page.$('#tree'), interestingOnly: false });
+  assert.ok(folders.children.every((c) => c.role === 'treeitem'), JSON.stringify(folders.children.map((c) => c.role)));
   await page.close();
 });
 

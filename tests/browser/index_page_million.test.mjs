@@ -49,6 +49,15 @@ after(async () => {
 });
 
 const number = (text) => Number(text.split(' ')[0].replace(/,/g, ''));
+// Keys to the end of the list shown: the virtual list draws its last row and focuses its link.
+async function toTheLastRow() {
+  await page.focus('#rows a[tabindex="0"]');
+  await page.keyboard.press('End');
+  return page.evaluate(() => ({
+    index: document.activeElement.closest('[role="row"]').getAttribute('aria-rowindex'),
+    href: document.activeElement.href,
+  }));
+}
 
 test('every file is counted, at the target and summed over its folders', async () => {
   const counts = await page.$$eval('[role="treeitem"]', (items) =>
@@ -62,17 +71,34 @@ test('every file is counted, at the target and summed over its folders', async (
 test('the folder of 100,000 files opens whole, and its last row links to its last file', async () => {
   await page.evaluate(() => [...document.querySelectorAll('[role="treeitem"] .label')].find((l) => l.textContent === 'big').click());
   assert.equal(await page.$eval('#files', (t) => t.getAttribute('aria-rowcount')), String(BIG + 1));
-  // Keys to the end of the list: the virtual list draws the last row and focuses its link.
-  await page.focus('#rows a[tabindex="0"]');
-  await page.keyboard.press('End');
-  const last = await page.evaluate(() => ({
-    index: document.activeElement.closest('[role="row"]').getAttribute('aria-rowindex'),
-    href: document.activeElement.href,
-  }));
+  // Scrolled away from its first row, the list is still one Tab stop, at a row on screen.
+  await page.$eval('#rows', (rows) => { rows.scrollTop = rows.scrollHeight / 2; });
+  await page.waitForFunction(() => [...document.querySelectorAll('#rows [role="row"]:not([hidden])')]
+    .some((row) => Number(row.getAttribute('aria-rowindex')) > 1000));
+  await page.focus('[role="treeitem"][tabindex="0"]');
+  for (let tab = 0; tab < 6 && !(await page.evaluate(() => document.getElementById('rows').contains(document.activeElement))); tab++)
+    await page.keyboard.press('Tab');
+  assert.ok(await page.evaluate(() => Number(document.activeElement.closest('[role="row"]').getAttribute('aria-rowindex')) > 1000));
+  const last = await toTheLastRow();
   assert.equal(last.index, String(BIG + 1));
   const file = decodeURIComponent(new URL(last.href).pathname);
   assert.equal(path.dirname(file), path.join(tree, 'big'));
   assert.ok(fs.existsSync(file), file);
+});
+
+test('the folder of 100,000 files sorts by size in pieces, and ends in order', async () => {
+  const before = await page.evaluate(() => performance.getEntriesByName('trevik-sorted').length);
+  await page.click('button[data-key="size"]');
+  await page.waitForFunction((n) => performance.getEntriesByName('trevik-sorted').length > n, { timeout: 600000 }, before);
+  const sizes = () => page.$$eval('#rows [role="row"]:not([hidden]) .size', (cells) => cells.map((c) => Number(c.title.replace(/[^0-9]/g, ''))));
+  const first = await sizes();
+  assert.ok(first.length > 10);
+  assert.deepEqual(first, [...first].sort((a, b) => a - b));
+  const end = await toTheLastRow();
+  const last = await sizes();
+  assert.deepEqual(last, [...last].sort((a, b) => a - b));
+  assert.ok(last[last.length - 1] >= first[first.length - 1]);
+  assert.equal(end.index, String(BIG + 1));
 });
 
 test('searches over a million names find what trevik-list finds', async () => {
@@ -86,12 +112,7 @@ test('searches over a million names find what trevik-list finds', async () => {
     assert.equal(number(status), hits, status);
   }
   // A million rows are taller than a browser lets an element be: the list is scaled, and still reaches its last row.
-  await page.focus('#rows a[tabindex="0"]');
-  await page.keyboard.press('End');
-  const last = await page.evaluate(() => ({
-    index: document.activeElement.closest('[role="row"]').getAttribute('aria-rowindex'),
-    href: document.activeElement.href,
-  }));
+  const last = await toTheLastRow();
   assert.equal(last.index, String(ENTRIES + 1));
   assert.ok(fs.existsSync(decodeURIComponent(new URL(last.href).pathname)), last.href);
   await page.keyboard.press('PageUp');

@@ -408,6 +408,12 @@ EntryFacts FolderReader::Facts() const {
   return KeptFacts(posix::ExamineAt(d.dir->Fd(), d.entryName, posix::WithIdentity::No));
 }
 
+FileFacts FolderReader::FactsWithIdentity() const {
+  const Impl& d = *impl_;
+  if (!d.atEntry || d.dir == nullptr) return {};
+  return posix::ExamineAt(d.dir->Fd(), d.entryName, posix::WithIdentity::Yes);
+}
+
 EntryFacts FolderReader::OwnFacts() const {
   const Impl& d = *impl_;
   if (d.dir == nullptr) return {};

@@ -182,11 +182,13 @@ std::uint32_t FolderReader::Attributes() const { return impl_->atEntry ? impl_->
 
 // The find data carries them with the name: no request of their own, also
 // on a share.
-EntryFacts FolderReader::Facts() const {
+EntryFacts FolderReader::Facts() const { return KeptFacts(FactsWithIdentity()); }
+
+FileFacts FolderReader::FactsWithIdentity() const {
   const Impl& d = *impl_;
   if (!d.atEntry) return {};
-  return KeptFacts(win32::FactsFrom(d.data.dwFileAttributes, d.data.nFileSizeHigh, d.data.nFileSizeLow,
-                                    d.data.ftCreationTime, d.data.ftLastWriteTime));
+  return win32::FactsFrom(d.data.dwFileAttributes, d.data.nFileSizeHigh, d.data.nFileSizeLow, d.data.ftCreationTime,
+                          d.data.ftLastWriteTime);
 }
 
 EntryFacts FolderReader::OwnFacts() const { return impl_->ownFacts; }
