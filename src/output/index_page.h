@@ -1,12 +1,14 @@
 // The index page (.index.html): one self-contained file with the tree of folders, the files, their facts, and a search.
 #pragma once
 
+#include <memory>
 #include <stop_token>
 #include <string>
 #include <string_view>
 
 #include "listing/string_list.h"
 #include "output/file_table.h"
+#include "output/list_sinks.h"
 #include "output/list_writers.h"
 
 namespace trevik::platform {
@@ -43,6 +45,30 @@ struct IndexForm {
   /// The page's folder, a full path: links without a prefix are relative
   /// to it (see index_links.h).
   std::string pageFolder;
+};
+
+/// The index page as a sink of a pass (see WriteIndexPage() for the page).
+/// The page holds the folders before the files, so each entry's folder and
+/// facts are taken as it comes, and the name of each file kept (the sink
+/// holds them, even where the run lets go of its list); the page is written
+/// at the end, with a turn per file. Each entry is found below its target
+/// (PassEntry::Target()) among the targets of `origins`.
+class IndexPageSink : public ListSink {
+public:
+  IndexPageSink(platform::OutputFile& out, const LineTexts& texts, const EntryOrigins& origins,
+                const IndexForm& form);
+  ~IndexPageSink() override;
+  void Add(PassEntry& entry) override;
+  void End(EndTurns& turns) override;
+  const platform::OutputFile* File() const override { return &out_; }
+
+private:
+  struct Gathered;
+  platform::OutputFile& out_;
+  LineTexts texts_;
+  const EntryOrigins& origins_;
+  IndexForm form_;
+  std::unique_ptr<Gathered> gathered_;
 };
 
 /// The page's script and style as they are embedded, and the hashes by
