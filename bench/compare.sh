@@ -152,6 +152,8 @@ if [ -n "$baseline" ]; then
   [ -n "$has_jobs" ] && add today-txt-jobs1 find "exec '$baseline/trevik-list' -q -s --jobs 1 -b '$out/today-txt-jobs1' --txt '$T'"
   add today-all3 find "exec '$baseline/trevik-list' -q -s -b '$out/today-all3' --lst --htm --txt '$T'"
   add today-sorted find-sort "exec '$baseline/trevik-list' -q -s -S -b '$out/today-sorted' --txt '$T'"
+  "$baseline/trevik-list" --help 2>&1 | grep -q -- --csv &&
+    add today-csv find-printf "exec '$baseline/trevik-list' -q -s -b '$out/today-csv' --csv '$T'"
   [ -x "$baseline/trevik-bench-window" ] &&
     add today-window today-txt "exec '$baseline/trevik-bench-window' '$T' '$out/today-window' > '$work/window.out' 2> '$work/window.err'"
 fi
@@ -335,6 +337,7 @@ if [ -n "$share_ms" ]; then
     add txt fd "exec '$list' -q -s -b '$out/txt' --txt '$S'"
     add txt-jobs1 txt "exec '$list' -q -s --jobs 1 -b '$out/txt-jobs1' --txt '$S'"
     add all3 fd "exec '$list' -q -s -b '$out/all3' --lst --htm --txt '$S'"
+    "$list" --help 2>&1 | grep -q -- --csv && add csv txt "exec '$list' -q -s -b '$out/csv' --csv '$S'"
     [ -n "$baseline" ] && add today-txt fd "exec '$baseline/trevik-list' -q -s -b '$out/today-txt' --txt '$S'"
     for share_keep in 0 30; do
       case $share_keep in

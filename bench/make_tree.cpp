@@ -1,6 +1,6 @@
 // trevik-bench-tree: lays out the same folder tree for the same parameters, for timings that can be repeated.
 //
-// Usage: trevik-bench-tree [--files N] [--folders N] [--fanout N] [--depth N] [--seed N] DIR
+// Usage: trevik-bench-tree [--files N] [--folders N] [--fanout N] [--depth N] [--seed N] [--facts] DIR
 //
 // DIR is created and must not exist yet. The folders are laid out breadth
 // first, `fanout` below each, until `folders` of them exist or the deepest
@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -32,6 +33,9 @@ struct Parameters {
   std::uint64_t fanout = 6;
   std::uint64_t depth = 6;
   std::uint64_t seed = 13;
+  // Files get seeded apparent sizes (sparse: no block is written) and
+  // modified times over ten years, as a share's files have.
+  bool facts = false;
   std::string dir;
 };
 
@@ -81,7 +85,7 @@ bool ParseNumber(const char* text, std::uint64_t& out) {
 int Usage(const char* why) {
   std::fprintf(stderr,
                "trevik-bench-tree: %s\n"
-               "Usage: trevik-bench-tree [--files N] [--folders N] [--fanout N] [--depth N] [--seed N] DIR\n",
+               "Usage: trevik-bench-tree [--files N] [--folders N] [--fanout N] [--depth N] [--seed N] [--facts] DIR\n",
                why);
   return 2;
 }
@@ -103,6 +107,7 @@ int main(int argc, char** argv) {
     else if (arg == "--fanout") number = &p.fanout;
     else if (arg == "--depth") number = &p.depth;
     else if (arg == "--seed") number = &p.seed;
+    else if (arg == "--facts") p.facts = true;
     else if (!arg.empty() && arg[0] == '-') return Usage(("unknown option " + std::string(arg)).c_str());
     else if (p.dir.empty()) p.dir = arg;
     else return Usage("only one DIR can be given");
@@ -140,11 +145,23 @@ int main(int argc, char** argv) {
   for (const std::string& path : paths)
     if (::mkdir(path.c_str(), 0755) != 0) Fail("cannot create folder", path);
   std::string file;
+  // A generator of its own, so that the names are the same with and without facts.
+  Random factsRandom(p.seed + 1);
+  constexpr std::int64_t kNow = 1'798'761'600;  // 2027-01-01
   for (std::size_t folder = 0; folder < paths.size(); ++folder) {
     for (std::uint64_t k = 0; k < counts[folder]; ++k) {
       file = paths[folder] + "/" + Name(random, k, true);
       const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
       if (fd < 0) Fail("cannot create file", file);
+      if (p.facts) {
+        // Sizes spread over orders of magnitude, most of them small.
+        const std::uint64_t magnitude = factsRandom.Below(27);
+        const auto size = static_cast<off_t>(factsRandom.Below((std::uint64_t{1} << magnitude) + 1));
+        if (::ftruncate(fd, size) != 0) Fail("cannot size file", file);
+        const struct timespec times[2] = {
+            {kNow, 0}, {kNow - static_cast<std::int64_t>(factsRandom.Below(10ull * 365 * 86400)), 0}};
+        if (::futimens(fd, times) != 0) Fail("cannot date file", file);
+      }
       ::close(fd);
     }
   }

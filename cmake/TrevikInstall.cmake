@@ -49,9 +49,30 @@ endif()
 set(doc_dir ${PROJECT_BINARY_DIR}/packaging/doc)
 set(compressed_pages)
 foreach(page IN LISTS pages)
-  configure_file(${TREVIK_PACKAGING_DIR}/man/${page}.1.in ${TREVIK_MAN_DIR}/${page}.1 @ONLY)
+  if(page STREQUAL "trevik-list")
+    # Its OPTIONS section is written from the option table, with the bodies of
+    # packaging/man/trevik-list-options.roff, into the page with its version.
+    configure_file(${TREVIK_PACKAGING_DIR}/man/${page}.1.in ${TREVIK_MAN_DIR}/${page}.1.in @ONLY)
+    set(entries ${TREVIK_PACKAGING_DIR}/man/${page}-options.roff)
+    add_custom_command(
+      OUTPUT ${TREVIK_MAN_DIR}/${page}.1
+      COMMAND trevik_option_pages manual ${TREVIK_MAN_DIR}/${page}.1.in ${entries} ${TREVIK_MAN_DIR}/${page}.1
+      DEPENDS trevik_option_pages ${TREVIK_MAN_DIR}/${page}.1.in ${entries}
+      VERBATIM)
+  else()
+    configure_file(${TREVIK_PACKAGING_DIR}/man/${page}.1.in ${TREVIK_MAN_DIR}/${page}.1 @ONLY)
+  endif()
   list(APPEND compressed_pages ${TREVIK_MAN_DIR}/${page}.1.gz)
 endforeach()
+# The bash completion's options, written from the option table into its template.
+set(TREVIK_COMPLETION_DIR ${PROJECT_BINARY_DIR}/packaging/completion)
+add_custom_command(
+  OUTPUT ${TREVIK_COMPLETION_DIR}/trevik-list
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${TREVIK_COMPLETION_DIR}
+  COMMAND trevik_option_pages completion ${TREVIK_PACKAGING_DIR}/completion/trevik-list.in
+          ${TREVIK_COMPLETION_DIR}/trevik-list
+  DEPENDS trevik_option_pages ${TREVIK_PACKAGING_DIR}/completion/trevik-list.in
+  VERBATIM)
 configure_file(${PROJECT_SOURCE_DIR}/debian/changelog ${doc_dir}/changelog COPYONLY)
 foreach(compressed IN LISTS compressed_pages ITEMS ${doc_dir}/changelog.gz)
   string(REGEX REPLACE "\\.gz$" "" plain ${compressed})
@@ -64,10 +85,10 @@ foreach(compressed IN LISTS compressed_pages ITEMS ${doc_dir}/changelog.gz)
     WORKING_DIRECTORY ${folder}
     VERBATIM)
 endforeach()
-add_custom_target(trevik_docs ALL DEPENDS ${compressed_pages} ${doc_dir}/changelog.gz)
+add_custom_target(trevik_docs ALL DEPENDS ${compressed_pages} ${doc_dir}/changelog.gz ${TREVIK_COMPLETION_DIR}/trevik-list)
 
 install(FILES ${compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${TREVIK_PACKAGING_DIR}/completion/trevik-list
+install(FILES ${TREVIK_COMPLETION_DIR}/trevik-list
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 # The package's name, not the project's: Debian looks for the copyright there. The source
 # package's own files, so that every install carries the same licence and history.

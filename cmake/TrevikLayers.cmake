@@ -41,19 +41,21 @@ trevik_layer(cli ON run)
 trevik_layer(app ON window/qt window/win32)
 
 # The tests' support, in floors: what any test may use (temporary trees, child processes, encodings) stands on the
-# platform; the fake window and the interlock table on the window; the option lines on the command line.
+# platform; the fake view and late inputs of a run on the run; the fake window (fields over the run's fake view) and
+# the interlock table on the window; the option lines on the command line.
 trevik_layer(tests/support ON platform)
-trevik_layer(tests/support/window ON window tests/support)
+trevik_layer(tests/support/run ON run tests/support)
+trevik_layer(tests/support/window ON window tests/support/run)
 trevik_layer(tests/support/cli ON cli tests/support)
 # The tests of a layer stand on that layer and on the support's floor they need, no higher. The platform's tests see
-# the backends' own headers too; the run's tests drive the run through the fake window's form fields.
+# the backends' own headers too; the run's tests build its requests themselves and see it through its fake view.
 trevik_layer(tests/base ON base)
 trevik_layer(tests/platform ON platform platform/posix platform/win32 tests/support)
 trevik_layer(tests/text ON text tests/support)
 trevik_layer(tests/listing ON listing tests/support)
 trevik_layer(tests/pathutil ON pathutil tests/support)
 trevik_layer(tests/output ON output tests/support)
-trevik_layer(tests/run ON run tests/support/window)
+trevik_layer(tests/run ON run tests/support/run)
 trevik_layer(tests/window ON window tests/support/window)
 trevik_layer(tests/window/qt ON window/qt tests/window)
 trevik_layer(tests/window/win32 ON window/win32 tests/window)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The index page in real browsers: the tests of tests/browser/ in headless Chromium (through puppeteer-core on the
-# system's Chromium), then the same kind of page drawn by Firefox ESR headless as a second engine.
+# system's Chromium), those of odd names again in Firefox ESR headless as a second engine, and a page drawn by
+# Firefox's own screenshot, with no driver between.
 # Usage: scripts/check-index-in-browsers.sh [BUILD_DIR]   (installs what is missing: scripts/install-browser-tools.sh)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -10,8 +11,14 @@ list="$build/src/cli/trevik-list"
 tools="$build/browser-tools"
 "$here/scripts/install-browser-tools.sh" "$tools"
 
-TREVIK_LIST="$list" TREVIK_NODE_MODULES="$tools/node_modules" CHROMIUM="$(command -v chromium)" \
-  node --test --test-concurrency=1 "$here/tests/browser/"
+# The million entries' tree comes from the benchmark's generator.
+bench_tree="$build/bench/trevik-bench-tree"
+[ -x "$bench_tree" ] || cmake --build "$build" --target trevik-bench-tree >/dev/null
+TREVIK_LIST="$list" TREVIK_BENCH_TREE="$bench_tree" TREVIK_NODE_MODULES="$tools/node_modules" \
+  CHROMIUM="$(command -v chromium)" node --test --test-concurrency=1 "$here/tests/browser/"
+# The second engine: the same tests of odd names in Firefox ESR, through WebDriver BiDi.
+TREVIK_BROWSER=firefox TREVIK_LIST="$list" TREVIK_NODE_MODULES="$tools/node_modules" FIREFOX="$(command -v firefox-esr)" \
+  node --test "$here/tests/browser/index_page.test.mjs"
 
 # Firefox: a page of odd names drawn whole, its script run (the rows are there only when it ran under the policy).
 work="$(mktemp -d)"

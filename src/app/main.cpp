@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "listing/let_go_threads.h"
 #include "platform/code_page.h"
 #include "platform/name_form.h"
 #include "platform/process_info.h"
@@ -62,13 +63,20 @@ int main(int argc, char** argv) {
   // Qt's accessibility would otherwise have D-Bus start a bus of its own,
   // which stays behind when the window ends.
   trevik::platform::KeepFromStartingASessionBus();
-  const QtMessageHandler qtOwn = qInstallMessageHandler(HoldWhileStarting);
-  QApplication app(argc, argv);
-  qInstallMessageHandler(qtOwn);
-  // The platform started: what Qt said on the way is its to say after all.
-  for (const std::string& held : HeldMessages()) std::fprintf(stderr, "%s\n", held.c_str());
-  HeldMessages().clear();
-  trevik::window::qt::FrmMain window(std::move(options));
-  window.Load();
-  return app.exec();
+  int status = 0;
+  {
+    const QtMessageHandler qtOwn = qInstallMessageHandler(HoldWhileStarting);
+    QApplication app(argc, argv);
+    qInstallMessageHandler(qtOwn);
+    // The platform started: what Qt said on the way is its to say after all.
+    for (const std::string& held : HeldMessages()) std::fprintf(stderr, "%s\n", held.c_str());
+    HeldMessages().clear();
+    trevik::window::qt::FrmMain window(std::move(options));
+    window.Load();
+    status = app.exec();
+  }
+  // The window and the display's connection are gone; a read that a cancel
+  // let go on a hung share does not keep the program from ending.
+  std::fflush(stderr);
+  return trevik::listing::EndOfProgram(status);
 }

@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include "listing/let_go_threads.h"
 #include "platform/code_page.h"
 #include "platform/process_info.h"
 #include "platform/terminal.h"
@@ -33,7 +34,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   trevik::window::win32::FrmMainOptions options;
   // The wide command line as the system keeps it, less the program's name.
   options.commandLine = trevik::platform::JoinArguments(0, nullptr);
-  trevik::window::win32::FrmMain window(std::move(options));
-  window.Load();
-  return window.RunMessageLoop();
+  int status = 0;
+  {
+    trevik::window::win32::FrmMain window(std::move(options));
+    window.Load();
+    status = window.RunMessageLoop();
+  }
+  // The window is gone; a read that a cancel let go on a hung share does not
+  // keep the program from ending.
+  return trevik::listing::EndOfProgram(status);
 }

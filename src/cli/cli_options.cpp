@@ -240,6 +240,16 @@ const OptionRow* FindLong(std::string_view name) {
 
 bool TakesValue(const OptionRow& o) { return o.value != ValueKind::None; }
 
+// An option's --help lines with the defaults of `syntax` in place of their marks.
+std::string FilledHelp(std::string_view lines, base::PathSyntax syntax) {
+  std::string help(lines);
+  for (const auto& [mark, value] : {std::pair<std::string_view, std::string>{"@BASE@", DefaultBase(syntax)},
+                                    {"@PATTERN@", std::string(run::kDefaultPattern)},
+                                    {"@SEPARATOR@", std::string(1, base::FolderSeparatorOf(syntax))}})
+    if (const std::size_t at = help.find(mark); at != std::string::npos) help.replace(at, mark.size(), value);
+  return help;
+}
+
 // The options' part of --help: each entry's head, then its lines from the
 // column on, the head on a line of its own when it reaches the column.
 std::string OptionsHelp(base::PathSyntax syntax, bool japanese) {
@@ -265,11 +275,7 @@ std::string OptionsHelp(base::PathSyntax syntax, bool japanese) {
     text += head;
     if (head.size() < kColumn) text.append(kColumn - head.size(), ' ');
     else text += "\n" + indent;
-    std::string help(lines);
-    for (const auto& [mark, value] : {std::pair<std::string_view, std::string>{"@BASE@", DefaultBase(syntax)},
-                                      {"@PATTERN@", std::string(run::kDefaultPattern)},
-                                      {"@SEPARATOR@", std::string(1, base::FolderSeparatorOf(syntax))}})
-      if (const std::size_t at = help.find(mark); at != std::string::npos) help.replace(at, mark.size(), value);
+    std::string help = FilledHelp(lines, syntax);
     for (std::size_t at = 0; (at = help.find('\n', at)) != std::string::npos; at += 1 + kColumn)
       help.insert(at + 1, indent);
     text += help + "\n";
@@ -382,8 +388,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const M
 
 std::vector<OptionInfo> Options() {
   std::vector<OptionInfo> options;
-  for (const OptionRow& o : kOptions)
-    options.push_back({o.shortName, std::string(o.longName), TakesValue(o), o.value, std::string(o.valueName)});
+  std::string_view help;
+  for (const OptionRow& o : kOptions) {
+    if (!o.help.empty()) help = o.help;
+    options.push_back({o.shortName, std::string(o.longName), TakesValue(o), o.value, std::string(o.valueName),
+                       FilledHelp(help, platform::NativePathSyntax())});
+  }
   return options;
 }
 

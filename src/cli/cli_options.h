@@ -102,11 +102,15 @@ struct OptionInfo {
   bool takesValue = false;
   ValueKind value = ValueKind::None;
   std::string valueName;  ///< as --help names the value ("PATH"); empty for none
+  /// Its lines of --help in English, "\n" between them, the defaults in the
+  /// native syntax; for an option said in the lines of the one before it
+  /// (--htm, --txt), those lines.
+  std::string help;
 };
 
 /// Every option, in the order of --help. The one table of the options: the
-/// parser reads by it, --help is made from it, and the manual page and the
-/// shell completion are checked against it.
+/// parser reads by it, and --help, the manual page's options and the shell
+/// completion's are made from it (cli/option_pages.h).
 std::vector<OptionInfo> Options();
 
 /// The text of --help in English, its paths, examples and quoting those of

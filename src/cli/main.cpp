@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/trevik_list.h"
+#include "listing/let_go_threads.h"
 #include "platform/address_space.h"
 #include "platform/code_page.h"
 #include "cli/windows_arguments.h"
@@ -45,5 +46,8 @@ int main(int argc, char** argv) {
           : trevik::platform::ProgramArguments(argc, argv);
   // From here a run catches what runs out, and cleans up after itself.
   std::set_new_handler(nullptr);
-  return trevik::cli::RunTrevikList(arguments, trevik::cli::WhenInterrupted::EndProcess);
+  // A run that stopped early (a pipe's reader gone) may have let go of a
+  // read that waits on a hung share: the program's end does not wait for it.
+  return trevik::listing::EndOfProgram(
+      trevik::cli::RunTrevikList(arguments, trevik::cli::WhenInterrupted::EndProcess));
 }

@@ -9,6 +9,7 @@
 #include "cli/cli_messages.h"
 #include "cli/cli_options.h"
 #include "output/stdout_list.h"
+#include "platform/process_end.h"
 #include "platform/process_info.h"
 #include "platform/separator.h"
 #include "platform/terminal.h"
@@ -131,7 +132,7 @@ int Run(const Messages& m, CliOptions& options, WhenInterrupted interrupted) {
     // it would keep the user waiting the longer the more the run collected.
     if (interrupted == WhenInterrupted::EndProcess &&
         (outcome == run::RunOutcome::Cancelled || stdoutList.Interrupted()))
-      std::_Exit(status);
+      platform::EndProcessNow(status);
     return status;
   }
   try {
@@ -139,7 +140,7 @@ int Run(const Messages& m, CliOptions& options, WhenInterrupted interrupted) {
     if (!options.quiet && !options.toStdout && !platform::StdoutIsTerminal())
       cli.ReportWhereTheListWent(controller.Request().files);
     cli.ReportUnreadableFolders(controller.Engine().UnreadableFolders());
-    cli.ReportLineBreaks(controller.Engine().Entries(), controller.Request().files);
+    cli.ReportLineBreaks(controller.NamesWithLineBreaks(), controller.Request().files);
     cli.ReportReplacedNames(controller.NamesWithReplacement());
   } catch (const std::bad_alloc&) {
     // The lists are written; only what would have been said about them is not.

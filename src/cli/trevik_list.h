@@ -18,7 +18,7 @@ inline constexpr int kExitUsage = 2;   ///< a wrong argument or a wrong base pat
 /// What becomes of the process when an interrupt cancelled the run.
 enum class WhenInterrupted {
   Return,      ///< the status is returned, and the run's memory freed first
-  EndProcess,  ///< the process ends with the status at once (std::_Exit), its
+  EndProcess,  ///< the process ends with the status at once (platform::EndProcessNow()), its
                ///< outputs let go of by then, what the run holds left to the
                ///< system whole: freed piece by piece, a large list would keep
                ///< the user waiting

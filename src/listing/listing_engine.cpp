@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "listing/parallel.h"
 #include "listing/read_ahead/folder_read_ahead.h"
@@ -19,6 +20,16 @@ namespace {
 constexpr std::uint32_t kPlainFolder = platform::kAttrDirectory;
 
 bool IsSelfOrParent(std::string_view name) { return name == "." || name == ".."; }
+
+// An entry's facts as the sort box carries them beside its name.
+std::string_view CarriedBytes(const platform::EntryFacts& facts) {
+  return std::string_view(reinterpret_cast<const char*>(&facts), sizeof facts);
+}
+platform::EntryFacts FromCarried(std::string_view carried) {
+  platform::EntryFacts facts;
+  if (carried.size() == sizeof facts) std::memcpy(&facts, carried.data(), sizeof facts);
+  return facts;
+}
 
 // How many bytes of strings a sorted run holds before it goes to a
 // temporary file: the sort box's own bound, or, for tests alone,
@@ -58,17 +69,21 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::span<const std
   sortBox_.Clear();
   sortBox_.SetSpillBytes(SortRunBytes());
   options_ = options;
+  sortBox_.CarryBytes(options_.readsFacts ? sizeof(platform::EntryFacts) : 0);
   // A sort, a run's spill and a reading back take seconds on a large list:
   // they give the host turns, and stop at the run's stop.
   sortBox_.SetTurns(SortTurns{[this](const SortProgress& progress) { SortTurn(progress); }, options_.stop});
   if (options_.sortList) sortBox_.SetSpillFolder(platform::SpillFile::FolderFor(options_.spillBeside));
   recordedFolders_.clear();
+  recordedFacts_.clear();
+  facts_.clear();
   rootEnds_.clear();
   entryEnds_.clear();
   unreadable_.clear();
   dotFoldersNotEntered_ = 0;
   descent_.clear();
   entries_.clear();
+  letGo_ = 0;
   currentFolder_.clear();
   // The status line names every pattern, as the run looks for them all.
   patternText_.clear();
@@ -104,7 +119,8 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::span<const std
     const unsigned most = options_.readThreads == 0 ? kMostReadsAtOnce : options_.readThreads;
     const unsigned mostWorkers = descends && most > 1 ? most : 0;
     const unsigned workers = std::min(mostWorkers, std::max(2u, MachineThreads()) - 1);
-    listing::FolderReadAhead readAhead(workers, rules_, {}, mostWorkers);
+    listing::FolderReadAhead readAhead(workers, rules_, {}, mostWorkers,
+                                       options_.readsFacts ? std::optional<NameFilter>(*filter_) : std::nullopt);
     readAhead.WhileWaiting([this] { host_.ProcessEventsWhileWaiting(); });
     readAhead_ = &readAhead;
     const ClearOnExit clear(readAhead_);
@@ -113,7 +129,7 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::span<const std
     const std::stop_callback stopReads(options_.stop, [&readAhead] { readAhead.Stop(); });
     SearchFolder(roots[index], 0, std::nullopt);
     rootEnds_.push_back(recordedFolders_.size());
-    if (!options_.sortList) entryEnds_.push_back(entries_.size());
+    if (!options_.sortList) entryEnds_.push_back(letGo_ + entries_.size());
   }
 }
 
@@ -136,10 +152,20 @@ void ListingEngine::AssembleList(ListKind kind) {
 
 std::string_view ListingEngine::CurrentFolder() const { return currentFolder_; }
 
+GivenEntries ListingEngine::LetGoOfEntries() {
+  letGo_ += entries_.size();
+  GivenEntries given{std::move(entries_), std::move(facts_)};
+  entries_.clear();
+  facts_.clear();
+  return given;
+}
+
 void ListingEngine::Release() {
   // Swapped with empty ones: clear() alone keeps the capacity.
   entries_ = StringList();
   recordedFolders_ = StringList();
+  facts_ = FactsList();
+  recordedFacts_ = FactsList();
   std::vector<platform::FolderId>().swap(descent_);
   std::string().swap(sortText_);
   sortBox_.Clear();
@@ -148,6 +174,7 @@ void ListingEngine::Release() {
 void ListingEngine::AssembleFolderList() {
   // The entries that the walk collected are not part of a folder list.
   entries_.clear();
+  facts_.clear();
   entryEnds_.clear();
   if (options_.sortList) {
     // The collected entries go too: the box is the folders' sorter now, one
@@ -159,7 +186,12 @@ void ListingEngine::AssembleFolderList() {
     std::size_t from = 0;
     for (const std::size_t end : rootEnds_) {
       try {
-        for (std::size_t i = from; i < end; ++i) box.Add(recordedFolders_[i].Joined(sortText_));
+        for (std::size_t i = from; i < end; ++i) {
+          if (options_.readsFacts)
+            box.Add(recordedFolders_[i].Joined(sortText_), CarriedBytes(recordedFacts_[i]));
+          else
+            box.Add(recordedFolders_[i].Joined(sortText_));
+        }
       } catch (const SortStopped&) {
         // Stopped in a spill's turn: no list is made, as after a walk
         // that was stopped.
@@ -172,10 +204,13 @@ void ListingEngine::AssembleFolderList() {
       entryEnds_.push_back(entries_.size());
     }
     recordedFolders_.clear();
+    recordedFacts_.clear();
     return;
   }
   entries_ = std::move(recordedFolders_);
   recordedFolders_.clear();
+  facts_ = std::move(recordedFacts_);
+  recordedFacts_.clear();
   entryEnds_ = rootEnds_;
 }
 
@@ -218,6 +253,7 @@ void ListingEngine::ReadBackSortBox() {
       host_.ProcessEventsWhileWaiting();
       if (Cancelled()) {
         entries_.truncate(partStart);
+        facts_.truncate(std::min(partStart, facts_.size()));
         box.Clear();
         return;
       }
@@ -226,10 +262,13 @@ void ListingEngine::ReadBackSortBox() {
     // follow one another, and then share its path in the list.
     std::string_view item;
     try {
-      item = box.Item(index);
+      const SortBox::Carrying got = box.ItemCarrying(index);
+      item = got.item;
+      if (options_.readsFacts) facts_.push_back(FromCarried(got.carried));
     } catch (const SortStopped&) {
       // Only the run's stop, in one of the reading's turns.
       entries_.truncate(partStart);
+      facts_.truncate(std::min(partStart, facts_.size()));
       box.Clear();
       return;
     }
@@ -345,6 +384,7 @@ void ListingEngine::ListFolderEntries(listing::WalkedFolder& reader, const std::
       // the recorded folders are in walk order.
       if (!recorded) {
         recordedFolders_.push_back(path);
+        if (options_.readsFacts) recordedFacts_.push_back(reader.OwnFacts());
         recorded = true;
       }
       continue;
@@ -357,13 +397,21 @@ void ListingEngine::ListFolderEntries(listing::WalkedFolder& reader, const std::
       sortText_.assign(head);
       sortText_.append(name);
       try {
-        sortBox_.Add(sortText_);
+        if (options_.readsFacts)
+          sortBox_.Add(sortText_, CarriedBytes(reader.Facts()));
+        else
+          sortBox_.Add(sortText_);
       } catch (const SortStopped&) {
         // The run was stopped in one of a spill's turns: the walk ends
         // as at any other cancel.
         return;
       }
-    } else if (headGiven) {
+      continue;
+    }
+    if (options_.readsFacts) facts_.push_back(reader.Facts());
+    if (headGiven && !entries_.empty()) {
+      // Empty again only where the run let go of the entries in the turn
+      // above: the head is given anew.
       entries_.push_back_same_head(name);
     } else {
       entries_.push_back(head, name);

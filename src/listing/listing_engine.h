@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "listing/facts_list.h"
 #include "listing/name_filter.h"
 #include "listing/string_list.h"
 #include "listing/walk_rules.h"
@@ -103,6 +104,18 @@ struct ListingOptions {
   /// Enter the sub-folders whose names begin with "." too (".git",
   /// ".config"); "." and ".." never. The windows leave it off.
   bool entersDotFolders = false;
+  /// Keep the facts of every listed entry (ListingEngine::Facts()), read
+  /// with the walk's own reads: on the workers, relative to the folder
+  /// they hold open. Off, the walk asks nothing more of the file system
+  /// than it always did.
+  bool readsFacts = false;
+};
+
+/// Entries that the engine handed over (ListingEngine::LetGoOfEntries()),
+/// with their facts at the same places where the run read them.
+struct GivenEntries {
+  StringList entries;
+  FactsList facts;
 };
 
 /// The most folders read at once by default: enough to keep a share's
@@ -193,12 +206,37 @@ public:
   /// holds until the next Walk().
   bool Cancelled() const { return options_.stop.stop_requested(); }
 
-  /// The run's list, in its final order once AssembleList() has returned.
+  /// The run's list, in its final order once AssembleList() has returned;
+  /// where the run lets go of the entries it has given out, those after the
+  /// last it let go of.
   const StringList& Entries() const { return entries_; }
+  /// How many entries of the list were let go before those that Entries()
+  /// holds (see LetGoOfEntries()); 0 when the list is held whole.
+  std::size_t EntriesLetGo() const { return letGo_; }
+  /// For a list given out as the walk makes it (neither sorted nor of the
+  /// folders): hands over every entry that Entries() holds now, with its
+  /// facts where the run reads them (Facts() is empty too), so that the
+  /// list is never held whole; asked in one of the host's turns. Entries()
+  /// is empty afterwards, and EntriesLetGo() counts them. A reader that
+  /// knows the last head it saw by its place (SameStoredText) must keep the
+  /// entries handed over until it has read one after them, so that no
+  /// other text comes to that place meanwhile.
+  [[nodiscard]] GivenEntries LetGoOfEntries();
 
-  /// For each target walked, in order, the index in Entries() just past its
-  /// last entry: the list keeps the targets' parts in the order of the
-  /// targets. Valid once AssembleList() has made the list.
+  /// The facts of each entry of Entries(), at the same index, where the run
+  /// read facts (ListingOptions::readsFacts); else empty. An entry's facts
+  /// are those of the entry itself as the walk's read of its folder found
+  /// it (a link is the link); a folder of a folder list has the facts of
+  /// the folder the walk read. They are empty facts for an entry that went
+  /// away between its folder's read and its examination. Grows with
+  /// Entries() during an unsorted walk.
+  const FactsList& Facts() const { return facts_; }
+
+  /// For each target walked, in order, the index in the whole list (those
+  /// let go counted) just past its last entry: the list keeps the targets'
+  /// parts in the order of the targets. Grows as the walk ends each target
+  /// of an unsorted list of entries; whole once AssembleList() has made the
+  /// list.
   const std::vector<std::size_t>& TargetEnds() const { return entryEnds_; }
 
   /// Folders that could not be read, or not read whole, in this run, in walk
@@ -247,7 +285,10 @@ private:
   ListingOptions options_;
   EngineStep step_ = EngineStep::Idle;
   StringList entries_;                    // unsorted walk: filled as found; else assembled at the end
+  std::size_t letGo_ = 0;                 // entries of the list let go before entries_
+  FactsList facts_;                       // of entries_, where the run reads facts
   StringList recordedFolders_;            // folder-only mode, in walk order
+  FactsList recordedFacts_;               // of recordedFolders_, where the run reads facts
   std::size_t rootLength_ = 0;            // bytes of the root text, cut off for relative names
   std::vector<UnreadableFolder> unreadable_;
   std::size_t dotFoldersNotEntered_ = 0;

@@ -34,10 +34,19 @@ public:
 
   /// Removes every string.
   void Clear();
-  /// Adds one string, in the chosen code page; every byte is kept. Throws
+  /// Adds one string, in the chosen code page; every byte is kept. Where
+  /// strings carry bytes (CarryBytes()), it carries zeros. Throws
   /// SortFailed where the strings held are due to go to a temporary file as
   /// a run and the folder cannot take it: the string is added all the same.
   void Add(std::string_view item);
+  /// Each string added from now on carries `bytes` bytes beside it, which
+  /// take no part in its order and come back with it (ItemCarrying()): the
+  /// facts of an entry, sorted with its name. 0, the default, carries none.
+  /// Set while the box is empty; it holds until it is set again.
+  void CarryBytes(std::size_t bytes);
+  /// Adds one string and what it carries, exactly CarryBytes() bytes; throws
+  /// as Add().
+  void Add(std::string_view item, std::string_view carried);
   /// The number of strings added since the last Clear().
   std::size_t Count() const;
   /// The string at `index` in sorted order, 0 <= index < Count(). Valid until
@@ -46,6 +55,12 @@ public:
   /// StopAtInterrupts() holds: the strings stay, and the next read sorts.
   /// Throws SortFailed where a spilled run cannot be read back.
   std::string_view Item(std::size_t index);
+  /// A string in sorted order and what it carries, as Item().
+  struct Carrying {
+    std::string_view item;
+    std::string_view carried;
+  };
+  Carrying ItemCarrying(std::size_t index);
   /// Whether a sort stops for a pending interrupt; it does by default.
   void StopAtInterrupts(bool stops) { store_.StopAtInterrupts(stops); }
   /// The turns and the stop of the sorts, spills and reads from now on
@@ -65,9 +80,17 @@ public:
   void SetSpillFolder(std::string folder) { store_.SetSpillFolder(std::move(folder)); }
 
 private:
+  // Keys of the stored strings without what they carry.
+  const platform::AppendSortKey& Appender() const;
+  platform::MakeSortKeyAppender Appenders() const;
+  void SpillIfDue();
+
+  std::size_t carry_ = 0;
+  std::string scratch_;  // a string and what it carries, on its way in
   platform::Collation collation_;
   SortBoxStore store_;
   platform::AppendSortKey oneThread_;  // the one appender where keys are made on one thread
+  platform::AppendSortKey oneThreadCarrying_;  // the same, for strings that carry bytes
 };
 
 } // namespace trevik::listing

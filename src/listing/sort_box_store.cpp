@@ -91,6 +91,11 @@ public:
     restSize_[k] = static_cast<std::uint32_t>(rest);
     common_[k] = static_cast<std::uint32_t>(common);
   }
+  // The whole key of string k, into `out`.
+  void Whole(std::size_t k, std::string& out) const {
+    out.assign(reinterpret_cast<const char*>(pattern_.data()), common_[k]);
+    out.append(reinterpret_cast<const char*>(rest_[k]), restSize_[k]);
+  }
   // The lexicographic order of the whole keys of strings a and b.
   bool Less(std::size_t a, std::size_t b) const {
     const std::uint32_t ca = common_[a], cb = common_[b];
@@ -244,9 +249,8 @@ struct KeySource {
   const MakeSortKeyAppender* make = nullptr;
 };
 
-// One sorted run read back during the merge: from its spill file, or from
-// the strings still held (`run` past the spilled ones), a batch of strings
-// at a time, whose keys are made together.
+// One sorted run read back during the merge from its spill file, a batch
+// of strings and their keys at a time.
 struct Cursor {
   std::size_t run = 0;
   std::uint64_t offset = 0;  // of the next unread byte of the file
@@ -256,13 +260,13 @@ struct Cursor {
   std::vector<std::string> texts;  // the batch; the head is texts[head]
   std::vector<std::vector<std::uint8_t>> keys;
   std::size_t head = 0;
+  std::string lastText;  // the string and the key read last, which the next ones follow
+  std::string lastKey;
 };
 
 // A file's sorted strings are read in pieces of this size, and a batch
 // holds about as many bytes of strings.
 constexpr std::size_t kReadPiece = std::size_t{256} << 10;
-// Below this many strings a batch's keys are not worth another thread.
-constexpr std::size_t kBatchStringsPerThread = 1000;
 // Strings are written to a spill file in pieces of this size.
 constexpr std::size_t kWritePiece = std::size_t{1} << 20;
 // A read looks at the pace once per so many strings.
@@ -311,8 +315,15 @@ struct SortBoxStore::Impl {
     return std::string_view(items[k] + sizeof size, size);
   }
   // `makeAppender` null: every key by `appendKey` on this thread.
-  void Sort(const AppendSortKey* appendKey, const MakeSortKeyAppender* makeAppender);
-  void Sort(KeySource keys) { Sort(keys.one, keys.make); }
+  // `whileKeysHeld`, when given, is called once the order is known, before
+  // the keys go.
+  void Sort(const AppendSortKey* appendKey, const MakeSortKeyAppender* makeAppender,
+            const std::function<void(const Keys&)>* whileKeysHeld = nullptr);
+  void Sort(KeySource keys, const std::function<void(const Keys&)>* whileKeysHeld = nullptr) {
+    Sort(keys.one, keys.make, whileKeysHeld);
+  }
+  // Writes the held strings, sorted, and their keys to `file` as one run.
+  std::string WriteRun(const Keys& keys, platform::SpillFile& file);
 
   void Spill(KeySource keys);
   // The read of `index` begins: where a sort or a merge is due, its pace
@@ -326,9 +337,11 @@ struct SortBoxStore::Impl {
   std::string_view Read(std::size_t index, KeySource keys);
   void StartMerge(KeySource keys);
   // Takes the cursor's next string as its head; false when it has none left.
-  bool Advance(Cursor& cursor, KeySource keys);
-  // Reads the cursor's next batch and makes its keys; false when none is left.
-  bool NextBatch(Cursor& cursor, KeySource keys);
+  bool Advance(Cursor& cursor);
+  // Reads the cursor's next batch with its keys; false when none is left.
+  bool NextBatch(Cursor& cursor);
+  // Sorts the strings held and writes them to a new spill file as one run.
+  void SpillHeld(KeySource keys);
   // The head's order: by key, and among equal keys the run added first.
   bool After(std::size_t a, std::size_t b) const {
     const Cursor& x = merge->cursors[a];
@@ -340,6 +353,65 @@ struct SortBoxStore::Impl {
   }
 };
 
+namespace {
+
+// A whole number as 7 bits a byte, the last byte's high bit clear.
+void AppendNumber(std::string& out, std::size_t n) {
+  while (n >= 0x80) {
+    out.push_back(static_cast<char>((n & 0x7F) | 0x80));
+    n >>= 7;
+  }
+  out.push_back(static_cast<char>(n));
+}
+
+// How many bytes `a` and `b` begin with alike.
+std::size_t Shared(std::string_view a, std::string_view b) {
+  const std::size_t most = std::min(a.size(), b.size());
+  std::size_t n = 0;
+  while (n < most && a[n] == b[n]) ++n;
+  return n;
+}
+
+// `text` as a run's file holds it after `previous`: the bytes they share
+// counted, then the rest with its length. Sorted neighbours share most of a
+// path and most of its key, so a run takes less room than its strings.
+void AppendAfter(std::string& out, std::string_view previous, std::string_view text) {
+  const std::size_t shared = Shared(previous, text);
+  AppendNumber(out, shared);
+  AppendNumber(out, text.size() - shared);
+  out.append(text.substr(shared));
+}
+
+} // namespace
+
+std::string SortBoxStore::Impl::WriteRun(const Keys& keys, platform::SpillFile& file) {
+  // Each string and its key, as they follow the string and the key before:
+  // the merge reads the keys back instead of making them again, which is
+  // most of what a sort costs.
+  std::string piece;
+  piece.reserve(kWritePiece + 4096);
+  std::string previousKey;
+  std::string key;
+  std::string_view previous;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const std::string_view text = At(order[k]);
+    keys.Whole(order[k], key);
+    AppendAfter(piece, previous, text);
+    AppendAfter(piece, previousKey, key);
+    previous = text;
+    previousKey.swap(key);
+    if (piece.size() >= kWritePiece || k + 1 == order.size()) {
+      if (const platform::SystemStatus written = file.Write(piece.data(), piece.size()); !written)
+        return written.Error();
+      piece.clear();
+      // A stop here leaves the strings held and the file, which has no
+      // name, goes with it.
+      pace.Look(1, false);
+    }
+  }
+  return {};
+}
+
 void SortBoxStore::Impl::Spill(KeySource keys) {
   // An interrupt alone does not stop a run sorted while the walk goes on:
   // the walk takes it at its next turn. The run's stop does (pace.turns).
@@ -348,32 +420,21 @@ void SortBoxStore::Impl::Spill(KeySource keys) {
   weight = StepsPerString(items.size());
   pace.Begin(2 * items.size() * weight + heldBytes / kWritePiece + 1, true);
   try {
-    Sort(keys);
+    SpillHeld(keys);
   } catch (...) {
     stopsAtInterrupts = stops;
     throw;
   }
   stopsAtInterrupts = stops;
+}
 
+void SortBoxStore::Impl::SpillHeld(KeySource keys) {
   const std::string folder = spillFolder.empty() ? platform::SpillFile::TemporaryFolder() : spillFolder;
   platform::SystemResult<platform::SpillFile> file = platform::SpillFile::Create(folder);
   std::string failure = file ? std::string() : file.Error();
   if (file) {
-    std::string piece;
-    piece.reserve(kWritePiece);
-    for (std::size_t k = 0; k < order.size() && failure.empty(); ++k) {
-      std::uint32_t size = 0;
-      std::memcpy(&size, items[order[k]], sizeof size);
-      piece.append(items[order[k]], sizeof size + size);
-      if (piece.size() >= kWritePiece || k + 1 == order.size()) {
-        if (const platform::SystemStatus written = file->Write(piece.data(), piece.size()); !written)
-          failure = written.Error();
-        piece.clear();
-        // A stop here leaves the strings held and the file, which has no
-        // name, goes with `file`.
-        if (failure.empty()) pace.Look(1, false);
-      }
-    }
+    const std::function<void(const Keys&)> write = [&](const Keys& sortKeys) { failure = WriteRun(sortKeys, *file); };
+    Sort(keys, &write);
   }
   if (!failure.empty()) {
     // The strings stay, and no more spills are tried: the caller ends the
@@ -392,18 +453,17 @@ void SortBoxStore::Impl::Spill(KeySource keys) {
   sorted = true;
 }
 
-bool SortBoxStore::Impl::Advance(Cursor& cursor, KeySource keys) {
+bool SortBoxStore::Impl::Advance(Cursor& cursor) {
   if (cursor.head + 1 < cursor.texts.size()) {
     ++cursor.head;
     return true;
   }
-  return NextBatch(cursor, keys);
+  return NextBatch(cursor);
 }
 
-bool SortBoxStore::Impl::NextBatch(Cursor& cursor, KeySource keys) {
+bool SortBoxStore::Impl::NextBatch(Cursor& cursor) {
   cursor.texts.clear();
   cursor.head = 0;
-  std::size_t bytes = 0;
   // Makes sure `need` bytes from `at` are in the buffer.
   const auto fill = [this, &cursor](std::size_t need) {
     if (cursor.buffer.size() - cursor.at >= need) return;
@@ -414,61 +474,66 @@ bool SortBoxStore::Impl::NextBatch(Cursor& cursor, KeySource keys) {
       cursor.buffer.resize(had + std::max(kReadPiece, need - had));
       platform::SystemResult<std::size_t> read =
           runs[cursor.run].file.ReadAt(cursor.offset, cursor.buffer.data() + had, cursor.buffer.size() - had);
-      if (!read || *read == 0)
+      if (!read || *read == 0) {
+        cursor.buffer.resize(had);
         throw SortFailed{runsFolder, read ? std::string("a sorted run ended early in its temporary file")
                                           : read.Error()};
+      }
       cursor.buffer.resize(had + *read);
       cursor.offset += *read;
     }
   };
+  const auto damaged = [this] { return SortFailed{runsFolder, "a sorted run's temporary file is damaged"}; };
+  const auto number = [&] {
+    std::size_t n = 0;
+    for (unsigned shift = 0; shift < 64; shift += 7) {
+      fill(1);
+      const auto byte = static_cast<unsigned char>(cursor.buffer[cursor.at++]);
+      n |= static_cast<std::size_t>(byte & 0x7F) << shift;
+      if ((byte & 0x80) == 0) return n;
+    }
+    throw damaged();
+  };
+  // The next text of the file, which follows `last`.
+  const auto follow = [&](std::string& last) {
+    const std::size_t shared = number();
+    const std::size_t rest = number();
+    if (shared > last.size()) throw damaged();
+    fill(rest);
+    last.resize(shared);
+    last.append(cursor.buffer, cursor.at, rest);
+    cursor.at += rest;
+  };
+  std::size_t bytes = 0;
+  std::size_t count = 0;
   while (cursor.left > 0 && bytes < kReadPiece) {
     --cursor.left;
-    if (cursor.run == runs.size()) {
-      // The held run: its strings in their sorted order.
-      cursor.texts.emplace_back(At(order[order.size() - cursor.left - 1]));
-    } else {
-      std::uint32_t size = 0;
-      fill(sizeof size);
-      std::memcpy(&size, cursor.buffer.data() + cursor.at, sizeof size);
-      cursor.at += sizeof size;
-      fill(size);
-      cursor.texts.emplace_back(cursor.buffer, cursor.at, size);
-      cursor.at += size;
-    }
-    bytes += cursor.texts.back().size() + sizeof(std::uint32_t);
+    follow(cursor.lastText);
+    follow(cursor.lastKey);
+    cursor.texts.push_back(cursor.lastText);
+    if (cursor.keys.size() == count) cursor.keys.emplace_back();
+    cursor.keys[count].assign(cursor.lastKey.begin(), cursor.lastKey.end());
+    ++count;
+    bytes += cursor.lastText.size() + cursor.lastKey.size();
   }
-  const std::size_t count = cursor.texts.size();
-  if (count == 0) return false;
-  if (cursor.keys.size() < count) cursor.keys.resize(count);
-  // The keys of a batch on several threads where each may have an appender
-  // of its own, as the runs' sorts made them.
-  const unsigned parts =
-      keys.make == nullptr
-          ? 1u
-          : static_cast<unsigned>(std::clamp<std::size_t>(count / kBatchStringsPerThread, 1, MachineThreads()));
-  ForEachRange(count, parts, [&](std::size_t begin, std::size_t end, unsigned) {
-    const AppendSortKey own = keys.make != nullptr ? (*keys.make)() : AppendSortKey();
-    const AppendSortKey& append = keys.make != nullptr ? own : *keys.one;
-    for (std::size_t k = begin; k < end; ++k) {
-      cursor.keys[k].clear();
-      append(cursor.texts[k], cursor.keys[k]);
-    }
-  });
-  return true;
+  return count != 0;
 }
 
 void SortBoxStore::Impl::StartMerge(KeySource keys) {
   // The merge is the sort's last part: it stops as the sort would, also when
   // the last run went to its file and nothing held is left to sort.
   pace.Look(0, stopsAtInterrupts);
-  if (!sorted) Sort(keys);  // the held run; may stop, and the next read starts again
+  // What is held goes to a file too, so that the merge holds only a batch
+  // of each run, and every key comes from the runs' files. A stop in its
+  // sort leaves it held, and the next read starts again.
+  if (!items.empty()) SpillHeld(keys);
   merge.emplace();
   Merge& m = *merge;
-  m.cursors.resize(runs.size() + (items.empty() ? 0 : 1));
+  m.cursors.resize(runs.size());
   for (std::size_t c = 0; c < m.cursors.size(); ++c) {
     m.cursors[c].run = c;
-    m.cursors[c].left = c < runs.size() ? runs[c].count : items.size();
-    if (NextBatch(m.cursors[c], keys)) m.heap.push_back(c);
+    m.cursors[c].left = runs[c].count;
+    if (NextBatch(m.cursors[c])) m.heap.push_back(c);
   }
   std::make_heap(m.heap.begin(), m.heap.end(), [this](std::size_t a, std::size_t b) { return After(a, b); });
 }
@@ -484,14 +549,15 @@ std::string_view SortBoxStore::Impl::Merged(std::size_t index, KeySource keys) {
     std::pop_heap(m.heap.begin(), m.heap.end(), after);
     Cursor& least = m.cursors[m.heap.back()];
     m.current.swap(least.texts[least.head]);
-    if (Advance(least, keys)) std::push_heap(m.heap.begin(), m.heap.end(), after);
+    if (Advance(least)) std::push_heap(m.heap.begin(), m.heap.end(), after);
     else m.heap.pop_back();
     ++m.next;
   }
   return m.current;
 }
 
-void SortBoxStore::Impl::Sort(const AppendSortKey* appendKey, const MakeSortKeyAppender* makeAppender) {
+void SortBoxStore::Impl::Sort(const AppendSortKey* appendKey, const MakeSortKeyAppender* makeAppender,
+                              const std::function<void(const Keys&)>* whileKeysHeld) {
   const std::size_t count = items.size();
   order.clear();
   if (count == 0) {
@@ -535,13 +601,14 @@ void SortBoxStore::Impl::Sort(const AppendSortKey* appendKey, const MakeSortKeyA
     std::vector<std::uint32_t> narrow(count);
     std::iota(narrow.begin(), narrow.end(), std::uint32_t{0});
     StableSortByKeys(keys, narrow, sortParts, stopsAtInterrupts, pace);
-    arenas.clear();
+    if (whileKeysHeld == nullptr) arenas.clear();
     order.assign(narrow.begin(), narrow.end());
   } else {
     order.resize(count);
     std::iota(order.begin(), order.end(), std::size_t{0});
     StableSortByKeys(keys, order, sortParts, stopsAtInterrupts, pace);
   }
+  if (whileKeysHeld != nullptr) (*whileKeysHeld)(keys);
   pace.Reach(2 * count * weight);
   // The reading that follows gives its own first turn.
   pace.DueNow();

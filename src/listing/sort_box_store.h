@@ -62,11 +62,12 @@ struct SortFailed {
 /// live in large blocks that never move; the keys' are given back to the
 /// system as soon as the order is known.
 ///
-/// Memory is bounded by spilling: once the strings held reach SpillBytes(),
-/// the caller sorts them as one run into a file of the temporary folder that
-/// has no name (platform::SpillFile), and the first read merges the runs and
-/// what is still held by the same keys, the run added first first among
-/// equal keys: the same order as one sort of them all. A spilled box is read
+/// Memory is bounded by spilling: once the strings held reach the bound
+/// (SetSpillBytes()), the caller sorts them as one run into a file of the
+/// temporary folder that has no name (platform::SpillFile), each string with
+/// its key; the first read writes what is still held as one more run and
+/// merges them all by those keys, the run added first first among equal
+/// keys: the same order as one sort of them all. A spilled box is read
 /// in increasing order of index (an index may be read again at once). Where
 /// the temporary folder cannot take a run, Spill() throws SortFailed and the
 /// box holds every string from there on, as a box that never spills, and
@@ -102,8 +103,9 @@ public:
   std::string_view Item(std::size_t index, const MakeSortKeyAppender& makeAppender);
 
   /// What the strings held may take, their lengths counted, before a run is
-  /// due (the default outside tests).
-  static constexpr std::size_t kDefaultSpillBytes = std::size_t{256} << 20;
+  /// due (the default outside tests): with their keys and the sort's
+  /// indices, a sort then holds some 200 MiB at once.
+  static constexpr std::size_t kDefaultSpillBytes = std::size_t{96} << 20;
   /// Whether the strings held have reached the bound and the temporary
   /// folder has taken every run so far.
   bool SpillDue() const;

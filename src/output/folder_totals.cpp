@@ -45,7 +45,8 @@ SharedFiles ReadTree(const std::string& path, std::map<std::string, FolderTotal>
       continue;
     }
     if ((attributes & platform::kAttrRegularFile) == 0) continue;
-    const platform::FileFacts facts = platform::ExamineEntry(prefix + std::string(name));
+    // Relative to the folder being read: one lookup, not one per component.
+    const platform::FileFacts facts = reader.FactsWithIdentity();
     if (facts.kind != platform::EntryKind::File) continue;  // gone since, or not a file after all
     const std::uint64_t size = facts.size.value_or(0);
     if (facts.links > 1 && !shared.emplace(std::pair(facts.device, facts.inode), size).second) continue;

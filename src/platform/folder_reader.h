@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_facts.h"
+
 namespace trevik::platform {
 
 /// Bits of the attribute word of a directory entry. On Linux the word is made
@@ -106,6 +108,21 @@ public:
   bool MayBeFolder() const;
   /// The current entry's attribute word (see AttributeBits), computed once per entry.
   std::uint32_t Attributes() const;
+  /// The facts of the current entry for a table of the files (kind, size,
+  /// times; on Windows the attribute word too), links not followed. On
+  /// Linux one `statx` relative to the open folder for those fields alone,
+  /// AT_STATX_DONT_SYNC (no round trip of its own on a share), each time it
+  /// is asked; on Windows from the read's own data, at no cost. Empty facts
+  /// where the entry went away since the read, and where there is no
+  /// current entry: never a failure.
+  EntryFacts Facts() const;
+  /// Facts() with the entry's identity and its count of names, for counting
+  /// a file of several hard links once (on Windows no identity: each name
+  /// counts, FileFacts::links 0). The same one request on Linux.
+  FileFacts FactsWithIdentity() const;
+  /// The facts of the opened folder itself, as Facts() gives them; empty
+  /// where it is not open (or, on POSIX, no longer: after Hold()).
+  EntryFacts OwnFacts() const;
   /// Identity of the folder that the current entry names, following symbolic
   /// links; empty when the entry is no folder or cannot be examined.
   std::optional<FolderId> EntryFolderId() const;

@@ -22,6 +22,7 @@ inline constexpr output::IndexWords kIndexWords{
     .noFiles = "ファイルはありません",
     .filesBelow = "{n} ファイル",
     .openFolder = "このフォルダを開く",
+    .sorting = "並べ替え中…",
     .noScript = "この索引を見るには JavaScript を有効にしてください。",
 };
 

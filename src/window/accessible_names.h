@@ -68,6 +68,7 @@ inline constexpr std::array<AccessibleControl, kForm.size()> kAccessible = {{
     {ControlId::chkCreateFile0, AccessibleRole::CheckBox, kCheckLst},
     {ControlId::chkCreateFile1, AccessibleRole::CheckBox, kCheckHtm},
     {ControlId::chkCreateFile3, AccessibleRole::CheckBox, kCheckCsv},
+    {ControlId::chkCreateFile4, AccessibleRole::CheckBox, kCheckIndex},
     {ControlId::chkCreateFile2, AccessibleRole::CheckBox, kCheckTxt},
     {ControlId::comStart, AccessibleRole::PushButton, kCaptionStart},
     {ControlId::comEnd, AccessibleRole::PushButton, run::kCaptionExit},

@@ -22,6 +22,7 @@ enum class ControlId : std::size_t {
   chkCreateFile0,
   chkCreateFile1,
   chkCreateFile3,
+  chkCreateFile4,
   chkCreateFile2,
   comStart,
   comEnd,
@@ -64,6 +65,7 @@ enum class CheckBox : std::size_t {
   chkCreateFile1 = static_cast<std::size_t>(ControlId::chkCreateFile1),
   chkCreateFile2 = static_cast<std::size_t>(ControlId::chkCreateFile2),
   chkCreateFile3 = static_cast<std::size_t>(ControlId::chkCreateFile3),
+  chkCreateFile4 = static_cast<std::size_t>(ControlId::chkCreateFile4),
 };
 
 /// The control a text box or check box is.

@@ -115,7 +115,7 @@ struct FormControl {
 };
 
 /// The form, in tab order: kForm[i].id is ControlId(i).
-inline constexpr std::array<FormControl, 33> kForm = {{
+inline constexpr std::array<FormControl, 34> kForm = {{
     {ControlId::comPathAdd, "comPathAdd", "confirm: the picker's folder into the field it was opened for", ControlKind::CommandButton, Container::Window, Area::Panel,
      {6840, 5520, 1455, 375}, kCaptionPathAdd},
     {ControlId::Label1, "Label1", "caption of txtAddText", ControlKind::Label, Container::Window, Area::Main, {60, 1620, 2730, 180},
@@ -138,15 +138,21 @@ inline constexpr std::array<FormControl, 33> kForm = {{
      kCheckFile},
     {ControlId::txtType, "txtType", "the wildcard pattern of the entries to list", ControlKind::TextBox, Container::Frame1, Area::Main, {600, 1980, 2415, 255}, "",
      run::kDefaultPattern},
+    // The five output boxes share one row of the frame. The first four filled it
+    // to 360 twips of its right edge, too little for a fifth, and the frame and
+    // the window keep their sizes, so the row moved left and closed up: it starts
+    // at the frame's margin, 240, as its other boxes do, with the 105 twips that
+    // stood between .ＴＸＴ and .ＬＳＴ between each two. Every box keeps its size.
     {ControlId::chkCreateFile0, "chkCreateFile(0)", "write the .lst file", ControlKind::CheckBox, Container::Frame1, Area::Main,
-     {1500, 2520, 795, 255}, kCheckLst},
+     {1140, 2520, 795, 255}, kCheckLst},
     {ControlId::chkCreateFile1, "chkCreateFile(1)", "write the .htm page of links", ControlKind::CheckBox, Container::Frame1, Area::Main,
-     {2520, 2520, 1035, 255}, kCheckHtm},
-    // The table of the files: beside .ＨＴＭＬ in the room the frame had to its right, so nothing moves.
+     {2040, 2520, 1035, 255}, kCheckHtm},
     {ControlId::chkCreateFile3, "chkCreateFile(3)", "write the .csv table of the files", ControlKind::CheckBox, Container::Frame1, Area::Main,
-     {3660, 2520, 795, 255}, kCheckCsv},
+     {3180, 2520, 795, 255}, kCheckCsv},
+    {ControlId::chkCreateFile4, "chkCreateFile(4)", "write the .index.html page to search and browse", ControlKind::CheckBox, Container::Frame1,
+     Area::Main, {4080, 2520, 675, 255}, kCheckIndex},
     {ControlId::chkCreateFile2, "chkCreateFile(2)", "write the .txt file", ControlKind::CheckBox, Container::Frame1, Area::Main,
-     {600, 2520, 795, 255}, kCheckTxt, "", CheckState::Checked},
+     {240, 2520, 795, 255}, kCheckTxt, "", CheckState::Checked},
     {ControlId::comStart, "comStart", "start a run", ControlKind::CommandButton, Container::Window, Area::Main,
      {3480, 5220, 1755, 375}, kCaptionStart},
     {ControlId::comEnd, "comEnd", "exit; cancel while a run goes on", ControlKind::CommandButton, Container::Window, Area::Main, {2040, 5220, 1275, 375},
@@ -206,8 +212,8 @@ constexpr std::optional<TextBox> TextBoxOf(ControlId id) {
 inline constexpr std::array kTextBoxes = {TextBox::txtTarget, TextBox::txtSavePath, TextBox::txtAddText,
                                           TextBox::txtType, TextBox::txtChangeMark};
 inline constexpr std::array kCheckBoxes = {CheckBox::chkSubFolda,    CheckBox::chkFile,        CheckBox::chkCreateFile0,
-                                           CheckBox::chkCreateFile1, CheckBox::chkCreateFile3, CheckBox::chkCreateFile2,
-                                           CheckBox::chkSoat,
+                                           CheckBox::chkCreateFile1, CheckBox::chkCreateFile3, CheckBox::chkCreateFile4,
+                                           CheckBox::chkCreateFile2, CheckBox::chkSoat,
                                            CheckBox::chkFoldaList,   CheckBox::chkChangeMark};
 
 } // namespace trevik::window

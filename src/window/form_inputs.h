@@ -33,7 +33,7 @@ public:
 /// from them, and each field that the run reads late read again from its
 /// control at the moment the run asks: txtTarget, txtSavePath, txtType,
 /// txtAddText and txtChangeMark for the texts; chkSubFolda, chkFile, chkSoat,
-/// chkFoldaList, chkChangeMark and chkCreateFile(0..3) for the options, on
+/// chkFoldaList, chkChangeMark and chkCreateFile(0..4) for the options, on
 /// only when checked (grayed is off).
 class FormInputs final : public run::LateInputs {
 public:
@@ -44,7 +44,8 @@ public:
     run::RunRequest request;
     request.targets = {fields_.Text(TextBox::txtTarget)};
     request.basePath = fields_.Text(TextBox::txtSavePath);
-    for (const run::ListFile file : {run::ListFile::Lst, run::ListFile::Htm, run::ListFile::Txt, run::ListFile::Csv})
+    for (const run::ListFile file :
+         {run::ListFile::Lst, run::ListFile::Htm, run::ListFile::Txt, run::ListFile::Csv, run::ListFile::Index})
       request.files.Set(file, Writes(file));
     BeforeWalk(request);
     request.foldersOnly = FoldersOnly();
@@ -53,12 +54,9 @@ public:
   }
 
   // run::LateInputs
-  // The index page has no box of the window's yet: the window never asks for it.
-  bool Writes(run::ListFile file) override { return file != run::ListFile::Index && On(BoxOf(file)); }
+  bool Writes(run::ListFile file) override { return On(BoxOf(file)); }
   /// Checks the file's box; its handlers run as for a click.
-  void ChooseToWrite(run::ListFile file) override {
-    if (file != run::ListFile::Index) fields_.SetValue(BoxOf(file), CheckState::Checked);
-  }
+  void ChooseToWrite(run::ListFile file) override { fields_.SetValue(BoxOf(file), CheckState::Checked); }
   void BeforeWalk(run::RunRequest& request) override {
     request.subfolders = On(CheckBox::chkSubFolda);
     request.relativeNames = On(CheckBox::chkFile);
@@ -80,7 +78,7 @@ public:
       case run::ListFile::Htm: return CheckBox::chkCreateFile1;
       case run::ListFile::Txt: return CheckBox::chkCreateFile2;
       case run::ListFile::Csv: return CheckBox::chkCreateFile3;
-      case run::ListFile::Index: break;
+      case run::ListFile::Index: return CheckBox::chkCreateFile4;
     }
     return CheckBox::chkCreateFile2;
   }

@@ -13,7 +13,8 @@ void OptionInterlocks::ValueChanged(CheckBox box) {
     case CheckBox::chkCreateFile0:
     case CheckBox::chkCreateFile1:
     case CheckBox::chkCreateFile2:
-    case CheckBox::chkCreateFile3: return;
+    case CheckBox::chkCreateFile3:
+    case CheckBox::chkCreateFile4: return;
   }
 }
 

@@ -33,6 +33,7 @@ inline constexpr std::string_view kCheckLst = ".ＬＳＴ";
 inline constexpr std::string_view kCheckHtm = ".ＨＴＭＬ";
 inline constexpr std::string_view kCheckTxt = ".ＴＸＴ";
 inline constexpr std::string_view kCheckCsv = ".ＣＳＶ";
+inline constexpr std::string_view kCheckIndex = "索引";
 
 /// The items of Combo1, in their order in the list.
 inline constexpr std::string_view kComboNone = "指定しない";
@@ -76,6 +77,7 @@ inline constexpr std::array kWindowWords = {
     run::Word{"kCheckHtm", kCheckHtm},
     run::Word{"kCheckTxt", kCheckTxt},
     run::Word{"kCheckCsv", kCheckCsv},
+    run::Word{"kCheckIndex", kCheckIndex},
     run::Word{"kComboNone", kComboNone},
     run::Word{"kComboDesktop", kComboDesktop},
     run::Word{"kComboWindows", kComboWindows},

@@ -1,4 +1,4 @@
-// The index page in headless Chromium: hostile names stay text, the tree and counts, links that reach their files, the search against trevik-list's own matcher, keys and names for screen readers.
+// The index page in headless Chromium (or Firefox ESR): hostile names stay text, the tree and counts, links that reach their files, the search against trevik-list's own matcher, keys and names for screen readers.
 // Run by scripts/check-index-in-browsers.sh: TREVIK_LIST (the program), TREVIK_NODE_MODULES (puppeteer-core), CHROMIUM.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -11,6 +11,8 @@ import path from 'node:path';
 const require = createRequire(path.join(process.env.TREVIK_NODE_MODULES, '/'));
 const puppeteer = require('puppeteer-core');
 const list = process.env.TREVIK_LIST;
+// TREVIK_BROWSER=firefox: the same tests in Firefox ESR, through WebDriver BiDi.
+const firefox = process.env.TREVIK_BROWSER === 'firefox';
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'trevik-index-'));
 const b = (text) => Buffer.from(text, 'utf8');
 const SEP = b('/');
@@ -21,7 +23,7 @@ const files = [
   b('it\'s "quoted".TXT'), b('line\nbreak'), b('日本語のファイル.txt'), b('100% #1 ?q=2&x.txt'), b('Ａｂｃ全角.TXT'),
   Buffer.concat([b('bad'), Buffer.from([0xff]), b('name')]), Buffer.from([0xc6, 0xfc, 0xcb, 0xdc, 0x2e, 0x74, 0x78, 0x74]),
   b('sub/MiXeD.Txt'), b('sub/big.bin'), b('sub/deeper/what?.txt'), b('sub/deeper/x&amp;y'),
-  b('odd #?% dir/inner.txt'), Buffer.concat([Buffer.from([0xfe]), b('-dir/f.txt')]),
+  b('odd #?% dir/inner.txt'), b('odd #?% dir/\u202Egnp.exe'), Buffer.concat([Buffer.from([0xfe]), b('-dir/f.txt')]),
 ];
 const contents = (i) => 'file-' + i + '-reached' + (files[i].toString() === 'sub/big.bin' ? 'x'.repeat(5000) : '');
 const key = (bytes) => bytes.toString('hex');
@@ -61,7 +63,12 @@ before(async () => {
   fs.mkdirSync(path.join(work, 'out'));
   trevikList(['-q', '-s', '--index', '-b', path.join(work, 'out/list'), path.join(work, 'in') + '/']);
   fs.mkdirSync(path.join(work, 'home'));
-  browser = await puppeteer.launch({
+  browser = await puppeteer.launch(firefox ? {
+    browser: 'firefox',
+    executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr',
+    headless: true,
+    env: { ...process.env, HOME: path.join(work, 'home') },
+  } : {
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
     args: ['--no-sandbox', '--disable-gpu'],
@@ -238,7 +245,8 @@ test('the page is used by keyboard alone: Tab to the search, arrows through hits
   await page.close();
 });
 
-test('a screen reader finds the search box by its label, the hits in a status, each file a link by its name', async () => {
+test('a screen reader finds the search box by its label, the hits in a status, each file a link by its name',
+  { skip: firefox && 'the accessibility tree is read through the DevTools protocol, which Firefox does not speak' }, async () => {
   const { page } = await open(path.join(work, 'out/list.index.html'));
   await searchHits(page, 'plain');
   const tree = await page.accessibility.snapshot({ interestingOnly: true });
@@ -252,6 +260,14 @@ test('a screen reader finds the search box by its label, the hits in a status, e
   assert.match(JSON.stringify(announced), /1 件見つかりました/);
   assert.ok(nodes.some((n) => n.role === 'link' && n.name === 'plain.txt'));
   assert.ok(nodes.some((n) => n.role === 'tree'));
+  // Rows straight in their row group and items straight in their tree: nothing between that a reader would announce.
+  const table = await page.accessibility.snapshot({ root: await page.$('#files'), interestingOnly: false });
+  assert.equal(table.role, 'table');
+  const body = table.children.filter((c) => c.role === 'rowgroup')[1];
+  assert.ok(body.children.length > 0 && body.children.every((c) => c.role === 'row'), JSON.stringify(body.children.map((c) => c.role)));
+  assert.deepEqual(body.children[0].children.map((c) => c.role), ['cell', 'cell', 'cell', 'cell']);
+  const folders = await page.accessibility.snapshot({ root: await page.$('#tree'), interestingOnly: false });
+  assert.ok(folders.children.every((c) => c.role === 'treeitem'), JSON.stringify(folders.children.map((c) => c.role)));
   await page.close();
 });
 
@@ -270,4 +286,30 @@ test('the files sort by name, size and date, each way', async () => {
   await page.click('button[data-key="date"]');
   assert.equal((await names()).length, 2);
   await page.close();
+});
+
+test('a page made on Windows reads patterns as the Windows name search does', async () => {
+  const names = ['a', 'a.txt', 'ab.txt', 'a.b.c', 'readme', 'x.tar.gz', 'B.TXT'];
+  fs.mkdirSync(path.join(work, 'dos/in'), { recursive: true });
+  for (const name of names) fs.writeFileSync(path.join(work, 'dos/in', name), name);
+  trevikList(['-q', '-s', '--index', '-b', path.join(work, 'dos/list'), path.join(work, 'dos/in') + '/']);
+  // The rules are the page's data, not its script: the policy's hash still holds.
+  const page = fs.readFileSync(path.join(work, 'dos/list.index.html'), 'utf8');
+  assert.ok(page.includes('"dos":false'));
+  fs.writeFileSync(path.join(work, 'dos/list.index.html'), page.replace('"dos":false', '"dos":true'));
+  const { page: tab, trouble } = await open(path.join(work, 'dos/list.index.html'));
+  const cases = [
+    ['a.*', ['a', 'a.b.c', 'a.txt']], ['*.', ['a', 'readme']], ['?.txt', ['a.txt', 'b.txt']],
+    ['a?.txt', ['a.txt', 'ab.txt']], ['?.?', ['a']], ['*.*', names], ['*.tar', []], ['*.gz', ['x.tar.gz']],
+    ['*.TXT', ['a.txt', 'ab.txt', 'b.txt']],
+  ];
+  for (const [pattern, expected] of cases) {
+    const before = await tab.evaluate(() => performance.getEntriesByName('trevik-search-done').length);
+    await tab.$eval('#query', (input, value) => { input.value = value; input.dispatchEvent(new Event('input')); }, pattern);
+    await tab.waitForFunction((n) => performance.getEntriesByName('trevik-search-done').length > n, {}, before);
+    const hits = await tab.$$eval('#rows [role="row"]:not([hidden]) a:not([hidden])', (as) => as.map((a) => a.textContent.toLowerCase()));
+    assert.deepEqual(hits.sort(), expected.map((n) => n.toLowerCase()).sort(), pattern);
+  }
+  assert.deepEqual(trouble, []);
+  await tab.close();
 });

@@ -114,21 +114,24 @@ with tempfile.TemporaryDirectory() as work:
 
     # Folder-only: folders, with no size, each with the files in it and
     # below it and their bytes (no hard links here: os.walk counts alike).
-    run(["-s", "-d", "--csv", "--csv-english", "-b", base + b"3", target + b"/"], env)
-    rows = read_table(base + b"3.csv")
-    check(rows[0][-2:] == ["files", "bytes"], f"folder table header {rows[0]}")
-    check(len(rows) > 1, "folder-only table is empty")
-    for row in rows[1:]:
-        check(row[3] == "folder" and row[4] == "", f"folder row {row!r}")
-        folder = unguarded(row[0]).rstrip(b"/")
-        files = sizes = 0
-        for top, _, names in os.walk(folder):
-            for name in names:
-                path = os.path.join(top, name)
-                if not os.path.islink(path):
-                    files += 1
-                    sizes += os.lstat(path).st_size
-        check(row[-2:] == [str(files), str(sizes)], f"{folder!r}: totals {row[-2:]} != {[files, sizes]}")
+    # A folder list holds full paths, also where the names are relative.
+    for extra in ([], ["-r"]):
+        run(["-s", "-d", *extra, "--csv", "--csv-english", "-b", base + b"3", target + b"/"], env)
+        rows = read_table(base + b"3.csv")
+        check(rows[0][-2:] == ["files", "bytes"], f"folder table header {rows[0]}")
+        check(len(rows) > 1, "folder-only table is empty")
+        for row in rows[1:]:
+            check(row[3] == "folder" and row[4] == "", f"{extra}: folder row {row!r}")
+            folder = unguarded(row[0]).rstrip(b"/")
+            check(row[5] == local(os.lstat(folder).st_mtime), f"{extra}: {folder!r} modified {row[5]!r}")
+            files = sizes = 0
+            for top, _, names in os.walk(folder):
+                for name in names:
+                    path = os.path.join(top, name)
+                    if not os.path.islink(path):
+                        files += 1
+                        sizes += os.lstat(path).st_size
+            check(row[-2:] == [str(files), str(sizes)], f"{extra}: {folder!r}: totals {row[-2:]} != {[files, sizes]}")
 
 for failure in failures:
     print("FAILED:", failure)

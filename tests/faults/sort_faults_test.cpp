@@ -134,27 +134,24 @@ TEST_F(SortFaults, ATemporaryFolderThatIsFullOrUnwritableFailsTheRunAndKeepsTheO
 // whose file is cut short there fails as a full folder does.
 TEST_F(SortFaults, ACancelOrAReadThatFailsAtEachStepOfTheMergeKeepsTheOlderLists) {
   const SortRunsIn runs(tree.Path("tmp"));
-  // Where the run stands: no list begun, and a sorted run's file open (or,
-  // at the first key, which the first run's sort makes, none yet).
+  // Where the run stands: no list begun, and a sorted run's file open (at
+  // the first key, the file that the first run's sort is for).
   pid_t heldPid = 0;
-  const auto standing = [&](bool runOpen) {
-    return [&, runOpen](const ProcessView& view) {
-      heldPid = view.pid;
-      bool run = false;
-      for (const OpenFile& file : view.openFiles) {
-        if (file.target.starts_with(tree.Path("out/"))) return false;
-        run = run || (file.target.starts_with(tree.Path("tmp/")) && file.target.ends_with("(deleted)"));
-      }
-      return run == runOpen;
-    };
+  const Point runsOpen = [&](const ProcessView& view) {
+    heldPid = view.pid;
+    bool run = false;
+    for (const OpenFile& file : view.openFiles) {
+      if (file.target.starts_with(tree.Path("out/"))) return false;
+      run = run || (file.target.starts_with(tree.Path("tmp/")) && file.target.ends_with("(deleted)"));
+    }
+    return run;
   };
-  const Point runsOpen = standing(true);
   const struct Step {
     const char* name;
     std::string hold;
     Point at;
   } steps[] = {
-      {"at the first run's first key", HoldAtTheSortsFirstKey(), standing(false)},
+      {"at the first run's first key", HoldAtTheSortsFirstKey(), runsOpen},
       {"at a run's spill", HoldAtWrite(1, 0), runsOpen},
       {"at the merge's first read", HoldAtASortedRunsFirstRead(), runsOpen},
   };

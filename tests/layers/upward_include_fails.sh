@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds a copy of the tree, first as it is and then with upward includes planted in it one at a time, and passes only
 # when the clean builds succeed and each planted one fails on its include (the listing engine asking for the window's
-# form; a test of the base asking for the window, the command line or the tests' support), and when the layer check
+# form; a test of the base asking for the window, the command line or the tests' support; a test of the run asking
+# for the fake window), and when the layer check
 # names the include that reaches up by a relative path, which the compiler finds beside the file.
 # Usage: upward_include_fails.sh [SOURCE_DIR [CMAKE [GENERATOR [CXX_COMPILER [CXX_COMPILER_LAUNCHER]]]]]
 set -euo pipefail
@@ -23,7 +24,7 @@ done
   >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; echo "The copy of the tree does not configure."; exit 1; }
 
 build() { "$cmake" --build "$work/build" --target "$1" --parallel "${TREVIK_JOBS:-4}" >"$work/build.log" 2>&1; }
-for target in trevik_listing base_tests; do
+for target in trevik_listing base_tests run_tests; do
   if ! build "$target"; then
     tail -n 30 "$work/build.log"
     echo "$target does not build even without a planted include."
@@ -59,6 +60,7 @@ refused trevik_listing src/listing/listing_engine.cpp window/form.h "the engine,
 refused base_tests tests/base/utf8_test.cpp window/form.h "a test of the base, below the window"
 refused base_tests tests/base/utf8_test.cpp cli/cli_options.h "a test of the base, below the command line"
 refused base_tests tests/base/utf8_test.cpp support/temp_tree.h "a test of the base, below the tests' support"
+refused run_tests tests/run/run_controller_test.cpp support/window/fake_window.h "a test of the run, below the window's floor"
 
 # The compiler looks beside the file first, so this one is the check's to refuse.
 plant src/listing/listing_engine.cpp ../run/words.h

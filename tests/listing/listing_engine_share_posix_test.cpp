@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
+#include <thread>
 
 #include "listing/parallel_walk.h"
 #include "listing/recording_host.h"
@@ -95,6 +99,65 @@ TEST(ShareWalkTest, WalkOnASlowShareListsWhatOneThreadLists) {
   for (const unsigned threads : {4u, 32u}) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
     parallel_walk::ExpectSame(one, parallel_walk::Walk(root, run, threads));
+  }
+}
+
+// The requests of each kind that the stand-in served while it was mounted,
+// as it writes them once unmounted: waits for the whole file (the unmount is
+// lazy, so the server ends after the test's own unmount returned).
+std::map<std::string, long> ServedRequests(const std::string& countsFile) {
+  std::map<std::string, long> served;
+  for (int look = 0; look < 6000; ++look) {
+    std::ifstream in(countsFile);
+    served.clear();
+    std::string kind;
+    long count = 0;
+    while (in >> kind >> count) served[kind] = count;
+    if (served.count("statfs") != 0) return served;  // its last line
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ADD_FAILURE() << "the stand-in wrote no counts into " << countsFile;
+  return served;
+}
+
+TEST(ShareWalkTest, ReadingFactsCostsOneLookupPerListedFileAndAWalkWithoutThemNone) {
+  if (const std::string missing = test::ShareStandInMissing(); !missing.empty()) GTEST_SKIP() << missing;
+  test::TempTree source;
+  std::size_t files = 0;
+  for (const std::string folder : {"", "a/", "a/b/", "c/"}) {
+    if (!folder.empty()) source.Folder(folder.substr(0, folder.size() - 1));
+    for (int k = 0; k < 7; ++k, ++files) source.File(folder + "f" + std::to_string(k) + ".txt", "x");
+  }
+  test::TempTree place;
+  std::map<std::string, long> served[2];
+  for (const bool facts : {false, true}) {
+    SCOPED_TRACE(facts ? "with facts" : "without facts");
+    const std::string at = place.Path(facts ? "with" : "without");
+    place.Folder(facts ? "with" : "without");
+    const std::string counts = place.Path(facts ? "with.counts" : "without.counts");
+    {
+      const test::MountedShare share({"--delay-us", "0", "--keep", "0", "--counts", counts, source.Root()}, at);
+      if (!share.Mounted()) GTEST_SKIP() << "FUSE cannot mount here: " << share.Why();
+      test::RecordingHost host;
+      ListingEngine engine(host, test::kRootSort);
+      ListingOptions options;
+      options.recurse = Recurse::Yes;
+      options.readThreads = 4;
+      options.readsFacts = facts;
+      engine.Walk(at + "/", "*", options);
+      engine.AssembleList(ListKind::Entries);
+      ASSERT_EQ(engine.Entries().size(), files);
+      ASSERT_EQ(engine.Facts().size(), facts ? files : 0u);
+      for (std::size_t i = 0; i < engine.Facts().size(); ++i) EXPECT_EQ(engine.Facts()[i].Size(), 1u);
+    }
+    served[facts] = ServedRequests(counts);
+  }
+  // A lookup each (the stand-in serves it as a getattr), its attributes
+  // taken as it left them; nothing else changes.
+  EXPECT_EQ(served[1]["getattr"] - served[0]["getattr"], static_cast<long>(files));
+  for (const char* kind : {"opendir", "readdir", "readlink", "open", "read"}) {
+    SCOPED_TRACE(kind);
+    EXPECT_EQ(served[1][kind], served[0][kind]);
   }
 }
 

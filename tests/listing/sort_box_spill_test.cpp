@@ -50,6 +50,38 @@ TEST(SortBoxSpillTest, RunsSpilledAndMergedGiveTheOrderOfOneSortByteForByte) {
   }
 }
 
+TEST(SortBoxSpillTest, WhatAStringCarriesComesBackWithItAndTakesNoPartInTheOrder) {
+  const std::vector<std::string> items = MixedPaths(3000, 7);
+  const std::vector<std::string> once = SortWith({"root"}, items);
+  // The carried bytes count down: were they part of the key, strings that
+  // tie would come back in the reverse order of adding.
+  const auto carried = [&](std::size_t k) {
+    std::string text = std::to_string(items.size() - k);
+    return std::string(8 - text.size(), '0') + text;
+  };
+  for (const std::size_t bound : {SortBoxStore::kDefaultSpillBytes, std::size_t{1}, std::size_t{700}}) {
+    SCOPED_TRACE("a bound of " + std::to_string(bound) + " bytes");
+    SortBox box({"root"});
+    box.SetSpillBytes(bound);
+    box.CarryBytes(8);
+    for (std::size_t k = 0; k < items.size(); ++k) box.Add(items[k], carried(k));
+    ASSERT_EQ(box.SpillFailure(), "");
+    std::vector<std::string> order;
+    std::vector<bool> seen(items.size(), false);
+    for (std::size_t i = 0; i < box.Count(); ++i) {
+      const SortBox::Carrying got = box.ItemCarrying(i);
+      order.emplace_back(got.item);
+      ASSERT_EQ(got.carried.size(), 8u);
+      const std::size_t k = items.size() - std::stoul(std::string(got.carried));
+      ASSERT_LT(k, items.size());
+      EXPECT_FALSE(seen[k]) << "index " << k << " came back twice";
+      seen[k] = true;
+      EXPECT_EQ(items[k], order.back()) << "position " << i << " carries the bytes of another string";
+    }
+    EXPECT_TRUE(order == once) << "what the strings carry changed their order";
+  }
+}
+
 TEST(SortBoxSpillTest, ASpilledBoxIsReadOnwardAndFilledAgainAfterClear) {
   SortBox box({"root"});
   box.SetSpillBytes(64);

@@ -103,11 +103,12 @@ class FileTableTest : public WritersTest {
 protected:
   std::vector<std::string> WriteRows(const std::vector<std::string>& targets, const std::vector<std::size_t>& ends,
                                      bool relative, LineTexts texts = {},
-                                     WriteEnd expectedEnd = WriteEnd::Complete) {
+                                     WriteEnd expectedEnd = WriteEnd::Complete,
+                                     const listing::FactsList* walkFacts = nullptr) {
     platform::OutputFile file;
     const std::string path = tree.Path("out.csv");
     EXPECT_TRUE(file.Open(path, platform::LineBytes::Utf8)) << file.Error();
-    const EntryOrigins origins{targets, ends, relative};
+    const EntryOrigins origins{targets, ends, relative, walkFacts};
     const TableForm form{.words = kWords, .attributes = false};
     EXPECT_EQ(WriteTable(list, texts, origins, form, file, progress, progress.stop.get_token()), expectedEnd);
     EXPECT_TRUE(file.Commit()) << file.Error();
@@ -172,6 +173,36 @@ TEST_F(FileTableTest, VanishedEntryKeepsItsRowWithEmptyFacts) {
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_THAT(Cells(rows[1]), ElementsAre(tree.Path("d/gone.txt"), "gone.txt", tree.Path("d/"), "", "", "", ""));
   EXPECT_THAT(Facts(rows[2]), ElementsAre(tree.Path("d/here.txt"), "here.txt", tree.Path("d/"), "file", "3"));
+}
+
+// The facts the walk read are the rows' own, whatever the disk holds by the
+// time the table is written; facts that are not one per entry are not
+// taken, and each entry is examined instead.
+TEST_F(FileTableTest, RowsCarryTheWalksFactsWhereTheWalkReadThem) {
+  tree.File("d/a.txt", "abc");
+  tree.File("d/b.txt", "");
+  SetList({tree.Path("d/a.txt"), tree.Path("d/b.txt")});
+  listing::FactsList walk;
+  platform::EntryFacts a;
+  a.kind = platform::EntryKind::File;
+  a.size = 12345;
+  a.modified = 0;
+  walk.push_back(a);
+  walk.push_back(platform::EntryFacts{});  // went away before its examination
+  const std::vector<std::string> rows = WriteRows({tree.Path("d/")}, {2}, false, {}, WriteEnd::Complete, &walk);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_THAT(Facts(rows[1]), ElementsAre(tree.Path("d/a.txt"), "a.txt", tree.Path("d/"), "file", "12345"));
+  EXPECT_EQ(Cells(rows[1])[5], platform::LocalTimeText(0));
+  EXPECT_EQ(Cells(rows[1])[6], "");
+  EXPECT_THAT(Cells(rows[2]), ElementsAre(tree.Path("d/b.txt"), "b.txt", tree.Path("d/"), "", "", "", ""));
+
+  listing::FactsList notOnePerEntry;
+  notOnePerEntry.push_back(a);
+  const std::vector<std::string> examined =
+      WriteRows({tree.Path("d/")}, {2}, false, {}, WriteEnd::Complete, &notOnePerEntry);
+  ASSERT_EQ(examined.size(), 3u);
+  EXPECT_THAT(Facts(examined[1]), ElementsAre(tree.Path("d/a.txt"), "a.txt", tree.Path("d/"), "file", "3"));
+  EXPECT_THAT(Facts(examined[2]), ElementsAre(tree.Path("d/b.txt"), "b.txt", tree.Path("d/"), "file", "0"));
 }
 
 TEST_F(FileTableTest, StopsAfterTheRowInWhichTheStopCame) {

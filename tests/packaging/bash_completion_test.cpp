@@ -1,4 +1,4 @@
-// The bash completion of trevik-list, run in a real bash with bash-completion, against the option table.
+// The bash completion of trevik-list as the build writes it, run in a real bash with bash-completion, against the option table.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -88,7 +88,8 @@ struct BashCompletionTest : ::testing::Test {
     return offered;
   }
 
-  static constexpr const char* kScript = TREVIK_SOURCE_DIR "/packaging/completion/trevik-list";
+  // The completion the build wrote from its template and the option table.
+  static constexpr const char* kScript = TREVIK_COMPLETION_DIR "/trevik-list";
   const Names folders = {"-odd", "dir a", "dir2"};
   const Names entries = {"-odd", "dir a", "dir2", "f1"};
   test::TempTree tree;

@@ -137,6 +137,14 @@ TEST_F(InstallTest, ManualPagesAreTheBuiltOnesCompressed) {
   }
 }
 
+// What the build wrote from the option table is what is installed.
+TEST_F(InstallTest, BashCompletionIsTheBuiltOne) {
+  const std::string installed = test::ReadFileBytes(Installed("share/bash-completion/completions/trevik-list"));
+  EXPECT_FALSE(installed.empty());
+  EXPECT_EQ(installed, test::ReadFileBytes(TREVIK_COMPLETION_DIR "/trevik-list"));
+  EXPECT_EQ(installed.find('@'), std::string::npos) << "a mark of the template is left";
+}
+
 // bash-completion finds a command's completion by its name in the
 // completions folder of each data folder; nothing needs to be sourced by hand.
 TEST_F(InstallTest, BashCompletionLoadsTheInstalledCompletionOnDemand) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <map>
 #include <string>
 #include <sys/stat.h>
@@ -207,6 +208,48 @@ TEST(FolderReaderTest, EntryThatVanishedKeepsTheTypeTheReadGave) {
   EXPECT_EQ(reader.Error(), "");
   EXPECT_EQ(entries.at("file"), 32u);
   EXPECT_EQ(entries.at("folder"), 16u);
+}
+
+TEST(FolderReaderTest, FactsAreTheEntrysOwnAndEmptyOnceItVanished) {
+  TempTree tree;
+  tree.File("file", "12345");
+  tree.File("gone", "1");
+  tree.Folder("folder");
+  tree.Link("link", "file");
+  tree.Link("dangling", "nowhere");
+  ASSERT_EQ(::mkfifo(tree.Path("fifo").c_str(), 0600), 0);
+  const timespec times[2] = {{0, UTIME_OMIT}, {1600000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, tree.Path("file").c_str(), times, 0), 0);
+  FolderReader reader(tree.Root());
+  ASSERT_TRUE(reader.IsOpen());
+  EXPECT_EQ(reader.OwnFacts(), KeptFacts(ExamineEntry(tree.Root())));
+  EXPECT_EQ(reader.OwnFacts().kind, EntryKind::Folder);
+  std::map<std::string, EntryFacts> facts;
+  while (reader.Next()) {
+    const std::string name(reader.Name());
+    if (name == "gone") {
+      ASSERT_EQ(::unlink(tree.Path("gone").c_str()), 0);
+    }
+    facts[name] = reader.Facts();
+    if (name == "." || name == ".." || name == "gone") continue;
+    EXPECT_EQ(facts[name], KeptFacts(ExamineEntry(tree.Path(name)))) << name;
+  }
+  EXPECT_EQ(reader.Facts(), EntryFacts{});  // no entry
+  const struct {
+    const char* name;
+    EntryKind kind;
+  } kinds[] = {{"file", EntryKind::File}, {"folder", EntryKind::Folder}, {"link", EntryKind::Link},
+               {"dangling", EntryKind::Link}, {"fifo", EntryKind::Other}, {".", EntryKind::Folder}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(facts.at(k.name).kind, k.kind);
+    EXPECT_EQ(facts.at(k.name).Size().has_value(), k.kind == EntryKind::File);
+    EXPECT_TRUE(facts.at(k.name).Modified());
+    EXPECT_FALSE(facts.at(k.name).Attributes());
+  }
+  EXPECT_EQ(facts.at("file").Size(), 5u);
+  EXPECT_EQ(facts.at("file").Modified(), 1600000000);
+  EXPECT_EQ(facts.at("gone"), EntryFacts{});
 }
 
 TEST(FolderReaderTest, EntryFolderIdNamesTheFolderFollowingLinks) {

@@ -13,7 +13,8 @@
 
 #include "run_fixture.h"
 #include "support/child_process.h"
-#include "support/window/fake_window.h"
+#include "support/run/fake_late_inputs.h"
+#include "support/run/fake_run_view.h"
 #include "support/memory_limit.h"
 #include "support/share_stand_in.h"
 #include "support/temp_tree.h"
@@ -22,12 +23,31 @@
 namespace trevik::run {
 namespace {
 
-using test::FakeWindow;
+using test::FakeRunView;
 using test::FolderNames;
 using test::ReadFileBytes;
 using test::TempTree;
 
 const std::string kTextStatus = "（テキストファイル）　を作成中です・・・・。";
+
+// The names with a line break are found as the entries are given out, also
+// where the list is let go of as the walk goes: the same names as a run that
+// holds the list whole.
+TEST_F(RunFixture, NamesWithALineBreakAreFoundAsTheListIsGivenOut) {
+  for (int i = 0; i < 17000; ++i)
+    tree.File("in/sub/" + std::to_string(i) + (i % 1000 == 0 ? "\nbroken.txt" : ".txt"));
+  late.now.subfolders = true;
+  late.now.files.Choose(ListFile::Lst);
+  const RunRequest request = late.Request();
+  ASSERT_EQ(Start(), RunOutcome::Completed);
+  const listing::EntriesFound held = controller.NamesWithLineBreaks();
+  EXPECT_EQ(held.count, 17u);
+  ASSERT_EQ(controller.Start(request), RunOutcome::Completed);
+  ASSERT_GT(controller.Engine().EntriesLetGo(), 0u);
+  EXPECT_EQ(controller.NamesWithLineBreaks().count, held.count);
+  EXPECT_EQ(controller.NamesWithLineBreaks().first, held.first);
+  for (const std::string& name : held.first) EXPECT_NE(name.find("\nbroken.txt"), std::string::npos) << name;
+}
 
 TEST_F(RunFixture, UnreadableTargetIsReportedAsUnopenable) {
   tree.Folder("locked");
@@ -36,12 +56,11 @@ TEST_F(RunFixture, UnreadableTargetIsReportedAsUnopenable) {
   std::string why;
   const auto journal = test::RunUnprivileged(
       [&] {
-        FakeWindow fresh;
-        fresh.texts[TextBox::txtTarget] = tree.Path("locked/");
-        fresh.texts[TextBox::txtSavePath] = tree.Path("out/list");
-        RunController run(fresh, test::kRootCollation);
-        const bool unopenable = run.Start(fresh.inputs.Request(), &fresh.inputs) == RunOutcome::TargetUnopenable;
-        return std::string(unopenable ? "unopenable" : "other") + "|" + fresh.journal.at(0);
+        FakeRunView view;
+        RunController run(view, test::kRootCollation);
+        const RunOutcome outcome = run.Start(TextListRequest(tree.Path("locked/"), tree.Path("out/list")));
+        const bool unopenable = outcome == RunOutcome::TargetUnopenable;
+        return std::string(unopenable ? "unopenable" : "other") + "|" + view.journal.at(0);
       },
       &why);
   ASSERT_TRUE(journal.has_value()) << why;
@@ -59,11 +78,10 @@ TEST_F(RunFixture, AnUnreadableFolderIsToldToTheViewAtTheWalksNextTurn) {
   std::string why;
   const auto result = test::RunUnprivileged(
       [&] {
-        FakeWindow fresh;
-        fresh.texts = window.texts;
-        fresh.values[CheckBox::chkSubFolda] = CheckState::Checked;
+        FakeRunView fresh;
         RunController run(fresh, test::kRootCollation);
-        RunRequest request = fresh.inputs.Request();
+        RunRequest request = late.Request();
+        request.subfolders = true;
         request.targets = {tree.Path("in/one/"), tree.Path("in/two/")};
         if (run.Start(request) != RunOutcome::Completed) return std::string("not completed");
         const auto told = std::find(fresh.journal.begin(), fresh.journal.end(),
@@ -97,21 +115,19 @@ TEST(RunControllerShareTest, ATurnThatFailsWhileTheTargetIsCheckedEndsTheRunWith
   test::ShareHold hold("/");
   const test::MountedShare share(tree.Path("source"), tree.Path("share"), 0, &hold);
   if (!share.Mounted()) GTEST_SKIP() << "FUSE cannot mount here: " << share.Why();
-  struct FailingWindow : FakeWindow {
+  struct FailingView : FakeRunView {
     void ProcessEventsWhileWaiting() override {
       ++turns;
       throw std::bad_alloc();
     }
     int turns = 0;
-  } window;
-  window.texts[TextBox::txtTarget] = tree.Path("share/");
-  window.texts[TextBox::txtSavePath] = tree.Path("out/list");
-  RunController run(window, test::kRootCollation);
-  EXPECT_EQ(run.Start(window.inputs.Request(), &window.inputs), RunOutcome::OutOfMemory);
+  } view;
+  RunController run(view, test::kRootCollation);
+  EXPECT_EQ(run.Start(TextListRequest(tree.Path("share/"), tree.Path("out/list"))), RunOutcome::OutOfMemory);
   EXPECT_TRUE(hold.WaitUntilHeld()) << "the check never opened the target";
-  EXPECT_EQ(window.turns, 1);
-  ASSERT_FALSE(window.journal.empty());
-  EXPECT_EQ(window.journal.back().rfind("message " + std::string(kMsgOutOfMemory), 0), 0u) << window.journal.back();
+  EXPECT_EQ(view.turns, 1);
+  ASSERT_FALSE(view.journal.empty());
+  EXPECT_EQ(view.journal.back().rfind("message " + std::string(kMsgOutOfMemory), 0), 0u) << view.journal.back();
   EXPECT_EQ(run.State(), RunState::Idle);
   EXPECT_TRUE(FolderNames(tree.Path("out")).empty());
 }
@@ -133,10 +149,9 @@ TEST_F(RunFixture, OutputIntoAReadOnlyFolderIsWrittenInPlaceOrReportedAndKept) {
     std::string why;
     const auto result = test::RunUnprivileged(
         [&] {
-          FakeWindow fresh;
-          fresh.texts = window.texts;
+          FakeRunView fresh;
           RunController run(fresh, test::kRootCollation);
-          const RunOutcome outcome = run.Start(fresh.inputs.Request(), &fresh.inputs);
+          const RunOutcome outcome = run.Start(late.Request());
           const char* how = outcome == RunOutcome::OutputFailed ? "failed"
                             : outcome == RunOutcome::Completed  ? "completed"
                                                                 : "other";
@@ -200,30 +215,29 @@ TEST(RunControllerMemoryTest, RunningOutOfMemoryEndsTheRunCleanlyAtEachStep) {
           // would then leave that reserve's tens of MiB to the run. With one
           // arena the cap is what the run gets.
           if (::mallopt(M_ARENA_MAX, 1) != 1) return std::string("arena limit refused");
-          FakeWindow window;
-          window.texts[TextBox::txtTarget] = c.target;
-          window.texts[TextBox::txtSavePath] = tree.Path("out/list");
-          window.texts[TextBox::txtAddText] = std::string(c.prefixBytes, 'p');
-          window.values[CheckBox::chkSoat] = c.sorted ? CheckState::Checked : CheckState::Unchecked;
-          RunController run(window, test::kRootCollation);
+          FakeRunView view;
+          RunRequest request = TextListRequest(c.target, tree.Path("out/list"));
+          request.prefix = std::string(c.prefixBytes, 'p');
+          request.sortList = c.sorted;
+          RunController run(view, test::kRootCollation);
           std::string capped = "not capped";
           auto cap = [&] {
             if (capped == "not capped") capped = test::LimitAddressSpaceToNowPlus(0, &capped) ? "capped" : capped;
           };
           if (c.limitAtStatus.empty()) {
-            window.At(1, cap);
+            view.At(1, cap);
           } else {
-            window.onStatus = [&] {
-              if (window.status == c.limitAtStatus) cap();
+            view.onStatus = [&] {
+              if (view.status == c.limitAtStatus) cap();
             };
           }
-          const RunOutcome outcome = run.Start(window.inputs.Request(), &window.inputs);
-          const Message message = window.messageLog.empty() ? Message{} : window.messageLog.back();
-          const bool idle = run.State() == RunState::Idle && window.endCaption == kCaptionExit &&
-                            window.pointer == Pointer::Default && window.status.empty();
+          const RunOutcome outcome = run.Start(request);
+          const Message message = view.messageLog.empty() ? Message{} : view.messageLog.back();
+          const bool idle = run.State() == RunState::Idle && view.endCaption == kCaptionExit &&
+                            view.pointer == Pointer::Default && view.status.empty();
           return capped + "|" + (outcome == RunOutcome::OutOfMemory ? "out of memory" : "other outcome") + "|" +
                  std::to_string(static_cast<int>(message.step)) + "|" + message.subject + "|" +
-                 (window.messages.empty() ? "" : window.messages.back()) + "|" + (idle ? "idle" : "not idle") + "|" +
+                 (view.messages.empty() ? "" : view.messages.back()) + "|" + (idle ? "idle" : "not idle") + "|" +
                  std::to_string(run.Engine().Entries().size() + run.Engine().SortBox().Count());
         },
         test::Privileges::Keep, &why);

@@ -13,18 +13,15 @@
 #include "run/run_stop.h"
 #include "support/run_in_child.h"
 #include "support/temp_tree.h"
-#include "support/window/fake_window.h"
+#include "support/run/fake_run_view.h"
 
 namespace trevik::run {
 namespace {
 
-using test::FakeWindow;
+using test::FakeRunView;
 using test::FolderNames;
 using test::ReadFileBytes;
 using test::TempTree;
-using window::CheckBox;
-using window::CheckState;
-using window::TextBox;
 
 // Names that tie under the collation (case, width), Japanese ones, and
 // folders of their own, enough for dozens of runs under a bound of 2 KiB.
@@ -36,16 +33,17 @@ void PlantTree(TempTree& tree) {
                 std::to_string(k % 13) + "_" + std::to_string(k) + ".txt");
 }
 
-// The window's fields for a sorted run of the whole tree into the three lists.
-void ChooseSortedRun(FakeWindow& window, const TempTree& tree, bool foldersOnly) {
-  window.texts[TextBox::txtTarget] = tree.Path("in/");
-  window.texts[TextBox::txtSavePath] = tree.Path("out/list");
-  window.texts[TextBox::txtType] = "*.*";
-  window.values[CheckBox::chkSubFolda] = CheckState::Checked;
-  window.values[CheckBox::chkSoat] = CheckState::Checked;
-  window.values[CheckBox::chkFoldaList] = foldersOnly ? CheckState::Checked : CheckState::Unchecked;
-  for (const CheckBox box : {CheckBox::chkCreateFile0, CheckBox::chkCreateFile1, CheckBox::chkCreateFile2})
-    window.values[box] = CheckState::Checked;
+// A sorted run of the whole tree into the three lists.
+RunRequest SortedRun(const TempTree& tree, bool foldersOnly) {
+  RunRequest request;
+  request.targets = {tree.Path("in/")};
+  request.basePath = tree.Path("out/list");
+  request.patterns = {"*.*"};
+  request.subfolders = true;
+  request.sortList = true;
+  request.foldersOnly = foldersOnly;
+  for (const ListFile file : {ListFile::Lst, ListFile::Htm, ListFile::Txt}) request.files.Choose(file);
+  return request;
 }
 
 struct Written {
@@ -65,11 +63,10 @@ Written RunSorted(TempTree& tree, const std::string& tmpdir, const std::string& 
         if (bound.empty()) ::unsetenv("TREVIK_TEST_SORT_RUN_BYTES");
         else ::setenv("TREVIK_TEST_SORT_RUN_BYTES", bound.c_str(), 1);
         prepare();
-        FakeWindow window;
-        ChooseSortedRun(window, tree, foldersOnly);
-        RunController run(window, test::kRootCollation);
-        const RunOutcome outcome = run.Start(window.inputs.Request(), &window.inputs);
-        const Message message = window.messageLog.empty() ? Message{} : window.messageLog.back();
+        FakeRunView view;
+        RunController run(view, test::kRootCollation);
+        const RunOutcome outcome = run.Start(SortedRun(tree, foldersOnly));
+        const Message message = view.messageLog.empty() ? Message{} : view.messageLog.back();
         return std::vector<std::string>{outcome == RunOutcome::Completed      ? "completed"
                                         : outcome == RunOutcome::OutputFailed ? "output failed"
                                                                               : "other",
@@ -77,7 +74,7 @@ Written RunSorted(TempTree& tree, const std::string& tmpdir, const std::string& 
                                         std::to_string(static_cast<int>(message.step)),
                                         message.subject,
                                         message.reason,
-                                        window.messages.empty() ? "" : window.messages.back()};
+                                        view.messages.empty() ? "" : view.messages.back()};
       },
       &why);
   EXPECT_TRUE(out.has_value()) << why;
@@ -179,27 +176,26 @@ TEST(RunSortRunsTest, ACancelInAnyTurnOfASortInRunsKeepsTheOlderLists) {
         [&] {
           ::setenv("TMPDIR", tree.Path("tmp").c_str(), 1);
           ::setenv("TREVIK_TEST_SORT_RUN_BYTES", "16384", 1);
-          FakeWindow window;
-          ChooseSortedRun(window, tree, false);
-          RunController controller(window, test::kRootCollation);
+          FakeRunView view;
+          RunController controller(view, test::kRootCollation);
           RunStop stop;
           bool progress = false;
           std::string afterCancel;
-          window.onStatus = [&] {
-            if (window.status.starts_with(SortingProgressText(0).substr(0, kSortingStatus.size() + 3)))
+          view.onStatus = [&] {
+            if (view.status.starts_with(SortingProgressText(0).substr(0, kSortingStatus.size() + 3)))
               progress = true;
-            if (window.waitingCalls >= cancelAt && cancelAt != 0 && window.status.find(kSortingStatus) != std::string::npos)
-              afterCancel += window.status;
+            if (view.waitingCalls >= cancelAt && cancelAt != 0 && view.status.find(kSortingStatus) != std::string::npos)
+              afterCancel += view.status;
           };
-          window.onWaiting = [&] {
-            if (window.waitingCalls == cancelAt) (void)stop.ExitOrCancel();
+          view.onWaiting = [&] {
+            if (view.waitingCalls == cancelAt) (void)stop.ExitOrCancel();
           };
-          const RunOutcome outcome = controller.Start(window.inputs.Request(), &window.inputs, stop.Starting());
+          const RunOutcome outcome = controller.Start(SortedRun(tree, false), nullptr, stop.Starting());
           (void)stop.Ended();
           return std::vector<std::string>{outcome == RunOutcome::Completed   ? "completed"
                                           : outcome == RunOutcome::Cancelled ? "cancelled"
                                                                              : "other",
-                                          std::to_string(window.waitingCalls), progress ? "progress" : "",
+                                          std::to_string(view.waitingCalls), progress ? "progress" : "",
                                           afterCancel};
         },
         &why);

@@ -7,16 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "support/window/fake_window.h"
+#include "support/run/fake_late_inputs.h"
+#include "support/run/fake_run_view.h"
 #include "support/temp_tree.h"
 #include "run/run_controller.h"
 #include "run/run_stop.h"
 
 namespace trevik::run {
-
-using window::CheckBox;
-using window::CheckState;
-using window::TextBox;
 
 // The lines of a list file, without their CR LF.
 inline std::vector<std::string> Lines(const std::string& bytes) {
@@ -30,15 +27,24 @@ inline std::vector<std::string> Lines(const std::string& bytes) {
   return lines;
 }
 
+// The request of a run of `target` into `basePath` with `pattern`, writing
+// the .txt list, as a window's fields give it when the user has typed no more.
+inline RunRequest TextListRequest(std::string target, std::string basePath, std::string pattern = "*.*") {
+  RunRequest request;
+  request.targets = {std::move(target)};
+  request.basePath = std::move(basePath);
+  request.patterns = {std::move(pattern)};
+  request.files.Choose(ListFile::Txt);
+  return request;
+}
+
 // A target folder with two files and a base path in a separate output folder.
 struct RunFixture : ::testing::Test {
   void SetUp() override {
     tree.File("in/a.txt", "a");
     tree.File("in/b.txt", "b");
     tree.Folder("out");
-    window.texts[TextBox::txtTarget] = tree.Path("in/");
-    window.texts[TextBox::txtSavePath] = tree.Path("out/list");
-    window.texts[TextBox::txtType] = "*.txt";
+    late.now = TextListRequest(tree.Path("in/"), tree.Path("out/list"), "*.txt");
   }
   std::string Out(std::string_view ext) const { return tree.Path("out/list") + std::string(ext); }
   // The two entries in the order the walk found them, with CR LF.
@@ -50,26 +56,28 @@ struct RunFixture : ::testing::Test {
   }
   void CheckIdle() {
     EXPECT_EQ(controller.State(), RunState::Idle);
-    EXPECT_EQ(window.endCaption, kCaptionExit);
-    EXPECT_EQ(window.pointer, Pointer::Default);
-    EXPECT_EQ(window.status, "");
+    EXPECT_EQ(view.endCaption, kCaptionExit);
+    EXPECT_EQ(view.pointer, Pointer::Default);
+    EXPECT_EQ(view.status, "");
   }
 
-  // The Start command as a window gives it: with a stop of the run's own,
-  // and the program ended afterwards when that was asked for meanwhile.
+  // The Start command as a window gives it: the request as the inputs hold
+  // it now, the same inputs read late, with a stop of the run's own, and the
+  // program ended afterwards when that was asked for meanwhile.
   RunOutcome Start() {
-    const RunOutcome outcome = controller.Start(window.inputs.Request(), &window.inputs, stop.Starting());
-    if (stop.Ended()) window.EndProgram();
+    const RunOutcome outcome = controller.Start(late.Request(), &late, stop.Starting());
+    if (stop.Ended()) view.EndProgram();
     return outcome;
   }
   // The Exit/Cancel command as a window gives it.
   void PressEnd() {
-    if (stop.ExitOrCancel() == EndPress::EndProgram) window.EndProgram();
+    if (stop.ExitOrCancel() == EndPress::EndProgram) view.EndProgram();
   }
 
   test::TempTree tree;
-  test::FakeWindow window;
-  RunController controller{window, test::kRootCollation};
+  test::FakeRunView view;
+  test::FakeLateInputs late;
+  RunController controller{view, test::kRootCollation};
   RunStop stop;
 };
 

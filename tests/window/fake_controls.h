@@ -75,6 +75,7 @@ public:
       case window::CheckBox::chkCreateFile1: return "chkCreateFile(1)";
       case window::CheckBox::chkCreateFile2: return "chkCreateFile(2)";
       case window::CheckBox::chkCreateFile3: return "chkCreateFile(3)";
+      case window::CheckBox::chkCreateFile4: return "chkCreateFile(4)";
     }
     return "?";
   }

@@ -45,11 +45,14 @@ const Designed kDesigned[] = {
     {"chkFile", K::CheckBox, "Frame1", 240, 540, 4335, 255, "ファイル名のみリストする（サブフォルダ名は付加）", "", U,
      true},
     {"txtType", K::TextBox, "Frame1", 600, 1980, 2415, 255, "", "*.*", U, true},
-    {"chkCreateFile(0)", K::CheckBox, "Frame1", 1500, 2520, 795, 255, ".ＬＳＴ", "", U, true},
-    {"chkCreateFile(1)", K::CheckBox, "Frame1", 2520, 2520, 1035, 255, ".ＨＴＭＬ", "", U, true},
-    // The table's box, added beside .ＨＴＭＬ where the frame had room: no other control moved.
-    {"chkCreateFile(3)", K::CheckBox, "Frame1", 3660, 2520, 795, 255, ".ＣＳＶ", "", U, true},
-    {"chkCreateFile(2)", K::CheckBox, "Frame1", 600, 2520, 795, 255, ".ＴＸＴ", "", C, true},
+    // The output boxes' row, moved left and closed up for the fifth box (the
+    // designed window had .ＴＸＴ at 600, .ＬＳＴ at 1500, .ＨＴＭＬ at 2520; the
+    // table's box stood at 3660): their sizes and their row are as designed.
+    {"chkCreateFile(0)", K::CheckBox, "Frame1", 1140, 2520, 795, 255, ".ＬＳＴ", "", U, true},
+    {"chkCreateFile(1)", K::CheckBox, "Frame1", 2040, 2520, 1035, 255, ".ＨＴＭＬ", "", U, true},
+    {"chkCreateFile(3)", K::CheckBox, "Frame1", 3180, 2520, 795, 255, ".ＣＳＶ", "", U, true},
+    {"chkCreateFile(4)", K::CheckBox, "Frame1", 4080, 2520, 675, 255, "索引", "", U, true},
+    {"chkCreateFile(2)", K::CheckBox, "Frame1", 240, 2520, 795, 255, ".ＴＸＴ", "", C, true},
     {"comStart", K::CommandButton, "window", 3480, 5220, 1755, 375, "開始", "", U, true},
     {"comEnd", K::CommandButton, "window", 2040, 5220, 1275, 375, "終了", "", U, true},
     {"Label2", K::Label, "window", 60, 900, 4575, 180, "●ファイルを保存するフォルダ(ファイル名も指定してください)", "",
@@ -164,6 +167,7 @@ TEST(Form, BoxesOfTheWindowOperationsAreTheirNamedControls) {
       {CheckBox::chkSoat, "chkSoat"},               {CheckBox::chkFoldaList, "chkFoldaList"},
       {CheckBox::chkChangeMark, "chkChangeMark"},   {CheckBox::chkCreateFile0, "chkCreateFile(0)"},
       {CheckBox::chkCreateFile1, "chkCreateFile(1)"}, {CheckBox::chkCreateFile2, "chkCreateFile(2)"},
+      {CheckBox::chkCreateFile3, "chkCreateFile(3)"}, {CheckBox::chkCreateFile4, "chkCreateFile(4)"},
   };
   for (auto [box, name] : boxes) {
     SCOPED_TRACE(name);
@@ -226,6 +230,32 @@ TEST(Form, CollapsedWidthShowsTheWholeMainAreaAndNoneOfThePanel) {
   }
 }
 
+// Five output boxes closed up in one row: none may reach into its
+// neighbour or another control of the frame, and each two keep a gap.
+TEST(Form, TheOutputBoxesStandInOneRowApartFromEveryOtherControl) {
+  const auto overlap = [](const TwipsRect& a, const TwipsRect& b) {
+    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+           b.top < a.top + a.height;
+  };
+  // Left to right.
+  const ControlId row[] = {ControlId::chkCreateFile2, ControlId::chkCreateFile0, ControlId::chkCreateFile1,
+                           ControlId::chkCreateFile3, ControlId::chkCreateFile4};
+  for (std::size_t i = 0; i < std::size(row); ++i) {
+    const FormControl& box = Control(row[i]);
+    SCOPED_TRACE(std::string(box.name));
+    EXPECT_EQ(box.container, Container::Frame1);
+    EXPECT_EQ(box.place.top, Control(row[0]).place.top);
+    if (i > 0) {
+      const TwipsRect& left = Control(row[i - 1]).place;
+      EXPECT_GE(box.place.left - (left.left + left.width), 105);
+    }
+    for (const FormControl& other : kForm) {
+      if (other.id == box.id || other.container != Container::Frame1) continue;
+      EXPECT_FALSE(overlap(box.place, other.place)) << other.name;
+    }
+  }
+}
+
 TEST(Form, TwipsArePixelsAtTheWindowsDensity) {
   const struct Case {
     int twips, dpi, pixels;
@@ -246,7 +276,7 @@ TEST(Form, OnlyControlsThatTakeInputAreInTheFocusChain) {
   const std::vector<std::string_view> expected = {
       "comPathAdd",       "txtTarget",        "comFoldaSelect(0)", "txtSavePath", "comFoldaSelect(1)", "txtAddText",
       "comDelText",       "chkSubFolda",      "chkFile",           "txtType",     "chkCreateFile(0)",  "chkCreateFile(1)",
-      "chkCreateFile(3)", "chkCreateFile(2)", "comStart",         "comEnd",            "Drive1",      "Dir1",              "chkSoat",
+      "chkCreateFile(3)", "chkCreateFile(4)", "chkCreateFile(2)", "comStart",         "comEnd",            "Drive1",      "Dir1",              "chkSoat",
       "chkFoldaList",     "chkChangeMark",    "txtChangeMark",     "Combo1"};
   EXPECT_EQ(focusable, expected);
 }

@@ -137,7 +137,7 @@ TEST(OptionInterlocks, ChangeMarkFieldFollowsTheBoxOnlyWhenChecked) {
 
 TEST(OptionInterlocks, BoxesWithoutHandlerChangeNothingElse) {
   for (CheckBox box : {CheckBox::chkSubFolda, CheckBox::chkSoat, CheckBox::chkCreateFile0, CheckBox::chkCreateFile1,
-                       CheckBox::chkCreateFile2}) {
+                       CheckBox::chkCreateFile2, CheckBox::chkCreateFile3, CheckBox::chkCreateFile4}) {
     SCOPED_TRACE(FakeControls::Name(box));
     Wired w;
     const auto before = w.controls.values;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,21 @@ typename T::During ClickOnceTheStatusHas(T& t, const char* words, const char* co
   });
 }
 
+// Starts a run and, once it is over, returns the message boxes it showed;
+// `writing` gets each status line shown while a file was written, once, in
+// their order.
+template <class T>
+auto RunNotingEachFileWritten(T& t, std::vector<std::string>& writing) {
+  typename T::During watch([&] {
+    const std::string status = t.Status();
+    if (Has(status, "作成中") && (writing.empty() || writing.back() != status)) writing.push_back(status);
+    return false;
+  });
+  auto closer = t.CloseMessages();
+  t.Click("comStart");
+  return closer.shown;
+}
+
 template <class T>
 void StartRunsAWholeListingAndShowsTheCompletionMessage(T& t) {
   t.LayOut(3);
@@ -138,6 +155,65 @@ void CancelInTheMiddleOfWritingLeavesTheOlderListAndNoTemporaryFile(T& t) {
   EXPECT_EQ(t.State(), run::RunState::Idle);
   EXPECT_FALSE(t.Ended());
   EXPECT_TRUE(t.Shown());
+}
+
+// The tests' small bound on a sorted run and a temporary folder of the
+// test's own, for the window that runs in this process (TMPDIR on POSIX,
+// TMP on Windows), while it lives.
+class SortRunsFor {
+public:
+  SortRunsFor(const std::string& tmp, const char* bytes) {
+    Set("TREVIK_TEST_SORT_RUN_BYTES", bytes);
+    Set("TMPDIR", tmp.c_str());
+    Set("TMP", tmp.c_str());
+  }
+  ~SortRunsFor() {
+    for (const char* name : {"TREVIK_TEST_SORT_RUN_BYTES", "TMPDIR", "TMP"}) Set(name, nullptr);
+  }
+  SortRunsFor(const SortRunsFor&) = delete;
+  SortRunsFor& operator=(const SortRunsFor&) = delete;
+
+private:
+  void Set(const char* name, const char* value) {
+#ifdef _WIN32
+    if (value == nullptr && was_.count(name) == 0) return;
+    if (value != nullptr && was_.count(name) == 0) was_[name] = std::getenv(name) != nullptr ? std::getenv(name) : "";
+    _putenv_s(name, value != nullptr ? value : was_[name].c_str());
+#else
+    if (value != nullptr) ::setenv(name, value, 1);
+    else ::unsetenv(name);
+#endif
+  }
+  std::map<std::string, std::string> was_;
+};
+
+// A sorted list too large for one run (the tests' bound): the status line
+// shows how much of the sort is done, and "中止" clicked then stops it: no
+// list is written, the older one stays, and no temporary file is left.
+template <class T>
+void CancelWhileTheSortShowsItsShareDoneKeepsTheOlderList(T& t) {
+  // More than a reading back's first look at the sort (1024 names).
+  t.LayOut(2500);
+  t.tree.File("out/list.txt", "older list\r\n");
+  t.tree.Folder("tmp");
+  const SortRunsFor runs(t.tree.Path("tmp"), "4096");
+  t.Open();
+  t.FillFields();
+  t.Click("chkSoat");
+  auto cancel = ClickOnceTheStatusHas(t, "％完了）", "comEnd");
+  auto closer = t.CloseMessages();
+  t.Click("comStart");
+
+  EXPECT_TRUE(cancel.done) << "the status line never showed how much of the sort was done";
+  EXPECT_TRUE(closer.shown.empty());
+  EXPECT_TRUE(ReadFileBytes(t.tree.Path("out/list.txt")) == "older list\r\n") << "the older list was replaced";
+  EXPECT_EQ(FolderNames(t.tree.Path("out")), std::vector<std::string>{"list.txt"});
+  EXPECT_TRUE(FolderNames(t.tree.Path("tmp")).empty()) << "a temporary file was left behind";
+  EXPECT_EQ(t.Status(), "");
+  EXPECT_EQ(t.EndCaption(), "終了");
+  EXPECT_FALSE(t.PointerIsBusy());
+  EXPECT_EQ(t.State(), run::RunState::Idle);
+  EXPECT_FALSE(t.Ended());
 }
 
 template <class T>
@@ -233,15 +309,9 @@ void CsvBoxWritesTheTableAfterTheTextListWithItsOwnStatus(T& t) {
   ASSERT_TRUE(t.BoxChecked("chkCreateFile(2)"));  // .ＴＸＴ is checked from the start
   t.Click("chkCreateFile(3)");
   std::vector<std::string> writing;
-  typename T::During watch([&] {
-    const std::string status = t.Status();
-    if (Has(status, "作成中") && (writing.empty() || writing.back() != status)) writing.push_back(status);
-    return false;
-  });
-  auto closer = t.CloseMessages();
-  t.Click("comStart");
-  ASSERT_EQ(closer.shown.size(), 1u);
-  EXPECT_EQ(closer.shown[0].text, "完了しました。");
+  const auto shown = RunNotingEachFileWritten(t, writing);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, "完了しました。");
   EXPECT_EQ(FolderNames(t.tree.Path("out")), (std::vector<std::string>{"list.csv", "list.txt"}));
   ASSERT_EQ(writing.size(), 2u);
   // The line may shorten the path (and the words' first characters) to fit.
@@ -256,6 +326,50 @@ void CsvBoxWritesTheTableAfterTheTextListWithItsOwnStatus(T& t) {
     const std::string row = "\r\n\"" + t.tree.Path(RunFile(i)) + "\",";
     EXPECT_NE(table.find(row), std::string::npos) << row;
   }
+}
+
+// The 索引 box writes the index page: checked alone, as the only output, as
+// the other boxes are alone; beside .ＴＸＴ, after the list, each with its own
+// status line while it is written.
+template <class T>
+void IndexBoxWritesThePageAloneOrAfterTheListWithItsOwnStatus(T& t) {
+  t.LayOut(3);
+  t.Open();
+  t.FillFields();
+  ASSERT_TRUE(t.BoxChecked("chkCreateFile(2)"));  // .ＴＸＴ is checked from the start
+  t.Click("chkCreateFile(2)");
+  t.Click("chkCreateFile(4)");
+  ASSERT_FALSE(t.BoxChecked("chkCreateFile(2)"));
+  ASSERT_TRUE(t.BoxChecked("chkCreateFile(4)"));
+  {
+    auto closer = t.CloseMessages();
+    t.Click("comStart");
+    ASSERT_EQ(closer.shown.size(), 1u);
+    EXPECT_EQ(closer.shown[0].text, "完了しました。");
+    EXPECT_EQ(FolderNames(t.tree.Path("out")), std::vector<std::string>{"list.index.html"});
+    EXPECT_FALSE(t.BoxChecked("chkCreateFile(2)"));
+  }
+  // A page of its own, whole, with every name of the list in it.
+  const std::string page = ReadFileBytes(t.tree.Path("out/list.index.html"));
+  EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u) << page.substr(0, 100);
+  EXPECT_NE(page.find("</html>"), std::string::npos);
+  for (int i = 0; i < 3; ++i) {
+    const std::string name = RunFile(i).substr(3);  // "f100.txt"
+    EXPECT_NE(page.find(name), std::string::npos) << name;
+  }
+
+  t.Click("chkCreateFile(2)");
+  std::vector<std::string> writing;
+  const auto shown = RunNotingEachFileWritten(t, writing);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, "完了しました。");
+  EXPECT_EQ(FolderNames(t.tree.Path("out")), (std::vector<std::string>{"list.index.html", "list.txt"}));
+  // In the file system's order, which need not be the names'.
+  EXPECT_EQ(SortedLines(ReadFileBytes(t.tree.Path("out/list.txt"))), SortedLines(t.Expected(3)));
+  ASSERT_EQ(writing.size(), 2u);
+  // The line may shorten the path (and the words' first characters) to fit.
+  EXPECT_TRUE(Has(writing[0], "テキストファイル）　を作成中です・・・・。")) << writing[0];
+  EXPECT_TRUE(Has(writing[1], "索引ファイル）　を作成中です・・・・。")) << writing[1];
 }
 
 } // namespace run_scenarios

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_facts.h"
 #include "platform/folder_reader.h"
 
 namespace trevik::listing::read_ahead {
@@ -36,10 +37,13 @@ struct ChunkDraft {
   std::string names;
   std::vector<Entry> entries;
   std::vector<platform::FolderId> ids;
+  /// One per entry, in their order, where the read keeps facts; else none.
+  std::vector<platform::EntryFacts> facts;
   void Clear() {
     names.clear();
     entries.clear();
     ids.clear();
+    facts.clear();
   }
 };
 
@@ -58,21 +62,28 @@ public:
   const Entry& At(std::size_t index) const { return Entries()[index]; }
   std::string_view Name(const Entry& e) const { return std::string_view(Names() + e.nameOffset, e.nameLength); }
   const platform::FolderId& Id(std::uint32_t index) const { return Ids()[index]; }
+  /// The facts of the entry at `index`; empty facts where the read kept none.
+  platform::EntryFacts Facts(std::size_t index) const {
+    return index < facts_ ? FactsArray()[index] : platform::EntryFacts{};
+  }
   /// What the chunk takes of memory, its header included.
   std::size_t Bytes() const { return bytes_; }
 
   std::atomic<Chunk*> next{nullptr};
 
 private:
-  Chunk(std::size_t bytes, std::size_t entries, std::size_t ids) : bytes_(bytes), entries_(entries), ids_(ids) {}
+  Chunk(std::size_t bytes, std::size_t entries, std::size_t ids, std::size_t facts)
+      : bytes_(bytes), entries_(entries), ids_(ids), facts_(facts) {}
   // Laid out after the header, strictest alignment first.
   platform::FolderId* Ids() const { return reinterpret_cast<platform::FolderId*>(const_cast<Chunk*>(this) + 1); }
-  Entry* Entries() const { return reinterpret_cast<Entry*>(Ids() + ids_); }
+  platform::EntryFacts* FactsArray() const { return reinterpret_cast<platform::EntryFacts*>(Ids() + ids_); }
+  Entry* Entries() const { return reinterpret_cast<Entry*>(FactsArray() + facts_); }
   char* Names() const { return reinterpret_cast<char*>(Entries() + entries_); }
 
   std::size_t bytes_;
   std::size_t entries_;
   std::size_t ids_;
+  std::size_t facts_;
 };
 
 } // namespace trevik::listing::read_ahead

@@ -43,6 +43,7 @@ bool Open(Shared& shared, PlannedFolder& folder, Reader who) {
     shared.descriptors.Took();
     folder.id = reader->Id();
     folder.ownAttributes = reader->OwnAttributes();
+    if (shared.factsOf) folder.ownFacts = reader->OwnFacts();
     folder.chain.push_back(folder.id);
   } else {
     folder.openError = reader->Error();
@@ -134,6 +135,16 @@ Entry KeepEntry(Shared& shared, PlannedFolder& folder, FolderReader& reader, Chu
   return entry;
 }
 
+// Whether the walk lists the entry, and so wants its facts: the names its
+// filter passes, but for the folder itself, its parent and the plain
+// folders, which are never listed.
+bool ListsFacts(const NameFilter& filter, const ChunkDraft& draft, const Entry& entry) {
+  const std::string_view name(draft.names.data() + entry.nameOffset, entry.nameLength);
+  if (name == "." || name == "..") return false;
+  if (entry.mayBeFolder && entry.attributes == platform::kAttrDirectory) return false;
+  return filter.ListsEverything() || filter.Lists(name);
+}
+
 // Fills `draft` with the folder's next entries; true when the folder's read
 // has ended (its last entry, or its failure, is in).
 bool FillDraft(Shared& shared, PlannedFolder& folder, ChunkDraft& draft, Reader who) {
@@ -152,6 +163,8 @@ bool FillDraft(Shared& shared, PlannedFolder& folder, ChunkDraft& draft, Reader 
     if (worker && reader.MayBeFolder() && shared.StopsReading(folder)) return false;
     const Entry entry = KeepEntry(shared, folder, reader, draft, who);
     draft.entries.push_back(entry);
+    if (shared.factsOf) draft.facts.push_back(ListsFacts(*shared.factsOf, draft, entry) ? reader.Facts()
+                                                                                         : platform::EntryFacts{});
     // The walk's own read hands over each entry that cost an examination
     // at once: on a share each is a round trip, and between two the walk
     // gives its turn to events, so that a cancel is not kept waiting.

@@ -4,20 +4,21 @@
 #include <algorithm>
 #include <mutex>
 
-#include "listing/read_ahead/let_go_threads.h"
+#include "listing/let_go_threads.h"
 #include "listing/read_ahead/shared.h"
 #include "listing/read_ahead/walk_frames.h"
 #include "listing/read_ahead/worker.h"
 
 namespace trevik::listing {
 
-FolderReadAhead::FolderReadAhead(unsigned workers, WalkRules rules, ReadAheadBounds bounds, unsigned mostWorkers)
-    : shared_(std::make_shared<read_ahead::Shared>(std::move(rules), bounds)),
+FolderReadAhead::FolderReadAhead(unsigned workers, WalkRules rules, ReadAheadBounds bounds, unsigned mostWorkers,
+                                 std::optional<NameFilter> factsOf)
+    : shared_(std::make_shared<read_ahead::Shared>(std::move(rules), bounds, std::move(factsOf))),
       frames_(std::make_unique<read_ahead::WalkFrames>(*shared_)) {
   read_ahead::Shared& s = *shared_;
   // Those let go at an earlier cancel that have ended are joined now; the
   // first read-ahead also makes their keeper, before any worker runs.
-  read_ahead::JoinEndedLetGoThreads();
+  JoinEndedLetGoThreads();
   // Each worker reads one folder at a time, and holds folders open for their
   // sub-folders only while every worker still has a descriptor to read with:
   // the rest of the process's descriptors stay the walk's and the outputs'.

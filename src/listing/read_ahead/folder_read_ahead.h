@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "listing/name_filter.h"
 #include "listing/read_ahead/bounds.h"
 #include "listing/walk_rules.h"
 #include "platform/folder_reader.h"
@@ -63,6 +64,15 @@ public:
   bool MayBeFolder() const;
   std::uint32_t Attributes() const;
   std::optional<platform::FolderId> EntryFolderId() const;
+  /// The facts of the current entry (FolderReader::Facts()) where the
+  /// read-ahead keeps facts, else empty facts. They are known of the
+  /// entries that its filter passes but ".", ".." and the plain folders,
+  /// which the walk never lists: a worker examined each as it read it, the
+  /// walk's own read examines it now.
+  platform::EntryFacts Facts() const;
+  /// The facts of the folder itself, where the read-ahead keeps facts;
+  /// else empty facts.
+  platform::EntryFacts OwnFacts() const;
 
 private:
   struct Impl;
@@ -108,7 +118,13 @@ public:
   ///
   /// `rules` are the walk's, copied: the workers plan by them, and a folder
   /// already on its own descent chain is never planned.
-  FolderReadAhead(unsigned workers, WalkRules rules, ReadAheadBounds bounds = {}, unsigned mostWorkers = 0);
+  ///
+  /// `factsOf`, when given, is the walk's filter, copied: each read keeps
+  /// the facts of the entries it passes (WalkedFolder::Facts()), and of
+  /// each folder itself, so that the walk has them without a request of its
+  /// own. None: no facts are read, and the reads cost what they always did.
+  FolderReadAhead(unsigned workers, WalkRules rules, ReadAheadBounds bounds = {}, unsigned mostWorkers = 0,
+                  std::optional<NameFilter> factsOf = std::nullopt);
   /// Stops the workers and waits for them; after Stop(), it does not wait:
   /// each worker ends on its own after the request it is in.
   ~FolderReadAhead();

@@ -97,6 +97,8 @@ struct PlannedFolder {
   bool opened = false;
   platform::FolderId id;
   std::uint32_t ownAttributes = 0;
+  /// The folder's own facts, where the read keeps facts.
+  platform::EntryFacts ownFacts;
   std::string openError;
   std::string readError;
   /// The sub-folders the walk is expected to enter, in order.

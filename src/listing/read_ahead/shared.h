@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <optional>
 
 #include "listing/read_ahead/descriptor_budget.h"
 #include "listing/read_ahead/folder_plan.h"
@@ -12,6 +13,7 @@
 #include "listing/read_ahead/signals.h"
 #include "listing/read_ahead/store_use.h"
 #include "listing/read_ahead/worker_pool.h"
+#include "listing/name_filter.h"
 #include "listing/walk_rules.h"
 
 namespace trevik::listing::read_ahead {
@@ -20,9 +22,13 @@ namespace trevik::listing::read_ahead {
 /// so that one let go at a cancel ends in its own time with everything it
 /// uses, the walk's rules included (a copy: nothing of the walk's own).
 struct Shared : std::enable_shared_from_this<Shared> {
-  Shared(WalkRules walkRules, ReadAheadBounds bounds) : rules(std::move(walkRules)), store(bounds, signals) {}
+  Shared(WalkRules walkRules, ReadAheadBounds bounds, std::optional<NameFilter> factsFilter)
+      : rules(std::move(walkRules)), factsOf(std::move(factsFilter)), store(bounds, signals) {}
 
   const WalkRules rules;
+  /// The names whose facts each read keeps (a copy of the walk's filter);
+  /// none: the reads keep no facts.
+  const std::optional<NameFilter> factsOf;
   Signals signals;
   DescriptorBudget descriptors;
   StoreUse store;

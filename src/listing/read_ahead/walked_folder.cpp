@@ -226,6 +226,20 @@ std::uint32_t WalkedFolder::Attributes() const {
   return d.chunk != nullptr ? d.Current().attributes : 0;
 }
 
+platform::EntryFacts WalkedFolder::Facts() const {
+  const Impl& d = *impl_;
+  if (!d.shared->factsOf) return {};
+  if (d.direct) return d.direct->Facts();
+  if (d.chunk == nullptr) return {};
+  return d.chunk->Facts(d.position);
+}
+
+platform::EntryFacts WalkedFolder::OwnFacts() const {
+  const Impl& d = *impl_;
+  if (!d.shared->factsOf || d.cut) return {};
+  return d.direct ? d.direct->OwnFacts() : d.folder->ownFacts;
+}
+
 std::optional<FolderId> WalkedFolder::EntryFolderId() const {
   const Impl& d = *impl_;
   if (d.direct) return d.direct->EntryFolderId();

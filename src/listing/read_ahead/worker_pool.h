@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "listing/read_ahead/let_go_threads.h"
+#include "listing/let_go_threads.h"
 
 namespace trevik::listing::read_ahead {
 

@@ -76,7 +76,18 @@
     filesRead += names.length;
   }
 
+  // A list of folders brings each one's files and bytes below it; a folder
+  // above them that is not listed has none to show.
+  const totals = H.t;
   function sumBelow() {
+    if (totals) {
+      belowCount.fill(NaN);
+      for (let k = 0; k < totals.length; k += 3) {
+        belowCount[totals[k]] = totals[k + 1];
+        belowBytes[totals[k]] = totals[k + 2];
+      }
+      return;
+    }
     belowCount.set(ownCount);
     belowBytes.set(ownBytes);
     for (let f = folderCount - 1; f >= roots.length; f--) {
@@ -125,9 +136,12 @@
   }
 
   // ---- A list of rows of one height, only those on screen in the document.
-  function VirtualList(scroller, makeRow, fillRow) {
+  // `afterDraw(first, shown)` runs after each drawing with the rows drawn.
+  function VirtualList(scroller, makeRow, fillRow, afterDraw) {
     const spacer = document.createElement('div');
     spacer.className = 'spacer';
+    // Only the rows in it are the table's or the tree's.
+    spacer.setAttribute('role', 'none');
     scroller.appendChild(spacer);
     const pool = [];
     let count = 0;
@@ -156,6 +170,7 @@
         }
         for (let k = Math.max(shown, 0); k < pool.length; k++) pool[k].hidden = true;
         drawn = { first, shown: Math.max(shown, 0) };
+        afterDraw(pool, drawn.shown);
       },
       // The row element of index `i` when it is drawn.
       rowOf(i) { return i >= drawn.first && i < drawn.first + drawn.shown ? pool[i - drawn.first] : null; },
@@ -200,6 +215,7 @@
   const open = new Uint8Array(folderCount);
   let shownFolders = [];   // folder indices in the order drawn
   let shownLevels = [];
+  let shownPlaces = [];    // each one's place among its siblings, from 1
   let treeActive = 0;      // index into shownFolders
   let chosen = 0;          // the folder whose files are listed
   const compareFolders = (a, b) => {
@@ -214,20 +230,22 @@
     return children.subarray(childStart[f], childStart[f + 1]);
   }
   function layoutTree() {
-    const folders = [], levels = [];
+    const folders = [], levels = [], places = [];
     const stack = [];
-    for (let r = roots.length - 1; r >= 0; r--) stack.push(r, 1);
+    for (let r = roots.length - 1; r >= 0; r--) stack.push(r, 1, r + 1);
     while (stack.length) {
-      const level = stack.pop(), f = stack.pop();
+      const place = stack.pop(), level = stack.pop(), f = stack.pop();
       folders.push(f);
       levels.push(level);
+      places.push(place);
       if (open[f]) {
         const kids = childrenOf(f);
-        for (let k = kids.length - 1; k >= 0; k--) stack.push(kids[k], level + 1);
+        for (let k = kids.length - 1; k >= 0; k--) stack.push(kids[k], level + 1, k + 1);
       }
     }
     shownFolders = folders;
     shownLevels = levels;
+    shownPlaces = places;
     treeList.setCount(folders.length);
   }
   function makeTreeRow() {
@@ -252,6 +270,7 @@
     const parent = f < roots.length ? -1 : parentOf[f];
     const siblings = parent < 0 ? roots.length : childStart[parent + 1] - childStart[parent];
     row.setAttribute('aria-setsize', siblings);
+    row.setAttribute('aria-posinset', shownPlaces[i]);
     const hasChildren = childStart[f + 1] > childStart[f];
     if (hasChildren) row.setAttribute('aria-expanded', open[f] ? 'true' : 'false');
     else row.removeAttribute('aria-expanded');
@@ -260,9 +279,17 @@
     row.style.paddingLeft = (level - 1) * 16 + 'px';
     row.children[0].textContent = hasChildren ? (open[f] ? '\u25BE' : '\u25B8') : '';
     row.children[1].textContent = label(f);
-    row.children[2].textContent = withNumber(W.filesBelow, belowCount[f]) + ' \u00B7 ' + sizeText(belowBytes[f]);
+    row.children[2].textContent =
+      Number.isNaN(belowCount[f]) ? '' : withNumber(W.filesBelow, belowCount[f]) + ' \u00B7 ' + sizeText(belowBytes[f]);
   }
-  const treeList = VirtualList(treeElement, makeTreeRow, fillTreeRow);
+  // Where the active item was scrolled away, Tab still finds the tree: at its first item on screen.
+  const treeList = VirtualList(treeElement, makeTreeRow, fillTreeRow, (rows, drawn) => {
+    if (drawn && !rows.slice(0, drawn).some((row) => row.tabIndex === 0)) rows[0].tabIndex = 0;
+  });
+  treeElement.addEventListener('focusin', (event) => {
+    const row = event.target.closest('.treeitem');
+    if (row && Number(row.dataset.index) !== treeActive) { treeActive = Number(row.dataset.index); treeList.draw(); }
+  });
   function focusTree(i) {
     treeActive = i;
     const row = treeList.show(i);
@@ -348,6 +375,7 @@
       link.href = fileLink(item);
       link.tabIndex = i === fileActive ? 0 : -1;
       folder.textContent = searching ? folderPath(folderOf[item]) : '';
+      folder.title = folder.textContent;
       size.textContent = sizeText(fileSize[item]);
       size.title = fileSize[item] >= 0 ? fileSize[item].toLocaleString() + ' B' : '';
       date.textContent = timeText(fileTime[item]);
@@ -366,7 +394,19 @@
       date.textContent = '';
     }
   }
-  const fileList = VirtualList(rowsElement, makeFileRow, fillFileRow);
+  const focusableOf = (row) => row.querySelector('a:not([hidden]), button:not([hidden])');
+  // As for the tree: Tab finds the list at its first row on screen when the active one was scrolled away.
+  const fileList = VirtualList(rowsElement, makeFileRow, fillFileRow, (rows, drawn) => {
+    if (drawn && !rows.slice(0, drawn).some((row) => focusableOf(row).tabIndex === 0)) focusableOf(rows[0]).tabIndex = 0;
+  });
+  rowsElement.addEventListener('focusin', (event) => {
+    const row = event.target.closest('[role="row"]');
+    if (!row || Number(row.dataset.index) === fileActive) return;
+    const before = fileList.rowOf(fileActive);
+    fileActive = Number(row.dataset.index);
+    if (before) fillFileRow(before, Number(before.dataset.index));
+    fillFileRow(row, fileActive);
+  });
 
   function focusFile(i) {
     if (!shownFiles.length) return;
@@ -374,7 +414,7 @@
     fileActive = i;
     if (before) fillFileRow(before, Number(before.dataset.index));
     const row = fileList.show(i);
-    if (row) row.querySelector('a:not([hidden]), button:not([hidden])').focus({ preventScroll: true });
+    if (row) focusableOf(row).focus({ preventScroll: true });
   }
   rowsElement.addEventListener('keydown', (event) => {
     const to = moved(event.key, fileActive, shownFiles.length, fileList.visibleRows());
@@ -391,41 +431,122 @@
       reveal(f);
       return;
     }
-    const row = event.target.closest('[role="row"]');
-    if (row) {
-      const before = fileList.rowOf(fileActive);
-      fileActive = Number(row.dataset.index);
-      if (before) fillFileRow(before, Number(before.dataset.index));
-      fillFileRow(row, fileActive);
-    }
   });
 
-  function sorted(list) {
-    if (sortKey === null) return list;
-    const copy = Array.from(list);
+  // The order of a sort key over file indices and found folders (-(f + 1)), names breaking ties, then the index.
+  function compareOf(key) {
     const byName = (a, b) => {
       const x = a >= 0 ? foldedName(a) : foldedFolderName(-a - 1), y = b >= 0 ? foldedName(b) : foldedFolderName(-b - 1);
       return x < y ? -1 : x > y ? 1 : a - b;
     };
-    let compare = byName;
-    if (sortKey === 'size') compare = (a, b) => ((a >= 0 ? fileSize[a] : -2) - (b >= 0 ? fileSize[b] : -2)) || byName(a, b);
-    if (sortKey === 'date') {
+    if (key === 'size') return (a, b) => ((a >= 0 ? fileSize[a] : -2) - (b >= 0 ? fileSize[b] : -2)) || byName(a, b);
+    if (key === 'date') {
       const t = (a) => (a >= 0 && !Number.isNaN(fileTime[a]) ? fileTime[a] : -Infinity);
-      compare = (a, b) => (t(a) === t(b) ? byName(a, b) : t(a) < t(b) ? -1 : 1);
+      return (a, b) => (t(a) === t(b) ? byName(a, b) : t(a) < t(b) ? -1 : 1);
     }
-    copy.sort(sortDown ? (a, b) => compare(b, a) : compare);
-    return copy;
+    return byName;
+  }
+  // A merge sort that yields every few thousand steps, so that a million files sort without holding the page.
+  function* mergeSort(a, compare) {
+    const n = a.length, RUN = 2048;
+    for (let lo = 0; lo < n; lo += RUN) { a.subarray(lo, Math.min(lo + RUN, n)).sort(compare); yield; }
+    let from = a, to = new Int32Array(n);
+    for (let width = RUN; width < n; width *= 2) {
+      for (let lo = 0; lo < n; lo += 2 * width) {
+        const mid = Math.min(lo + width, n), hi = Math.min(lo + 2 * width, n);
+        let i = lo, j = mid, k = lo;
+        while (i < mid && j < hi) {
+          to[k++] = compare(from[i], from[j]) <= 0 ? from[i++] : from[j++];
+          if ((k & 4095) === 0) yield;
+        }
+        while (i < mid) to[k++] = from[i++];
+        while (j < hi) to[k++] = from[j++];
+      }
+      [from, to] = [to, from];
+      yield;
+    }
+    return from;
+  }
+  // Every file's place in the order of a key, made once per key, in pieces.
+  const ranks = {}, waiting = {};
+  function withRanks(key, then) {
+    if (ranks[key]) { then(ranks[key]); return; }
+    (waiting[key] = waiting[key] || []).push(then);
+    if (waiting[key].length > 1) return;
+    const order = new Int32Array(filesRead);
+    for (let i = 0; i < filesRead; i++) order[i] = i;
+    const steps = mergeSort(order, compareOf(key));
+    const step = () => {
+      const end = performance.now() + SLICE_MS;
+      let result;
+      while (!(result = steps.next()).done) if (performance.now() > end) { later(step); return; }
+      const rank = new Int32Array(filesRead);
+      result.value.forEach((file, k) => { rank[file] = k; });
+      ranks[key] = { order: result.value, rank };
+      for (const then of waiting[key]) then(ranks[key]);
+      delete waiting[key];
+    };
+    step();
+  }
+  const SORT_AT_ONCE = 20000;
+  let sortRun = 0;
+  // Gives `done` the list in the chosen order: at once when it is short, else by the ranks of every file.
+  function sortInto(list, done) {
+    const run = ++sortRun;
+    const key = sortKey, down = sortDown;
+    // A long sort still going is overtaken: its mark goes with it.
+    filesElement.removeAttribute('aria-busy');
+    if (loading.textContent === W.sorting) loading.textContent = '';
+    if (key === null) { done(list); return; }
+    const compare = compareOf(key);
+    if (list.length <= SORT_AT_ONCE || blocksRead < blocks.length) {
+      const copy = Array.from(list);
+      copy.sort(down ? (a, b) => compare(b, a) : compare);
+      done(copy);
+      return;
+    }
+    filesElement.setAttribute('aria-busy', 'true');
+    loading.textContent = W.sorting;
+    withRanks(key, ({ order, rank }) => {
+      if (run !== sortRun) return;
+      filesElement.removeAttribute('aria-busy');
+      loading.textContent = '';
+      const folders = [];
+      const keys = new Int32Array(list.length);
+      let m = 0;
+      for (const item of list) {
+        if (item < 0) folders.push(item);
+        else keys[m++] = rank[item];
+      }
+      const files = keys.subarray(0, m).sort();
+      folders.sort(compare);
+      const out = new Array(list.length);
+      let at = 0;
+      if (!down) {
+        for (const f of folders) out[at++] = f;
+        for (let k = 0; k < m; k++) out[at++] = order[files[k]];
+      } else {
+        for (let k = m - 1; k >= 0; k--) out[at++] = order[files[k]];
+        for (let k = folders.length - 1; k >= 0; k--) out[at++] = folders[k];
+      }
+      done(out);
+    });
   }
   let unsorted = [];
   function showFiles(list) {
     unsorted = list;
-    shownFiles = sorted(list);
+    shownFiles = list;
     fileActive = 0;
     filesElement.setAttribute('aria-rowcount', shownFiles.length + 1);
     filesElement.classList.toggle('searching', searching);
     rowsElement.scrollTop = 0;
     fileList.setCount(shownFiles.length);
     describePlace();
+    sortInto(list, (inOrder) => {
+      if (inOrder === list) return;
+      shownFiles = inOrder;
+      fileList.draw();
+    });
   }
   function describePlace() {
     if (searching) { place.textContent = ''; return; }
@@ -454,10 +575,12 @@
       for (const header of filesElement.querySelectorAll('.head [aria-sort]'))
         header.setAttribute('aria-sort', header.contains(button) ? (sortDown ? 'descending' : 'ascending') : 'none');
       const keep = shownFiles[fileActive];
-      shownFiles = sorted(unsorted);
-      fileList.setCount(shownFiles.length);
-      fileActive = Math.max(shownFiles.indexOf(keep), 0);
-      fileList.show(fileActive);
+      sortInto(unsorted, (inOrder) => {
+        shownFiles = inOrder;
+        fileActive = Math.max(shownFiles.indexOf(keep), 0);
+        fileList.show(fileActive);
+        performance.mark('trevik-sorted');
+      });
     });
   }
 
@@ -532,7 +655,8 @@
     else endSearch();
   });
   query.addEventListener('keydown', (event) => {
-    if (event.key === 'ArrowDown' && shownFiles.length) { event.preventDefault(); focusFile(0); }
+    // Down or Enter: to the first hit.
+    if ((event.key === 'ArrowDown' || event.key === 'Enter') && shownFiles.length) { event.preventDefault(); focusFile(0); }
   });
 
   // ---- The start: the tree at once, the files a block per task.
@@ -585,6 +709,7 @@
       for (; foldedUpTo < stop; foldedUpTo++) foldedName(foldedUpTo);
     }
     if (foldedUpTo < filesRead) setTimeout(foldAhead, 0);
+    else performance.mark('trevik-folded');
   }
   addEventListener('resize', () => { treeList.draw(); fileList.draw(); });
   readSome();

@@ -1,6 +1,8 @@
 // One read of a folder through openat and getdents64 (readdir elsewhere), attributes from d_type and statx.
 #include "platform/folder_reader.h"
 
+#include "platform/posix/examine_at.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -396,6 +398,26 @@ std::uint32_t FolderReader::Attributes() const {
   if (!impl_->atEntry) return 0;
   impl_->Examine();
   return impl_->attributes;
+}
+
+// Relative to the open folder: no lookup of the path's components, and on
+// a share the attributes that the read's lookup brought, no round trip.
+EntryFacts FolderReader::Facts() const {
+  const Impl& d = *impl_;
+  if (!d.atEntry || d.dir == nullptr) return {};
+  return KeptFacts(posix::ExamineAt(d.dir->Fd(), d.entryName, posix::WithIdentity::No));
+}
+
+FileFacts FolderReader::FactsWithIdentity() const {
+  const Impl& d = *impl_;
+  if (!d.atEntry || d.dir == nullptr) return {};
+  return posix::ExamineAt(d.dir->Fd(), d.entryName, posix::WithIdentity::Yes);
+}
+
+EntryFacts FolderReader::OwnFacts() const {
+  const Impl& d = *impl_;
+  if (d.dir == nullptr) return {};
+  return KeptFacts(posix::ExamineAt(d.dir->Fd(), "", posix::WithIdentity::No));
 }
 
 std::optional<FolderId> FolderReader::EntryFolderId() const {

@@ -3,9 +3,9 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <string>
 
+#include "platform/win32/find_facts.h"
 #include "platform/win32/wide_text.h"
 
 namespace trevik::platform {
@@ -24,40 +24,44 @@ std::optional<std::int64_t> Seconds(const FILETIME& time) {
 
 } // namespace
 
-FileFacts ExamineEntry(const std::string& path) {
+namespace win32 {
+
+FileFacts FactsFrom(DWORD attributes, DWORD sizeHigh, DWORD sizeLow, const FILETIME& created,
+                    const FILETIME& written) {
   FileFacts facts;
-  const std::optional<std::wstring> wide = win32::WideFromUtf8(path);
-  if (!wide) return facts;
-  WIN32_FILE_ATTRIBUTE_DATA data {};
-  // swallowed: an entry that went away keeps its row with empty facts.
-  if (!::GetFileAttributesExW(win32::ExtendedPath(*wide).c_str(), GetFileExInfoStandard, &data)) return facts;
-  const DWORD attributes = data.dwFileAttributes;
   facts.attributes = attributes;
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) facts.kind = EntryKind::Link;
   else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) facts.kind = EntryKind::Folder;
   else if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) facts.kind = EntryKind::Other;
   else facts.kind = EntryKind::File;
-  if (facts.kind == EntryKind::File)
-    facts.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-  facts.modified = Seconds(data.ftLastWriteTime);
-  facts.created = Seconds(data.ftCreationTime);
+  if (facts.kind == EntryKind::File) facts.size = (static_cast<std::uint64_t>(sizeHigh) << 32) | sizeLow;
+  facts.modified = Seconds(written);
+  facts.created = Seconds(created);
   return facts;
+}
+
+} // namespace win32
+
+FileFacts ExamineEntry(const std::string& path) {
+  const std::optional<std::wstring> wide = win32::WideFromUtf8(path);
+  if (!wide) return {};
+  WIN32_FILE_ATTRIBUTE_DATA data {};
+  // swallowed: an entry that went away keeps its row with empty facts.
+  if (!::GetFileAttributesExW(win32::ExtendedPath(*wide).c_str(), GetFileExInfoStandard, &data)) return {};
+  return win32::FactsFrom(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow, data.ftCreationTime,
+                          data.ftLastWriteTime);
 }
 
 bool EntriesHaveAttributes() { return true; }
 
-std::string LocalTimeText(std::int64_t seconds) {
+std::optional<CivilTime> LocalCivilTime(std::int64_t seconds) {
+  if (seconds > (INT64_MAX - kEpochTicks) / 10000000 || seconds < -kEpochTicks / 10000000) return std::nullopt;
   const std::int64_t ticks = seconds * 10000000 + kEpochTicks;
-  if (ticks < 0) return {};
   FILETIME utc {static_cast<DWORD>(ticks & 0xffffffff), static_cast<DWORD>(ticks >> 32)};
   FILETIME local {};
   SYSTEMTIME parts {};
-  if (!::FileTimeToLocalFileTime(&utc, &local) || !::FileTimeToSystemTime(&local, &parts)) return {};
-  char text[32];
-  const int length = std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", parts.wYear, parts.wMonth,
-                                   parts.wDay, parts.wHour, parts.wMinute, parts.wSecond);
-  if (length != 19) return {};
-  return std::string(text, 19);
+  if (!::FileTimeToLocalFileTime(&utc, &local) || !::FileTimeToSystemTime(&local, &parts)) return std::nullopt;
+  return CivilTime{parts.wYear, parts.wMonth, parts.wDay, parts.wHour, parts.wMinute, parts.wSecond};
 }
 
 } // namespace trevik::platform

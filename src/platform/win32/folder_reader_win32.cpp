@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "platform/win32/find_facts.h"
 #include "platform/win32/wide_text.h"
 
 namespace trevik::platform {
@@ -50,6 +51,7 @@ struct FolderReader::Impl {
   std::wstring folder;  // the folder's path, ending with "\"
   FolderId id;
   std::uint32_t ownAttributes = FILE_ATTRIBUTE_DIRECTORY;
+  EntryFacts ownFacts;  // from the opening's information, which has them at no cost
   WIN32_FIND_DATAW data{};
   std::string name;
 
@@ -87,6 +89,8 @@ FolderReader::FolderReader(const std::string& folderPath, std::optional<std::uin
   }
   d.id = IdOf(*info);
   d.ownAttributes = info->dwFileAttributes;
+  d.ownFacts = KeptFacts(win32::FactsFrom(info->dwFileAttributes, info->nFileSizeHigh, info->nFileSizeLow,
+                                          info->ftCreationTime, info->ftLastWriteTime));
 
   // The basic level leaves out the 8.3 names, which nothing here reads, and
   // the large fetch takes many entries per call into the kernel.
@@ -175,6 +179,19 @@ bool FolderReader::MayBeFolder() const {
 }
 
 std::uint32_t FolderReader::Attributes() const { return impl_->atEntry ? impl_->data.dwFileAttributes : 0; }
+
+// The find data carries them with the name: no request of their own, also
+// on a share.
+EntryFacts FolderReader::Facts() const { return KeptFacts(FactsWithIdentity()); }
+
+FileFacts FolderReader::FactsWithIdentity() const {
+  const Impl& d = *impl_;
+  if (!d.atEntry) return {};
+  return win32::FactsFrom(d.data.dwFileAttributes, d.data.nFileSizeHigh, d.data.nFileSizeLow, d.data.ftCreationTime,
+                          d.data.ftLastWriteTime);
+}
+
+EntryFacts FolderReader::OwnFacts() const { return impl_->ownFacts; }
 
 std::optional<FolderId> FolderReader::EntryFolderId() const {
   const Impl& d = *impl_;

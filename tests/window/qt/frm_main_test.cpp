@@ -1,5 +1,7 @@
 // Widget tests of frmMain itself: the control table, the start-up defaults and the window operations.
 #include <QCheckBox>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -105,6 +107,29 @@ TEST_F(FrmMainTest, EveryControlOfTheFormIsBuiltWithItsNameKindContainerGeometry
   // Each name once: the arrays' elements are told apart by their index.
   for (const window::FormControl& row : window::kForm)
     EXPECT_EQ(window->findChildren<QWidget*>(Q(std::string(row.name))).size(), 1) << row.name;
+}
+
+// The output boxes stand closed up in one row: each must still show its
+// whole caption beside its mark in the width the form gives it, or the
+// caption is cut at the box's edge.
+TEST_F(FrmMainTest, EveryCheckBoxShowsItsMarkAndWholeCaptionInItsWidth) {
+  Open();
+  int looked = 0;
+  for (const window::FormControl& row : window::kForm) {
+    if (row.kind != window::ControlKind::CheckBox) continue;
+    SCOPED_TRACE(std::string(row.name));
+    auto* box = qobject_cast<QCheckBox*>(Find(std::string(row.name).c_str()));
+    ASSERT_NE(box, nullptr);
+    // Where the style draws the caption, right of the mark and its spacing.
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.text = box->text();
+    const QRect contents = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+    EXPECT_GE(contents.left(), 0);
+    EXPECT_LE(box->fontMetrics().horizontalAdvance(box->text()), contents.width()) << box->text().toStdString();
+    ++looked;
+  }
+  EXPECT_EQ(looked, static_cast<int>(window::kCheckBoxes.size()));
 }
 
 TEST_F(FrmMainTest, TextBoxesAndCheckBoxesStartAsTheFormHasThem) {

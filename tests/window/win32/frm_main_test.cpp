@@ -65,20 +65,25 @@ void ExpectHeightFor(HWND control, int height, int designed, int dpi) {
   }
 }
 
+// How wide `caption` is on one line in the control's own font, in pixels.
+int CaptionWidth(HWND control, std::string_view caption) {
+  const std::wstring wide = WideOf(std::string(caption));
+  HDC dc = ::GetDC(control);
+  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+  SIZE extent{};
+  ::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &extent);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(control, dc);
+  return extent.cx;
+}
+
 // The form's width at `dpi`; a label wider only by what its caption needs
 // on one line.
 void ExpectWidthFor(HWND control, const window::FormControl& row, int width, int designed, int dpi) {
   EXPECT_GE(width, designed);
   if (width == designed) return;
   EXPECT_EQ(row.kind, ControlKind::Label);
-  const std::wstring caption = WideOf(std::string(row.caption));
-  HDC dc = ::GetDC(control);
-  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
-  SIZE extent{};
-  ::GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
-  ::SelectObject(dc, old);
-  ::ReleaseDC(control, dc);
-  EXPECT_LE(width, extent.cx + ::MulDiv(8, dpi, 96));
+  EXPECT_LE(width, CaptionWidth(control, row.caption) + ::MulDiv(8, dpi, 96));
 }
 
 Made MadeAs(ControlKind kind) {
@@ -705,9 +710,9 @@ TEST_F(FrmMainTest, ControlsAreLaidOutAgainFromTheFormWhenTheDpiChanges) {
 
 // At 96 DPI the seed's twips cut the bottom rows of a Japanese face's text
 // ("*.*" read "* *"), at 192 a label lost its last character: every text
-// box, combo box and label holds a whole line of its font, at each density,
-// in the face that the code page gives.
-TEST_F(FrmMainTest, EveryTextBoxComboBoxAndLabelHoldsAWholeLineOfItsTextAtEveryDpi) {
+// box, combo box and label holds a whole line of its font, and every check
+// box its caption, at each density, in the face that the code page gives.
+TEST_F(FrmMainTest, EveryTextBoxComboBoxLabelAndCheckBoxHoldsAWholeLineOfItsTextAtEveryDpi) {
   Open();
   window->SetText(TextBox::txtTarget, "C:\\Data\\日本語\\*.*");
   for (int dpi : {96, 120, 144, 168, 192}) {
@@ -764,8 +769,15 @@ TEST_F(FrmMainTest, EveryTextBoxComboBoxAndLabelHoldsAWholeLineOfItsTextAtEveryD
           EXPECT_LE(info.rcItem.bottom, client.bottom);
           break;
         }
+        case ControlKind::CheckBox: {
+          // The caption whole on its line right of the mark: the output
+          // boxes stand closed up in one row, and a caption wider than its
+          // box is cut at its edge. The mark is 13 pixels at 96 DPI, and the
+          // caption starts a few pixels after it.
+          EXPECT_LE(CaptionWidth(control, row.caption) + ::MulDiv(13 + 4, dpi, 96), client.right);
+          break;
+        }
         case ControlKind::CommandButton:
-        case ControlKind::CheckBox:
         case ControlKind::Frame:
         case ControlKind::FolderList:
         case ControlKind::SortedListBox: break;

@@ -42,6 +42,10 @@ TEST_F(RunTest, StartRunsAWholeListingAndShowsTheCompletionMessage) {
 TEST_F(RunTest, CancelInTheMiddleOfWritingLeavesTheOlderListAndNoTemporaryFile) {
   run_scenarios::CancelInTheMiddleOfWritingLeavesTheOlderListAndNoTemporaryFile(*this);
 }
+
+TEST_F(RunTest, CancelWhileTheSortShowsItsShareDoneKeepsTheOlderList) {
+  run_scenarios::CancelWhileTheSortShowsItsShareDoneKeepsTheOlderList(*this);
+}
 TEST_F(RunTest, CancelDuringTheSearchWritesNoOutput) { run_scenarios::CancelDuringTheSearchWritesNoOutput(*this); }
 TEST_F(RunTest, SecondStartDuringARunIsIgnored) { run_scenarios::SecondStartDuringARunIsIgnored(*this); }
 TEST_F(RunTest, ClosingTheWindowMidRunCancelsRemovesTheTemporaryFileAndThenEnds) {
@@ -53,6 +57,10 @@ TEST_F(RunTest, OutputBoxCheckedDuringTheSearchIsWrittenToo) {
 
 TEST_F(RunTest, CsvBoxWritesTheTableAfterTheTextListWithItsOwnStatus) {
   run_scenarios::CsvBoxWritesTheTableAfterTheTextListWithItsOwnStatus(*this);
+}
+
+TEST_F(RunTest, IndexBoxWritesThePageAloneOrAfterTheListWithItsOwnStatus) {
+  run_scenarios::IndexBoxWritesThePageAloneOrAfterTheListWithItsOwnStatus(*this);
 }
 
 TEST_F(RunTest, JapaneseNamesReachTheListAsTheSystemCodePageHoldsThem) {

@@ -1,5 +1,5 @@
 // Tests that threads let go at a cancel are never left unjoined: kept while they run, joined once they have ended.
-#include "listing/read_ahead/let_go_threads.h"
+#include "listing/let_go_threads.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace trevik::listing::read_ahead {
+namespace trevik::listing {
 namespace {
 
 TEST(LetGoThreadsTest, AThreadLetGoIsKeptWhileItRunsAndJoinedOnceItHasEndedWithWhatItHeldGone) {
@@ -37,4 +37,4 @@ TEST(LetGoThreadsTest, AThreadLetGoIsKeptWhileItRunsAndJoinedOnceItHasEndedWithW
 }
 
 } // namespace
-} // namespace trevik::listing::read_ahead
+} // namespace trevik::listing

@@ -1,22 +1,24 @@
-// The process's keeper of the threads let go at a cancel: joins the ended ones as it goes, and the rest at its end.
-#include "listing/read_ahead/let_go_threads.h"
+// The process's keeper of the threads let go at a cancel: joins the ended ones as it goes, and ends without the rest.
+#include "listing/let_go_threads.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
 #include <new>
 #include <utility>
 
+#include "platform/process_end.h"
 #include "platform/process_id.h"
 
-namespace trevik::listing::read_ahead {
+namespace trevik::listing {
 
 namespace {
 
 class Keeper {
 public:
-  // At the process's end: a worker let go at a cancel ends after the request
-  // it is in, which the end waits for rather than tear the process down
-  // under a running thread.
+  // At the end of a process that did not end through EndOfProgram(): a
+  // worker let go at a cancel ends after the request it is in, which the end
+  // waits for rather than tear the process down under a running thread.
   ~Keeper() {
     for (EndingThread& t : TakeAll()) t.thread.join();
   }
@@ -109,4 +111,12 @@ void JoinEndedLetGoThreads() { TheKeeper().JoinEnded(); }
 
 std::size_t LetGoThreadsKept() { return TheKeeper().Kept(); }
 
-} // namespace trevik::listing::read_ahead
+int EndOfProgram(int status) {
+  JoinEndedLetGoThreads();
+  if (LetGoThreadsKept() == 0) return status;
+  // What the C library still buffers would be lost at an end this quick.
+  std::fflush(nullptr);  // swallowed: nothing of the program's own is written through it
+  platform::EndProcessNow(status);
+}
+
+} // namespace trevik::listing
