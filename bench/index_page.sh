@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Times the index page of a million entries in headless Chromium: first rows, searches, a folder of 100,000 files
+# Times the index page of a million entries in headless Chromium (and Firefox ESR): first rows, searches, a folder of 100,000 files
 # opened, the heap, and the page's size against the .txt list of the same run; takes its screenshots.
 # Usage: bench/index_page.sh [--files N] [--big N] [--shots DIR] [--keep]
 #   --files N   entries in all (default 1,000,000), of which --big N (default 100,000) in one folder, "big"
@@ -40,4 +40,5 @@ txt=$(stat -c %s "$out/list.txt")
 page=$(stat -c %s "$out/list.index.html")
 echo "trevik-list --txt --index: $seconds s, peak $((peak / 1024)) MiB"
 echo "page $page bytes, .txt $txt bytes: $(awk -v p="$page" -v t="$txt" 'BEGIN { printf "%.2f", p / t }') x the .txt"
-TREVIK_NODE_MODULES="$tools/node_modules" node "$here/bench/index_page_measure.mjs" "$out/list.index.html" big $shots
+TREVIK_NODE_MODULES="$tools/node_modules" FIREFOX="$(command -v firefox-esr)" \
+  node "$here/bench/index_page_measure.mjs" "$out/list.index.html" big $shots

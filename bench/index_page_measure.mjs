@@ -100,6 +100,34 @@ try {
   figures.nodes = metrics.Nodes;
 } finally {
   await browser.close();
-  fs.rmSync(home, { recursive: true, force: true });
 }
+// The second engine: Firefox ESR through WebDriver BiDi, its first rows and its load, and its screenshot.
+if (process.env.FIREFOX) {
+  const firefox = await puppeteer.launch({
+    browser: 'firefox', executablePath: process.env.FIREFOX, headless: true, env: { ...process.env, HOME: home },
+    protocolTimeout: 600000,
+  });
+  try {
+    const page = await firefox.newPage();
+    await page.setViewport({ width: 1280, height: 800 });
+    await page.goto('file://' + pageFile, { timeout: 600000 });
+    await page.waitForSelector('html[data-loaded="true"]', { timeout: 600000 });
+    figures.firefox = await page.evaluate(async () => {
+      const mark = (name) => performance.getEntriesByName(name)[0].startTime;
+      const input = document.getElementById('query');
+      const start = performance.now();
+      input.value = 'report';
+      input.dispatchEvent(new Event('input'));
+      while (!performance.getEntriesByName('trevik-search-done').length) await new Promise((r) => setTimeout(r, 0));
+      const searchMs = performance.now() - start;
+      input.value = '';
+      input.dispatchEvent(new Event('input'));
+      return { firstRowsMs: mark('trevik-first-rows'), loadedMs: mark('trevik-loaded'), searchReportMs: searchMs };
+    });
+    if (shots) await page.screenshot({ path: path.join(shots, 'index-page-1m-firefox.png') });
+  } finally {
+    await firefox.close();
+  }
+}
+fs.rmSync(home, { recursive: true, force: true });
 console.log(JSON.stringify(figures, null, 1));

@@ -101,19 +101,13 @@ void CliFront::ReportWhereTheListWent(const run::ListFiles& files) {
   if (!written.empty()) Report(messages_.Text(Say::ListWentTo, {written}));
 }
 
-void CliFront::ReportLineBreaks(const listing::StringList& entries, const run::ListFiles& files) {
+void CliFront::ReportLineBreaks(const listing::EntriesFound& found, const run::ListFiles& files) {
   // The page frames such a name (&#10; in the text, %0A in the target), and
   // so does a list on standard output whose entries end with NUL; only the
   // plain lists of lines cannot.
   if (!files.Writes(run::ListFile::Lst) && !files.Writes(run::ListFile::Txt) && !linesOnStdout_) return;
-  // One search per byte value scans at memory speed, where a search for
-  // either of two would test each byte against both.
-  const auto hasBreak = [](std::string_view text) {
-    return text.find('\n') != std::string_view::npos || text.find('\r') != std::string_view::npos;
-  };
   // A folder whose name breaks would otherwise name every entry under it,
   // and a big tree would flood stderr; the count still says them all.
-  const listing::EntriesFound found = listing::FindEntries(entries, hasBreak, kLineBreaksNamed);
   for (const std::string& name : found.first)
     Report(messages_.Text(Say::LineBreakName, {text::QuoteForTerminal(name)}));
   const std::size_t count = found.count;

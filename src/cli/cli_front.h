@@ -19,7 +19,7 @@
 namespace trevik::cli {
 
 /// How many names with a line break trevik-list names one by one.
-inline constexpr std::size_t kLineBreaksNamed = 100;
+inline constexpr std::size_t kLineBreaksNamed = run::kNamedLineBreaks;
 
 /// Whether the progress line is drawn.
 enum class Progress { Hidden, Shown };
@@ -73,7 +73,8 @@ public:
   /// kLineBreaksNamed of them and then "... and N more" for the rest, then how
   /// many there were; says nothing when there were none or no plain list was
   /// written (`files`: the lists the run wrote).
-  void ReportLineBreaks(const listing::StringList& entries, const run::ListFiles& files);
+  /// `found`: those entries, as the run found them (run::RunController::NamesWithLineBreaks()).
+  void ReportLineBreaks(const listing::EntriesFound& found, const run::ListFiles& files);
   /// Names on stderr, quoted, the first of the names that the lists hold
   /// with "?", then how many there were in all; nothing when there were none.
   /// Those of the files (`names`, in the system code page) where files were

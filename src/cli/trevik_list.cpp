@@ -140,7 +140,7 @@ int Run(const Messages& m, CliOptions& options, WhenInterrupted interrupted) {
     if (!options.quiet && !options.toStdout && !platform::StdoutIsTerminal())
       cli.ReportWhereTheListWent(controller.Request().files);
     cli.ReportUnreadableFolders(controller.Engine().UnreadableFolders());
-    cli.ReportLineBreaks(controller.Engine().Entries(), controller.Request().files);
+    cli.ReportLineBreaks(controller.NamesWithLineBreaks(), controller.Request().files);
     cli.ReportReplacedNames(controller.NamesWithReplacement());
   } catch (const std::bad_alloc&) {
     // The lists are written; only what would have been said about them is not.

@@ -83,6 +83,7 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::span<const std
   dotFoldersNotEntered_ = 0;
   descent_.clear();
   entries_.clear();
+  letGo_ = 0;
   currentFolder_.clear();
   // The status line names every pattern, as the run looks for them all.
   patternText_.clear();
@@ -128,7 +129,7 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::span<const std
     const std::stop_callback stopReads(options_.stop, [&readAhead] { readAhead.Stop(); });
     SearchFolder(roots[index], 0, std::nullopt);
     rootEnds_.push_back(recordedFolders_.size());
-    if (!options_.sortList) entryEnds_.push_back(entries_.size());
+    if (!options_.sortList) entryEnds_.push_back(letGo_ + entries_.size());
   }
 }
 
@@ -150,6 +151,14 @@ void ListingEngine::AssembleList(ListKind kind) {
 }
 
 std::string_view ListingEngine::CurrentFolder() const { return currentFolder_; }
+
+GivenEntries ListingEngine::LetGoOfEntries() {
+  letGo_ += entries_.size();
+  GivenEntries given{std::move(entries_), std::move(facts_)};
+  entries_.clear();
+  facts_.clear();
+  return given;
+}
 
 void ListingEngine::Release() {
   // Swapped with empty ones: clear() alone keeps the capacity.
@@ -400,7 +409,9 @@ void ListingEngine::ListFolderEntries(listing::WalkedFolder& reader, const std::
       continue;
     }
     if (options_.readsFacts) facts_.push_back(reader.Facts());
-    if (headGiven) {
+    if (headGiven && !entries_.empty()) {
+      // Empty again only where the run let go of the entries in the turn
+      // above: the head is given anew.
       entries_.push_back_same_head(name);
     } else {
       entries_.push_back(head, name);

@@ -111,6 +111,13 @@ struct ListingOptions {
   bool readsFacts = false;
 };
 
+/// Entries that the engine handed over (ListingEngine::LetGoOfEntries()),
+/// with their facts at the same places where the run read them.
+struct GivenEntries {
+  StringList entries;
+  FactsList facts;
+};
+
 /// The most folders read at once by default: enough to keep a share's
 /// requests in flight while each waits for the network.
 inline constexpr unsigned kMostReadsAtOnce = 64;
@@ -199,8 +206,22 @@ public:
   /// holds until the next Walk().
   bool Cancelled() const { return options_.stop.stop_requested(); }
 
-  /// The run's list, in its final order once AssembleList() has returned.
+  /// The run's list, in its final order once AssembleList() has returned;
+  /// where the run lets go of the entries it has given out, those after the
+  /// last it let go of.
   const StringList& Entries() const { return entries_; }
+  /// How many entries of the list were let go before those that Entries()
+  /// holds (see LetGoOfEntries()); 0 when the list is held whole.
+  std::size_t EntriesLetGo() const { return letGo_; }
+  /// For a list given out as the walk makes it (neither sorted nor of the
+  /// folders): hands over every entry that Entries() holds now, with its
+  /// facts where the run reads them (Facts() is empty too), so that the
+  /// list is never held whole; asked in one of the host's turns. Entries()
+  /// is empty afterwards, and EntriesLetGo() counts them. A reader that
+  /// knows the last head it saw by its place (SameStoredText) must keep the
+  /// entries handed over until it has read one after them, so that no
+  /// other text comes to that place meanwhile.
+  [[nodiscard]] GivenEntries LetGoOfEntries();
 
   /// The facts of each entry of Entries(), at the same index, where the run
   /// read facts (ListingOptions::readsFacts); else empty. An entry's facts
@@ -211,9 +232,11 @@ public:
   /// Entries() during an unsorted walk.
   const FactsList& Facts() const { return facts_; }
 
-  /// For each target walked, in order, the index in Entries() just past its
-  /// last entry: the list keeps the targets' parts in the order of the
-  /// targets. Valid once AssembleList() has made the list.
+  /// For each target walked, in order, the index in the whole list (those
+  /// let go counted) just past its last entry: the list keeps the targets'
+  /// parts in the order of the targets. Grows as the walk ends each target
+  /// of an unsorted list of entries; whole once AssembleList() has made the
+  /// list.
   const std::vector<std::size_t>& TargetEnds() const { return entryEnds_; }
 
   /// Folders that could not be read, or not read whole, in this run, in walk
@@ -262,6 +285,7 @@ private:
   ListingOptions options_;
   EngineStep step_ = EngineStep::Idle;
   StringList entries_;                    // unsorted walk: filled as found; else assembled at the end
+  std::size_t letGo_ = 0;                 // entries of the list let go before entries_
   FactsList facts_;                       // of entries_, where the run reads facts
   StringList recordedFolders_;            // folder-only mode, in walk order
   FactsList recordedFacts_;               // of recordedFolders_, where the run reads facts

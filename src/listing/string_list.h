@@ -288,27 +288,44 @@ struct EntriesFound {
   std::vector<std::string> first;  ///< the first of them, whole, at most as many as asked for
 };
 
+/// Each entry of which `holds(text)` is true of its head or of its tail,
+/// counted as the entries are shown to it one by one, and the first `named`
+/// of them joined, in the order shown. A head that a folder's entries share
+/// is tested once for all of them (SameStoredText).
+template <class Holds>
+class EntryFinder {
+public:
+  EntryFinder(Holds holds, std::size_t named) : holds_(std::move(holds)), named_(named) {}
+  void Look(const StringParts& parts) {
+    if (!known_ || !SameStoredText(parts.head, lastHead_)) {
+      known_ = true;
+      lastHead_ = parts.head;
+      lastHeadHolds_ = holds_(parts.head);
+    }
+    if (!lastHeadHolds_ && !holds_(parts.tail)) return;
+    if (++found_.count <= named_) found_.first.emplace_back(parts.Joined(scratch_));
+  }
+  const EntriesFound& Found() const { return found_; }
+  EntriesFound Take() { return std::move(found_); }
+
+private:
+  Holds holds_;
+  std::size_t named_;
+  EntriesFound found_;
+  std::string scratch_;
+  std::string_view lastHead_;
+  bool lastHeadHolds_ = false;
+  bool known_ = false;
+};
+
 /// Each entry of `entries` of whose head or tail `holds(text)` is true,
-/// counted, and the first `named` of them joined, in list order. A head that
-/// a folder's entries share is tested once for all of them (SameStoredText).
+/// counted, and the first `named` of them joined, in list order (see
+/// EntryFinder).
 template <class Holds>
 EntriesFound FindEntries(const StringList& entries, Holds holds, std::size_t named) {
-  EntriesFound found;
-  std::string scratch;
-  std::string_view lastHead;
-  bool lastHeadHolds = false;
-  bool known = false;
-  for (std::size_t index = 0; index < entries.size(); ++index) {
-    const StringParts parts = entries[index];
-    if (!known || !SameStoredText(parts.head, lastHead)) {
-      known = true;
-      lastHead = parts.head;
-      lastHeadHolds = holds(parts.head);
-    }
-    if (!lastHeadHolds && !holds(parts.tail)) continue;
-    if (++found.count <= named) found.first.emplace_back(parts.Joined(scratch));
-  }
-  return found;
+  EntryFinder<Holds> finder(std::move(holds), named);
+  for (std::size_t index = 0; index < entries.size(); ++index) finder.Look(entries[index]);
+  return finder.Take();
 }
 
 } // namespace trevik::listing

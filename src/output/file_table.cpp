@@ -2,6 +2,7 @@
 #include "output/file_table.h"
 
 #include <charconv>
+#include <memory>
 #include <string>
 
 #include "output/folder_totals.h"
@@ -77,92 +78,102 @@ void AppendTableCell(std::string_view text, std::string& out) {
   out.push_back('"');
 }
 
-WriteEnd WriteTable(const listing::StringList& entries, const LineTexts& texts, const EntryOrigins& origins,
-                    const TableForm& form, platform::OutputFile& out, WriteProgress& progress, std::stop_token stop) {
-  std::string row;
-  if (form.byteOrderMark) row.append(kByteOrderMark);
+FileTableSink::FileTableSink(platform::OutputFile& out, const EntryOrigins& origins, const TableForm& form)
+    : out_(out), origins_(origins), form_(form), totals_(std::make_unique<FolderTotals>()),
+      times_(std::make_unique<platform::LocalTimeTexts>()) {}
+
+FileTableSink::~FileTableSink() = default;
+
+void FileTableSink::Begin() {
+  std::string& row = row_;
+  row.clear();
+  if (form_.byteOrderMark) row.append(kByteOrderMark);
   for (std::size_t column = 0; column < kTableColumns; ++column) {
     const auto which = static_cast<TableColumn>(column);
-    if (which == TableColumn::Attributes && !form.attributes) continue;
-    if ((which == TableColumn::Files || which == TableColumn::Bytes) && !form.folderTotals) continue;
+    if (which == TableColumn::Attributes && !form_.attributes) continue;
+    if ((which == TableColumn::Files || which == TableColumn::Bytes) && !form_.folderTotals) continue;
     if (column > 0) row.push_back(',');
-    AppendTableCell(form.words.headers[column], row);
+    AppendTableCell(form_.words.headers[column], row);
   }
-  out.WriteLine(row);
-  FolderTotals totals;
-  platform::LocalTimeTexts times;
+  out_.WriteLine(row);
+}
 
+void FileTableSink::Add(PassEntry& passEntry) {
+  const LineTexts& texts = passEntry.Texts();
+  const TableForm& form = form_;
   // Kept from row to row, so that their room is paid once.
-  std::string entry, shown, folder, path;
-  std::size_t target = 0;
-  // Taken once: a change during the writing is not seen.
-  const std::size_t count = entries.size();
-  const bool walkFacts = origins.facts != nullptr && origins.facts->size() == count;
-  for (std::size_t index = 0; index < count; ++index) {
-    const listing::StringParts parts = entries[index];
-    entry.assign(parts.head);
-    entry.append(parts.tail);
-    const std::string_view bare = WithoutFinalSeparator(entry);
-    const std::size_t cut = bare.rfind(platform::kFolderSeparator);
-    const std::string_view name = cut == std::string_view::npos ? bare : bare.substr(cut + 1);
-    const std::string_view folderPart = cut == std::string_view::npos ? std::string_view() : bare.substr(0, cut + 1);
-    shown.assign(texts.prefix);
-    std::string_view folderShown = folderPart;
-    if (texts.separatorReplacement) {
-      AppendReplacingSeparators(entry, *texts.separatorReplacement, shown);
-      folder.clear();
-      AppendReplacingSeparators(folderPart, *texts.separatorReplacement, folder);
-      folderShown = folder;
-    } else {
-      shown.append(entry);
-    }
-
-    // The entry on disk, for an examination or its totals only.
-    while (target + 1 < origins.targetEnds.size() && index >= origins.targetEnds[target]) ++target;
-    const bool onDisk = !walkFacts || form.folderTotals;
-    path.clear();
-    if (onDisk) {
-      if (origins.relative && target < origins.targets.size()) path.assign(origins.targets[target]);
-      path.append(bare);
-    }
-    const platform::EntryFacts facts =
-        walkFacts ? (*origins.facts)[index] : platform::KeptFacts(platform::ExamineEntry(path));
-
-    row.clear();
-    AppendTableCell(shown, row);
-    row.push_back(',');
-    AppendTableCell(name, row);
-    row.push_back(',');
-    AppendTableCell(folderShown, row);
-    row.push_back(',');
-    AppendTableCell(KindWord(facts.kind, form.words), row);
-    row.push_back(',');
-    if (const auto size = facts.Size()) AppendNumber(*size, row);
-    row.push_back(',');
-    if (const auto modified = facts.Modified()) times.Append(*modified, row);
-    row.push_back(',');
-    if (const auto created = facts.Created()) times.Append(*created, row);
-    if (form.attributes) {
-      row.push_back(',');
-      if (const auto attributes = facts.Attributes()) AppendAttributes(*attributes, row);
-    }
-    if (form.folderTotals) {
-      row.push_back(',');
-      if (facts.kind == platform::EntryKind::Folder) {
-        const FolderTotal total = totals.Of(path);
-        AppendNumber(total.files, row);
-        row.push_back(',');
-        AppendNumber(total.bytes, row);
-      } else {
-        row.push_back(',');
-      }
-    }
-    out.WriteLine(row);
-    if (out.Failed()) return WriteEnd::Stopped;
-    progress.AfterLine();
-    if (stop.stop_requested()) return WriteEnd::Stopped;
+  std::string& entry = entry_;
+  std::string& shown = shown_;
+  std::string& folder = folder_;
+  std::string& path = path_;
+  std::string& row = row_;
+  entry.clear();
+  passEntry.Listed().AppendTo(entry);
+  const std::string_view bare = WithoutFinalSeparator(entry);
+  const std::size_t cut = bare.rfind(platform::kFolderSeparator);
+  const std::string_view name = cut == std::string_view::npos ? bare : bare.substr(cut + 1);
+  const std::string_view folderPart = cut == std::string_view::npos ? std::string_view() : bare.substr(0, cut + 1);
+  shown.assign(texts.prefix);
+  std::string_view folderShown = folderPart;
+  if (texts.separatorReplacement) {
+    passEntry.Shown().AppendTo(shown);
+    folder.clear();
+    AppendReplacingSeparators(folderPart, *texts.separatorReplacement, folder);
+    folderShown = folder;
+  } else {
+    shown.append(entry);
   }
-  return WriteEnd::Complete;
+
+  // The entry on disk, for an examination or its totals only.
+  const platform::EntryFacts* walkFacts = passEntry.Facts();
+  const bool onDisk = walkFacts == nullptr || form.folderTotals;
+  path.clear();
+  if (onDisk) {
+    const std::size_t target = passEntry.Target();
+    if (origins_.relative && target < origins_.targets.size()) path.assign(origins_.targets[target]);
+    path.append(bare);
+  }
+  const platform::EntryFacts facts =
+      walkFacts != nullptr ? *walkFacts : platform::KeptFacts(platform::ExamineEntry(path));
+
+  row.clear();
+  AppendTableCell(shown, row);
+  row.push_back(',');
+  AppendTableCell(name, row);
+  row.push_back(',');
+  AppendTableCell(folderShown, row);
+  row.push_back(',');
+  AppendTableCell(KindWord(facts.kind, form.words), row);
+  row.push_back(',');
+  if (const auto size = facts.Size()) AppendNumber(*size, row);
+  row.push_back(',');
+  if (const auto modified = facts.Modified()) times_->Append(*modified, row);
+  row.push_back(',');
+  if (const auto created = facts.Created()) times_->Append(*created, row);
+  if (form.attributes) {
+    row.push_back(',');
+    if (const auto attributes = facts.Attributes()) AppendAttributes(*attributes, row);
+  }
+  if (form.folderTotals) {
+    row.push_back(',');
+    if (facts.kind == platform::EntryKind::Folder) {
+      const FolderTotal total = totals_->Of(path);
+      AppendNumber(total.files, row);
+      row.push_back(',');
+      AppendNumber(total.bytes, row);
+    } else {
+      row.push_back(',');
+    }
+  }
+  out_.WriteLine(row);
+}
+
+WriteEnd WriteTable(const listing::StringList& entries, const LineTexts& texts, const EntryOrigins& origins,
+                    const TableForm& form, platform::OutputFile& out, WriteProgress& progress, std::stop_token stop) {
+  FileTableSink sink(out, origins, form);
+  // Taken once: a change during the writing is not seen.
+  const bool walkFacts = origins.facts != nullptr && origins.facts->size() == entries.size();
+  return WriteThrough(sink, entries, walkFacts ? origins.facts : nullptr, texts, origins.targetEnds, progress, stop);
 }
 
 } // namespace trevik::output

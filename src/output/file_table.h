@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <stop_token>
 #include <string>
@@ -10,9 +11,11 @@
 
 #include "listing/facts_list.h"
 #include "listing/string_list.h"
+#include "output/list_sinks.h"
 #include "output/list_writers.h"
 
 namespace trevik::platform {
+class LocalTimeTexts;
 class OutputFile;
 }
 
@@ -67,6 +70,29 @@ struct TableForm {
 /// converted. Numbers and times are written bare, so that they open as
 /// numbers and dates.
 void AppendTableCell(std::string_view text, std::string& out);
+
+class FolderTotals;
+
+/// The table of the files as a sink of a pass (see WriteTable() for its
+/// rows): the facts of each entry are those the walk read with it
+/// (PassEntry::Facts()), else those of an examination of the entry found
+/// below its target (PassEntry::Target()) among the targets of `origins`.
+class FileTableSink : public ListSink {
+public:
+  FileTableSink(platform::OutputFile& out, const EntryOrigins& origins, const TableForm& form);
+  ~FileTableSink() override;
+  void Begin() override;
+  void Add(PassEntry& entry) override;
+  const platform::OutputFile* File() const override { return &out_; }
+
+private:
+  platform::OutputFile& out_;
+  const EntryOrigins& origins_;
+  TableForm form_;
+  std::unique_ptr<FolderTotals> totals_;
+  std::unique_ptr<platform::LocalTimeTexts> times_;
+  std::string row_, entry_, shown_, name_, folder_, path_;
+};
 
 /// Writes the header row and one row per entry of `entries`, in order, each
 /// ended by CR LF. The path cell is the entry's line of the plain list

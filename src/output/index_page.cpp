@@ -211,11 +211,10 @@ class Places {
 public:
   explicit Places(const EntryOrigins& origins) : origins_(origins) {}
 
-  void Take(std::size_t index, const std::string& entry, EntryPlace& place) {
-    while (target_ + 1 < origins_.targetEnds.size() && index >= origins_.targetEnds[target_]) ++target_;
-    place.target = target_;
+  void Take(std::size_t target, const std::string& entry, EntryPlace& place) {
+    place.target = target;
     const std::string_view targetText =
-        target_ < origins_.targets.size() ? std::string_view(origins_.targets[target_]) : std::string_view();
+        target < origins_.targets.size() ? std::string_view(origins_.targets[target]) : std::string_view();
     std::string_view relative = entry;
     place.disk.clear();
     if (origins_.relative) place.disk.assign(targetText);
@@ -228,7 +227,6 @@ public:
 
 private:
   const EntryOrigins& origins_;
-  std::size_t target_ = 0;
 };
 
 // Where each target's links start (see WriteIndexPage()) and the text that
@@ -291,56 +289,66 @@ std::string PageHead(const EntryOrigins& origins, const IndexForm& form) {
 
 } // namespace
 
-WriteEnd WriteIndexPage(const listing::StringList& entries, const LineTexts& texts, const EntryOrigins& origins,
-                        const IndexForm& form, platform::OutputFile& out, WriteProgress& progress,
-                        std::stop_token stop) {
-  const auto stopped = [&] {
-    if (out.Failed()) return true;
-    progress.AfterLine();
-    return stop.stop_requested();
-  };
-
-  // First the folders and each file's facts: the folders come first in the
-  // page, so that its tree stands before the files are read.
-  FolderTable folders(origins.targets.size());
+// What the page gathers of the entries, in their order.
+struct IndexPageSink::Gathered {
+  Gathered(const EntryOrigins& origins) : folders(origins.targets.size()), places(origins) {}
+  FolderTable folders;
   std::vector<std::uint32_t> listedFolders;
   // A list of folders holds no file: each folder's files and bytes below it
   // are read as the table reads them.
   FolderTotals totals;
   std::vector<std::pair<std::uint32_t, FolderTotal>> folderTotals;
-  const std::size_t count = entries.size();
   std::vector<FileRow> rows;
-  rows.reserve(count);
-  Places places(origins);
+  listing::StringList names;  // of the files, as their rows come
+  Places places;
   EntryPlace place;
   std::string entry;
-  const bool walkFacts = origins.facts != nullptr && origins.facts->size() == count;
-  for (std::size_t index = 0; index < count; ++index) {
-    entry = entries[index].ToString();
-    places.Take(index, entry, place);
-    platform::EntryFacts facts;
-    if (place.endsWithSeparator) facts.kind = platform::EntryKind::Folder;  // a list of folders
-    else if (walkFacts) facts = (*origins.facts)[index];
-    else facts = platform::KeptFacts(platform::ExamineEntry(place.disk));
-    if (facts.kind == platform::EntryKind::Folder) {
-      listedFolders.push_back(folders.Of(place.target, place.relative));
-      if (place.endsWithSeparator) folderTotals.emplace_back(listedFolders.back(), totals.Of(place.disk));
-      rows.push_back(FileRow{kNotAFile, 0, 0});
-    } else {
-      const std::size_t cut = place.relative.rfind(platform::kFolderSeparator);
-      const std::uint32_t folder =
-          folders.Of(place.target, cut == std::string_view::npos ? std::string_view() : place.relative.substr(0, cut));
-      rows.push_back(FileRow{folder, facts.Size() ? static_cast<std::int64_t>(*facts.Size()) : -1,
-                             facts.Modified().value_or(kUnknown)});
-    }
-    if (stopped()) return WriteEnd::Stopped;
-  }
+};
 
+IndexPageSink::IndexPageSink(platform::OutputFile& out, const LineTexts& texts, const EntryOrigins& origins,
+                             const IndexForm& form)
+    : out_(out), texts_(texts), origins_(origins), form_(form), gathered_(std::make_unique<Gathered>(origins)) {}
+
+IndexPageSink::~IndexPageSink() = default;
+
+void IndexPageSink::Add(PassEntry& passEntry) {
+  // First the folders and each file's facts: the folders come first in the
+  // page, so that its tree stands before the files are read.
+  Gathered& g = *gathered_;
+  g.entry.clear();
+  passEntry.Listed().AppendTo(g.entry);
+  EntryPlace& place = g.place;
+  g.places.Take(passEntry.Target(), g.entry, place);
+  platform::EntryFacts facts;
+  if (place.endsWithSeparator) facts.kind = platform::EntryKind::Folder;  // a list of folders
+  else if (passEntry.Facts() != nullptr) facts = *passEntry.Facts();
+  else facts = platform::KeptFacts(platform::ExamineEntry(place.disk));
+  if (facts.kind == platform::EntryKind::Folder) {
+    g.listedFolders.push_back(g.folders.Of(place.target, place.relative));
+    if (place.endsWithSeparator) g.folderTotals.emplace_back(g.listedFolders.back(), g.totals.Of(place.disk));
+    g.rows.push_back(FileRow{kNotAFile, 0, 0});
+    return;
+  }
+  const std::size_t cut = place.relative.rfind(platform::kFolderSeparator);
+  const std::uint32_t folder =
+      g.folders.Of(place.target, cut == std::string_view::npos ? std::string_view() : place.relative.substr(0, cut));
+  g.rows.push_back(FileRow{folder, facts.Size() ? static_cast<std::int64_t>(*facts.Size()) : -1,
+                           facts.Modified().value_or(kUnknown)});
+  g.names.push_back(cut == std::string_view::npos ? place.relative : place.relative.substr(cut + 1));
+}
+
+void IndexPageSink::End(EndTurns& turns) {
+  const Gathered& g = *gathered_;
+  const EntryOrigins& origins = origins_;
+  const IndexForm& form = form_;
+  platform::OutputFile& out = out_;
+  const std::vector<FileRow>& rows = g.rows;
+  const std::size_t count = rows.size();
   std::string text = PageHead(origins, form);
   out.Write(text);
 
   // The head of the data: the words, the targets and the folders.
-  const LinkBase links = LinksOf(origins, texts, form);
+  const LinkBase links = LinksOf(origins, texts_, form);
   text.assign("<script type=\"application/json\" id=\"trevik-head\">{\"w\":{");
   const IndexWords& w = form.words;
   AppendWord("name", w.name, text);
@@ -369,7 +377,7 @@ WriteEnd WriteIndexPage(const listing::StringList& entries, const LineTexts& tex
     AppendJsonString(links.roots[t], text);
     text.push_back('}');
   }
-  const std::vector<Folder>& all = folders.All();
+  const std::vector<Folder>& all = g.folders.All();
   text.append("],\"p\":[");
   for (std::size_t f = 0; f < all.size(); ++f) {
     if (f > 0) text.push_back(',');
@@ -402,16 +410,16 @@ WriteEnd WriteIndexPage(const listing::StringList& entries, const LineTexts& tex
   };
   appendStrays();
   text.append(",\"e\":[");
-  for (std::size_t i = 0; i < listedFolders.size(); ++i) {
+  for (std::size_t i = 0; i < g.listedFolders.size(); ++i) {
     if (i > 0) text.push_back(',');
-    text.append(std::to_string(listedFolders[i]));
+    text.append(std::to_string(g.listedFolders[i]));
   }
-  if (!folderTotals.empty()) {
+  if (!g.folderTotals.empty()) {
     text.append("],\"t\":[");
-    for (std::size_t i = 0; i < folderTotals.size(); ++i) {
+    for (std::size_t i = 0; i < g.folderTotals.size(); ++i) {
       if (i > 0) text.push_back(',');
-      text.append(std::to_string(folderTotals[i].first) + "," + std::to_string(folderTotals[i].second.files) + "," +
-                  std::to_string(folderTotals[i].second.bytes));
+      text.append(std::to_string(g.folderTotals[i].first) + "," + std::to_string(g.folderTotals[i].second.files) +
+                  "," + std::to_string(g.folderTotals[i].second.bytes));
     }
   }
   std::size_t files = 0;
@@ -423,6 +431,7 @@ WriteEnd WriteIndexPage(const listing::StringList& entries, const LineTexts& tex
   // each modified time as the step from the one before.
   std::int64_t lastModified = 0;
   std::size_t next = 0;
+  std::size_t nextName = 0;  // the name of the file in the next block
   while (next < count) {
     std::vector<std::size_t> block;
     while (next < count && block.size() < kFilesPerBlock) {
@@ -442,11 +451,7 @@ WriteEnd WriteIndexPage(const listing::StringList& entries, const LineTexts& tex
     strays.clear();
     for (std::size_t i = 0; i < block.size(); ++i) {
       if (i > 0) text.push_back(',');
-      entry = entries[block[i]].ToString();
-      places.Take(block[i], entry, place);
-      const std::size_t cut = place.relative.rfind(platform::kFolderSeparator);
-      const std::string_view name =
-          cut == std::string_view::npos ? place.relative : place.relative.substr(cut + 1);
+      const std::string_view name = g.names[nextName++].tail;  // kept whole, without a head
       if (!AppendJsonString(name, text)) {
         encoded.clear();
         AppendEncodedSegment(name, encoded);
@@ -473,16 +478,25 @@ WriteEnd WriteIndexPage(const listing::StringList& entries, const LineTexts& tex
     appendStrays();
     text.append("}</script>\n");
     out.Write(text);
-    // A turn per entry, as every writer gives: the block was made at once.
+    // A turn per file, as the pass gives one per entry: the block was made
+    // at once.
     for (std::size_t i = 0; i < block.size(); ++i)
-      if (stopped()) return WriteEnd::Stopped;
+      if (turns.Turn()) return;
   }
 
   text.assign("<script>");
   text.append(index_assets::kScript);
   text.append("</script>\n</body>\n</html>\n");
   out.Write(text);
-  return out.Failed() ? WriteEnd::Stopped : WriteEnd::Complete;
 }
+
+WriteEnd WriteIndexPage(const listing::StringList& entries, const LineTexts& texts, const EntryOrigins& origins,
+                        const IndexForm& form, platform::OutputFile& out, WriteProgress& progress,
+                        std::stop_token stop) {
+  IndexPageSink sink(out, texts, origins, form);
+  const bool walkFacts = origins.facts != nullptr && origins.facts->size() == entries.size();
+  return WriteThrough(sink, entries, walkFacts ? origins.facts : nullptr, texts, origins.targetEnds, progress, stop);
+}
+
 
 } // namespace trevik::output

@@ -1,12 +1,14 @@
 // The index page (.index.html): one self-contained file with the tree of folders, the files, their facts, and a search.
 #pragma once
 
+#include <memory>
 #include <stop_token>
 #include <string>
 #include <string_view>
 
 #include "listing/string_list.h"
 #include "output/file_table.h"
+#include "output/list_sinks.h"
 #include "output/list_writers.h"
 
 namespace trevik::platform {
@@ -45,6 +47,30 @@ struct IndexForm {
   std::string pageFolder;
 };
 
+/// The index page as a sink of a pass (see WriteIndexPage() for the page).
+/// The page holds the folders before the files, so each entry's folder and
+/// facts are taken as it comes, and the name of each file kept (the sink
+/// holds them, even where the run lets go of its list); the page is written
+/// at the end, with a turn per file. Each entry is found below its target
+/// (PassEntry::Target()) among the targets of `origins`.
+class IndexPageSink : public ListSink {
+public:
+  IndexPageSink(platform::OutputFile& out, const LineTexts& texts, const EntryOrigins& origins,
+                const IndexForm& form);
+  ~IndexPageSink() override;
+  void Add(PassEntry& entry) override;
+  void End(EndTurns& turns) override;
+  const platform::OutputFile* File() const override { return &out_; }
+
+private:
+  struct Gathered;
+  platform::OutputFile& out_;
+  LineTexts texts_;
+  const EntryOrigins& origins_;
+  IndexForm form_;
+  std::unique_ptr<Gathered> gathered_;
+};
+
 /// The page's script and style as they are embedded, and the hashes by
 /// which its Content-Security-Policy allows exactly them
 /// ("sha256-" and the base64 of the SHA-256 of the text).
@@ -60,9 +86,12 @@ std::string_view IndexPageStyleHash();
 /// reads (never markup): the targets, each folder once (its parent, its
 /// name), each file once (its folder, its name, its size and modified time
 /// as the walk read them, `origins.facts`, or else from one examination on
-/// disk, found through `origins`; empty facts for one that went away). An entry that is a folder is one of the tree;
-/// every other is a file. Names that are not UTF-8 are shown with U+FFFD
-/// for each stray byte, while their links keep every byte, percent-encoded.
+/// disk, found through `origins`; empty facts for one that went away). An
+/// entry that is a folder is one of the tree; every other is a file. In a
+/// list of folders (entries ending with the separator) each folder carries
+/// the files below it and their bytes, read as FolderTotals reads them.
+/// Names that are not UTF-8 are shown with U+FFFD for each stray byte,
+/// while their links keep every byte, percent-encoded.
 ///
 /// A file's link is, without a prefix, its path relative to the page's
 /// folder (FolderLinkFromPage(), then the names percent-encoded, each

@@ -308,6 +308,8 @@ void OutputFile::WriteLine(std::string_view first, std::string_view second, std:
 
 bool OutputFile::Failed() const { return impl_->failed; }
 
+bool OutputFile::TemporaryIsNameless() const { return impl_->files && sys::TemporaryIsNameless(*impl_->files); }
+
 const std::string& OutputFile::Error() const { return impl_->error; }
 
 std::size_t OutputFile::ReplacedCharacters() const {

@@ -124,6 +124,11 @@ public:
   void WriteLine(std::string_view first, std::string_view second, std::string_view third);
   /// True once any operation has failed.
   bool Failed() const;
+  /// True when the open file's temporary file has no name in any folder
+  /// until Commit() (O_TMPFILE, or a name removed at once), so that a walk
+  /// of its folder made meanwhile cannot list it; false for a hidden partial
+  /// file beside the target, and on Windows.
+  bool TemporaryIsNameless() const;
   /// The system's reason for the first failure; empty when none.
   const std::string& Error() const;
   /// How many characters of the lines written since Open() became "?"

@@ -55,6 +55,10 @@ SystemStatus OpenTemporary(Files& files);
 /// the temporary file in its place.
 bool CopiesIn(const Files& files);
 
+/// True when the temporary file has no name in any folder until it is put
+/// in place, so that no walk of a folder can meet it.
+bool TemporaryIsNameless(const Files& files);
+
 /// Writes all of `bytes` at the end of the temporary file. One caller at a
 /// time, from any one thread.
 SystemStatus WriteOut(Files& files, std::string_view bytes);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -19,6 +20,10 @@
 #include "platform/output_file.h"
 #include "platform/separator.h"
 #include "platform/process_info.h"
+#include "output/file_table.h"
+#include "output/index_page.h"
+#include "output/list_sinks.h"
+#include "output/pass_lanes.h"
 #include "run/index_words.h"
 #include "run/table_words.h"
 
@@ -26,58 +31,61 @@ namespace trevik::run {
 
 namespace {
 
-// What every writer is given: the list, its texts, and what the table
-// needs besides.
-struct WriteInputs {
-  const listing::StringList& entries;
+// What a sink of each output is made from: the run's texts, and what the
+// table and the index page need besides.
+struct SinkInputs {
   const output::LineTexts& texts;
   const output::EntryOrigins& origins;
   const output::TableForm& table;
   const output::IndexForm& index;
 };
 
-using Writer = output::WriteEnd (*)(const WriteInputs&, platform::OutputFile&, output::WriteProgress&,
-                                    std::stop_token);
+using MakeSink = std::unique_ptr<output::ListSink> (*)(platform::OutputFile&, const SinkInputs&);
 
-output::WriteEnd WritePlain(const WriteInputs& in, platform::OutputFile& file, output::WriteProgress& progress,
-                            std::stop_token stop) {
-  return output::WriteList(in.entries, in.texts, file, progress, std::move(stop));
+std::unique_ptr<output::ListSink> PlainSink(platform::OutputFile& file, const SinkInputs&) {
+  return std::make_unique<output::PlainListSink>(file);
 }
 
-output::WriteEnd WritePage(const WriteInputs& in, platform::OutputFile& file, output::WriteProgress& progress,
-                           std::stop_token stop) {
-  return output::WriteHtml(in.entries, in.texts, file, progress, std::move(stop));
+std::unique_ptr<output::ListSink> PageSink(platform::OutputFile& file, const SinkInputs& in) {
+  return std::make_unique<output::LinkPageSink>(file, in.texts);
 }
 
-output::WriteEnd WriteFileTable(const WriteInputs& in, platform::OutputFile& file, output::WriteProgress& progress,
-                                std::stop_token stop) {
-  return output::WriteTable(in.entries, in.texts, in.origins, in.table, file, progress, std::move(stop));
+std::unique_ptr<output::ListSink> TableSink(platform::OutputFile& file, const SinkInputs& in) {
+  return std::make_unique<output::FileTableSink>(file, in.origins, in.table);
 }
 
-output::WriteEnd WriteIndex(const WriteInputs& in, platform::OutputFile& file, output::WriteProgress& progress,
-                            std::stop_token stop) {
-  return output::WriteIndexPage(in.entries, in.texts, in.origins, in.index, file, progress, std::move(stop));
+std::unique_ptr<output::ListSink> IndexSink(platform::OutputFile& file, const SinkInputs& in) {
+  return std::make_unique<output::IndexPageSink>(file, in.texts, in.origins, in.index);
 }
 
 struct Output {
   ListFile file;
   std::string_view extension;
-  Writer writer;
+  MakeSink sink;
   std::string_view statusText;
   // The table declares its encoding by its byte order mark, the index page
   // by its head; the lists are in the system code page.
   platform::LineBytes bytes = platform::LineBytes::CodePage;
 };
 
-// Written in this order whatever order the boxes stand in on the screen:
-// the three lists as they always were, the table and the index page after them.
+// Opened, shown and committed in this order whatever order the boxes stand
+// in on the screen: the three lists as they always were, the table and the
+// index page after them.
 constexpr std::array<Output, 5> kOutputs = {{
-    {ListFile::Lst, ".lst", WritePlain, kStatusWritingLst},
-    {ListFile::Htm, ".htm", WritePage, kStatusWritingHtm},
-    {ListFile::Txt, ".txt", WritePlain, kStatusWritingTxt},
-    {ListFile::Csv, ".csv", WriteFileTable, kStatusWritingCsv, platform::LineBytes::Utf8},
-    {ListFile::Index, ".index.html", WriteIndex, kStatusWritingIndex, platform::LineBytes::Utf8},
+    {ListFile::Lst, ".lst", PlainSink, kStatusWritingLst},
+    {ListFile::Htm, ".htm", PageSink, kStatusWritingHtm},
+    {ListFile::Txt, ".txt", PlainSink, kStatusWritingTxt},
+    {ListFile::Csv, ".csv", TableSink, kStatusWritingCsv, platform::LineBytes::Utf8},
+    {ListFile::Index, ".index.html", IndexSink, kStatusWritingIndex, platform::LineBytes::Utf8},
 }};
+
+bool HasLineBreak(std::string_view text) {
+  // One search per byte value scans at memory speed, where a search for
+  // either of two would test each byte against both.
+  return text.find('\n') != std::string_view::npos || text.find('\r') != std::string_view::npos;
+}
+
+bool LacksSomeInCodePage(std::string_view text) { return platform::SystemCodePageLacksSome(text); }
 
 // Enough for the message of a run that ran out of memory and the way back
 // to Idle, which a window draws.
@@ -148,8 +156,46 @@ private:
 
 } // namespace
 
+// The outputs of one run while it writes them: each chosen file with its
+// sink, the pass that feeds them all, and what the sinks read.
+struct RunController::Outputs {
+  struct Open {
+    const Output* output = nullptr;
+    std::string name;
+    platform::OutputFile file;
+    std::unique_ptr<output::ListSink> sink;
+  };
+  explicit Outputs(const output::LineTexts& lineTexts) : texts(lineTexts) {}
+
+  output::LineTexts texts;
+  std::stop_token stop;  // the run's
+  output::EntryOrigins origins;
+  output::TableForm table;
+  output::IndexForm index{.words = kIndexWords, .pageFolder = {}};
+  std::array<std::string, output::kTableColumns> headers;
+  std::array<std::string, 4> kinds;
+  std::vector<std::unique_ptr<Open>> open;  // in the order of kOutputs
+  std::optional<output::FoundNames> replaced;
+  std::optional<output::FoundNames> lineBreaks;
+  // One pass over all the sinks, after the walk; during the walk one per
+  // lane, the outputs that share their lines in one.
+  std::vector<std::unique_ptr<output::ListPass>> passes;
+  // The entries let go of last, kept for the stream, which may know the
+  // last head it wrote by its place.
+  std::shared_ptr<const listing::GivenEntries> lastBatch;
+  std::optional<output::PassLanes> lanes;  // last: its threads feed the passes
+
+  const platform::OutputFile* FailedFile() const {
+    for (const std::unique_ptr<output::ListPass>& pass : passes)
+      if (const platform::OutputFile* failed = pass->FailedFile()) return failed;
+    return nullptr;
+  }
+};
+
 RunController::RunController(RunView& view, const platform::CollationLocale& collation)
     : view_(view), engine_(*this, collation) {}
+
+RunController::~RunController() = default;
 
 RunOutcome RunController::Start(RunRequest request, LateInputs* late, std::stop_token stop) {
   if (state_ != RunState::Idle) return RunOutcome::Ignored;
@@ -198,8 +244,10 @@ RunOutcome RunController::Start(RunRequest request, LateInputs* late, std::stop_
     // Caught inside the guard: the way back to Idle then runs after the
     // list has been freed, never while the exception unwinds.
     try {
-      Walk();
-      ending = WriteOutputs();
+      if (std::optional<Ending> refusal = Walk())
+        ending = std::move(*refusal);
+      else
+        ending = WriteOutputs();
     } catch (const std::bad_alloc&) {
       ending = OutOfMemory();
     } catch (const listing::SortFailed& failed) {
@@ -214,6 +262,7 @@ RunController::Ending RunController::OutOfMemory() {
   // What the run holds goes first: the words below need a little memory,
   // and a window that stays open needs more.
   reserve_.reset();
+  outputs_.reset();
   engine_.Release();
   Message message{.kind = MessageKind::OutOfMemory, .text = kMsgOutOfMemory, .step = step_};
   if (step_ == RunStep::Listing && engine_.Step() == listing::EngineStep::Sorting) message.step = RunStep::Sorting;
@@ -347,7 +396,7 @@ bool RunController::Writes(ListFile file) {
   return request_.files.Writes(file);
 }
 
-void RunController::Walk() {
+std::optional<RunController::Ending> RunController::Walk() {
   // A stream is an output of its own: files then only when asked for.
   if (request_.stream == nullptr && !Writes(ListFile::Lst) && !Writes(ListFile::Htm) && !Writes(ListFile::Txt) &&
       !Writes(ListFile::Csv) && !Writes(ListFile::Index)) {
@@ -381,6 +430,9 @@ void RunController::Walk() {
   }
   addText_ = request_.prefix;
   replacedNames_ = ReplacedNames();
+  lineBreaks_ = listing::EntriesFound();
+  outputs_.reset();
+  fed_ = 0;
   streamFailed_ = false;
   streamed_ = 0;
   liveStream_ = false;
@@ -392,38 +444,223 @@ void RunController::Walk() {
     // Only then does the list grow in its final order during the walk.
     liveStream_ = !options.sortList && !request_.foldersOnly;
   }
+  outputsLive_ = false;
+  outputsFailed_ = false;
+  if (late_ == nullptr && !options.sortList && !request_.foldersOnly) {
+    // Nothing is read late and the list grows in its final order: the
+    // outputs are filled as the walk goes, and the list is let go of as they
+    // take it, so that it is never held whole. Only where no temporary file
+    // has a name that the walk could list (an output inside the listed
+    // folder); otherwise they are opened again once the walk is over.
+    if (std::optional<Ending> refusal = OpenOutputs()) return refusal;
+    outputsLive_ = true;
+    for (const std::unique_ptr<Outputs::Open>& open : outputs_->open)
+      outputsLive_ = outputsLive_ && open->file.TemporaryIsNameless();
+    if (!outputsLive_) {
+      outputs_.reset();
+    } else {
+      // Side by side, and beside the walk, on threads of their own.
+      ArrangePasses(true);
+      if (!BeginPasses()) return FailedOutput();
+      std::vector<output::ListPass*> lanes;
+      for (const std::unique_ptr<output::ListPass>& pass : outputs_->passes) lanes.push_back(pass.get());
+      outputs_->lanes.emplace(lanes, outputs_->stop);
+    }
+    if (outputsLive_ && !outputs_->open.empty()) {
+      // What the run writes while the walk goes, should memory run out there.
+      writing_ = outputs_->open.front()->name;
+      writingStatus_ = outputs_->open.front()->output->statusText;
+    }
+  }
   view_.SetEndCaption(kCaptionCancel);
 
   step_ = RunStep::Listing;
   unreadableTold_ = 0;
+  feedsWalk_ = liveStream_ || outputsLive_;
   engine_.Walk(request_.targets, request_.patterns, options);
+  feedsWalk_ = false;
   liveStream_ = false;
   // A cancelled run writes no list, and the engine does not sort it: the
   // writer then meets the cancel at once, as it would at its first line.
   // Asked only now: a change the user makes during the walk takes effect.
   if (late_ != nullptr) request_.foldersOnly = late_->FoldersOnly();
   engine_.AssembleList(request_.foldersOnly ? listing::ListKind::Folders : listing::ListKind::Entries);
+  return std::nullopt;
 }
 
-void RunController::FeedStream() {
+namespace {
+// How many entries a list given out as the walk makes it holds at most
+// before it hands them to the outputs' lanes and lets go of them: enough
+// that a batch costs nothing to hand over, few enough that the list and the
+// batches the lanes hold take a few MiB.
+constexpr std::size_t kLetGoEvery = 16384;
+} // namespace
+
+void RunController::FeedWalk() {
   const listing::StringList& entries = engine_.Entries();
-  if (streamed_ >= entries.size()) return;
-  const std::size_t from = streamed_;
-  streamed_ = entries.size();
-  if (request_.stream->Take(entries, from, streamed_)) return;
-  // Nothing more can reach the stream: the walk stops as for a cancel, and
-  // the run fails.
-  streamFailed_ = true;
-  liveStream_ = false;
+  const std::size_t to = entries.size();
+  if (liveStream_ && streamed_ < to) {
+    const std::size_t from = streamed_;
+    streamed_ = to;
+    if (!request_.stream->Take(entries, from, to)) {
+      // Nothing more can reach the stream: the walk stops as for a cancel,
+      // and the run fails.
+      streamFailed_ = true;
+      liveStream_ = false;
+      feedsWalk_ = false;
+      runStop_.request_stop();
+      return;
+    }
+  }
+  if (!outputsLive_) return;
+  if (outputs_->lanes->Failed()) {
+    LaneFailed();
+    return;
+  }
+  // Everything else that takes the list has it now.
+  if (to < kLetGoEvery || (request_.stream != nullptr && !liveStream_)) return;
+  // Memory that runs out in there runs out while writing.
+  step_ = RunStep::Writing;
+  GiveBatch();
+  step_ = RunStep::Listing;
+}
+
+void RunController::GiveBatch() {
+  Outputs& o = *outputs_;
+  auto batch = std::make_shared<const listing::GivenEntries>(engine_.LetGoOfEntries());
+  const std::size_t offset = engine_.EntriesLetGo() - batch->entries.size();
+  o.lastBatch = batch;
+  streamed_ = 0;
+  const std::function<void()> whileWaiting = [this] {
+    view_.ProcessEventsWhileWaiting();
+    NoticeStop();
+  };
+  if (!o.lanes->Give(std::move(batch), offset, engine_.TargetEnds(), whileWaiting)) LaneFailed();
+}
+
+void RunController::LaneFailed() {
+  // A file that failed takes nothing more: the walk stops, and the run
+  // fails with that file's reason.
+  outputsFailed_ = true;
+  feedsWalk_ = false;
   runStop_.request_stop();
 }
 
-void RunController::CountReplacedNames() {
-  listing::EntriesFound found = listing::FindEntries(
-      engine_.Entries(), [](std::string_view text) { return platform::SystemCodePageLacksSome(text); },
-      kNamedReplaced);
-  replacedNames_.count = found.count;
-  replacedNames_.first = std::move(found.first);
+RunController::Ending RunController::FailedOutput() {
+  // The lanes end first: their files are theirs till then.
+  outputs_->lanes.reset();
+  const platform::OutputFile* failed = outputs_->FailedFile();
+  for (const std::unique_ptr<Outputs::Open>& open : outputs_->open) {
+    if (&open->file != failed) continue;
+    writing_ = open->name;
+    return Ending{RunOutcome::OutputFailed, CannotSave(open->name, open->file.Error())};
+  }
+  return Ending{RunOutcome::OutputFailed, CannotSave(writing_, "")};
+}
+
+std::optional<RunController::Ending> RunController::OpenOutputs() {
+  const std::optional<std::string>& replacement = request_.replacement;
+  outputs_ = std::make_unique<Outputs>(
+      output::LineTexts{addText_, replacement ? std::optional<std::string_view>(*replacement) : std::nullopt});
+  Outputs& o = *outputs_;
+  o.stop = runStop_.get_token();
+  // A folder list holds full paths, also where the names are relative. The
+  // walk's facts reach the sinks with each entry (output::PassEntry).
+  o.origins = output::EntryOrigins{request_.targets, engine_.TargetEnds(),
+                                   request_.relativeNames && !request_.foldersOnly, nullptr};
+  o.table = output::TableForm{
+      .words = request_.tableLanguage == TableLanguage::English ? kTableWordsEnglish : kTableWordsJapanese,
+      .attributes = platform::EntriesHaveAttributes(),
+      .folderTotals = request_.foldersOnly,
+      .byteOrderMark = !request_.tableInCodePage,
+  };
+  // In the code page the words go in the names' form, as the lists' texts.
+  if (request_.tableInCodePage) {
+    for (std::size_t i = 0; i < o.headers.size(); ++i)
+      o.table.words.headers[i] = o.headers[i] = platform::ToNameForm(o.table.words.headers[i]);
+    for (std::size_t i = 0; i < o.kinds.size(); ++i)
+      o.table.words.kinds[i] = o.kinds[i] = platform::ToNameForm(o.table.words.kinds[i]);
+  }
+  const SinkInputs inputs{o.texts, o.origins, o.table, o.index};
+
+  // Each output's choice and the base path are read just before it is
+  // opened, and every chosen one is opened before the first entry is
+  // written: all are filled by the one pass.
+  for (const Output& output : kOutputs) {
+    if (!Writes(output.file)) continue;
+    if (late_ != nullptr) request_.basePath = late_->BasePath();
+    const std::string& savePath = request_.basePath;
+    if (std::optional<Message> refusal = SavePathFormRefusal(savePath)) {
+      // A cancelled run ends quietly all the same; a live one must not write
+      // a file under a name the start would have refused (".txt" in the
+      // current folder for an emptied field).
+      if (Cancelled()) return Ending{RunOutcome::Cancelled, std::nullopt};
+      return Ending{RunOutcome::BadField, refusal};
+    }
+    auto open = std::make_unique<Outputs::Open>();
+    open->output = &output;
+    open->name = savePath + std::string(output.extension);
+    writing_ = open->name;
+    writingStatus_ = output.statusText;
+    // The index page's links without a prefix start from its own folder.
+    if (output.file == ListFile::Index) o.index.pageFolder = PageFolder(open->name);
+    const platform::LineBytes bytes =
+        output.file == ListFile::Csv && request_.tableInCodePage ? platform::LineBytes::CodePage : output.bytes;
+    if (!open->file.Open(open->name, bytes)) {
+      // A run cancelled before this output began ends as a cancel, whatever
+      // the output would have met: the user asked for nothing to be written.
+      if (Cancelled()) return Ending{RunOutcome::Cancelled, std::nullopt};
+      return Ending{RunOutcome::OutputFailed, CannotSave(open->name, open->file.Error())};
+    }
+    open->sink = output.sink(open->file, inputs);
+    o.open.push_back(std::move(open));
+  }
+  // Only the files in the code page lose characters; the table in UTF-8
+  // holds every name.
+  const ListFiles& files = request_.files;
+  if (files.Writes(ListFile::Lst) || files.Writes(ListFile::Htm) || files.Writes(ListFile::Txt) ||
+      (files.Writes(ListFile::Csv) && request_.tableInCodePage)) {
+    o.replaced.emplace(LacksSomeInCodePage, kNamedReplaced);
+  }
+  // A line break splits an entry in two only in the lists made of lines.
+  if (files.Writes(ListFile::Lst) || files.Writes(ListFile::Txt) || request_.stream != nullptr) {
+    o.lineBreaks.emplace(HasLineBreak, kNamedLineBreaks);
+  }
+  return std::nullopt;
+}
+
+void RunController::ArrangePasses(bool inLanes) {
+  Outputs& o = *outputs_;
+  o.passes.clear();
+  std::vector<MakeSink> laneOf;  // the kind of sink of each lane
+  for (const std::unique_ptr<Outputs::Open>& open : o.open) {
+    std::size_t lane = 0;
+    if (inLanes)
+      while (lane < laneOf.size() && laneOf[lane] != open->output->sink) ++lane;
+    if (lane == o.passes.size()) {
+      o.passes.push_back(std::make_unique<output::ListPass>(o.texts));
+      laneOf.push_back(open->output->sink);
+    }
+    o.passes[lane]->Add(*open->sink);
+  }
+  if (o.passes.empty()) o.passes.push_back(std::make_unique<output::ListPass>(o.texts));
+  if (o.replaced) o.passes.front()->Watch(*o.replaced);
+  if (o.lineBreaks) o.passes.front()->Watch(*o.lineBreaks);
+}
+
+bool RunController::BeginPasses() {
+  for (const std::unique_ptr<output::ListPass>& pass : outputs_->passes)
+    if (!pass->Begin()) return false;
+  return true;
+}
+
+output::WriteEnd RunController::FeedOutputs(std::size_t from, std::size_t to, output::WriteProgress* progress) {
+  Outputs& o = *outputs_;
+  for (const std::unique_ptr<output::ListPass>& pass : o.passes)
+    if (pass->Feed(engine_.Entries(), &engine_.Facts(), from, to, engine_.EntriesLetGo(), engine_.TargetEnds(),
+                   progress, o.stop) == output::WriteEnd::Stopped)
+      return output::WriteEnd::Stopped;
+  return output::WriteEnd::Complete;
 }
 
 RunController::Ending RunController::WriteOutputs() {
@@ -434,7 +671,8 @@ RunController::Ending RunController::WriteOutputs() {
   if (late_ != nullptr) request_.replacement = late_->Replacement();
   const std::optional<std::string>& replacement = request_.replacement;
   if (replacement) view_.SetStatus("", kStatusConverting);
-  const output::LineTexts texts{addText_, replacement ? std::optional<std::string_view>(*replacement) : std::nullopt};
+  // A file filled during the walk failed, and stopped it.
+  if (outputsFailed_) return FailedOutput();
 
   if (request_.stream != nullptr) {
     // A run that was cancelled gives out nothing more.
@@ -450,72 +688,79 @@ RunController::Ending RunController::WriteOutputs() {
                                                       .stream = true}};
   }
 
-  // A folder list holds full paths, also where the names are relative.
-  const output::EntryOrigins origins{request_.targets, engine_.TargetEnds(),
-                                     request_.relativeNames && !request_.foldersOnly, &engine_.Facts()};
-  output::TableForm table{
-      .words = request_.tableLanguage == TableLanguage::English ? kTableWordsEnglish : kTableWordsJapanese,
-      .attributes = platform::EntriesHaveAttributes(),
-      .folderTotals = request_.foldersOnly,
-      .byteOrderMark = !request_.tableInCodePage,
-  };
-  // In the code page the words go in the names' form, as the lists' texts.
-  std::array<std::string, output::kTableColumns> headers;
-  std::array<std::string, 4> kinds;
-  if (request_.tableInCodePage) {
-    for (std::size_t i = 0; i < headers.size(); ++i) table.words.headers[i] = headers[i] = platform::ToNameForm(table.words.headers[i]);
-    for (std::size_t i = 0; i < kinds.size(); ++i) table.words.kinds[i] = kinds[i] = platform::ToNameForm(table.words.kinds[i]);
+  if (!outputs_) {
+    if (std::optional<Ending> refusal = OpenOutputs()) return std::move(*refusal);
+    ArrangePasses(false);
   }
-  output::IndexForm index{.words = kIndexWords, .pageFolder = {}};
-  const WriteInputs inputs{engine_.Entries(), texts, origins, table, index};
-
-  for (const Output& output : kOutputs) {
-    if (!Writes(output.file)) continue;
-    if (late_ != nullptr) request_.basePath = late_->BasePath();
-    const std::string& savePath = request_.basePath;
-    if (std::optional<Message> refusal = SavePathFormRefusal(savePath)) {
-      // A cancelled run ends quietly all the same; a live one must not write
-      // a file under a name the start would have refused (".txt" in the
-      // current folder for an emptied field).
-      if (Cancelled()) return Ending{RunOutcome::Cancelled, std::nullopt};
-      return Ending{RunOutcome::BadField, refusal};
-    }
-    const std::string name = savePath + std::string(output.extension);
-    writing_ = name;
-    if (output.file == ListFile::Index) index.pageFolder = PageFolder(name);
-    writingStatus_ = output.statusText;
-    platform::OutputFile file;
-    const platform::LineBytes bytes =
-        output.file == ListFile::Csv && request_.tableInCodePage ? platform::LineBytes::CodePage : output.bytes;
-    if (!file.Open(name, bytes)) {
-      // A run cancelled before this output began ends as a cancel, whatever
-      // the output would have met: the user asked for nothing to be written.
-      if (Cancelled()) return Ending{RunOutcome::Cancelled, std::nullopt};
-      return Ending{RunOutcome::OutputFailed, CannotSave(name, file.Error())};
-    }
-    view_.SetStatus(name, output.statusText);
-    const output::WriteEnd end = output.writer(inputs, file, *this, runStop_.get_token());
-    if (end == output::WriteEnd::Stopped && Cancelled()) CancelListing();
-    // Writing out what the writer left buffered can take long (a large list,
-    // a slow disk): a cancel that comes meanwhile still keeps the older list.
-    const bool finished = end != output::WriteEnd::Stopped && !Cancelled() && file.Finish();
-    if (finished) {
-      view_.ProcessEvents();
+  Outputs& o = *outputs_;
+  if (outputsLive_ && Cancelled()) return Ending{RunOutcome::Cancelled, std::nullopt};
+  const Outputs::Open* shown = nullptr;
+  if (!o.open.empty()) {
+    // The pass shows the first output's status (where the outputs were
+    // filled during the walk, the end of their filling); each later one
+    // shows its own when it is put in place, so the status lines come as
+    // they always did.
+    shown = o.open.front().get();
+    writing_ = shown->name;
+    writingStatus_ = shown->output->statusText;
+    view_.SetStatus(shown->name, shown->output->statusText);
+  }
+  output::WriteEnd end = output::WriteEnd::Complete;
+  if (outputsLive_) {
+    // Filled during the walk: the run waits for the lanes, with turns as
+    // the walk's.
+    const bool finished = !outputsFailed_ && o.lanes->Finish([this] {
+      view_.ProcessEventsWhileWaiting();
       NoticeStop();
+    });
+    if (!finished && !Cancelled()) return FailedOutput();
+    o.lanes.reset();
+    if (Cancelled()) return Ending{RunOutcome::Cancelled, std::nullopt};
+    // What the walk found after its last batch stays the engine's list
+    // (fewer than a batch), and goes to every pass here.
+    end = FeedOutputs(0, engine_.Entries().size(), nullptr);
+  } else {
+    end = BeginPasses() ? output::WriteEnd::Complete : output::WriteEnd::Stopped;
+    if (end == output::WriteEnd::Complete) {
+      const std::size_t count = engine_.Entries().size();
+      output::WriteProgress* const turns = o.open.empty() ? nullptr : this;
+      end = FeedOutputs(fed_, count, turns);
+      fed_ = count;
     }
+  }
+  for (std::size_t k = 0; k < o.passes.size() && end == output::WriteEnd::Complete; ++k)
+    end = o.passes[k]->End(this, o.stop);
+  if (end == output::WriteEnd::Stopped && Cancelled()) CancelListing();
+  // The temporary files go; the older lists of their names stay as they were.
+  if (Cancelled()) return Ending{RunOutcome::Cancelled, std::nullopt};
+  // Every file is written out before any is put in place, so that a failure
+  // in any of them keeps every older list.
+  for (const std::unique_ptr<Outputs::Open>& open : o.open) {
+    if (open->file.Failed() || (end == output::WriteEnd::Complete && !open->file.Finish())) {
+      writing_ = open->name;
+      return Ending{RunOutcome::OutputFailed, CannotSave(open->name, open->file.Error())};
+    }
+  }
+  for (const std::unique_ptr<Outputs::Open>& open : o.open) {
+    writing_ = open->name;
+    writingStatus_ = open->output->statusText;
+    if (open.get() != shown) view_.SetStatus(open->name, open->output->statusText);
+    // Writing out took long on a large list or a slow disk: a cancel that
+    // comes now still keeps the older list of this name and of those after.
+    view_.ProcessEvents();
+    NoticeStop();
     if (Cancelled()) {
-      // The temporary file goes; an older list of that name stays as it was.
-      file.Abandon();
+      CancelListing();
       return Ending{RunOutcome::Cancelled, std::nullopt};
     }
-    if (!finished || !file.Commit())
-      return Ending{RunOutcome::OutputFailed, CannotSave(name, file.Error())};
+    if (!open->file.Commit()) return Ending{RunOutcome::OutputFailed, CannotSave(open->name, open->file.Error())};
   }
-  // Only the files in the code page lose characters; the table in UTF-8
-  // holds every name.
-  if (request_.files.Writes(ListFile::Lst) || request_.files.Writes(ListFile::Htm) ||
-      request_.files.Writes(ListFile::Txt) || (request_.files.Writes(ListFile::Csv) && request_.tableInCodePage))
-    CountReplacedNames();
+  if (o.replaced) {
+    listing::EntriesFound found = o.replaced->Take();
+    replacedNames_.count = found.count;
+    replacedNames_.first = std::move(found.first);
+  }
+  if (o.lineBreaks) lineBreaks_ = o.lineBreaks->Take();
   return Ending{RunOutcome::Completed, Message{.kind = MessageKind::Completed,
                                                .text = kMsgCompleted,
                                                .namesWithReplacement = replacedNames_.count}};
@@ -524,6 +769,9 @@ RunController::Ending RunController::WriteOutputs() {
 void RunController::BackToIdle() {
   // The Cancel command and the writers have cleared some of these already;
   // setting them again costs nothing and covers every other way out.
+  // Outputs not put in place by now go, and the older lists of their names
+  // stay as they were.
+  outputs_.reset();
   view_.SetStatus("", "");
   view_.SetEndCaption(kCaptionExit);
   view_.SetPointer(Pointer::Default);
@@ -575,7 +823,7 @@ void RunController::ProcessEvents() {
   TellUnreadable();
   view_.ProcessEvents();
   NoticeStop();
-  if (liveStream_) FeedStream();
+  if (feedsWalk_) FeedWalk();
 }
 
 void RunController::ProcessEventsWhileWaiting() {
@@ -583,7 +831,7 @@ void RunController::ProcessEventsWhileWaiting() {
   if (step_ == RunStep::Listing) TellUnreadable();
   view_.ProcessEventsWhileWaiting();
   NoticeStop();
-  if (liveStream_) FeedStream();
+  if (feedsWalk_) FeedWalk();
 }
 
 void RunController::AfterLine() {

@@ -44,6 +44,8 @@ struct ReplacedNames {
 
 /// How many of those names a run keeps to be named.
 inline constexpr std::size_t kNamedReplaced = 10;
+/// How many of the names that hold a line break a run keeps to be named.
+inline constexpr std::size_t kNamedLineBreaks = 100;
 
 /// Carries out the Start command that drives a listing run: takes the run
 /// as one RunRequest, reads the few inputs that a window's user may still
@@ -74,12 +76,20 @@ class RunController : private listing::EngineHost, private output::WriteProgress
 public:
   /// `collation`: the order of the sorted lists (the user's by default).
   RunController(RunView& view, const platform::CollationLocale& collation = {});
+  ~RunController() override;
+  RunController(const RunController&) = delete;
+  RunController& operator=(const RunController&) = delete;
 
   /// The Start command: checks the request's targets and base path, walks
-  /// the targets in turn, and writes the
-  /// chosen .lst, .htm and .txt outputs in that order, replacing the
-  /// separator when asked. Runs to its end; a Start during a run does
-  /// nothing. The base path must not be empty, must not end with the
+  /// the targets in turn, and writes the chosen outputs, replacing the
+  /// separator when asked: every one is filled in one pass over the list
+  /// (during the walk, where nothing is read late and the list is neither
+  /// sorted nor of the folders), then each is put in place in the order
+  /// .lst, .htm, .txt, .csv, .index.html, its status line shown as it comes
+  /// (the first one's from the start of a pass after the walk). Nothing is put in place before every output is written whole,
+  /// so that a failure in any of them keeps every older file; a cancel
+  /// keeps the outputs already put in place, and the older files of the
+  /// rest. Runs to its end; a Start during a run does nothing. The base path must not be empty, must not end with the
   /// separator, and its file name must not be "." or ".." (which would make
   /// hidden files such as "..txt"). A base path that no longer passes its
   /// check when an output is about to be written ends the run with the
@@ -114,6 +124,11 @@ public:
   /// a character the code page cannot hold (none on POSIX, where names go
   /// into the lists as the file system's bytes).
   const ReplacedNames& NamesWithReplacement() const { return replacedNames_; }
+  /// The entries of the last completed run that hold a line feed or a
+  /// carriage return (the first kNamedLineBreaks of them whole), found where
+  /// it wrote a list of lines (.lst, .txt or a stream): such an entry reads
+  /// as two lines there.
+  const listing::EntriesFound& NamesWithLineBreaks() const { return lineBreaks_; }
   /// The engine, for what a front end reports of the run (its list, the
   /// folders it could not read).
   const listing::ListingEngine& Engine() const { return engine_; }
@@ -148,23 +163,45 @@ private:
   /// state leaves Checking (a cancel); the caller tells that by the state.
   /// Throws std::bad_alloc when memory runs out in it.
   std::optional<Ending> CheckTargetsOpen();
-  /// The walk, with the options read late, and the list.
-  void Walk();
+  /// The walk, with the options read late, and the list; a refusal when
+  /// the outputs filled during the walk could not be opened.
+  std::optional<Ending> Walk();
   /// Whether `file` is written, read late where the run has late inputs.
   bool Writes(ListFile file);
-  /// The outputs, each chosen one in turn.
+  /// Opens every chosen output, each with the base path read just before,
+  /// and makes the pass that fills them: a refusal, or nothing when all are
+  /// open.
+  std::optional<Ending> OpenOutputs();
+  /// Puts the open outputs' sinks in one pass, or, `inLanes`, in a pass
+  /// per lane, those that share their lines in one; the finders go with the
+  /// first.
+  void ArrangePasses(bool inLanes);
+  /// Every pass's lines before the entries; false when a file failed.
+  bool BeginPasses();
+
+  /// Feeds the entries [from, to) of the list that the engine holds to the
+  /// outputs' passes, each in turn.
+  output::WriteEnd FeedOutputs(std::size_t from, std::size_t to, output::WriteProgress* progress);
+  /// Fills the outputs in one pass and puts each in place, in turn.
   Ending WriteOutputs();
   /// The one way back from a started run.
   void BackToIdle();
   /// Frees what the run holds and says what it was doing when memory ran out.
   Ending OutOfMemory();
+  /// In a turn of the walk: gives the stream the entries the list has
+  /// grown by, and the outputs filled during the walk, once enough have
+  /// come, a batch of them; a failure stops the walk.
+  void FeedWalk();
+  /// Hands the entries that the engine holds to the outputs' lanes, and lets
+  /// go of them; a file that failed stops the walk.
+  void GiveBatch();
+  /// A lane's file failed: the walk stops, the run fails.
+  void LaneFailed();
+  /// The run's end for the output whose file failed first.
+  Ending FailedOutput();
   /// Frees what the run holds and names the temporary folder that could not
   /// take the sorted list's runs, or give them back.
   Ending SortFailure(const listing::SortFailed& failed);
-  /// Gives the stream the entries the list has grown by; a failure stops the walk.
-  void FeedStream();
-  /// Finds the entries that the code page cannot hold whole.
-  void CountReplacedNames();
 
   RunView& view_;
   RunRequest request_;
@@ -178,10 +215,18 @@ private:
   // writers and the stream test it, and a stream that fails requests it.
   std::stop_source runStop_;
   bool liveStream_ = false;    // the stream takes the list during the walk
+  bool outputsLive_ = false;   // the outputs too, and the list is let go of as they take it
+  bool outputsFailed_ = false; // one of those failed, and stopped the walk
+  bool feedsWalk_ = false;     // the walk's turns feed the stream or the outputs
   bool streamFailed_ = false;
   std::size_t streamed_ = 0;   // entries given to the stream so far
   std::size_t unreadableTold_ = 0;  // of the walk's unreadable folders
   ReplacedNames replacedNames_;
+  listing::EntriesFound lineBreaks_;
+  // The outputs being written, from their opening to the end of the run.
+  struct Outputs;
+  std::unique_ptr<Outputs> outputs_;
+  std::size_t fed_ = 0;  // entries of the engine's list given to the outputs so far
   // Where the run stands, for the message when memory runs out: the walk and
   // the sort are told apart by the engine.
   RunStep step_ = RunStep::None;

@@ -18,7 +18,9 @@ namespace trevik::run {
 ///   the pattern, just before the walk;
 /// - FoldersOnly(): after the walk;
 /// - Replacement(): after the walk, once;
-/// - Writes() and BasePath() again just before each output.
+/// - Writes() and BasePath() again just before each output is opened: all
+///   of them are opened, in their order, before the first entry is written,
+///   since one pass over the list fills them all.
 ///
 /// The request's targets and its base path for the checks are the ones read
 /// at the Start; a run without late inputs (trevik-list's) keeps its request

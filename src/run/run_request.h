@@ -69,8 +69,8 @@ struct RunRequest {
   /// Threads that read folders (see listing::ListingOptions); 0 one per core.
   unsigned readThreads = 0;
   /// Takes the plain list as the run makes it (during the walk when the list
-  /// is neither sorted nor folders only, else once it is complete), before
-  /// any file is written. A stream that fails ends the run as a file that
+  /// is neither sorted nor folders only, else once it is complete, before
+  /// any file is written). A stream that fails ends the run as a file that
   /// cannot be written does. With a stream, no output chosen means no file.
   output::ListStream* stream = nullptr;
 };

@@ -4,7 +4,8 @@
 //   TREVIK_HOLD=open:FOLDER       held once the walk has opened FOLDER (the path it resolves to), before it reads it
 //   TREVIK_HOLD=sortkey           held at the sort's first key, before it is made
 //   TREVIK_HOLD=write:NTH:BYTES   held at the write that would carry the NTH regular file the run writes (1 for the
-//                                 first; standard streams aside) past BYTES, before it writes
+//                                 first; standard streams aside; numbered by their first writes) past BYTES,
+//                                 before it writes
 //   TREVIK_HOLD=run-read          held at the first read back of a sorted run from its scratch file (a regular
 //                                 file without a name), before it reads
 //   TREVIK_HOLD=stderr-wait       held at the first call that would wait for a pipe on standard error to take
@@ -112,10 +113,31 @@ int OpenAt(int folder, const char* path, int flags, mode_t mode) {
   return fd;
 }
 
-// The file of the last write, to count the files written in turn.
-std::atomic<std::uint64_t> lastDevice{0};
-std::atomic<std::uint64_t> lastInode{0};
-std::atomic<long> filesWritten{0};
+// The files written so far, numbered in the order of their first writes: a
+// run that fills several at once writes them in turn, a buffer of each.
+constexpr int kFilesKnown = 64;
+struct WrittenFile {
+  std::uint64_t device;
+  std::uint64_t inode;
+};
+WrittenFile filesWritten[kFilesKnown];
+int filesCount = 0;
+std::atomic_flag filesLock = ATOMIC_FLAG_INIT;
+
+// The number of the file, from 1; 0 past the files this preload can tell.
+long FileNumber(const struct stat& st) {
+  while (filesLock.test_and_set(std::memory_order_acquire)) {
+  }
+  long number = 0;
+  for (int k = 0; k < filesCount && number == 0; ++k)
+    if (filesWritten[k].device == st.st_dev && filesWritten[k].inode == st.st_ino) number = k + 1;
+  if (number == 0 && filesCount < kFilesKnown) {
+    filesWritten[filesCount] = WrittenFile{st.st_dev, st.st_ino};
+    number = ++filesCount;
+  }
+  filesLock.clear(std::memory_order_release);
+  return number;
+}
 
 void BeforeWrite(int fd, std::size_t count) {
   const HoldPoint& point = ThePoint();
@@ -126,10 +148,7 @@ void BeforeWrite(int fd, std::size_t count) {
   const long flags = ::syscall(SYS_fcntl, fd, F_GETFL);
   errno = savedErrno;
   if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) return;
-  const bool sameDevice = lastDevice.exchange(st.st_dev) == st.st_dev;
-  const bool sameInode = lastInode.exchange(st.st_ino) == st.st_ino;
-  if (!sameDevice || !sameInode) ++filesWritten;
-  if (filesWritten.load() == point.nth && st.st_size + static_cast<long long>(count) > point.bytes) {
+  if (FileNumber(st) == point.nth && st.st_size + static_cast<long long>(count) > point.bytes) {
     char what[64];
     std::snprintf(what, sizeof what, "write of file %ld at byte %lld", point.nth, static_cast<long long>(st.st_size));
     HoldHere(what);

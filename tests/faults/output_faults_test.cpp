@@ -201,17 +201,22 @@ TEST(OutputFaults, AFullDiskDuringEachFormatKeepsTheOlderListsAndLeavesNoTempora
     std::vector<std::string> outputs;
     Written written;
     std::string failing;
+    bool sorts = true;
   } cases[] = {
       {"a full disk during .lst", 64 * 1024, {"--lst"}, {}, "list.lst"},
       {"a full disk during .htm", 64 * 1024, {"--htm"}, {}, "list.htm"},
       {"a full disk during .txt", 64 * 1024, {"--txt"}, {}, "list.txt"},
-      // The plain list fits, the page after it does not.
-      {"the second of two outputs failing", 512 * 1024, {"--lst", "--htm"}, {{"list.lst", list}}, "list.htm"},
+      // The plain list fits, the page beside it does not: both are filled at
+      // once, and neither replaces its older list.
+      {"the second of two outputs failing", 512 * 1024, {"--lst", "--htm"}, {}, "list.htm"},
+      // Unsorted, the lists are filled as the walk goes: the full disk stops
+      // the walk.
+      {"a full disk during a walk that fills the lists", 64 * 1024, {"--lst", "--txt"}, {}, "list.lst", false},
   };
   for (const Case& c : cases) {
     std::string outputs;
     for (const std::string& o : c.outputs) outputs += " " + o;
-    FaultCase row(c.name, std::to_string(c.disk / 1024) + " KiB tmpfs on out/ (unshare -m);" + outputs + ", " +
+    FaultCase row(c.name, std::to_string(c.disk / 1024) + " KiB tmpfs on out/ (unshare -m);" + (c.sorts ? " -S" : "") + outputs + ", " +
                               std::to_string(list.size() / 1024) + " KB list",
                   tree.Root());
     std::string why;
@@ -221,7 +226,8 @@ TEST(OutputFaults, AFullDiskDuringEachFormatKeepsTheOlderListsAndLeavesNoTempora
           if (!MountTmpfs(tree.Path("out"), c.disk, &refused)) return Unavailable(refused);
           for (const char* older : {"list.lst", "list.htm", "list.txt"})
             tree.File(std::string("out/") + older, kOlderList);
-          std::vector<std::string> args = {"-r", "-S", "-b", tree.Path("out/list")};
+          std::vector<std::string> args = {"-r", "-b", tree.Path("out/list")};
+          if (c.sorts) args.insert(args.begin() + 1, "-S");
           args.insert(args.end(), c.outputs.begin(), c.outputs.end());
           args.push_back(tree.Path("in/"));
           return RunAndCompare(tree.Path("out"), c.written, [&] { return RunTool(args); });
@@ -260,9 +266,10 @@ TEST(OutputFaults, AFileSizeLimitDuringEachFormatIsAWriteErrorThatKeepsTheOlderL
       {"a file-size limit during .lst", 64 * 1024, {"--lst"}, {}, "list.lst"},
       {"a file-size limit during .htm", 64 * 1024, {"--htm"}, {}, "list.htm"},
       {"a file-size limit during .txt", 64 * 1024, {"--txt"}, {}, "list.txt"},
-      // The plain list fits under the limit, the page after it does not.
+      // The plain list fits under the limit, the page beside it does not:
+      // neither replaces its older list.
       {"a file-size limit that the second of two outputs outgrows", (list.size() + page) / 2, {"--lst", "--htm"},
-       {{"list.lst", list}}, "list.htm"},
+       {}, "list.htm"},
   };
   for (const Case& c : cases) {
     std::string outputs;
@@ -302,6 +309,38 @@ TEST(OutputFaults, AnOutputInsideTheListedFolderListsOnlyWhatWasThere) {
   const Scene scene = RunAndCompare(tree.Path("in"), {{"list.txt", "a.txt\r\nlist.txt\r\nsub/b.txt\r\n"}},
                                     [&] { return RunTool(Args(tree.Path("in/list"), tree)); });
   Judge(row, scene, 0, kDone);
+}
+
+// Unsorted, the lists are filled as the walk goes, where their temporary
+// files have no name; where they would have one (no /proc through which an
+// unnamed file is linked in), the list is held and written once the walk is
+// over, so that it never lists its own partial file.
+TEST(OutputFaults, AnUnsortedOutputInsideTheListedFolderNeverListsItsOwnPartialFile) {
+  for (const bool procHidden : {false, true}) {
+    TempTree tree;
+    tree.File("in/a.txt", "a");
+    tree.File("in/list.txt", kOlderList);
+    FaultCase row(procHidden ? "an unsorted output inside the listed folder, /proc hidden"
+                             : "an unsorted output inside the listed folder",
+                  std::string(procHidden ? "unshare -m, a tmpfs over /proc; " : "") +
+                      "trevik-list -s -r -p '*list*' -b in/list in/",
+                  tree.Root());
+    std::string why;
+    const std::optional<Scene> scene = InOwnMounts(
+        [&] {
+          std::string refused;
+          if (procHidden && !HideProc(&refused)) return Unavailable(refused);
+          return RunAndCompare(tree.Path("in"), {{"list.txt", "list.txt\r\n"}}, [&] {
+            return RunTool({"-s", "-r", "-p", "*list*", "-b", tree.Path("in/list"), tree.Path("in/")});
+          });
+        },
+        &why);
+    if (!scene) {
+      row.Skip(why);
+      continue;
+    }
+    Judge(row, *scene, 0, kDone);
+  }
 }
 
 } // namespace

@@ -98,13 +98,18 @@ TEST_F(SignalFaults, ACancellingSignalAtEachKindOfPointKeepsEveryListWholeOrAsIt
     int finished;  // outputs complete before the signal: replaced whole
     std::string hold;
     faults::Point at;
+    bool sorts = true;  // else the lists are filled as the walk goes
   } points[] = {
       {"during the walk", tree_->Path("in/maze/0/"), 0, HoldWhenFolderOpened(tree_->Path("in/maze/5")),
        WhileWalking(tree_->Path("in/maze/"))},
+      {"during a walk that fills the lists as it goes", tree_->Path("in/maze/0/"), 0,
+       HoldWhenFolderOpened(tree_->Path("in/maze/5")), WhileWalking(tree_->Path("in/maze/")), false},
       {"during the sort", tree_->Path("in/flat/"), 0, HoldAtTheSortsFirstKey(), WhileSorting(tree_->Path("in/flat"), out)},
-      {"while writing .lst", tree_->Path("in/flat/"), 0, HoldAtWrite(1, kHeldAtByte), WhileWritingOutput(out, Outputs(), 1, older, Size(0))},
-      {"while writing .htm", tree_->Path("in/flat/"), 1, HoldAtWrite(2, kHeldAtByte), WhileWritingOutput(out, Outputs(), 2, older, Size(1))},
-      {"while writing .txt", tree_->Path("in/flat/"), 2, HoldAtWrite(3, kHeldAtByte), WhileWritingOutput(out, Outputs(), 3, older, Size(2))},
+      // The three lists are filled at once, each put in place only once all
+      // are written: held at a write of each, none is replaced yet.
+      {"while writing the first list written", tree_->Path("in/flat/"), 0, HoldAtWrite(1, kHeldAtByte), WhileWritingOutput(out, Outputs(), 1, older, Size(0))},
+      {"while writing the second list written", tree_->Path("in/flat/"), 0, HoldAtWrite(2, kHeldAtByte), WhileWritingOutput(out, Outputs(), 1, older, Size(0))},
+      {"while writing the third list written", tree_->Path("in/flat/"), 0, HoldAtWrite(3, kHeldAtByte), WhileWritingOutput(out, Outputs(), 1, older, Size(0))},
   };
   const struct Signal {
     const char* name;
@@ -113,12 +118,14 @@ TEST_F(SignalFaults, ACancellingSignalAtEachKindOfPointKeepsEveryListWholeOrAsIt
   for (const Point& p : points) {
     for (const Signal& s : signals) {
       FaultCase row(std::string(s.name) + " " + p.name,
-                    std::string(s.name) + " " + p.name + " of trevik-list -s -r -S -P … --lst --htm --txt " +
+                    std::string(s.name) + " " + p.name + " of trevik-list -s -r " + (p.sorts ? "-S " : "") +
+                        "-P … --lst --htm --txt " +
                         (p.finished == 0 && p.target.find("maze") != std::string::npos ? "in/maze/0/" : "in/flat/"),
                     tree_->Root());
       Written written;
       for (int k = 0; k < p.finished; ++k) written[kOutputs[k]] = control_[kOutputs[k]];
       std::vector<std::string> argv = Args(tree_->Path("out/list"), p.target);
+      if (!p.sorts) std::erase(argv, std::string("-S"));
       argv.insert(argv.begin(), Tool());
       const Scene scene = SignalledAt(out, written, argv, p.hold, p.at, s.number);
       // Nothing to say on a cancel: standard error is no terminal here.
@@ -182,11 +189,11 @@ TEST_F(SignalFaults, SigkillWhileWritingLeavesNothingWhereFilesCanBeUnnamed) {
   Judge(row, scene, 128 + SIGKILL, "");
 }
 
-// Without /proc an unnamed file cannot be linked in: the temporary file has
-// a name, and a killed run leaves it, saying plainly what it is.
-TEST_F(SignalFaults, SigkillWhereFilesCannotBeUnnamedLeavesOnePlainlyNamedPartial) {
-  FaultCase row("SIGKILL while writing .lst, /proc hidden",
-                "unshare -m, a tmpfs over /proc; SIGKILL held at a write of .list.lst.trevik-partial-*", tree_->Root());
+// Without /proc an unnamed file cannot be linked in: each list's temporary
+// file has a name, and a killed run leaves them, saying plainly what they are.
+TEST_F(SignalFaults, SigkillWhereFilesCannotBeUnnamedLeavesAPlainlyNamedPartialOfEachList) {
+  FaultCase row("SIGKILL while writing the lists, /proc hidden",
+                "unshare -m, a tmpfs over /proc; SIGKILL held at a write of a .list.*.trevik-partial-*", tree_->Root());
   const std::string out = tree_->Path("out/");
   std::string why;
   const std::optional<Scene> scene = InOwnMounts(
@@ -195,18 +202,29 @@ TEST_F(SignalFaults, SigkillWhereFilesCannotBeUnnamedLeavesOnePlainlyNamedPartia
         if (!HideProc(&refused)) return Unavailable(refused);
         std::vector<std::string> argv = Args(tree_->Path("out/list"), tree_->Path("in/flat/"));
         argv.insert(argv.begin(), Tool());
-        // Held at a write of the .lst's partial file until the signal.
+        // Held at a write of the partial file written first until the
+        // signal: the three lists are filled at once, so each has its own.
         FreshOutputs();
         const Snapshot before = TakeSnapshot(out);
-        const Signalled signalled = SignalWhileHeld(argv, HoldAtWrite(1, kHeldAtByte),
-                                                    OnceAPartialFileHoldsBytes(out, kOutputs[0], Size(0)), SIGKILL);
+        const Point anyHoldsBytes = [out](const ProcessView& view) {
+          for (int k = 0; k < 3; ++k)
+            if (OnceAPartialFileHoldsBytes(out, kOutputs[k], Size(k))(view)) return true;
+          return false;
+        };
+        const Signalled signalled = SignalWhileHeld(argv, HoldAtWrite(1, kHeldAtByte), anyHoldsBytes, SIGKILL);
         Snapshot after = TakeSnapshot(out);
-        // The one partial file is what this case expects to find; the rest
-        // must be as it was.
+        // One partial file of each list is what this case expects to find;
+        // the rest must be as it was.
         std::string partials;
+        int partialCount = 0;
         for (auto it = after.begin(); it != after.end();) {
-          if (it->first.rfind(".list.lst.trevik-partial-", 0) == 0 && it->first.size() == 31) {
+          bool partial = false;
+          for (const char* output : kOutputs)
+            partial = partial || (it->first.rfind("." + std::string(output) + ".trevik-partial-", 0) == 0 &&
+                                  it->first.size() == std::string(output).size() + 23);
+          if (partial) {
             partials += it->first + " ";
+            ++partialCount;
             it = after.erase(it);
           } else {
             ++it;
@@ -226,7 +244,7 @@ TEST_F(SignalFaults, SigkillWhereFilesCannotBeUnnamedLeavesOnePlainlyNamedPartia
         }
         judged.kept = NothingLost(before, after, {});
         judged.kept.summary += "; left: " + (partials.empty() ? std::string("no partial") : partials);
-        judged.kept.ok = judged.kept.ok && signalled.reached && signalled.atPoint && partials.size() == 32;
+        judged.kept.ok = judged.kept.ok && signalled.reached && signalled.atPoint && partialCount == 3;
         return judged;
       },
       &why);

@@ -311,6 +311,34 @@ TEST_F(IndexPageTest, HoldsEachFolderOnceAndEachFileWithItsFactsAndLink) {
   EXPECT_EQ(progress.turns, 8);
 }
 
+// Several targets are several roots, each with its own links, in the
+// order of the walk; each file under its own.
+TEST_F(IndexPageTest, EachTargetIsARootOfItsOwn) {
+  tree.File("a/x.txt");
+  tree.File("b/sub/y.txt");
+  SetList({tree.Path("a/x.txt"), tree.Path("b/sub/y.txt")});
+  const std::vector<std::string> targets{tree.Path("a/"), tree.Path("b/")};
+  const std::vector<std::size_t> ends{1, 2};
+  IndexForm form;
+  form.pageFolder = tree.Path("out/");
+  platform::OutputFile file;
+  ASSERT_TRUE(file.Open(tree.Path("page.html"), platform::LineBytes::Utf8)) << file.Error();
+  ASSERT_EQ(WriteIndexPage(list, LineTexts{}, EntryOrigins{targets, ends, false}, form, file, progress,
+                           progress.stop.get_token()),
+            WriteEnd::Complete);
+  ASSERT_TRUE(file.Commit());
+  const PageData data = Read(test::ReadFileBytes(tree.Path("page.html")));
+  const JsonArray& roots = data.head["r"].Array();
+  ASSERT_EQ(roots.size(), 2u);
+  EXPECT_EQ(roots[0]["l"].String(), tree.Path("a/"));
+  EXPECT_EQ(roots[0]["h"].String(), "../a/");
+  EXPECT_EQ(roots[1]["h"].String(), "../b/");
+  const std::vector<PageFile> files = Files(data);
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0].link, "../a/x.txt");
+  EXPECT_EQ(files[1].link, "../b/sub/y.txt");
+}
+
 // A list of folders holds no file: each folder brings its files and bytes
 // below it, as the table of folders counts them.
 TEST_F(IndexPageTest, AListOfFoldersCarriesTheTotalsBelowEach) {

@@ -13,6 +13,7 @@
 
 #include "output/separator_replacement.h"
 #include "output/html_escape.h"
+#include "output/list_sinks.h"
 #include "base/false_warnings.h"
 #include "support/unprivileged.h"
 #include "writers_fixture.h"
@@ -22,22 +23,34 @@ namespace {
 
 using WritersPosixTest = WritersTest;
 
+constexpr int kLimitedEntries = 5000;
+
+// In a child: no file may grow at all (a write fails with EFBIG, not the
+// signal), and a list long enough to need many buffers. Empty when the
+// limit could not be set.
+std::optional<listing::StringList> UnderAFileSizeLimitOfNothing() {
+  ::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{0, 0};
+  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::nullopt;
+  listing::StringList entries;
+  for (int i = 0; i < kLimitedEntries; ++i) entries.push_back(std::string(60, 'x') + std::to_string(i));
+  return entries;
+}
+
 // A file size limit makes a buffered write fail in the middle of the list;
 // from that line on the writer gives no further turn.
 TEST_F(WritersPosixTest, WriterStopsAtAWriteFailureInTheMiddleOfTheList) {
   tree.OpenToEveryone();
   const std::string path = tree.Path("limited");
-  constexpr int kEntries = 5000;
+  constexpr int kEntries = kLimitedEntries;
   for (const bool html : {false, true}) {
     SCOPED_TRACE(html ? "html" : "list");
     std::string why;
     const std::optional<std::string> result = test::RunUnprivileged(
         [&]() -> std::string {
-          ::signal(SIGXFSZ, SIG_IGN);
-          const rlimit limit{0, 0};
-          if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return "setrlimit failed";
-          listing::StringList entries;
-          for (int i = 0; i < kEntries; ++i) entries.push_back(std::string(60, 'x') + std::to_string(i));
+          std::optional<listing::StringList> limited = UnderAFileSizeLimitOfNothing();
+          if (!limited) return "setrlimit failed";
+          const listing::StringList& entries = *limited;
           platform::OutputFile file;
           if (!file.Open(path)) return "open failed: " + file.Error();
           int turnsAfterFailure = 0;
@@ -57,6 +70,45 @@ TEST_F(WritersPosixTest, WriterStopsAtAWriteFailureInTheMiddleOfTheList) {
     EXPECT_GT(turns, 0);
     EXPECT_LT(turns, kEntries);
   }
+}
+
+// In a pass that fills several outputs, the first file that fails stops it
+// for all of them, and the pass names that file.
+TEST_F(WritersPosixTest, APassStopsForEveryOutputAtTheFirstFileThatFails) {
+  tree.OpenToEveryone();
+  std::string why;
+  const std::optional<std::string> result = test::RunUnprivileged(
+      [&]() -> std::string {
+        std::optional<listing::StringList> limited = UnderAFileSizeLimitOfNothing();
+        if (!limited) return "setrlimit failed";
+        const listing::StringList& entries = *limited;
+        platform::OutputFile plainFile, pageFile;
+        if (!plainFile.Open(tree.Path("plain")) || !pageFile.Open(tree.Path("page"))) return "open failed";
+        PlainListSink plain(plainFile);
+        LinkPageSink page(pageFile, LineTexts{});
+        ListPass pass(LineTexts{});
+        pass.Add(plain);
+        pass.Add(page);
+        ScriptedProgress childProgress;
+        int turnsAfterFailure = 0;
+        childProgress.onEveryTurn = [&] { turnsAfterFailure += pass.FailedFile() != nullptr ? 1 : 0; };
+        if (!pass.Begin()) return "header failed";
+        const WriteEnd end = pass.Feed(entries, nullptr, 0, entries.size(), 0, {}, &childProgress, {});
+        // The page's lines are longer: its buffer is the first to go out.
+        const std::string failed = pass.FailedFile() == &pageFile ? "page" : pass.FailedFile() == &plainFile ? "plain" : "none";
+        return std::to_string(childProgress.turns) + " " + std::to_string(turnsAfterFailure) + " " + failed + " " +
+               (end == WriteEnd::Stopped ? "stopped" : "complete");
+      },
+      &why);
+  ASSERT_TRUE(result.has_value()) << why;
+  long turns = -1, after = -1;
+  char failed[32] = {}, state[32] = {};
+  ASSERT_EQ(std::sscanf(result->c_str(), "%ld %ld %31s %31s", &turns, &after, failed, state), 4) << *result;
+  EXPECT_STREQ(failed, "page");
+  EXPECT_STREQ(state, "stopped");
+  EXPECT_EQ(after, 0);
+  EXPECT_GT(turns, 0);
+  EXPECT_LT(turns, kLimitedEntries);
 }
 
 // The replacement is made as each line is written: the list itself keeps

@@ -30,6 +30,25 @@ using test::TempTree;
 
 const std::string kTextStatus = "（テキストファイル）　を作成中です・・・・。";
 
+// The names with a line break are found as the entries are given out, also
+// where the list is let go of as the walk goes: the same names as a run that
+// holds the list whole.
+TEST_F(RunFixture, NamesWithALineBreakAreFoundAsTheListIsGivenOut) {
+  for (int i = 0; i < 17000; ++i)
+    tree.File("in/sub/" + std::to_string(i) + (i % 1000 == 0 ? "\nbroken.txt" : ".txt"));
+  late.now.subfolders = true;
+  late.now.files.Choose(ListFile::Lst);
+  const RunRequest request = late.Request();
+  ASSERT_EQ(Start(), RunOutcome::Completed);
+  const listing::EntriesFound held = controller.NamesWithLineBreaks();
+  EXPECT_EQ(held.count, 17u);
+  ASSERT_EQ(controller.Start(request), RunOutcome::Completed);
+  ASSERT_GT(controller.Engine().EntriesLetGo(), 0u);
+  EXPECT_EQ(controller.NamesWithLineBreaks().count, held.count);
+  EXPECT_EQ(controller.NamesWithLineBreaks().first, held.first);
+  for (const std::string& name : held.first) EXPECT_NE(name.find("\nbroken.txt"), std::string::npos) << name;
+}
+
 TEST_F(RunFixture, UnreadableTargetIsReportedAsUnopenable) {
   tree.Folder("locked");
   tree.OpenToEveryone();

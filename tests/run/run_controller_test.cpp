@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/output_file.h"
 #include "platform/separator.h"
 #include "run_fixture.h"
 #include "support/temp_tree.h"
@@ -151,10 +152,7 @@ TEST_F(RunFixture, CompletedRunFollowsTheOrderOfCalls) {
   late.now.files.Choose(ListFile::Htm);
   EXPECT_EQ(Start(), RunOutcome::Completed);
 
-  // Drop the walk's own status texts; what the controller shows stays.
-  std::vector<std::string> calls;
-  for (const auto& call : view.journal)
-    if (call.find(" を検索しています...") == std::string::npos) calls.push_back(call);
+  const std::vector<std::string> calls = JournalBesideTheWalk();
   const std::vector<std::string> expected = {
       "pointer busy",
       "caption 中止",
@@ -179,15 +177,14 @@ TEST_F(RunFixture, CompletedRunFollowsTheOrderOfCalls) {
 // The late inputs are read each at its moment, between what the run shows:
 // the outputs after the checks, the walk's options just before it, the
 // folders-only choice after it, the replacement once, and each output's
-// choice and base path just before that output.
+// choice and base path just before that output is opened: all of them
+// before the one pass that fills them, whose first status line shows then.
 TEST_F(RunFixture, TheLateInputsAreReadEachAtItsMoment) {
   late.now.files.Choose(ListFile::Lst);
   late.now.replacement = "\\";
   late.alsoInto = &view.journal;
   EXPECT_EQ(Start(), RunOutcome::Completed);
-  std::vector<std::string> calls;
-  for (const auto& call : view.journal)
-    if (call.find(" を検索しています...") == std::string::npos) calls.push_back(call);
+  const std::vector<std::string> calls = JournalBesideTheWalk();
   const std::vector<std::string> expected = {
       "read writes .lst",
       // Whether the walk reads the entries' facts for the table or the page.
@@ -201,13 +198,13 @@ TEST_F(RunFixture, TheLateInputsAreReadEachAtItsMoment) {
       "status " + std::string(kStatusConverting),
       "read writes .lst",
       "read base path",
-      "status " + Out(".lst") + kListStatus,
       "read writes .htm",
       "read writes .txt",
       "read base path",
-      "status " + Out(".txt") + kTextStatus,
       "read writes .csv",
       "read writes .index.html",
+      "status " + Out(".lst") + kListStatus,
+      "status " + Out(".txt") + kTextStatus,
       "status ",
       "caption 終了",
       "pointer default",
@@ -326,17 +323,77 @@ TEST_F(RunFixture, PrefixIsTakenAtStart) {
 TEST_F(RunFixture, FieldsReadAfterTheWalkTakeTheirLaterValues) {
   late.now.files.Choose(ListFile::Lst);
   late.now.files.Choose(ListFile::Txt);
-  // While the .lst file is written, the user unchecks .txt and checks .htm,
-  // and changes the base path: the later outputs follow.
+  // While the walk goes, the user unchecks .txt and checks .htm, and changes
+  // the base path: the outputs follow. Once the lists are being written
+  // every output is open, all filled at once: a change then is too late for
+  // this run, and an output chosen then is not begun half way.
   view.onEveryEvent = [&] {
-    if (view.status.rfind(Out(".lst"), 0) == 0) {
+    if (view.status.ends_with(kSearchingSuffix)) {
       late.now.files.Set(ListFile::Txt, false);
       late.now.files.Choose(ListFile::Htm);
       late.now.basePath = tree.Path("out/other");
+    } else if (view.status.rfind(tree.Path("out/other.lst"), 0) == 0) {
+      late.now.files.Set(ListFile::Htm, false);
+      late.now.files.Choose(ListFile::Txt);
+      late.now.basePath = tree.Path("out/late");
     }
   };
   ASSERT_EQ(Start(), RunOutcome::Completed);
-  EXPECT_EQ(FolderNames(tree.Path("out")), (std::vector<std::string>{"list.lst", "other.htm"}));
+  EXPECT_EQ(FolderNames(tree.Path("out")), (std::vector<std::string>{"other.htm", "other.lst"}));
+  EXPECT_EQ(ReadFileBytes(tree.Path("out/other.lst")), PlainList());
+}
+
+// Where nothing is read late (trevik-list) and the list is neither sorted
+// nor of the folders, every output is filled as the walk goes and the list
+// is let go of as they take it: never held whole, and the same bytes in
+// every output as a run that holds it, over two targets of relative names.
+TEST_F(RunFixture, AListFilledAsTheWalkGoesIsNeverHeldWholeAndWritesTheSameBytes) {
+  // More entries than such a run holds at once, in both targets.
+  for (int i = 0; i < 9000; ++i) tree.File("in/sub/f" + std::to_string(i) + ".txt");
+  for (int i = 0; i < 9000; ++i) tree.File("in2/deeper/g" + std::to_string(i) + ".txt");
+  for (ListFile file : {ListFile::Lst, ListFile::Htm, ListFile::Txt, ListFile::Csv, ListFile::Index})
+    late.now.files.Choose(file);
+  late.now.subfolders = true;
+  late.now.relativeNames = true;
+  late.now.prefix = "docs/";
+  late.now.targets = {tree.Path("in/"), tree.Path("in2/")};
+  const std::vector<std::string> extensions = {".lst", ".htm", ".txt", ".csv", ".index.html"};
+
+  // Read late, as a window reads its fields: the list is held whole.
+  late.now.basePath = tree.Path("out/held");
+  ASSERT_EQ(Start(), RunOutcome::Completed);
+  const std::size_t count = controller.Engine().Entries().size();
+  EXPECT_EQ(count, 18002u);
+  EXPECT_EQ(controller.Engine().EntriesLetGo(), 0u);
+
+  RunRequest live = late.Request();
+  live.basePath = tree.Path("out/live");
+  ASSERT_EQ(controller.Start(live), RunOutcome::Completed);
+  // Where a temporary file has a name (Windows), the walk could list it: the
+  // list is held then, and the outputs filled once the walk is over.
+  platform::OutputFile probe;
+  ASSERT_TRUE(probe.Open(tree.Path("out/probe")));
+  if (probe.TemporaryIsNameless()) {
+    EXPECT_GT(controller.Engine().EntriesLetGo(), 0u);
+    EXPECT_LT(controller.Engine().Entries().size(), count / 2);
+  } else {
+    EXPECT_EQ(controller.Engine().EntriesLetGo(), 0u);
+  }
+  probe.Abandon();
+  EXPECT_EQ(controller.Engine().EntriesLetGo() + controller.Engine().Entries().size(), count);
+  EXPECT_EQ(controller.Engine().TargetEnds().back(), count);
+  for (const std::string& extension : extensions) {
+    SCOPED_TRACE(extension);
+    const std::string bytes = ReadFileBytes(tree.Path("out/live" + extension));
+    EXPECT_EQ(bytes, ReadFileBytes(tree.Path("out/held" + extension)));
+    EXPECT_GT(bytes.size(), count * 10);
+  }
+  // The status lines of the outputs come once the walk is over, in order.
+  std::vector<std::string> written;
+  for (const std::string& line : view.statusLog)
+    if (line.rfind(tree.Path("out/live"), 0) == 0)
+      written.push_back(line.substr(tree.Path("out/live").size(), line.find("（") - tree.Path("out/live").size()));
+  EXPECT_EQ(written, extensions);
 }
 
 TEST_F(RunFixture, CancelDuringTheWalkKeepsOlderFilesAndWritesNothingElse) {

@@ -494,6 +494,9 @@
   function sortInto(list, done) {
     const run = ++sortRun;
     const key = sortKey, down = sortDown;
+    // A long sort still going is overtaken: its mark goes with it.
+    filesElement.removeAttribute('aria-busy');
+    if (loading.textContent === W.sorting) loading.textContent = '';
     if (key === null) { done(list); return; }
     const compare = compareOf(key);
     if (list.length <= SORT_AT_ONCE || blocksRead < blocks.length) {

@@ -168,6 +168,11 @@ SystemStatus OpenTemporary(Files& files) {
 
 bool CopiesIn(const Files& files) { return files.target.IsOpen(); }
 
+bool TemporaryIsNameless(const Files& files) {
+  // The private file's name, where it had one, was removed before Open() returned.
+  return files.kind == Files::Kind::Unnamed || files.kind == Files::Kind::Private;
+}
+
 SystemStatus WriteOut(Files& files, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {

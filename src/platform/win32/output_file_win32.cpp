@@ -193,6 +193,9 @@ SystemStatus OpenTemporary(Files& files) {
 // decide, as they do for a replace by hand.
 bool CopiesIn(const Files&) { return false; }
 
+// The temporary file is a hidden "~NAME.XXXXXXXX.tmp" beside the target.
+bool TemporaryIsNameless(const Files&) { return false; }
+
 SystemStatus WriteOut(Files& files, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {

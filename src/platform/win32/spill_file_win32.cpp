@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -56,19 +57,27 @@ SystemResult<SpillFile> SpillFile::Create(const std::string& folder) {
   if (folder.empty()) return SystemResult<SpillFile>::Failure("the system names no temporary folder");
   const std::optional<std::wstring> wide = win32::WideFromUtf8(folder);
   if (!wide) return SystemResult<SpillFile>::Failure("the folder's name is not UTF-8");
-  // A fresh name, made by the system (it creates the file), then opened to
-  // be deleted at its close: no other handle may open it meanwhile.
-  wchar_t name[MAX_PATH + 1];
-  if (::GetTempFileNameW(wide->c_str(), L"trv", 0, name) == 0) return SystemResult<SpillFile>::Failure(LastError());
-  const HANDLE file = ::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    const std::string why = LastError();
-    // swallowed: the empty file that GetTempFileNameW made; the reason is the open's.
-    (void)::DeleteFileW(name);
-    return SystemResult<SpillFile>::Failure(why);
+  // A fresh name, made and opened in one call to be deleted at its close:
+  // there is no moment at which a killed run would leave it behind, and no
+  // other handle may open it while it lives.
+  std::wstring base = *wide;
+  if (!base.empty() && base.back() != L'\\' && base.back() != L'/') base.push_back(L'\\');
+  LARGE_INTEGER now{};
+  (void)::QueryPerformanceCounter(&now);  // swallowed: never fails since Windows XP
+  std::uint64_t seed = static_cast<std::uint64_t>(now.QuadPart) ^ (std::uint64_t{::GetCurrentProcessId()} << 32);
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    wchar_t unique[17];
+    for (int k = 0; k < 16; ++k) unique[k] = L"0123456789abcdef"[(seed >> (4 * k)) & 0xF];
+    unique[16] = L'\0';
+    const std::wstring name = base + L"trevik-sort-" + unique + L".tmp";
+    const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file != INVALID_HANDLE_VALUE) return SpillFile(reinterpret_cast<std::intptr_t>(file));
+    if (::GetLastError() != ERROR_FILE_EXISTS && ::GetLastError() != ERROR_ALREADY_EXISTS)
+      return SystemResult<SpillFile>::Failure(LastError());
   }
-  return SpillFile(reinterpret_cast<std::intptr_t>(file));
+  return SystemResult<SpillFile>::Failure("no free name for a scratch file");
 }
 
 SystemStatus SpillFile::Write(const void* data, std::size_t size) {
