@@ -33,6 +33,14 @@ public:
   SortRunsIn& operator=(const SortRunsIn&) = delete;
 };
 
+// The list of `root` sorted in memory, as no bound on a run is set.
+std::vector<std::string> SortedAtOnce(const std::string& root, const ListingOptions& options) {
+  test::RecordingHost host;
+  ListingEngine engine(host, test::kRootSort);
+  test::MakeList(engine, host, root, "*.*", options);
+  return engine.Entries().ToVector();
+}
+
 // What the host saw of each turn that the sort gave: a spill's (no
 // progress told) or the list's sort with the share done, in order.
 struct SortTurn {
@@ -74,13 +82,7 @@ TEST(EngineSortTurnsTest, EveryPartOfASortInRunsGivesTurnsAndAStopInAnyEndsItWit
   // The walk's own waits for a worker's read give turns of the same kind.
   options.readThreads = 1;
 
-  std::vector<std::string> once;
-  {
-    test::RecordingHost host;
-    ListingEngine engine(host, test::kRootSort);
-    test::MakeList(engine, host, tree.Path("in/"), "*.*", options);
-    once = engine.Entries().ToVector();
-  }
+  const std::vector<std::string> once = SortedAtOnce(tree.Path("in/"), options);
   ASSERT_EQ(once.size(), 2000u);
 
   const SortRunsIn runs(tree.Path("tmp"), "16384");
@@ -156,13 +158,7 @@ TEST(EngineSortTurnsTest, ASortedListIsGivenToTheHostAPartAtATimeAsItIsReadBack)
   ListingOptions options;
   options.recurse = Recurse::Yes;
   options.sortList = true;
-  std::vector<std::string> once;
-  {
-    test::RecordingHost host;
-    ListingEngine engine(host, test::kRootSort);
-    test::MakeList(engine, host, tree.Path("in/"), "*.*", options);
-    once = engine.Entries().ToVector();
-  }
+  const std::vector<std::string> once = SortedAtOnce(tree.Path("in/"), options);
   ASSERT_EQ(once.size(), 36000u);
   const SortRunsIn runs(tree.Path("tmp"), "65536");
   TakingHost host;
