@@ -86,9 +86,12 @@ std::string_view IndexPageStyleHash();
 /// reads (never markup): the targets, each folder once (its parent, its
 /// name), each file once (its folder, its name, its size and modified time
 /// as the walk read them, `origins.facts`, or else from one examination on
-/// disk, found through `origins`; empty facts for one that went away). An entry that is a folder is one of the tree;
-/// every other is a file. Names that are not UTF-8 are shown with U+FFFD
-/// for each stray byte, while their links keep every byte, percent-encoded.
+/// disk, found through `origins`; empty facts for one that went away). An
+/// entry that is a folder is one of the tree; every other is a file. In a
+/// list of folders (entries ending with the separator) each folder carries
+/// the files below it and their bytes, read as FolderTotals reads them.
+/// Names that are not UTF-8 are shown with U+FFFD for each stray byte,
+/// while their links keep every byte, percent-encoded.
 ///
 /// A file's link is, without a prefix, its path relative to the page's
 /// folder (FolderLinkFromPage(), then the names percent-encoded, each

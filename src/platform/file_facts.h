@@ -96,7 +96,8 @@ struct CivilTime {
 };
 
 /// `seconds` since 1970 in the user's time zone (`localtime_r`; on Windows
-/// `FileTimeToLocalFileTime`); none where the system cannot convert it.
+/// `SystemTimeToTzSpecificLocalTime`, the offset of that date); none where
+/// the system cannot convert it.
 std::optional<CivilTime> LocalCivilTime(std::int64_t seconds);
 
 /// `seconds` since 1970 as the local time "YYYY-MM-DD HH:MM:SS", which

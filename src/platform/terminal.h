@@ -27,7 +27,10 @@ constexpr int ExitStatusFor(Interrupt interrupt) { return 128 + static_cast<int>
 /// file-size limit, fails the write (EPIPE, EFBIG) instead of ending the
 /// process. On a Windows console Ctrl-C and Ctrl-Break count as the key,
 /// closing the console as HangUp, and logging off or shutting down as
-/// Terminate.
+/// Terminate. Called on the thread that runs the run, before it starts any
+/// other: an interrupt that the system hands to another thread is passed on
+/// to it, so that a write of its own that waits (a terminal that takes
+/// nothing) is cut short as by an interrupt taken there.
 void CatchInterrupts();
 
 /// The next interrupt counted since the last call, each arrival once; None

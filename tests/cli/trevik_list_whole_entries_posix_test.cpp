@@ -273,25 +273,24 @@ TEST(TrevikListWholeEntriesTest, ATerminalGetsTheEntryInHandFinishedUnlessAskedT
       };
       while (got.size() < take && readSome(take - got.size())) {
       }
-      // Held: the writer asleep on the terminal (waiting for room, or in its
-      // write), as the reader reads no more; in the middle of a block, asleep
-      // in the terminal's write itself. The tries only guard against a run
-      // that never comes there.
-      const auto waitUntilHeld = [&](bool midBlock) {
+      // Held: the writer asleep waiting for room on the terminal, as the
+      // reader reads no more. A list longer than the terminal holds fills it
+      // in the middle of a block, whose part taken then waits for the rest.
+      // The tries only guard against a run that never comes there.
+      const auto waitUntilHeld = [&] {
         for (int tries = 0; tries < 30000; ++tries) {
-          const std::string channel = WaitChannel(pid);
-          if (midBlock ? channel == "wait_woken" : WaitsOnItsOutput(channel)) return true;
+          if (WaitsOnItsOutput(WaitChannel(pid))) return true;
           std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return false;
       };
-      ASSERT_TRUE(waitUntilHeld(twice)) << "trevik-list never waited on the terminal";
+      ASSERT_TRUE(waitUntilHeld()) << "trevik-list never waited on the terminal";
       ::kill(pid, SIGTERM);
       if (twice) {
         // The block in hand goes on: held again, as nothing more is read,
         // once the first signal was taken (two pending would count as one).
         ASSERT_TRUE(WaitUntilTaken(pid, SIGTERM));
-        ASSERT_TRUE(waitUntilHeld(false)) << "trevik-list did not go on with the block in hand";
+        ASSERT_TRUE(waitUntilHeld()) << "trevik-list did not go on with the block in hand";
         ::kill(pid, SIGTERM);
         // Ends without a reader: waited for without reading more. The tries
         // only guard against a run that would wait for ever.

@@ -42,17 +42,6 @@ private:
   test::ShareHold& hold_;
 };
 
-// The state letter of the process's first thread, main's, from /proc; none
-// once the process is gone.
-std::optional<char> MainThreadState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return std::nullopt;
-  const std::size_t close = line.rfind(')');
-  if (close == std::string::npos || close + 2 >= line.size()) return std::nullopt;
-  return line[close + 2];
-}
-
 // The end of a program whose walk was cancelled while a worker's opening of
 // a folder waits for the share's answer, held by the stand-in until the test
 // lets it go: the program ends before the answer comes, the whole process
@@ -86,29 +75,13 @@ TEST(LetGoThreadsShareTest, TheProgramEndsWithoutWaitingForAReadLetGoOnAHeldShar
     ::_exit(EndOfProgram(7) == 7 ? 98 : 99);
   }
 
-  // Until main's thread has ended, the hold still on; a guard against a
-  // hang only, as the hold's own.
-  bool mainEnded = false;
-  int status = 0;
-  bool reaped = false;
-  const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  while (!mainEnded && std::chrono::steady_clock::now() < guard) {
-    const pid_t done = ::waitpid(child, &status, WNOHANG);
-    if (done == child) {
-      reaped = true;
-      break;
-    }
-    mainEnded = MainThreadState(child) == 'Z';
-    if (!mainEnded) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  // The child took the stand-in's notice: a status of 97 says that it never
-  // came, and the walk was not stopped while held.
+  // Until main's thread has ended, the hold still on. The child took the
+  // stand-in's notice: a status of 97 says that it never came, and the walk
+  // was not stopped while held.
+  const test::MainThreadEnd end = test::WaitUntilMainThreadEnds(child);
   hold.Release();
-  if (!reaped) {
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-  EXPECT_TRUE(mainEnded || reaped) << "the program did not end while the read it let go waited";
+  const int status = end.reaped ? end.status : test::WaitForChild(child);
+  EXPECT_TRUE(end.ended) << "the program did not end while the read it let go waited";
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 7);
 }

@@ -152,10 +152,7 @@ TEST_F(RunFixture, CompletedRunFollowsTheOrderOfCalls) {
   late.now.files.Choose(ListFile::Htm);
   EXPECT_EQ(Start(), RunOutcome::Completed);
 
-  // Drop the walk's own status texts; what the controller shows stays.
-  std::vector<std::string> calls;
-  for (const auto& call : view.journal)
-    if (call.find(" を検索しています...") == std::string::npos) calls.push_back(call);
+  const std::vector<std::string> calls = JournalBesideTheWalk();
   const std::vector<std::string> expected = {
       "pointer busy",
       "caption 中止",
@@ -187,9 +184,7 @@ TEST_F(RunFixture, TheLateInputsAreReadEachAtItsMoment) {
   late.now.replacement = "\\";
   late.alsoInto = &view.journal;
   EXPECT_EQ(Start(), RunOutcome::Completed);
-  std::vector<std::string> calls;
-  for (const auto& call : view.journal)
-    if (call.find(" を検索しています...") == std::string::npos) calls.push_back(call);
+  const std::vector<std::string> calls = JournalBesideTheWalk();
   const std::vector<std::string> expected = {
       "read writes .lst",
       // Whether the walk reads the entries' facts for the table or the page.

@@ -54,6 +54,14 @@ struct RunFixture : ::testing::Test {
       expected += std::string(prefix) + entry + "\r\n";
     return expected;
   }
+  // The view's journal without the walk's own status texts: what the
+  // controller shows, and what it reads late when that is logged there too.
+  std::vector<std::string> JournalBesideTheWalk() const {
+    std::vector<std::string> calls;
+    for (const std::string& call : view.journal)
+      if (call.find(kSearchingSuffix) == std::string::npos) calls.push_back(call);
+    return calls;
+  }
   void CheckIdle() {
     EXPECT_EQ(controller.State(), RunState::Idle);
     EXPECT_EQ(view.endCaption, kCaptionExit);

@@ -2,12 +2,16 @@
 #include "support/child_process.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <exception>
+#include <fstream>
 #include <grp.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <thread>
 
 #include "support/unprivileged.h"
 
@@ -83,6 +87,46 @@ std::optional<std::string> RunInChild(const std::function<std::string()>& body, 
     return std::nullopt;
   }
   return result;
+}
+
+namespace {
+
+// The state letter of the first thread of `pid`, main's, from /proc; none
+// once the process is gone.
+char MainThreadState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return 0;
+  const std::size_t close = line.rfind(')');
+  if (close == std::string::npos || close + 2 >= line.size()) return 0;
+  return line[close + 2];
+}
+
+} // namespace
+
+MainThreadEnd WaitUntilMainThreadEnds(int pid) {
+  MainThreadEnd end;
+  const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (std::chrono::steady_clock::now() < guard) {
+    if (::waitpid(pid, &end.status, WNOHANG) == pid) {
+      end.ended = end.reaped = true;
+      return end;
+    }
+    if (MainThreadState(pid) == 'Z') {
+      end.ended = true;
+      return end;
+    }
+    // /proc tells no one of the change: it is looked at again, soon.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return end;
+}
+
+int WaitForChild(int pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
 }
 
 } // namespace trevik::test

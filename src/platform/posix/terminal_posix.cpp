@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,7 +33,23 @@ static_assert(static_cast<int>(Interrupt::HangUp) == SIGHUP && static_cast<int>(
 int wakeRead = -1;
 int wakeWrite = -1;
 
+// The thread that caught the interrupts, which runs the run: set once by
+// CatchInterrupts(), before any other thread starts.
+pthread_t catchingThread;
+bool catchingThreadSet = false;
+
 void CountInterrupt(int signal) {
+  // The system hands a signal meant for the process to any thread that does
+  // not block it. Taken on a worker, it would leave the catching thread asleep
+  // in a write to a terminal that reads nothing, which only a signal of its
+  // own cuts short: so it goes on to that thread, and is counted there.
+  if (catchingThreadSet && !pthread_equal(pthread_self(), catchingThread)) {
+    const int saved = errno;
+    // swallowed: the catching thread runs until the process ends.
+    (void)pthread_kill(catchingThread, signal);
+    errno = saved;
+    return;
+  }
   interrupt_counts::Count(static_cast<Interrupt>(signal));
   if (wakeWrite >= 0) {
     const int saved = errno;
@@ -73,6 +90,8 @@ void CatchInterrupts() {
       wakeWrite = ends[1];
     }
   }
+  catchingThread = pthread_self();
+  catchingThreadSet = true;
   struct sigaction action {};
   action.sa_handler = CountInterrupt;
   sigemptyset(&action.sa_mask);
@@ -236,6 +255,36 @@ bool WaitForRoom(bool finishing) {
   }
 }
 
+// Where the list's writes go: standard output itself, or for a terminal or
+// a pipe a description of the same one of its own that never blocks. A write
+// that blocks cannot be cut short by an interrupt that came just before it
+// began, after the last look at the counts: it would wait for a reader that
+// may never read again. The wait for room watches the wake pipe instead, and
+// the flag stays on this description alone, never on the one the parent
+// shares. -1 until the first write looks.
+int stdoutWrites = -1;
+
+int StdoutWrites() {
+  if (stdoutWrites >= 0) return stdoutWrites;
+  stdoutWrites = STDOUT_FILENO;
+  struct stat st {};
+  if (::fstat(STDOUT_FILENO, &st) != 0 || !(S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) return stdoutWrites;
+  // A file keeps its one offset, shared with whoever else writes it; a
+  // socket cannot be opened again. Both stay as they are.
+  const int own = ::open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  // swallowed: without /proc, or a device that cannot be opened again, the
+  // writes block as before, and only such a late interrupt is missed.
+  if (own < 0) return stdoutWrites;
+  struct stat ownSt {};
+  if (::fstat(own, &ownSt) == 0 && ownSt.st_dev == st.st_dev && ownSt.st_ino == st.st_ino &&
+      ownSt.st_rdev == st.st_rdev) {
+    stdoutWrites = own;
+  } else {
+    ::close(own);
+  }
+  return stdoutWrites;
+}
+
 } // namespace
 
 StdoutWrite WriteStdoutBytes(std::string_view bytes, std::string* reason) {
@@ -264,7 +313,7 @@ StdoutWrite WriteStdoutBytes(std::string_view bytes, std::string* reason) {
       TakeBackPartOfBlock(done);
       return interrupted();
     }
-    const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = ::write(StdoutWrites(), bytes.data() + done, bytes.size() - done);
     // Cut short by a signal, or refused by a standard output that its parent
     // left non-blocking (a pipe shared with an event loop): the wait for room
     // looks at the interrupts again.

@@ -1,4 +1,4 @@
-// The facts of one entry through GetFileAttributesExW, and local time through FileTimeToLocalFileTime.
+// The facts of one entry through GetFileAttributesExW, and local time through SystemTimeToTzSpecificLocalTime.
 #include "platform/file_facts.h"
 
 #include <windows.h>
@@ -58,9 +58,12 @@ std::optional<CivilTime> LocalCivilTime(std::int64_t seconds) {
   if (seconds > (INT64_MAX - kEpochTicks) / 10000000 || seconds < -kEpochTicks / 10000000) return std::nullopt;
   const std::int64_t ticks = seconds * 10000000 + kEpochTicks;
   FILETIME utc {static_cast<DWORD>(ticks & 0xffffffff), static_cast<DWORD>(ticks >> 32)};
-  FILETIME local {};
+  // The zone's offset on that date, summer time or not, as Explorer shows
+  // it: FileTimeToLocalFileTime would apply today's to every date.
+  SYSTEMTIME universal {};
   SYSTEMTIME parts {};
-  if (!::FileTimeToLocalFileTime(&utc, &local) || !::FileTimeToSystemTime(&local, &parts)) return std::nullopt;
+  if (!::FileTimeToSystemTime(&utc, &universal) || !::SystemTimeToTzSpecificLocalTime(nullptr, &universal, &parts))
+    return std::nullopt;
   return CivilTime{parts.wYear, parts.wMonth, parts.wDay, parts.wHour, parts.wMinute, parts.wSecond};
 }
 

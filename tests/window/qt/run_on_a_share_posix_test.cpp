@@ -3,9 +3,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 
+#include "listing/let_go_threads.h"
+#include "support/child_process.h"
 #include "support/generated_tree.h"
 #include "support/share_stand_in.h"
 #include "support/temp_tree.h"
@@ -135,6 +140,31 @@ TEST_F(ShareRunTest, ClosingTheWindowWhileTheWalkWaitsForAHungShareEndsItWithout
 
 TEST_F(ShareRunTest, ClosingTheWindowJustAfterCancelWhileTheWalkWaitsForAHungShareEndsItWithoutTheAnswer) {
   CloseAtTheHold(true);
+}
+
+// The program's end once the window closed at the hold is gone: as trevik's
+// main ends (listing::EndOfProgram(), the window destroyed first), the
+// process ends while the read that the closing let go still waits for the
+// share, and its status is the window's. In a child of the test, which is
+// the program here; a status of 97 says that the walk never came to the
+// held folder, 98 that the end found nothing let go that still ran.
+TEST_F(ShareRunTest, TheProgramEndsWhenTheWindowIsClosedWithoutWaitingForTheHeldRead) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    MessageCloser closer;
+    const bool closed = RunAndAtTheHold([&] { window->close(); });
+    if (!closed || !window->Ended()) ::_exit(97);
+    window.reset();
+    ::_exit(listing::EndOfProgram(0) == 0 ? 98 : 99);
+  }
+  const MainThreadEnd end = WaitUntilMainThreadEnds(child);
+  hold->Release();
+  const int status = end.reaped ? end.status : WaitForChild(child);
+  EXPECT_TRUE(end.ended) << "the program did not end while the read it let go waited";
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ExpectTheOlderListAlone();
 }
 
 } // namespace
