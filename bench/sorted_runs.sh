@@ -5,7 +5,7 @@
 # The build folder is $TREVIK_BUILD_DIR or build/ (built already, with the stand-in); the runs go to $TMPDIR (or
 # /tmp) as trevik-list puts them there, the list beside them in a folder of its own, removed afterwards. The peak
 # resident memory is read from /proc/PID/status (VmHWM), the temporary space is the sum of the sizes of the files
-# without a name that the run holds (/proc/PID/fd), both sampled every 0.2 s.
+# without a name that the run holds (/proc/PID/fd) outside the lists' folder, both sampled every 0.2 s.
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TREVIK_BUILD_DIR:-$here/build}"
@@ -26,7 +26,8 @@ for n in "$@"; do
     sum=0
     for f in /proc/"$pid"/fd/*; do
       target=$(readlink "$f" 2>/dev/null) || continue
-      case "$target" in *"(deleted)") sum=$((sum + $(stat -L -c %s "$f" 2>/dev/null || echo 0))) ;; esac
+      # The lists' own temporary files, beside them, are not the sort's.
+      case "$target" in "$out/"*) continue ;; *"(deleted)") sum=$((sum + $(stat -L -c %s "$f" 2>/dev/null || echo 0))) ;; esac
     done
     [ "$sum" -gt "$peak_tmp" ] && peak_tmp=$sum
     now=$(awk '/VmHWM/ { print $2 }' /proc/"$pid"/status 2>/dev/null)

@@ -105,7 +105,7 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::span<const std
       step_ = EngineStep::Sorting;
       host_.Sorting();
       ReadBackSortBox();
-      entryEnds_.push_back(entries_.size());
+      entryEnds_.push_back(letGo_ + entries_.size());
       step_ = EngineStep::Walking;
     }
     rootLength_ = roots[index].size();
@@ -145,7 +145,7 @@ void ListingEngine::AssembleList(ListKind kind) {
     step_ = EngineStep::Sorting;
     host_.Sorting();
     ReadBackSortBox();
-    entryEnds_.push_back(entries_.size());
+    entryEnds_.push_back(letGo_ + entries_.size());
   }
   step_ = EngineStep::Idle;
 }
@@ -201,7 +201,7 @@ void ListingEngine::AssembleFolderList() {
       from = end;
       ReadBackSortBox();
       if (Cancelled()) return;
-      entryEnds_.push_back(entries_.size());
+      entryEnds_.push_back(letGo_ + entries_.size());
     }
     recordedFolders_.clear();
     recordedFacts_.clear();
@@ -218,6 +218,8 @@ namespace {
 // How many sorted strings are read back between two looks at whether the
 // process was asked to stop.
 constexpr std::size_t kItemsPerStopLook = 16384;
+// How many sorted entries are read back before the host may take them.
+constexpr std::size_t kSortedEntriesTogether = 16384;
 } // namespace
 
 void ListingEngine::ReadBackSortBox() {
@@ -245,18 +247,26 @@ void ListingEngine::ReadBackSortBox() {
   // The sorted strings are still held while the list is made of them: the
   // list takes the memory that the sort's keys and the walk gave back.
   entries_.TakeBlocksFromHeap();
-  // A cancel while the part is read leaves the list without any of it.
-  const std::size_t partStart = entries_.size();
+  // A cancel while the part is read leaves the list without any of it (of
+  // what the host let go of, nothing is written after a cancel either).
+  const std::size_t partStart = letGo_ + entries_.size();
+  const auto dropPart = [this, partStart, &box] {
+    const std::size_t keep = partStart > letGo_ ? partStart - letGo_ : 0;
+    entries_.truncate(keep);
+    facts_.truncate(std::min(keep, facts_.size()));
+    box.Clear();
+  };
   for (std::size_t index = 0; index < count; ++index) {
     // So is the reading back of a large list, with the same turn.
     if (index % kItemsPerStopLook == 0 && platform::InterruptPending()) {
       host_.ProcessEventsWhileWaiting();
-      if (Cancelled()) {
-        entries_.truncate(partStart);
-        facts_.truncate(std::min(partStart, facts_.size()));
-        box.Clear();
-        return;
-      }
+      if (Cancelled()) return dropPart();
+    }
+    // The host may take what was read back so far, and let go of it, so
+    // that the sorted list is never held whole either.
+    if (index % kSortedEntriesTogether == 0 && index != 0) {
+      host_.SortedEntriesRead();
+      if (Cancelled()) return dropPart();
     }
     // Split again at the last separator: sorted entries of one folder mostly
     // follow one another, and then share its path in the list.
@@ -267,10 +277,7 @@ void ListingEngine::ReadBackSortBox() {
       if (options_.readsFacts) facts_.push_back(FromCarried(got.carried));
     } catch (const SortStopped&) {
       // Only the run's stop, in one of the reading's turns.
-      entries_.truncate(partStart);
-      facts_.truncate(std::min(partStart, facts_.size()));
-      box.Clear();
-      return;
+      return dropPart();
     }
     const std::size_t cut = item.rfind(platform::kFolderSeparator);
     const std::size_t headSize = cut == std::string_view::npos ? 0 : cut + 1;

@@ -43,6 +43,11 @@ public:
   /// Gives the front end's pending events a turn; a stop of the run is
   /// requested in one.
   virtual void ProcessEvents() = 0;
+  /// Another 16,384 entries of a sorted list were read back into Entries():
+  /// the host may take them, and let go of them (LetGoOfEntries()) in this
+  /// call, so that the sorted list is never held whole either. Not a turn
+  /// for events. None by default.
+  virtual void SortedEntriesRead() {}
   /// As ProcessEvents(), while the walk waits for a folder that a worker
   /// reads (a share slow to answer): called about every 10 ms of such a
   /// wait, so that a stop reaches the walk without waiting for the
@@ -214,7 +219,9 @@ public:
   /// holds (see LetGoOfEntries()); 0 when the list is held whole.
   std::size_t EntriesLetGo() const { return letGo_; }
   /// For a list given out as the walk makes it (neither sorted nor of the
-  /// folders): hands over every entry that Entries() holds now, with its
+  /// folders), or as a sorted list (of entries or of folders) is read back
+  /// from the sort box (EngineHost::SortedEntriesRead()): hands over every
+  /// entry that Entries() holds now, with its
   /// facts where the run reads them (Facts() is empty too), so that the
   /// list is never held whole; asked in one of the host's turns. Entries()
   /// is empty afterwards, and EntriesLetGo() counts them. A reader that

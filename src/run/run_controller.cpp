@@ -285,9 +285,10 @@ RunController::Ending RunController::OutOfMemory() {
 }
 
 RunController::Ending RunController::SortFailure(const listing::SortFailed& failed) {
-  // As an output that cannot be written: nothing was opened yet, so every
-  // older list stays, and the runs' files, which have no names, are gone
-  // with the list.
+  // As an output that cannot be written: what was written goes (the files
+  // being filled as the list was read back), so every older list stays, and
+  // the runs' files, which have no names, are gone with the list.
+  outputs_.reset();
   engine_.Release();
   return Ending{RunOutcome::OutputFailed, Message{.kind = MessageKind::CannotSave,
                                                   .text = kMsgCannotSave,
@@ -446,9 +447,10 @@ std::optional<RunController::Ending> RunController::Walk() {
   }
   outputsLive_ = false;
   outputsFailed_ = false;
-  if (late_ == nullptr && !options.sortList && !request_.foldersOnly) {
-    // Nothing is read late and the list grows in its final order: the
-    // outputs are filled as the walk goes, and the list is let go of as they
+  if (late_ == nullptr && !request_.foldersOnly) {
+    // Nothing is read late and the list grows in its final order (as the
+    // walk goes, or, sorted, as the sort box is read back after it): the
+    // outputs are filled as it grows, and the list is let go of as they
     // take it, so that it is never held whole. Only where no temporary file
     // has a name that the walk could list (an output inside the listed
     // folder); otherwise they are opened again once the walk is over.
@@ -519,6 +521,21 @@ void RunController::FeedWalk() {
   }
   // Everything else that takes the list has it now.
   if (to < kLetGoEvery || (request_.stream != nullptr && !liveStream_)) return;
+  // Memory that runs out in there runs out while writing.
+  step_ = RunStep::Writing;
+  GiveBatch();
+  step_ = RunStep::Listing;
+}
+
+void RunController::SortedEntriesRead() {
+  // A sorted list given out as it is read back from the sort box: the
+  // lanes take it in batches as the walk's list, unless a stream takes the
+  // list whole once it is made.
+  if (!outputsLive_ || request_.stream != nullptr) return;
+  if (outputs_->lanes->Failed()) {
+    LaneFailed();
+    return;
+  }
   // Memory that runs out in there runs out while writing.
   step_ = RunStep::Writing;
   GiveBatch();

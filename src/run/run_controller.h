@@ -141,6 +141,7 @@ private:
   void SortProgress(std::uint64_t done, std::uint64_t total) override;
   void ProcessEvents() override;
   void ProcessEventsWhileWaiting() override;
+  void SortedEntriesRead() override;
   // output::WriteProgress: a turn for events after each line.
   void AfterLine() override;
   /// After every turn of the view: the front end's stop, once it is

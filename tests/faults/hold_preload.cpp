@@ -6,6 +6,8 @@
 //   TREVIK_HOLD=write:NTH:BYTES   held at the write that would carry the NTH regular file the run writes (1 for the
 //                                 first; standard streams aside; numbered by their first writes) past BYTES,
 //                                 before it writes
+//   TREVIK_HOLD=run-write:FOLDER  held at the first write to a regular file without a name in FOLDER (the path it
+//                                 resolves to): a sorted run's, before it writes
 //   TREVIK_HOLD=run-read          held at the first read back of a sorted run from its scratch file (a regular
 //                                 file without a name), before it reads
 //   TREVIK_HOLD=stderr-wait       held at the first call that would wait for a pipe on standard error to take
@@ -36,7 +38,7 @@
 // <fcntl.h> is left out, as open_entry_points.h says.
 namespace {
 
-enum class Kind { None, Open, SortKey, RunRead, Write, StderrWait };
+enum class Kind { None, Open, SortKey, RunRead, RunWrite, Write, StderrWait };
 
 struct HoldPoint {
   Kind kind = Kind::None;
@@ -66,6 +68,10 @@ const HoldPoint& ThePoint() {
       for (std::size_t n = std::strlen(s.folder); n > 1 && s.folder[n - 1] == '/'; --n) s.folder[n - 1] = '\0';
     } else if (std::strcmp(hold, "sortkey") == 0) {
       s.kind = Kind::SortKey;
+    } else if (std::strncmp(hold, "run-write:", 10) == 0) {
+      s.kind = Kind::RunWrite;
+      std::snprintf(s.folder, sizeof s.folder, "%s", hold + 10);
+      for (std::size_t n = std::strlen(s.folder); n > 1 && s.folder[n - 1] == '/'; --n) s.folder[n - 1] = '\0';
     } else if (std::strcmp(hold, "run-read") == 0) {
       s.kind = Kind::RunRead;
     } else if (std::strcmp(hold, "stderr-wait") == 0) {
@@ -139,6 +145,23 @@ long FileNumber(const struct stat& st) {
   return number;
 }
 
+// A write to a file without a name in the point's folder: a sorted run's.
+void BeforeRunWrite(int fd) {
+  const HoldPoint& point = ThePoint();
+  if (point.kind != Kind::RunWrite || held.load() || fd <= 2) return;
+  const int savedErrno = errno;
+  struct stat st {};
+  char link[64];
+  char target[4096];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t got = ::readlink(link, target, sizeof target - 1);
+  errno = savedErrno;
+  if (got <= 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 0) return;
+  target[got] = '\0';
+  const std::size_t length = std::strlen(point.folder);
+  if (std::strncmp(target, point.folder, length) == 0 && target[length] == '/') HoldHere("a sorted run's first write");
+}
+
 void BeforeWrite(int fd, std::size_t count) {
   const HoldPoint& point = ThePoint();
   if (point.kind != Kind::Write || held.load() || fd <= 2) return;
@@ -201,6 +224,7 @@ extern "C" {
 ssize_t write(int fd, const void* bytes, size_t count) {
   if (fd == STDERR_FILENO && ThePoint().kind == Kind::StderrWait && !held.load() && StderrPipeLacksRoomFor(count))
     HoldHere("a write to standard error that would wait");
+  BeforeRunWrite(fd);
   BeforeWrite(fd, count);
   return static_cast<ssize_t>(::syscall(SYS_write, fd, bytes, count));
 }

@@ -324,8 +324,10 @@ Point WhileWalking(const std::string& inFolder) {
 
 Point WhileSorting(const std::string& inFolder, const std::string& outFolder) {
   return [inFolder, outFolder](const ProcessView& view) {
+    // The outputs that take the sorted list as it is read back are open
+    // from before the walk, but hold nothing yet.
     for (const OpenFile& file : view.openFiles)
-      if (IsUnder(file.target, inFolder) || IsTemporaryIn(file.target, outFolder)) return false;
+      if (IsUnder(file.target, inFolder) || (IsTemporaryIn(file.target, outFolder) && file.size != 0)) return false;
     return true;
   };
 }
@@ -371,6 +373,12 @@ std::string HoldWhenFolderOpened(const std::string& folder) {
 }
 std::string HoldAtTheSortsFirstKey() { return "sortkey"; }
 std::string HoldAtASortedRunsFirstRead() { return "run-read"; }
+std::string HoldAtASortedRunsFirstWrite(const std::string& folder) {
+  // As the kernel names it: no link on the way, no trailing slash.
+  std::error_code failed;
+  const fs::path real = fs::canonical(folder, failed);
+  return "run-write:" + (failed ? folder : real.string());
+}
 std::string HoldAtWrite(int nth, long long bytes) { return "write:" + std::to_string(nth) + ":" + std::to_string(bytes); }
 std::string HoldBeforeAWaitForStderr() { return "stderr-wait"; }
 

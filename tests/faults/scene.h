@@ -112,7 +112,9 @@ using Point = std::function<bool(const ProcessView&)>;
 /// The walk has a folder under `inFolder` open.
 Point WhileWalking(const std::string& inFolder);
 /// Nothing under `inFolder` is open, nor any temporary file of an output in
-/// `outFolder`: the walk is over and no output begun, so the run sorts.
+/// `outFolder` that holds bytes: the walk is over and nothing written, so
+/// the run sorts (the outputs that take a sorted list as it is read back are
+/// open from before the walk).
 Point WhileSorting(const std::string& inFolder, const std::string& outFolder);
 /// The `nth` of `outputs` (names in `outFolder`, in the order they are
 /// written; 1 for the first) is being written: the ones before it are in
@@ -135,6 +137,8 @@ std::string HoldWhenFolderOpened(const std::string& folder);
 std::string HoldAtTheSortsFirstKey();
 /// at the first read back of a sorted run from its file without a name;
 std::string HoldAtASortedRunsFirstRead();
+/// at the first write of a sorted run to its file without a name in `folder`;
+std::string HoldAtASortedRunsFirstWrite(const std::string& folder);
 /// at the write that would carry the `nth` regular file that the run writes
 /// (1 for the first; standard streams aside) past `bytes`, before it writes;
 std::string HoldAtWrite(int nth, long long bytes);

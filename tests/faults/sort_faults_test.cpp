@@ -134,14 +134,17 @@ TEST_F(SortFaults, ATemporaryFolderThatIsFullOrUnwritableFailsTheRunAndKeepsTheO
 // whose file is cut short there fails as a full folder does.
 TEST_F(SortFaults, ACancelOrAReadThatFailsAtEachStepOfTheMergeKeepsTheOlderLists) {
   const SortRunsIn runs(tree.Path("tmp"));
-  // Where the run stands: no list begun, and a sorted run's file open (at
-  // the first key, the file that the first run's sort is for).
+  // Where the run stands: nothing written to the lists, and a sorted run's
+  // file open (at the first key, the file that the first run's sort is for).
   pid_t heldPid = 0;
   const Point runsOpen = [&](const ProcessView& view) {
     heldPid = view.pid;
     bool run = false;
     for (const OpenFile& file : view.openFiles) {
-      if (file.target.starts_with(tree.Path("out/"))) return false;
+      // The lists' temporary files are open from before the walk, to take
+      // the sorted list as it is read back, and hold nothing until then.
+      if (file.target.starts_with(tree.Path("out/")) && file.target.ends_with("(deleted)") && file.size != 0)
+        return false;
       run = run || (file.target.starts_with(tree.Path("tmp/")) && file.target.ends_with("(deleted)"));
     }
     return run;
@@ -152,7 +155,7 @@ TEST_F(SortFaults, ACancelOrAReadThatFailsAtEachStepOfTheMergeKeepsTheOlderLists
     Point at;
   } steps[] = {
       {"at the first run's first key", HoldAtTheSortsFirstKey(), runsOpen},
-      {"at a run's spill", HoldAtWrite(1, 0), runsOpen},
+      {"at a run's spill", HoldAtASortedRunsFirstWrite(tree.Path("tmp")), runsOpen},
       {"at the merge's first read", HoldAtASortedRunsFirstRead(), runsOpen},
   };
   for (const Step& step : steps) {

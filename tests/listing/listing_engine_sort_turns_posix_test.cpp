@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <stop_token>
 #include <string>
@@ -28,6 +32,14 @@ public:
   SortRunsIn(const SortRunsIn&) = delete;
   SortRunsIn& operator=(const SortRunsIn&) = delete;
 };
+
+// The list of `root` sorted in memory, as no bound on a run is set.
+std::vector<std::string> SortedAtOnce(const std::string& root, const ListingOptions& options) {
+  test::RecordingHost host;
+  ListingEngine engine(host, test::kRootSort);
+  test::MakeList(engine, host, root, "*.*", options);
+  return engine.Entries().ToVector();
+}
 
 // What the host saw of each turn that the sort gave: a spill's (no
 // progress told) or the list's sort with the share done, in order.
@@ -70,13 +82,7 @@ TEST(EngineSortTurnsTest, EveryPartOfASortInRunsGivesTurnsAndAStopInAnyEndsItWit
   // The walk's own waits for a worker's read give turns of the same kind.
   options.readThreads = 1;
 
-  std::vector<std::string> once;
-  {
-    test::RecordingHost host;
-    ListingEngine engine(host, test::kRootSort);
-    test::MakeList(engine, host, tree.Path("in/"), "*.*", options);
-    once = engine.Entries().ToVector();
-  }
+  const std::vector<std::string> once = SortedAtOnce(tree.Path("in/"), options);
   ASSERT_EQ(once.size(), 2000u);
 
   const SortRunsIn runs(tree.Path("tmp"), "16384");
@@ -118,6 +124,53 @@ TEST(EngineSortTurnsTest, EveryPartOfASortInRunsGivesTurnsAndAStopInAnyEndsItWit
     EXPECT_EQ(host.toldAfterStop, 0) << "the sort went on after its stop";
     EXPECT_TRUE(test::FolderNames(tree.Path("tmp")).empty());
   }
+}
+
+// A host that takes the sorted list as it is read back and lets go of it.
+class TakingHost : public test::RecordingHost {
+public:
+  void SortedEntriesRead() override {
+    ++calls;
+    mostHeld = std::max(mostHeld, engine->Entries().size());
+    for (const std::string& entry : engine->LetGoOfEntries().entries.ToVector()) taken.push_back(entry);
+  }
+  ListingEngine* engine = nullptr;
+  std::vector<std::string> taken;
+  std::size_t mostHeld = 0;
+  int calls = 0;
+};
+
+// A sorted list read back from its runs is given to the host a part at a
+// time, which may let go of each: the parts make the one sorted list, and
+// the engine never holds more than a part of it.
+TEST(EngineSortTurnsTest, ASortedListIsGivenToTheHostAPartAtATimeAsItIsReadBack) {
+  test::TempTree tree;
+  tree.Folder("in/a");
+  tree.Folder("in/B");
+  tree.Folder("tmp");
+  for (int k = 0; k < 36000; ++k) {
+    const std::string path = tree.Path(std::string(k % 2 == 0 ? "in/a/" : "in/B/") + (k % 3 == 0 ? "Name" : "name") +
+                                       std::to_string(k * 7919 % 36000));
+    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << path;
+    ::close(fd);
+  }
+  ListingOptions options;
+  options.recurse = Recurse::Yes;
+  options.sortList = true;
+  const std::vector<std::string> once = SortedAtOnce(tree.Path("in/"), options);
+  ASSERT_EQ(once.size(), 36000u);
+  const SortRunsIn runs(tree.Path("tmp"), "65536");
+  TakingHost host;
+  ListingEngine engine(host, test::kRootSort);
+  host.engine = &engine;
+  test::MakeList(engine, host, tree.Path("in/"), "*.*", options);
+  for (const std::string& entry : engine.Entries().ToVector()) host.taken.push_back(entry);
+  EXPECT_EQ(host.calls, 2);
+  EXPECT_LE(host.mostHeld, 16384u);
+  EXPECT_TRUE(host.taken == once) << "the parts differ from the list sorted at once";
+  EXPECT_EQ(engine.TargetEnds(), std::vector<std::size_t>{36000});
+  EXPECT_EQ(engine.EntriesLetGo() + engine.Entries().size(), 36000u);
 }
 
 } // namespace
