@@ -17,18 +17,20 @@ source "$here/scripts/common.sh"
 
 mkdir -p "$out"
 minimal_chroot "$root"
-# /proc and the pseudo terminals, as a build machine's chroot has them (the terminal tests open one), and
-# /dev/fuse where the host has it, so that the tests of a slow share mount their stand-in here too (without
-# it they skip, saying so).
+# /proc, the pseudo terminals and the shared memory's /dev/shm, as a build machine's chroot has them (the
+# terminal tests open one; the sort's tests take /dev/shm for a folder in memory), and /dev/fuse where the host
+# has it, so that the tests of a slow share mount their stand-in here too (without it they skip, saying so).
 mount -t proc proc "$root/proc"
 mkdir -p "$root/dev/pts"
 mount --bind /dev/pts "$root/dev/pts"
+mkdir -p "$root/dev/shm"
+mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$root/dev/shm"
 fuse_bound=false
 if [ -c /dev/fuse ]; then
   [ -e "$root/dev/fuse" ] || touch "$root/dev/fuse"
   mount --bind /dev/fuse "$root/dev/fuse" && fuse_bound=true
 fi
-trap 'if $fuse_bound; then umount "$root/dev/fuse"; fi; umount "$root/dev/pts"; umount "$root/proc"' EXIT
+trap 'if $fuse_bound; then umount "$root/dev/fuse"; fi; umount "$root/dev/shm"; umount "$root/dev/pts"; umount "$root/proc"' EXIT
 
 # The source as the repository holds it, nothing of a build.
 rm -rf "$root/src" && mkdir -p "$root/src/trevik"
