@@ -325,6 +325,12 @@ TEST(OutputFaults, AnUnsortedOutputInsideTheListedFolderNeverListsItsOwnPartialF
                   std::string(procHidden ? "unshare -m, a tmpfs over /proc; " : "") +
                       "trevik-list -s -r -p '*list*' -b in/list in/",
                   tree.Root());
+    if (procHidden && !SanitizerRuntime().empty()) {
+      // The leak checker reads its options and the threads from /proc, and
+      // fails a run that ends without them.
+      row.Skip("the sanitizers' leak checker needs /proc");
+      continue;
+    }
     std::string why;
     const std::optional<Scene> scene = InOwnMounts(
         [&] {

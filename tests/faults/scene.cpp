@@ -308,6 +308,22 @@ bool BindReadOnly(const std::string& folder, std::string* why) {
   return false;
 }
 
+// Preloaded ahead of any other library, as it must be; its check of that
+// order can be turned off only by options it reads from /proc, which a case
+// may hide.
+std::string SanitizerRuntime() {
+  std::string found;
+  ::dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) {
+        const std::string_view name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+        if (name.find("/libasan.so") == std::string_view::npos) return 0;
+        *static_cast<std::string*>(data) = std::string(name);
+        return 1;
+      },
+      &found);
+  return found;
+}
+
 bool HideProc(std::string* why) {
   if (::mount("none", "/proc", "tmpfs", 0, nullptr) == 0) return true;
   if (why != nullptr) *why = std::string("hiding /proc: ") + std::strerror(errno);
@@ -409,22 +425,6 @@ pid_t Launch(const std::vector<std::string>& argv, const std::string& errFile, c
     _exit(127);
   }
   return pid;
-}
-
-// The sanitizers' runtime that this process runs on, or empty: preloaded
-// ahead of any other library, as it must be; its check of that order can be
-// turned off only by options it reads from /proc, which a case may hide.
-std::string SanitizerRuntime() {
-  std::string found;
-  ::dl_iterate_phdr(
-      [](dl_phdr_info* info, std::size_t, void* data) {
-        const std::string_view name = info->dlpi_name != nullptr ? info->dlpi_name : "";
-        if (name.find("/libasan.so") == std::string_view::npos) return 0;
-        *static_cast<std::string*>(data) = std::string(name);
-        return 1;
-      },
-      &found);
-  return found;
 }
 
 // Waits for the end of `pid`, killing it once the guard is past.

@@ -95,6 +95,10 @@ bool BindReadOnly(const std::string& folder, std::string* why);
 /// In such a child: an empty tmpfs over /proc, so that no process sees it.
 bool HideProc(std::string* why);
 
+/// The sanitizers' runtime that this process runs on (the path of libasan),
+/// or empty in a build without them.
+std::string SanitizerRuntime();
+
 /// A file that a running process has open.
 struct OpenFile {
   std::string target;  ///< what /proc/PID/fd/N leads to
