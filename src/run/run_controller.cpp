@@ -529,9 +529,19 @@ void RunController::FeedWalk() {
 
 void RunController::SortedEntriesRead() {
   // A sorted list given out as it is read back from the sort box: the
-  // lanes take it in batches as the walk's list, unless a stream takes the
-  // list whole once it is made.
-  if (!outputsLive_ || request_.stream != nullptr) return;
+  // stream and the lanes take it in batches as they take the walk's list.
+  if (!outputsLive_) return;
+  if (request_.stream != nullptr) {
+    const listing::StringList& entries = engine_.Entries();
+    if (streamFailed_ || !request_.stream->Take(entries, streamed_, entries.size())) {
+      // Nothing more can reach the stream: the sort stops as for a cancel,
+      // and the run fails.
+      streamFailed_ = true;
+      runStop_.request_stop();
+      return;
+    }
+    streamed_ = entries.size();
+  }
   if (outputs_->lanes->Failed()) {
     LaneFailed();
     return;

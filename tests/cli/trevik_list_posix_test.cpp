@@ -347,8 +347,16 @@ TEST_F(TrevikListTest, ATemporaryFolderThatCannotTakeTheSortedRunsIsNamedAndKeep
                        " cannot take its sorted runs or give them back: " + std::strerror(ENOENT) + "\n");
   EXPECT_EQ(ReadFileBytes(tree.Path("out/list.txt")), "older");
   EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"list.txt"});
-  // The same tree with a temporary folder that takes the runs: the list of
-  // one sort in memory, byte for byte.
+  // The same tree grown past what the run hands out at once (16,384
+  // entries), with a temporary folder that takes the runs: the list of one
+  // sort in memory, byte for byte, given out as the merge makes it.
+  tree.Folder("in/many");
+  for (int k = 0; k < 20000; ++k) {
+    const std::string name = std::string(k % 2 == 0 ? "F" : "f") + std::to_string(k * 7919 % 20000);
+    const int fd = ::open(tree.Path("in/many/" + name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+  }
   tree.Folder("tmp");
   const Result inRuns = RunCommand({"env", "TMPDIR=" + tree.Path("tmp"), "TREVIK_TEST_SORT_RUN_BYTES=512",
                                     TREVIK_LIST_BINARY, "-s", "-S", "-o", "-", tree.Path("in/")});
@@ -356,7 +364,7 @@ TEST_F(TrevikListTest, ATemporaryFolderThatCannotTakeTheSortedRunsIsNamedAndKeep
                                     tree.Path("in/")});
   EXPECT_EQ(inRuns.status, 0) << inRuns.err;
   EXPECT_EQ(atOnce.status, 0) << atOnce.err;
-  EXPECT_GT(atOnce.out.size(), 2000u);
+  EXPECT_GT(atOnce.out.size(), 20000u * 10);
   EXPECT_TRUE(inRuns.out == atOnce.out);
   EXPECT_TRUE(FolderNames(tree.Path("tmp")).empty()) << "a temporary file was left behind";
 }
