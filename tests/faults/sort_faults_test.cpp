@@ -173,6 +173,21 @@ TEST_F(SortFaults, ACancelOrAReadThatFailsAtEachStepOfTheMergeKeepsTheOlderLists
     EXPECT_TRUE(test::FolderNames(tree.Path("tmp")).empty()) << "a temporary file was left behind";
   }
   {
+    // Killed outright: the runs and the lists' temporary files have no
+    // names, so nothing is left anywhere.
+    FaultCase row("SIGKILL at the merge's first read", "SIGKILL held at the merge's first read; sorted in runs",
+                  tree.Root());
+    FreshOutputs();
+    Signalled signalled;
+    const Scene scene = RunAndCompare(tree.Path("out"), {}, [&] {
+      signalled = SignalWhileHeld(Argv(), HoldAtASortedRunsFirstRead(), runsOpen, SIGKILL);
+      return signalled.run;
+    });
+    EXPECT_TRUE(signalled.reached) << "the run was never held: " << SaidBy(scene.run);
+    Judge(row, scene, 128 + SIGKILL, "");
+    EXPECT_TRUE(test::FolderNames(tree.Path("tmp")).empty()) << "a temporary file was left behind";
+  }
+  {
     FaultCase row("a sorted run cut short", "held at the merge's first read; every run's file cut to 0 bytes",
                   tree.Root());
     FreshOutputs();
