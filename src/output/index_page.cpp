@@ -325,7 +325,7 @@ void IndexPageSink::Add(PassEntry& passEntry) {
   else facts = platform::KeptFacts(platform::ExamineEntry(place.disk));
   if (facts.kind == platform::EntryKind::Folder) {
     g.listedFolders.push_back(g.folders.Of(place.target, place.relative));
-    if (place.endsWithSeparator) g.folderTotals.emplace_back(g.listedFolders.back(), g.totals.Of(place.disk));
+    if (place.endsWithSeparator) g.folderTotals.emplace_back(g.listedFolders.back(), TotalOf(origins_, g.entry, place.disk, g.totals));
     g.rows.push_back(FileRow{kNotAFile, 0, 0});
     return;
   }
