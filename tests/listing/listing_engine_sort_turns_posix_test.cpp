@@ -110,6 +110,11 @@ TEST(EngineSortTurnsTest, EveryPartOfASortInRunsGivesTurnsAndAStopInAnyEndsItWit
   EXPECT_FALSE(whole.turns.back().spilling);
   EXPECT_GT(whole.turns.back().done * 2, whole.turns.back().total) << "no turn while the list was read back";
 
+  // Some turns come by the clock (the walk's waits, every 10 ms of a long
+  // step), so another walk may give fewer: a turn that a walk never gives is
+  // not a case of its. Those of the spills and of each step come in every
+  // walk, so some always are.
+  std::size_t reached = 0;
   for (long stopAt = 1; stopAt <= static_cast<long>(whole.turns.size()); ++stopAt) {
     SCOPED_TRACE("stopped in turn " + std::to_string(stopAt) + (whole.turns[stopAt - 1].spilling ? ", a spill's" : ""));
     SortTurnsHost host;
@@ -118,12 +123,15 @@ TEST(EngineSortTurnsTest, EveryPartOfASortInRunsGivesTurnsAndAStopInAnyEndsItWit
     stopping.stop = host.stop.get_token();
     ListingEngine engine(host, test::kRootSort);
     test::MakeList(engine, host, tree.Path("in/"), "*.*", stopping);
+    if (!engine.Cancelled() && host.turns.size() < static_cast<std::size_t>(stopAt)) continue;
+    ++reached;
     EXPECT_TRUE(engine.Cancelled());
     EXPECT_TRUE(engine.Entries().empty());
     EXPECT_GE(host.turns.size(), static_cast<std::size_t>(stopAt));
     EXPECT_EQ(host.toldAfterStop, 0) << "the sort went on after its stop";
     EXPECT_TRUE(test::FolderNames(tree.Path("tmp")).empty());
   }
+  EXPECT_GE(reached, spills + 2) << "the walks gave fewer turns than their spills and steps";
 }
 
 // A host that takes the sorted list as it is read back and lets go of it.

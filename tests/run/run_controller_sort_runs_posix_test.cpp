@@ -209,9 +209,18 @@ TEST(RunSortRunsTest, ACancelInAnyTurnOfASortInRunsKeepsTheOlderLists) {
   for (const char* extension : {".lst", ".htm", ".txt"}) tree.File(std::string("out/list") + extension, "older");
   const long turns = std::stol(whole[1]);
   ASSERT_GE(turns, 3);
+  // Some turns come by the clock (one every 10 ms of a long step), so another
+  // run may give fewer: a turn that a run never gives is not a case of its.
+  // One at the start of each step comes in every run, so some always are.
+  long reached = 0;
   for (long cancelAt = 1; cancelAt <= turns; ++cancelAt) {
     SCOPED_TRACE("cancelled in turn " + std::to_string(cancelAt));
     const std::vector<std::string> cancelled = run(cancelAt);
+    if (cancelled[0] == "completed" && std::stol(cancelled[1]) < cancelAt) {
+      for (const char* extension : {".lst", ".htm", ".txt"}) tree.File(std::string("out/list") + extension, "older");
+      continue;
+    }
+    ++reached;
     EXPECT_EQ(cancelled[0], "cancelled");
     EXPECT_EQ(cancelled[3], "") << "the sort on the status line after the cancel";
     for (const char* extension : {".lst", ".htm", ".txt"})
@@ -219,6 +228,7 @@ TEST(RunSortRunsTest, ACancelInAnyTurnOfASortInRunsKeepsTheOlderLists) {
     EXPECT_EQ(FolderNames(tree.Path("out")), (std::vector<std::string>{"list.htm", "list.lst", "list.txt"}));
     EXPECT_TRUE(FolderNames(tree.Path("tmp")).empty()) << "a temporary file was left behind";
   }
+  EXPECT_GE(reached, 3) << "the runs gave fewer turns than each run's steps";
   EXPECT_NE(sorted, "older");
 }
 
