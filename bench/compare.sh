@@ -379,7 +379,7 @@ echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 txt_bytes=$(stat -c %s "$out/txt.txt" 2>/dev/null || echo 0)
 report warm
 awk -v b="$txt_bytes" 'BEGIN { printf ".txt size: %.1f MiB; memory targets: unsorted <= %.1f MiB, sorted <= %.1f MiB\n", b / 1048576, b / 1048576 + 20, 2 * b / 1048576 + 20 }'
-echo "lines: find $(wc -l <"$out/find"), trevik-list $(wc -l <"$out/txt.txt")"
+[ -e "$out/find" ] && echo "lines: find $(wc -l <"$out/find"), trevik-list $(wc -l <"$out/txt.txt")"
 for label in txt-jobs1 all3 today-txt; do
   [ -e "$out/$label.txt" ] || continue
   cmp -s "$out/txt.txt" "$out/$label.txt" && echo "txt and $label lists: identical" || echo "txt and $label lists: DIFFER"
