@@ -421,6 +421,10 @@ std::optional<RunController::Ending> RunController::Walk() {
   options.maxDepth = request_.maxDepth;
   options.entersDotFolders = request_.entersDotFolders;
   options.readsFacts = readsFacts;
+  // A folder list's table and page carry each folder's totals, summed from
+  // the walk's reads; in the window the list's kind may still change during
+  // the walk, so they are summed for any table or page there.
+  options.countsFolderTotals = readsFacts && (request_.foldersOnly || late_ != nullptr);
   options.stop = runStop_.get_token();
   if (request_.files.Writes(ListFile::Lst) || request_.files.Writes(ListFile::Htm) ||
       request_.files.Writes(ListFile::Txt) || request_.files.Writes(ListFile::Csv)) {
@@ -624,7 +628,7 @@ std::optional<RunController::Ending> RunController::OpenOutputs() {
   // A folder list holds full paths, also where the names are relative. The
   // walk's facts reach the sinks with each entry (output::PassEntry).
   o.origins = output::EntryOrigins{request_.targets, engine_.TargetEnds(),
-                                   request_.relativeNames && !request_.foldersOnly, nullptr};
+                                   request_.relativeNames && !request_.foldersOnly, nullptr, &engine_.Totals()};
   o.table = output::TableForm{
       .words = request_.tableLanguage == TableLanguage::English ? kTableWordsEnglish : kTableWordsJapanese,
       .attributes = platform::EntriesHaveAttributes(),
