@@ -146,6 +146,9 @@ add sorted find-sort "exec '$list' -q -s -S -b '$out/sorted' --txt '$T'"
 # the seconds since 1970 stand in for it).
 add find-printf "" "exec find '$tree' -type f -printf '%p\\t%s\\t%T@\\n' > '$out/find-printf'"
 "$list" --help 2>&1 | grep -q -- --csv && add csv find-printf "exec '$list' -q -s -b '$out/csv' --csv '$T'"
+# The table of the folders with the files and bytes below each, against du's apparent sizes of every folder.
+add du "" "exec du --apparent-size -b '$tree' > '$out/du'"
+"$list" --help 2>&1 | grep -q -- --csv && add csv-folders du "exec '$list' -q -s -d -b '$out/csv-folders' --csv '$T'"
 add window txt "exec '$window' '$T' '$out/window' > '$work/window.out' 2> '$work/window.err'"
 if [ -n "$baseline" ]; then
   add today-txt find "exec '$baseline/trevik-list' -q -s -b '$out/today-txt' --txt '$T'"
@@ -154,6 +157,8 @@ if [ -n "$baseline" ]; then
   add today-sorted find-sort "exec '$baseline/trevik-list' -q -s -S -b '$out/today-sorted' --txt '$T'"
   "$baseline/trevik-list" --help 2>&1 | grep -q -- --csv &&
     add today-csv find-printf "exec '$baseline/trevik-list' -q -s -b '$out/today-csv' --csv '$T'"
+  "$baseline/trevik-list" --help 2>&1 | grep -q -- --csv &&
+    add today-csv-folders du "exec '$baseline/trevik-list' -q -s -d -b '$out/today-csv-folders' --csv '$T'"
   [ -x "$baseline/trevik-bench-window" ] &&
     add today-window today-txt "exec '$baseline/trevik-bench-window' '$T' '$out/today-window' > '$work/window.out' 2> '$work/window.err'"
 fi
@@ -338,6 +343,9 @@ if [ -n "$share_ms" ]; then
     add txt-jobs1 txt "exec '$list' -q -s --jobs 1 -b '$out/txt-jobs1' --txt '$S'"
     add all3 fd "exec '$list' -q -s -b '$out/all3' --lst --htm --txt '$S'"
     "$list" --help 2>&1 | grep -q -- --csv && add csv txt "exec '$list' -q -s -b '$out/csv' --csv '$S'"
+    "$list" --help 2>&1 | grep -q -- --csv && add csv-folders txt "exec '$list' -q -s -d -b '$out/csv-folders' --csv '$S'"
+    [ -n "$baseline" ] && "$baseline/trevik-list" --help 2>&1 | grep -q -- --csv &&
+      add today-csv-folders txt "exec '$baseline/trevik-list' -q -s -d -b '$out/today-csv-folders' --csv '$S'"
     [ -n "$baseline" ] && add today-txt fd "exec '$baseline/trevik-list' -q -s -b '$out/today-txt' --txt '$S'"
     for share_keep in 0 30; do
       case $share_keep in
@@ -353,6 +361,7 @@ if [ -n "$share_ms" ]; then
         [ -e "$out/$label.txt" ] || continue
         cmp -s "$out/txt.txt" "$out/$label.txt" && echo "txt and $label lists: identical" || echo "txt and $label lists: DIFFER"
       done
+      [ -e "$out/csv-folders.csv" ] && [ -e "$out/today-csv-folders.csv" ] && { cmp -s "$out/csv-folders.csv" "$out/today-csv-folders.csv" && echo "csv-folders and today-csv-folders tables: identical" || echo "csv-folders and today-csv-folders tables: DIFFER"; }
       echo
     done
     labels=("${saved_labels[@]}") refs=("${saved_refs[@]}") commands=("${saved_commands[@]}")
@@ -370,12 +379,13 @@ echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 txt_bytes=$(stat -c %s "$out/txt.txt" 2>/dev/null || echo 0)
 report warm
 awk -v b="$txt_bytes" 'BEGIN { printf ".txt size: %.1f MiB; memory targets: unsorted <= %.1f MiB, sorted <= %.1f MiB\n", b / 1048576, b / 1048576 + 20, 2 * b / 1048576 + 20 }'
-echo "lines: find $(wc -l <"$out/find"), trevik-list $(wc -l <"$out/txt.txt")"
+[ -e "$out/find" ] && echo "lines: find $(wc -l <"$out/find"), trevik-list $(wc -l <"$out/txt.txt")"
 for label in txt-jobs1 all3 today-txt; do
   [ -e "$out/$label.txt" ] || continue
   cmp -s "$out/txt.txt" "$out/$label.txt" && echo "txt and $label lists: identical" || echo "txt and $label lists: DIFFER"
 done
 [ -e "$out/today-sorted.txt" ] && { cmp -s "$out/sorted.txt" "$out/today-sorted.txt" && echo "sorted and today-sorted lists: identical" || echo "sorted and today-sorted lists: DIFFER"; }
+[ -e "$out/csv-folders.csv" ] && [ -e "$out/today-csv-folders.csv" ] && { cmp -s "$out/csv-folders.csv" "$out/today-csv-folders.csv" && echo "csv-folders and today-csv-folders tables: identical" || echo "csv-folders and today-csv-folders tables: DIFFER"; }
 
 # The cold cache: an ext4 image on a loop device with direct I/O, mounted afresh for every run, so
 # that neither the image's pages nor the file system's caches survive from one run to the next.

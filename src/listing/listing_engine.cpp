@@ -81,6 +81,7 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::span<const std
   entryEnds_.clear();
   unreadable_.clear();
   dotFoldersNotEntered_ = 0;
+  totals_.clear();
   descent_.clear();
   entries_.clear();
   letGo_ = 0;
@@ -98,6 +99,7 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::span<const std
   rules_ = WalkRules(options_.folderLinks == FolderLinks::Follow, options_.maxDepth, options_.excludes,
                      options_.entersDotFolders);
   const bool descends = options_.recurse == Recurse::Yes && options_.maxDepth.value_or(1) > 0;
+  countsTotals_ = options_.countsFolderTotals && descends;
   for (std::size_t index = 0; index < roots.size() && !Cancelled(); ++index) {
     if (index > 0 && options_.sortList) {
       // Each root's part is sorted on its own, before the next one fills the
@@ -120,7 +122,8 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::span<const std
     const unsigned mostWorkers = descends && most > 1 ? most : 0;
     const unsigned workers = std::min(mostWorkers, std::max(2u, MachineThreads()) - 1);
     listing::FolderReadAhead readAhead(workers, rules_, {}, mostWorkers,
-                                       options_.readsFacts ? std::optional<NameFilter>(*filter_) : std::nullopt);
+                                       options_.readsFacts ? std::optional<NameFilter>(*filter_) : std::nullopt,
+                                       countsTotals_);
     readAhead.WhileWaiting([this] { host_.ProcessEventsWhileWaiting(); });
     readAhead_ = &readAhead;
     const ClearOnExit clear(readAhead_);
@@ -166,6 +169,7 @@ void ListingEngine::Release() {
   recordedFolders_ = StringList();
   facts_ = FactsList();
   recordedFacts_ = FactsList();
+  totals_ = FolderTotalsByPath();
   std::vector<platform::FolderId>().swap(descent_);
   std::string().swap(sortText_);
   sortBox_.Clear();
@@ -295,31 +299,35 @@ void ListingEngine::SortTurn(const SortProgress& progress) {
   host_.ProcessEventsWhileWaiting();
 }
 
-void ListingEngine::SearchFolder(const std::string& path, std::size_t depth,
-                                 std::optional<std::uint32_t> parentAttributes) {
+TreeTotal ListingEngine::SearchFolder(const std::string& path, std::size_t depth,
+                                      std::optional<std::uint32_t> parentAttributes) {
+  TreeTotal tree;
   // Room first, so that running out of memory here leaves the previous
   // folder's text whole for CurrentFolder().
   currentFolder_.reserve(path.size());
   currentFolder_.assign(path);
   host_.Searching(currentFolder_, patternText_);
   host_.ProcessEvents();
-  if (Cancelled()) return;
+  if (Cancelled()) return tree;
 
   SubFolders subFolders;
   std::uint32_t ownAttributes = 0;
+  std::size_t recordedBefore = 0;
   {
     // Scoped so that no descriptor stays open per level of the descent.
     listing::WalkedFolder reader(*readAhead_, path, parentAttributes);
     // A cancel given while the walk waited for the folder's opening: the
     // folder is neither read nor named.
-    if (Cancelled()) return;
+    if (Cancelled()) return tree;
     if (!reader.IsOpen()) {
       unreadable_.push_back(UnreadableFolder{path, reader.Error()});
-      return;
+      return tree;
     }
     descent_.push_back(reader.Id());
     ownAttributes = reader.OwnAttributes();
+    recordedBefore = recordedFolders_.size();
     ListFolderEntries(reader, path, depth, subFolders);
+    if (countsTotals_ && !Cancelled()) tree = reader.TakeFileTotal();
     if (Cancelled()) {
       // The walk unwinds, but a folder with sub-folders still gives the one
       // turn to events that comes before its first descent; only whether there
@@ -344,11 +352,25 @@ void ListingEngine::SearchFolder(const std::string& path, std::size_t depth,
       child.append(platform::kFolderSeparatorText);
       // The ".." of a real sub-folder is this folder; that of a folder reached
       // through a link is wherever the link leads, and is read there.
-      SearchFolder(child, depth + 1,
-                   subFolders.throughLink[index] ? std::nullopt : std::optional<std::uint32_t>(ownAttributes));
+      TreeTotal below = SearchFolder(
+          child, depth + 1, subFolders.throughLink[index] ? std::nullopt : std::optional<std::uint32_t>(ownAttributes));
+      // What a link leads to is not below this folder, as du counts it.
+      if (!subFolders.throughLink[index]) tree.AddTree(std::move(below));
     }
   }
   descent_.pop_back();
+  if (countsTotals_ && !Cancelled()) {
+    // The sub-trees the walk leaves out are still below the folder: read for
+    // their totals alone, the only reads beyond the walk's.
+    std::string child;
+    for (const std::string& name : subFolders.unentered) {
+      child.assign(path);
+      child.append(name);
+      tree.AddTree(ReadTreeTotal(child));
+    }
+    if (recordedFolders_.size() > recordedBefore) totals_[path] = tree.total;
+  }
+  return tree;
 }
 
 void ListingEngine::GatherSubFolder(const listing::WalkedFolder& reader, std::size_t depth,
@@ -358,6 +380,10 @@ void ListingEngine::GatherSubFolder(const listing::WalkedFolder& reader, std::si
   if (!reader.MayBeFolder()) return;
   const std::string_view name = reader.Name();
   if (!rules_.Enters(name, reader.Attributes(), depth)) {
+    const std::uint32_t attributes = reader.Attributes();
+    if (countsTotals_ && (attributes & platform::kAttrDirectory) != 0 &&
+        (attributes & platform::kAttrSymbolicLink) == 0 && !IsSelfOrParent(name))
+      subFolders.unentered.emplace_back(name);
     // Whole sub-trees left out by a rule the user may not know of: counted,
     // so that the front end can say so.
     if (options_.recurse == Recurse::Yes && rules_.LeftOutForItsDot(name, reader.Attributes(), depth))
@@ -365,6 +391,8 @@ void ListingEngine::GatherSubFolder(const listing::WalkedFolder& reader, std::si
     return;
   }
   const bool throughLink = (reader.Attributes() & platform::kAttrSymbolicLink) != 0;
+  // A real folder that loops back (a bind mount) is not read for the totals
+  // either: it would never end.
   if (WalkRules::LoopsBack(reader.EntryFolderId(), descent_)) return;
   subFolders.names.push_back(name);
   subFolders.throughLink.push_back(throughLink);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "listing/facts_list.h"
+#include "listing/folder_totals.h"
 #include "listing/name_filter.h"
 #include "listing/string_list.h"
 #include "listing/walk_rules.h"
@@ -114,6 +115,14 @@ struct ListingOptions {
   /// they hold open. Off, the walk asks nothing more of the file system
   /// than it always did.
   bool readsFacts = false;
+  /// Sum the regular files below each recorded folder and their bytes
+  /// (ListingEngine::Totals()) from the walk's own reads: each read
+  /// examines its folder's files (on the workers, relative to the folder
+  /// they hold open), each folder's sum goes up the tree as the walk leaves
+  /// it, and a sub-folder that the walk does not enter (its dot, an
+  /// exclude, the depth) is read for its total alone. Only with
+  /// Recurse::Yes and a depth above 0; else no totals.
+  bool countsFolderTotals = false;
 };
 
 /// Entries that the engine handed over (ListingEngine::LetGoOfEntries()),
@@ -257,6 +266,15 @@ public:
   /// excludes; so none without Recurse::Yes.
   std::size_t DotFoldersNotEntered() const { return dotFoldersNotEntered_; }
 
+  /// The files below each recorded folder and their bytes, by the folder's
+  /// path as recorded (ending with the separator), where the run counts
+  /// them (ListingOptions::countsFolderTotals): every regular file in the
+  /// folder and in each folder below, whatever the patterns list, those
+  /// below a "." too, not through a link to a folder; a file of several
+  /// names once in each tree that holds one, as `du` counts it. Whole once
+  /// the walk is over, for a walk that was not stopped; none for a folder
+  /// whose walk was stopped.
+  const FolderTotalsByPath& Totals() const { return totals_; }
   /// The sort box, empty again once a sorted list has been read back from it.
   const listing::SortBox& SortBox() const { return sortBox_; }
 
@@ -266,12 +284,15 @@ private:
   struct SubFolders {
     StringList names;
     std::vector<bool> throughLink;  ///< reached through a symbolic link
+    /// Real folders that the walk does not enter, read for the totals alone.
+    std::vector<std::string> unentered;
     bool empty() const { return names.empty(); }
   };
 
   /// `parentAttributes`: the attribute word of the folder's ".." when known.
   /// `depth`: how many levels below the run's root `path` is.
-  void SearchFolder(const std::string& path, std::size_t depth, std::optional<std::uint32_t> parentAttributes);
+  /// Gives the total of the folder's tree where the run counts totals.
+  TreeTotal SearchFolder(const std::string& path, std::size_t depth, std::optional<std::uint32_t> parentAttributes);
   /// Handles every entry of one open folder `path`: gathers into `subFolders`
   /// the sub-folders to enter and collects the entries that match `pattern`.
   /// Returns early, cancelled, when a cancel arrives.
@@ -299,6 +320,8 @@ private:
   std::size_t rootLength_ = 0;            // bytes of the root text, cut off for relative names
   std::vector<UnreadableFolder> unreadable_;
   std::size_t dotFoldersNotEntered_ = 0;
+  bool countsTotals_ = false;                // this run sums the folders' files
+  FolderTotalsByPath totals_;                // of the recorded folders
   std::vector<platform::FolderId> descent_;  // folders being walked, root first
   listing::FolderReadAhead* readAhead_ = nullptr;  // the running walk's, while it runs
   WalkRules rules_;                          // which sub-folders this run enters

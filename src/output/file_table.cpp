@@ -59,6 +59,7 @@ void AppendAttributes(std::uint32_t attributes, std::string& out) {
 
 } // namespace
 
+
 void AppendTableCell(std::string_view text, std::string& out) {
   // Always quoted: a spreadsheet told to take quoted cells as text (Calc's
   // import offers it) then keeps a name such as "0123" as it is.
@@ -157,7 +158,7 @@ void FileTableSink::Add(PassEntry& passEntry) {
   if (form.folderTotals) {
     row.push_back(',');
     if (facts.kind == platform::EntryKind::Folder) {
-      const FolderTotal total = totals_->Of(path);
+      const FolderTotal total = TotalOf(origins_, entry, path, *totals_);
       AppendNumber(total.files, row);
       row.push_back(',');
       AppendNumber(total.bytes, row);

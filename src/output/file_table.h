@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "listing/facts_list.h"
+#include "listing/folder_totals.h"
 #include "listing/string_list.h"
 #include "output/list_sinks.h"
 #include "output/list_writers.h"
@@ -48,6 +49,11 @@ struct EntryOrigins {
   /// table was chosen after the walk): each entry is examined as its row is
   /// written.
   const listing::FactsList* facts = nullptr;
+  /// The totals of the folders of a folder list as the walk summed them
+  /// (listing::ListingEngine::Totals()), by the entry as listed; a folder
+  /// missing there (none given, the table chosen after the walk, a walk of
+  /// one level) has its tree read (FolderTotals).
+  const listing::FolderTotalsByPath* totals = nullptr;
 };
 
 /// How the table is made.

@@ -295,7 +295,7 @@ struct IndexPageSink::Gathered {
   FolderTable folders;
   std::vector<std::uint32_t> listedFolders;
   // A list of folders holds no file: each folder's files and bytes below it
-  // are read as the table reads them.
+  // are the walk's sums, or read as the table reads them.
   FolderTotals totals;
   std::vector<std::pair<std::uint32_t, FolderTotal>> folderTotals;
   std::vector<FileRow> rows;
@@ -325,7 +325,8 @@ void IndexPageSink::Add(PassEntry& passEntry) {
   else facts = platform::KeptFacts(platform::ExamineEntry(place.disk));
   if (facts.kind == platform::EntryKind::Folder) {
     g.listedFolders.push_back(g.folders.Of(place.target, place.relative));
-    if (place.endsWithSeparator) g.folderTotals.emplace_back(g.listedFolders.back(), g.totals.Of(place.disk));
+    if (place.endsWithSeparator)
+      g.folderTotals.emplace_back(g.listedFolders.back(), TotalOf(origins_, g.entry, place.disk, g.totals));
     g.rows.push_back(FileRow{kNotAFile, 0, 0});
     return;
   }

@@ -421,6 +421,10 @@ std::optional<RunController::Ending> RunController::Walk() {
   options.maxDepth = request_.maxDepth;
   options.entersDotFolders = request_.entersDotFolders;
   options.readsFacts = readsFacts;
+  // A folder list's table and page carry each folder's totals, summed from
+  // the walk's reads; in the window the list's kind may still change during
+  // the walk, so they are summed for any table or page there.
+  options.countsFolderTotals = readsFacts && (request_.foldersOnly || late_ != nullptr);
   options.stop = runStop_.get_token();
   if (request_.files.Writes(ListFile::Lst) || request_.files.Writes(ListFile::Htm) ||
       request_.files.Writes(ListFile::Txt) || request_.files.Writes(ListFile::Csv)) {
@@ -447,6 +451,8 @@ std::optional<RunController::Ending> RunController::Walk() {
   }
   outputsLive_ = false;
   outputsFailed_ = false;
+  replacementRead_ = false;
+  openRefusal_.reset();
   if (late_ == nullptr && !request_.foldersOnly) {
     // Nothing is read late and the list grows in its final order (as the
     // walk goes, or, sorted, as the sort box is read back after it): the
@@ -455,24 +461,9 @@ std::optional<RunController::Ending> RunController::Walk() {
     // has a name that the walk could list (an output inside the listed
     // folder); otherwise they are opened again once the walk is over.
     if (std::optional<Ending> refusal = OpenOutputs()) return refusal;
-    outputsLive_ = true;
-    for (const std::unique_ptr<Outputs::Open>& open : outputs_->open)
-      outputsLive_ = outputsLive_ && open->file.TemporaryIsNameless();
-    if (!outputsLive_) {
-      outputs_.reset();
-    } else {
-      // Side by side, and beside the walk, on threads of their own.
-      ArrangePasses(true);
-      if (!BeginPasses()) return FailedOutput();
-      std::vector<output::ListPass*> lanes;
-      for (const std::unique_ptr<output::ListPass>& pass : outputs_->passes) lanes.push_back(pass.get());
-      outputs_->lanes.emplace(lanes, outputs_->stop);
-    }
-    if (outputsLive_ && !outputs_->open.empty()) {
-      // What the run writes while the walk goes, should memory run out there.
-      writing_ = outputs_->open.front()->name;
-      writingStatus_ = outputs_->open.front()->output->statusText;
-    }
+    bool live = false;
+    if (std::optional<Ending> refusal = FillOutputsAsTheListGrows(live)) return refusal;
+    if (!live) outputs_.reset();
   }
   view_.SetEndCaption(kCaptionCancel);
 
@@ -486,8 +477,51 @@ std::optional<RunController::Ending> RunController::Walk() {
   // writer then meets the cancel at once, as it would at its first line.
   // Asked only now: a change the user makes during the walk takes effect.
   if (late_ != nullptr) request_.foldersOnly = late_->FoldersOnly();
+  if (late_ != nullptr && request_.sortList) OpenOutputsBeforeTheReadBack();
   engine_.AssembleList(request_.foldersOnly ? listing::ListKind::Folders : listing::ListKind::Entries);
   return std::nullopt;
+}
+
+std::optional<RunController::Ending> RunController::FillOutputsAsTheListGrows(bool& live) {
+  live = true;
+  for (const std::unique_ptr<Outputs::Open>& open : outputs_->open)
+    live = live && open->file.TemporaryIsNameless();
+  if (!live) return std::nullopt;
+  outputsLive_ = true;
+  // Side by side, and beside the walk or the sort's reading back, on
+  // threads of their own.
+  ArrangePasses(true);
+  if (!BeginPasses()) return FailedOutput();
+  std::vector<output::ListPass*> lanes;
+  for (const std::unique_ptr<output::ListPass>& pass : outputs_->passes) lanes.push_back(pass.get());
+  outputs_->lanes.emplace(lanes, outputs_->stop);
+  if (!outputs_->open.empty()) {
+    // What the run writes while the list grows, should memory run out there.
+    writing_ = outputs_->open.front()->name;
+    writingStatus_ = outputs_->open.front()->output->statusText;
+  }
+  return std::nullopt;
+}
+
+void RunController::OpenOutputsBeforeTheReadBack() {
+  // Every field read here would be read after the read-back otherwise, in
+  // the same order and with no turn for events between: a change the user
+  // makes during the walk takes effect all the same, and the status lines
+  // still come after the sort, where they always did. A refusal waits for
+  // its moment too, and the list is then read back whole as before.
+  request_.replacement = late_->Replacement();
+  replacementRead_ = true;
+  if ((openRefusal_ = OpenOutputs())) return;
+  bool live = false;
+  // A cancelled walk is not sorted: its first writer meets the cancel, as
+  // it always did.
+  if (!Cancelled()) openRefusal_ = FillOutputsAsTheListGrows(live);
+  // A file that failed at its first lines takes nothing of the read-back.
+  if (openRefusal_) outputsLive_ = false;
+  // Named temporary files are filled after the read-back, the walk being
+  // over (no walk lists them); they were opened here all the same, so
+  // that no field is read twice.
+  if (!live) ArrangePasses(false);
 }
 
 namespace {
@@ -594,7 +628,7 @@ std::optional<RunController::Ending> RunController::OpenOutputs() {
   // A folder list holds full paths, also where the names are relative. The
   // walk's facts reach the sinks with each entry (output::PassEntry).
   o.origins = output::EntryOrigins{request_.targets, engine_.TargetEnds(),
-                                   request_.relativeNames && !request_.foldersOnly, nullptr};
+                                   request_.relativeNames && !request_.foldersOnly, nullptr, &engine_.Totals()};
   o.table = output::TableForm{
       .words = request_.tableLanguage == TableLanguage::English ? kTableWordsEnglish : kTableWordsJapanese,
       .attributes = platform::EntriesHaveAttributes(),
@@ -695,9 +729,10 @@ RunController::Ending RunController::WriteOutputs() {
   // The replacement itself is made line by line as each output is written;
   // it processes no events, so the field read once here is the field read
   // for every entry.
-  if (late_ != nullptr) request_.replacement = late_->Replacement();
+  if (late_ != nullptr && !replacementRead_) request_.replacement = late_->Replacement();
   const std::optional<std::string>& replacement = request_.replacement;
   if (replacement) view_.SetStatus("", kStatusConverting);
+  if (openRefusal_) return std::move(*openRefusal_);
   // A file filled during the walk failed, and stopped it.
   if (outputsFailed_) return FailedOutput();
 
@@ -720,7 +755,9 @@ RunController::Ending RunController::WriteOutputs() {
     ArrangePasses(false);
   }
   Outputs& o = *outputs_;
-  if (outputsLive_ && Cancelled()) return Ending{RunOutcome::Cancelled, std::nullopt};
+  // A window's first writer still shows its status and meets the cancel
+  // there, where its outputs were filled as the list was read back.
+  if (outputsLive_ && Cancelled() && late_ == nullptr) return Ending{RunOutcome::Cancelled, std::nullopt};
   const Outputs::Open* shown = nullptr;
   if (!o.open.empty()) {
     // The pass shows the first output's status (where the outputs were

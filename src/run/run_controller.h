@@ -179,6 +179,17 @@ private:
   void ArrangePasses(bool inLanes);
   /// Every pass's lines before the entries; false when a file failed.
   bool BeginPasses();
+  /// With the outputs open: where every temporary file is nameless, fills
+  /// them from here on as the list grows in its final order, in a pass per
+  /// lane on threads of their own (true); else closes nothing and leaves
+  /// them to be filled after the list is whole (false). A refusal when a
+  /// file failed at its first lines.
+  std::optional<Ending> FillOutputsAsTheListGrows(bool& live);
+  /// A window's sorted list (of the entries or the folders), after the walk: its late inputs
+  /// (the replacement, then each output's choice and base path) are read
+  /// now, before the list is read back from the sort box, so that the
+  /// outputs are filled as it is, as trevik-list's are.
+  void OpenOutputsBeforeTheReadBack();
 
   /// Feeds the entries [from, to) of the list that the engine holds to the
   /// outputs' passes, each in turn.
@@ -218,6 +229,10 @@ private:
   bool liveStream_ = false;    // the stream takes the list during the walk
   bool outputsLive_ = false;   // the outputs too, and the list is let go of as they take it
   bool outputsFailed_ = false; // one of those failed, and stopped the walk
+  bool replacementRead_ = false;  // read late once already in this run
+  // The refusal met by outputs opened before the sorted list's reading
+  // back, told where it would have been met after it.
+  std::optional<Ending> openRefusal_;
   bool feedsWalk_ = false;     // the walk's turns feed the stream or the outputs
   bool streamFailed_ = false;
   std::size_t streamed_ = 0;   // entries given to the stream so far

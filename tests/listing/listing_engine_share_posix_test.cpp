@@ -171,5 +171,69 @@ TEST(ShareWalkTest, ReadingFactsCostsOneLookupPerListedFileUnlessTheListingsAttr
   }
 }
 
+// On a share, the totals come from the examinations that the listed files'
+// facts cost anyway: where the walk enters every folder, not one request
+// more; a folder it leaves out is read once, for its total alone.
+TEST(EngineTotalsTest, OnAShareTheTotalsCostNoRequestBeyondTheWalksOwn) {
+  if (const std::string missing = test::ShareStandInMissing(); !missing.empty()) GTEST_SKIP() << missing;
+  test::TempTree source;
+  for (const std::string folder : {"", "a/", "a/b/", "c/", ".left-out/"}) {
+    if (!folder.empty()) source.Folder(folder.substr(0, folder.size() - 1));
+    for (int k = 0; k < 5; ++k) source.File(folder + "f" + std::to_string(k) + ".txt", std::string(k + 1, 'x'));
+  }
+  test::TempTree place;
+  for (const bool entersDot : {true, false}) {
+    SCOPED_TRACE(entersDot ? "every folder entered" : "a hidden folder left out");
+    std::map<std::string, long> served[2];
+    for (const bool totals : {false, true}) {
+      SCOPED_TRACE(totals ? "with totals" : "facts alone");
+      const std::string name = std::string(totals ? "with" : "without") + (entersDot ? "-all" : "-some");
+      place.Folder(name);
+      const std::string counts = place.Path(name + ".counts");
+      {
+        const test::MountedShare share({"--delay-us", "0", "--keep", "0", "--counts", counts, source.Root()},
+                                       place.Path(name));
+        if (!share.Mounted()) GTEST_SKIP() << "FUSE cannot mount here: " << share.Why();
+        test::RecordingHost host;
+        ListingEngine engine(host, test::kRootSort);
+        ListingOptions options;
+        options.recurse = Recurse::Yes;
+        options.readThreads = 4;
+        options.readsFacts = true;
+        options.entersDotFolders = entersDot;
+        options.countsFolderTotals = totals;
+        const std::string top = place.Path(name) + "/";
+        engine.Walk(top, "*", options);
+        engine.AssembleList(ListKind::Folders);
+        // The stand-in serves read-only folders, whose "." records each.
+        ASSERT_GE(engine.Entries().size(), 2u);
+        if (totals) {
+          for (const std::string& folder : engine.Entries().ToVector())
+            EXPECT_EQ(engine.Totals().count(folder), 1u) << folder;
+          EXPECT_EQ(engine.Totals().at(top), (FolderTotal{25, 75}));
+          EXPECT_EQ(engine.Totals().at(top + "a/"), (FolderTotal{10, 30}));
+        }
+      }
+      served[totals] = ServedRequests(counts);
+    }
+    if (entersDot) {
+      for (const auto& [kind, count] : served[1]) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(count, served[0][kind]);
+      }
+    } else {
+      // Opened once, a lookup per file in it and those of its opening by
+      // its path; nothing else is read again.
+      EXPECT_EQ(served[1]["opendir"] - served[0]["opendir"], 1);
+      EXPECT_GE(served[1]["getattr"] - served[0]["getattr"], 5);
+      EXPECT_LE(served[1]["getattr"] - served[0]["getattr"], 5 + 2);
+      for (const char* kind : {"readlink", "open", "read"}) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(served[1][kind], served[0][kind]);
+      }
+    }
+  }
+}
+
 } // namespace
 } // namespace trevik::listing

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <optional>
@@ -11,8 +12,10 @@
 #include <vector>
 
 #include "run/run_stop.h"
+#include "platform/output_file.h"
 #include "support/run_in_child.h"
 #include "support/temp_tree.h"
+#include "support/run/fake_late_inputs.h"
 #include "support/run/fake_run_view.h"
 
 namespace trevik::run {
@@ -155,11 +158,110 @@ TEST(RunSortRunsTest, ATemporaryFolderThatCannotTakeTheRunsFailsTheRunAndKeepsTh
   }
 }
 
+// A window's sorted run, which reads its fields late: they are all read
+// once the walk is over and before the list is read back from the sort
+// box, so that the outputs are filled as it is read back and the list is
+// never held whole (where the temporary files have no name), in the same
+// bytes as one sort held whole by trevik-list's run, for a list of the
+// entries as for one of the folders; the status lines still
+// come as they did, the sort's before the writers'.
+TEST(RunSortRunsTest, AWindowsSortedListInManyRunsIsFilledAsItIsReadBackInTheSameBytes) {
+  TempTree tree;
+  PlantTree(tree);
+  // More entries than a reading back gives out together.
+  for (int folder = 0; folder < 3; ++folder)
+    for (int k = 0; k < 6000; ++k)
+      tree.File("in/bulk" + std::to_string(folder) + "/" + (k % 3 == 0 ? "Report" : k % 3 == 1 ? "資料" : "report") +
+                std::to_string(k) + ".txt");
+  tree.Folder("out");
+  tree.Folder("tmp");
+  const std::vector<std::string> extensions = {".lst", ".htm", ".txt", ".csv", ".index.html"};
+  RunRequest request = SortedRun(tree, false);
+  for (const ListFile file : {ListFile::Csv, ListFile::Index}) request.files.Choose(file);
+  request.relativeNames = true;
+  request.replacement = "\\";
+  request.prefix = "docs/";
+
+  // `bound` empty: none; `late`: through late inputs, as a window runs.
+  const auto run = [&](const std::string& base, const std::string& bound, bool late) {
+    std::string why;
+    const std::optional<std::vector<std::string>> out = test::RunInChild(
+        [&] {
+          ::setenv("TMPDIR", tree.Path("tmp").c_str(), 1);
+          if (bound.empty()) ::unsetenv("TREVIK_TEST_SORT_RUN_BYTES");
+          else ::setenv("TREVIK_TEST_SORT_RUN_BYTES", bound.c_str(), 1);
+          FakeRunView view;
+          RunController controller(view, test::kRootCollation);
+          test::FakeLateInputs inputs;
+          inputs.now = request;
+          inputs.now.basePath = tree.Path("out/" + base);
+          inputs.alsoInto = &view.journal;
+          const RunOutcome outcome = late ? controller.Start(inputs.Request(), &inputs, std::stop_token())
+                                          : controller.Start(inputs.Request());
+          std::vector<std::string> result{outcome == RunOutcome::Completed ? "completed" : "other",
+                                          controller.Engine().EntriesLetGo() > 0 ? "let go" : "held"};
+          const std::string sorting = "status " + std::string(kSortingStatus);
+          for (const std::string& call : view.journal)
+            if (call.starts_with("read ") || call == sorting || call.starts_with("status " + tree.Path("out/")) ||
+                call == "status " + std::string(kStatusConverting))
+              result.push_back(call);
+          return result;
+        },
+        &why);
+    EXPECT_TRUE(out.has_value()) << why;
+    return out.value_or(std::vector<std::string>(2));
+  };
+  for (const bool foldersOnly : {false, true}) {
+    SCOPED_TRACE(foldersOnly ? "folders only" : "entries");
+    request.foldersOnly = foldersOnly;
+    const std::string once = foldersOnly ? "folders-once" : "once";
+    const std::string windowBase = foldersOnly ? "folders-window" : "window";
+    // A bound of one byte makes every folder a run of its own.
+    const std::vector<std::string> window = run(windowBase, foldersOnly ? "1" : "4096", true);
+    ASSERT_EQ(run(once, "", false)[0], "completed");
+    EXPECT_EQ(window[0], "completed");
+    if (!foldersOnly) {
+      platform::OutputFile probe;
+      ASSERT_TRUE(probe.Open(tree.Path("out/probe")));
+      EXPECT_EQ(window[1], probe.TemporaryIsNameless() ? "let go" : "held");
+      probe.Abandon();
+    }
+    for (const std::string& extension : extensions) {
+      SCOPED_TRACE(extension);
+      const std::string bytes = ReadFileBytes(tree.Path("out/" + windowBase + extension));
+      EXPECT_GT(bytes.size(), foldersOnly ? 200u : 18000u * 10);
+      EXPECT_TRUE(bytes == ReadFileBytes(tree.Path("out/" + once + extension))) << "the lists differ";
+    }
+    EXPECT_TRUE(FolderNames(tree.Path("tmp")).empty()) << "a temporary file was left behind";
+
+    // Each read after the walk comes before the sort, in its order; then the
+    // status lines as they always came.
+    std::vector<std::string> expected = {"read folders only", "read replacement"};
+    for (const std::string& extension : extensions) {
+      expected.push_back("read writes " + extension);
+      expected.push_back("read base path");
+    }
+    expected.push_back("status " + std::string(kSortingStatus));
+    expected.push_back("status " + std::string(kStatusConverting));
+    for (const std::string& extension : extensions) expected.push_back(tree.Path("out/" + windowBase) + extension);
+    std::vector<std::string> after(window.begin() + 2, window.end());
+    const auto walked = std::find(after.begin(), after.end(), "read folders only");
+    ASSERT_NE(walked, after.end());
+    after.erase(after.begin(), walked);
+    // The writers' lines name the file; their words are the writers' own.
+    for (std::string& call : after)
+      if (call.starts_with("status " + tree.Path("out/" + windowBase)))
+        call = call.substr(7, call.find("（") - 7);
+    EXPECT_EQ(after, expected);
+  }
+}
+
 // The window's Cancel command in any of the turns that a sort in runs gives
 // (a spill's during the walk, the sort's, its reading back's): the run ends
 // cancelled, the older lists stay, nothing is left in either folder, and
 // the status line, which showed the sort's progress, shows nothing more of
-// the sort after the cancel (the first writer still starts and meets it).
+// the sort after the cancel (the first writer still starts and meets it);
+// so too in a window's run, whose outputs are open during the read-back.
 TEST(RunSortRunsTest, ACancelInAnyTurnOfASortInRunsKeepsTheOlderLists) {
   TempTree tree;
   for (int folder = 0; folder < 4; ++folder)
@@ -170,7 +272,7 @@ TEST(RunSortRunsTest, ACancelInAnyTurnOfASortInRunsKeepsTheOlderLists) {
   // Cancels in the turn `cancelAt` (0: none); gives the outcome, the turns
   // given, whether the status showed the sort's progress, and what it showed
   // of the sort after the cancel.
-  const auto run = [&](long cancelAt) {
+  const auto run = [&](long cancelAt, bool late) {
     std::string why;
     const std::optional<std::vector<std::string>> out = test::RunInChild(
         [&] {
@@ -190,7 +292,9 @@ TEST(RunSortRunsTest, ACancelInAnyTurnOfASortInRunsKeepsTheOlderLists) {
           view.onWaiting = [&] {
             if (view.waitingCalls == cancelAt) (void)stop.ExitOrCancel();
           };
-          const RunOutcome outcome = controller.Start(SortedRun(tree, false), nullptr, stop.Starting());
+          test::FakeLateInputs inputs;
+          inputs.now = SortedRun(tree, false);
+          const RunOutcome outcome = controller.Start(inputs.Request(), late ? &inputs : nullptr, stop.Starting());
           (void)stop.Ended();
           return std::vector<std::string>{outcome == RunOutcome::Completed   ? "completed"
                                           : outcome == RunOutcome::Cancelled ? "cancelled"
@@ -202,34 +306,37 @@ TEST(RunSortRunsTest, ACancelInAnyTurnOfASortInRunsKeepsTheOlderLists) {
     EXPECT_TRUE(out.has_value()) << why;
     return out.value_or(std::vector<std::string>(4));
   };
-  const std::vector<std::string> whole = run(0);
-  ASSERT_EQ(whole[0], "completed");
-  EXPECT_EQ(whole[2], "progress") << "the status line never showed how far the sort had come";
-  const std::string sorted = ReadFileBytes(tree.Path("out/list.txt"));
-  for (const char* extension : {".lst", ".htm", ".txt"}) tree.File(std::string("out/list") + extension, "older");
-  const long turns = std::stol(whole[1]);
-  ASSERT_GE(turns, 3);
-  // Some turns come by the clock (one every 10 ms of a long step), so another
-  // run may give fewer: a turn that a run never gives is not a case of its.
-  // One at the start of each step comes in every run, so some always are.
-  long reached = 0;
-  for (long cancelAt = 1; cancelAt <= turns; ++cancelAt) {
-    SCOPED_TRACE("cancelled in turn " + std::to_string(cancelAt));
-    const std::vector<std::string> cancelled = run(cancelAt);
-    if (cancelled[0] == "completed" && std::stol(cancelled[1]) < cancelAt) {
-      for (const char* extension : {".lst", ".htm", ".txt"}) tree.File(std::string("out/list") + extension, "older");
-      continue;
+  for (const bool late : {false, true}) {
+    SCOPED_TRACE(late ? "a window's run" : "trevik-list's run");
+    const std::vector<std::string> whole = run(0, late);
+    ASSERT_EQ(whole[0], "completed");
+    EXPECT_EQ(whole[2], "progress") << "the status line never showed how far the sort had come";
+    const std::string sorted = ReadFileBytes(tree.Path("out/list.txt"));
+    EXPECT_NE(sorted, "older");
+    for (const char* extension : {".lst", ".htm", ".txt"}) tree.File(std::string("out/list") + extension, "older");
+    const long turns = std::stol(whole[1]);
+    ASSERT_GE(turns, 3);
+    // Some turns come by the clock (one every 10 ms of a long step), so another
+    // run may give fewer: a turn that a run never gives is not a case of its.
+    // One at the start of each step comes in every run, so some always are.
+    long reached = 0;
+    for (long cancelAt = 1; cancelAt <= turns; ++cancelAt) {
+      SCOPED_TRACE("cancelled in turn " + std::to_string(cancelAt));
+      const std::vector<std::string> cancelled = run(cancelAt, late);
+      if (cancelled[0] == "completed" && std::stol(cancelled[1]) < cancelAt) {
+        for (const char* extension : {".lst", ".htm", ".txt"}) tree.File(std::string("out/list") + extension, "older");
+        continue;
+      }
+      ++reached;
+      EXPECT_EQ(cancelled[0], "cancelled");
+      EXPECT_EQ(cancelled[3], "") << "the sort on the status line after the cancel";
+      for (const char* extension : {".lst", ".htm", ".txt"})
+        EXPECT_EQ(ReadFileBytes(tree.Path("out/list") + extension), "older") << extension;
+      EXPECT_EQ(FolderNames(tree.Path("out")), (std::vector<std::string>{"list.htm", "list.lst", "list.txt"}));
+      EXPECT_TRUE(FolderNames(tree.Path("tmp")).empty()) << "a temporary file was left behind";
     }
-    ++reached;
-    EXPECT_EQ(cancelled[0], "cancelled");
-    EXPECT_EQ(cancelled[3], "") << "the sort on the status line after the cancel";
-    for (const char* extension : {".lst", ".htm", ".txt"})
-      EXPECT_EQ(ReadFileBytes(tree.Path("out/list") + extension), "older") << extension;
-    EXPECT_EQ(FolderNames(tree.Path("out")), (std::vector<std::string>{"list.htm", "list.lst", "list.txt"}));
-    EXPECT_TRUE(FolderNames(tree.Path("tmp")).empty()) << "a temporary file was left behind";
+    EXPECT_GE(reached, 3) << "the runs gave fewer turns than each run's steps";
   }
-  EXPECT_GE(reached, 3) << "the runs gave fewer turns than each run's steps";
-  EXPECT_NE(sorted, "older");
 }
 
 } // namespace

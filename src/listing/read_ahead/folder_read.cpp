@@ -145,6 +145,15 @@ bool ListsFacts(const NameFilter& filter, const ChunkDraft& draft, const Entry& 
   return filter.ListsEverything() || filter.Lists(name);
 }
 
+// Whether the entry in hand may be a regular file, which the folder's total
+// examines: one the read's type word says is no folder and no link, or one
+// whose attribute word (examined already, as it may be a folder) says file.
+bool MayBeFile(const Entry& entry) {
+  if (!entry.mayBeFolder) return true;
+  return (entry.attributes & platform::kAttrRegularFile) != 0 &&
+         (entry.attributes & platform::kAttrSymbolicLink) == 0;
+}
+
 // Fills `draft` with the folder's next entries; true when the folder's read
 // has ended (its last entry, or its failure, is in).
 bool FillDraft(Shared& shared, PlannedFolder& folder, ChunkDraft& draft, Reader who) {
@@ -163,8 +172,15 @@ bool FillDraft(Shared& shared, PlannedFolder& folder, ChunkDraft& draft, Reader 
     if (worker && reader.MayBeFolder() && shared.StopsReading(folder)) return false;
     const Entry entry = KeepEntry(shared, folder, reader, draft, who);
     draft.entries.push_back(entry);
-    if (shared.factsOf) draft.facts.push_back(ListsFacts(*shared.factsOf, draft, entry) ? reader.Facts()
-                                                                                         : platform::EntryFacts{});
+    const bool listsFacts = shared.factsOf && ListsFacts(*shared.factsOf, draft, entry);
+    if (shared.countsFiles && MayBeFile(entry)) {
+      // One examination for the total and the listed entry's facts both.
+      const platform::FileFacts facts = reader.FactsWithIdentity();
+      folder.files.AddFile(facts);
+      if (shared.factsOf) draft.facts.push_back(listsFacts ? platform::KeptFacts(facts) : platform::EntryFacts{});
+    } else if (shared.factsOf) {
+      draft.facts.push_back(listsFacts ? reader.Facts() : platform::EntryFacts{});
+    }
     // The walk's own read hands over each entry that cost an examination
     // at once: on a share each is a round trip, and between two the walk
     // gives its turn to events, so that a cancel is not kept waiting.

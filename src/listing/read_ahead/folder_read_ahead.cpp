@@ -12,8 +12,8 @@
 namespace trevik::listing {
 
 FolderReadAhead::FolderReadAhead(unsigned workers, WalkRules rules, ReadAheadBounds bounds, unsigned mostWorkers,
-                                 std::optional<NameFilter> factsOf)
-    : shared_(std::make_shared<read_ahead::Shared>(std::move(rules), bounds, std::move(factsOf))),
+                                 std::optional<NameFilter> factsOf, bool countsFiles)
+    : shared_(std::make_shared<read_ahead::Shared>(std::move(rules), bounds, std::move(factsOf), countsFiles)),
       frames_(std::make_unique<read_ahead::WalkFrames>(*shared_)) {
   read_ahead::Shared& s = *shared_;
   // Those let go at an earlier cancel that have ended are joined now; the

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "listing/folder_totals.h"
 #include "listing/name_filter.h"
 #include "listing/read_ahead/bounds.h"
 #include "listing/walk_rules.h"
@@ -73,6 +74,10 @@ public:
   /// The facts of the folder itself, where the read-ahead keeps facts;
   /// else empty facts.
   platform::EntryFacts OwnFacts() const;
+  /// The regular files of the folder and their bytes, once its entries
+  /// have all been read (Next() gave false), where the read-ahead counts
+  /// them; else an empty total. Taken: a second call gives an empty one.
+  TreeTotal TakeFileTotal();
 
 private:
   struct Impl;
@@ -123,8 +128,13 @@ public:
   /// the facts of the entries it passes (WalkedFolder::Facts()), and of
   /// each folder itself, so that the walk has them without a request of its
   /// own. None: no facts are read, and the reads cost what they always did.
+  ///
+  /// `countsFiles`: each read sums the regular files of its folder and
+  /// their bytes (WalkedFolder::TakeFileTotal()), one examination per file
+  /// relative to the folder it reads, which gives the facts of a listed
+  /// file too.
   FolderReadAhead(unsigned workers, WalkRules rules, ReadAheadBounds bounds = {}, unsigned mostWorkers = 0,
-                  std::optional<NameFilter> factsOf = std::nullopt);
+                  std::optional<NameFilter> factsOf = std::nullopt, bool countsFiles = false);
   /// Stops the workers and waits for them; after Stop(), it does not wait:
   /// each worker ends on its own after the request it is in.
   ~FolderReadAhead();

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "listing/folder_totals.h"
 #include "listing/read_ahead/chunk.h"
 #include "listing/read_ahead/descriptor_budget.h"
 #include "listing/read_ahead/store_use.h"
@@ -99,6 +100,8 @@ struct PlannedFolder {
   std::uint32_t ownAttributes = 0;
   /// The folder's own facts, where the read keeps facts.
   platform::EntryFacts ownFacts;
+  /// Its regular files and their bytes, where the read counts them.
+  TreeTotal files;
   std::string openError;
   std::string readError;
   /// The sub-folders the walk is expected to enter, in order.

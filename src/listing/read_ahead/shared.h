@@ -22,13 +22,16 @@ namespace trevik::listing::read_ahead {
 /// so that one let go at a cancel ends in its own time with everything it
 /// uses, the walk's rules included (a copy: nothing of the walk's own).
 struct Shared : std::enable_shared_from_this<Shared> {
-  Shared(WalkRules walkRules, ReadAheadBounds bounds, std::optional<NameFilter> factsFilter)
-      : rules(std::move(walkRules)), factsOf(std::move(factsFilter)), store(bounds, signals) {}
+  Shared(WalkRules walkRules, ReadAheadBounds bounds, std::optional<NameFilter> factsFilter, bool countFiles)
+      : rules(std::move(walkRules)), factsOf(std::move(factsFilter)), countsFiles(countFiles),
+        store(bounds, signals) {}
 
   const WalkRules rules;
   /// The names whose facts each read keeps (a copy of the walk's filter);
   /// none: the reads keep no facts.
   const std::optional<NameFilter> factsOf;
+  /// Each read sums the regular files of its folder (PlannedFolder::files).
+  const bool countsFiles;
   Signals signals;
   DescriptorBudget descriptors;
   StoreUse store;

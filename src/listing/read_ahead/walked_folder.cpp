@@ -4,6 +4,7 @@
 #include "listing/read_ahead/folder_read.h"
 #include "listing/read_ahead/shared.h"
 #include "listing/read_ahead/walk_frames.h"
+#include <utility>
 
 namespace trevik::listing {
 
@@ -25,6 +26,7 @@ struct WalkedFolder::Impl {
   read_ahead::Shared* shared = nullptr;
   WalkFrames* frames = nullptr;
   std::optional<FolderReader> direct;  // the folder read here and now, as without workers
+  TreeTotal directFiles;               // of the folder read here, where the read counts files
 
   std::shared_ptr<PlannedFolder> folder;
   bool cut = false;  // given up at a Stop(): no more entries come
@@ -202,7 +204,17 @@ bool WalkedFolder::Impl::NextFromFolder() {
 
 bool WalkedFolder::Next() {
   Impl& d = *impl_;
-  if (d.direct) return d.direct->Next();
+  if (d.direct) {
+    if (!d.direct->Next()) return false;
+    if (d.shared->countsFiles) {
+      const FolderReader& r = *d.direct;
+      const std::uint32_t attributes = r.MayBeFolder() ? r.Attributes() : 0;
+      if (!r.MayBeFolder() || ((attributes & platform::kAttrRegularFile) != 0 &&
+                               (attributes & platform::kAttrSymbolicLink) == 0))
+        d.directFiles.AddFile(r.FactsWithIdentity());
+    }
+    return true;
+  }
   if (d.cut || !d.folder->opened) return false;
   return d.NextFromFolder();
 }
@@ -238,6 +250,15 @@ platform::EntryFacts WalkedFolder::OwnFacts() const {
   const Impl& d = *impl_;
   if (!d.shared->factsOf || d.cut) return {};
   return d.direct ? d.direct->OwnFacts() : d.folder->ownFacts;
+}
+
+TreeTotal WalkedFolder::TakeFileTotal() {
+  Impl& d = *impl_;
+  if (d.direct) return std::exchange(d.directFiles, TreeTotal{});
+  // Complete once the walk has seen the folder's end, which its reader
+  // published after the last count.
+  if (d.folder == nullptr || d.cut) return {};
+  return std::exchange(d.folder->files, TreeTotal{});
 }
 
 std::optional<FolderId> WalkedFolder::EntryFolderId() const {
