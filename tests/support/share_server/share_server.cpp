@@ -11,7 +11,8 @@
 //                   names of --name-length bytes (default 8-40), mixing ASCII, Japanese and odd characters
 //   --delay-us N    every request waits N microseconds before it is answered (default 1000)
 //   --keep SECONDS  how long the kernel may keep names and attributes (default 0: every lookup is a round trip;
-//                   30 is what NFS and SMB attribute caches keep)
+//                   30 is what NFS and SMB attribute caches keep); while they are kept, a folder's listing brings
+//                   each entry's attributes too, as an SMB directory query or an NFS READDIRPLUS does
 //   --threads N     requests served at once at most (default 64)
 //   --foreground    stay in the foreground; otherwise it returns once the share is mounted
 //   --counts FILE   at the unmount, write how many requests of each kind were served
@@ -100,7 +101,10 @@ void* Init(fuse_conn_info* conn, fuse_config* cfg) {
   // Entries listed with their attributes would each become a node of the
   // library's table and an inode of the kernel: millions of them. The
   // listing's kinds still come with the names.
-  if (synthetic != nullptr) conn->want &= ~static_cast<unsigned>(FUSE_CAP_READDIRPLUS);
+  // With nothing kept, a listing's attributes would be dropped as they
+  // came, each entry an inode made and forgotten at once: work that no
+  // share's client does, which made a walk a seventh slower here.
+  if (synthetic != nullptr || keepSeconds <= 0) conn->want &= ~static_cast<unsigned>(FUSE_CAP_READDIRPLUS);
   // A share's directory query brings the attributes with every part of a
   // listing, not only with its first part or after a lookup in the folder.
   else conn->want &= ~static_cast<unsigned>(FUSE_CAP_READDIRPLUS_AUTO);
