@@ -477,7 +477,7 @@ std::optional<RunController::Ending> RunController::Walk() {
   // writer then meets the cancel at once, as it would at its first line.
   // Asked only now: a change the user makes during the walk takes effect.
   if (late_ != nullptr) request_.foldersOnly = late_->FoldersOnly();
-  if (late_ != nullptr && request_.sortList && !request_.foldersOnly) OpenOutputsBeforeTheReadBack();
+  if (late_ != nullptr && request_.sortList) OpenOutputsBeforeTheReadBack();
   engine_.AssembleList(request_.foldersOnly ? listing::ListKind::Folders : listing::ListKind::Entries);
   return std::nullopt;
 }

@@ -185,7 +185,7 @@ private:
   /// them to be filled after the list is whole (false). A refusal when a
   /// file failed at its first lines.
   std::optional<Ending> FillOutputsAsTheListGrows(bool& live);
-  /// A window's sorted list of entries, after the walk: its late inputs
+  /// A window's sorted list (of the entries or the folders), after the walk: its late inputs
   /// (the replacement, then each output's choice and base path) are read
   /// now, before the list is read back from the sort box, so that the
   /// outputs are filled as it is, as trevik-list's are.

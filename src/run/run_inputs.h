@@ -20,10 +20,10 @@ namespace trevik::run {
 /// - Replacement(): after the walk, once;
 /// - Writes() and BasePath() again just before each output is opened: all
 ///   of them are opened, in their order, before the first entry is written,
-///   since one pass over the list fills them all. Where the list is sorted
-///   and made of the entries, Replacement() and these come once the walk is
-///   over and before the sorted list is read back, which fills the outputs
-///   as it goes; the sort gives turns for events after them.
+///   since one pass over the list fills them all. Where the list is sorted,
+///   Replacement() and these come once the walk is over and before the
+///   sorted list is read back, which fills the outputs as it goes; the sort
+///   gives turns for events after them.
 ///
 /// The request's targets and its base path for the checks are the ones read
 /// at the Start; a run without late inputs (trevik-list's) keeps its request

@@ -162,7 +162,8 @@ TEST(RunSortRunsTest, ATemporaryFolderThatCannotTakeTheRunsFailsTheRunAndKeepsTh
 // once the walk is over and before the list is read back from the sort
 // box, so that the outputs are filled as it is read back and the list is
 // never held whole (where the temporary files have no name), in the same
-// bytes as one sort held whole by trevik-list's run; the status lines still
+// bytes as one sort held whole by trevik-list's run, for a list of the
+// entries as for one of the folders; the status lines still
 // come as they did, the sort's before the writers'.
 TEST(RunSortRunsTest, AWindowsSortedListInManyRunsIsFilledAsItIsReadBackInTheSameBytes) {
   TempTree tree;
@@ -210,40 +211,49 @@ TEST(RunSortRunsTest, AWindowsSortedListInManyRunsIsFilledAsItIsReadBackInTheSam
     EXPECT_TRUE(out.has_value()) << why;
     return out.value_or(std::vector<std::string>(2));
   };
-  const std::vector<std::string> once = run("once", "", false);
-  ASSERT_EQ(once[0], "completed");
-  const std::vector<std::string> window = run("window", "4096", true);
-  EXPECT_EQ(window[0], "completed");
-  platform::OutputFile probe;
-  ASSERT_TRUE(probe.Open(tree.Path("out/probe")));
-  EXPECT_EQ(window[1], probe.TemporaryIsNameless() ? "let go" : "held");
-  probe.Abandon();
-  for (const std::string& extension : extensions) {
-    SCOPED_TRACE(extension);
-    const std::string bytes = ReadFileBytes(tree.Path("out/window" + extension));
-    EXPECT_GT(bytes.size(), 18000u * 10);
-    EXPECT_TRUE(bytes == ReadFileBytes(tree.Path("out/once" + extension))) << "the lists differ";
-  }
-  EXPECT_TRUE(FolderNames(tree.Path("tmp")).empty()) << "a temporary file was left behind";
+  for (const bool foldersOnly : {false, true}) {
+    SCOPED_TRACE(foldersOnly ? "folders only" : "entries");
+    request.foldersOnly = foldersOnly;
+    const std::string once = foldersOnly ? "folders-once" : "once";
+    const std::string windowBase = foldersOnly ? "folders-window" : "window";
+    // A bound of one byte makes every folder a run of its own.
+    const std::vector<std::string> window = run(windowBase, foldersOnly ? "1" : "4096", true);
+    ASSERT_EQ(run(once, "", false)[0], "completed");
+    EXPECT_EQ(window[0], "completed");
+    if (!foldersOnly) {
+      platform::OutputFile probe;
+      ASSERT_TRUE(probe.Open(tree.Path("out/probe")));
+      EXPECT_EQ(window[1], probe.TemporaryIsNameless() ? "let go" : "held");
+      probe.Abandon();
+    }
+    for (const std::string& extension : extensions) {
+      SCOPED_TRACE(extension);
+      const std::string bytes = ReadFileBytes(tree.Path("out/" + windowBase + extension));
+      EXPECT_GT(bytes.size(), foldersOnly ? 200u : 18000u * 10);
+      EXPECT_TRUE(bytes == ReadFileBytes(tree.Path("out/" + once + extension))) << "the lists differ";
+    }
+    EXPECT_TRUE(FolderNames(tree.Path("tmp")).empty()) << "a temporary file was left behind";
 
-  // Each read after the walk comes before the sort, in its order; then the
-  // status lines as they always came.
-  std::vector<std::string> expected = {"read folders only", "read replacement"};
-  for (const std::string& extension : extensions) {
-    expected.push_back("read writes " + extension);
-    expected.push_back("read base path");
+    // Each read after the walk comes before the sort, in its order; then the
+    // status lines as they always came.
+    std::vector<std::string> expected = {"read folders only", "read replacement"};
+    for (const std::string& extension : extensions) {
+      expected.push_back("read writes " + extension);
+      expected.push_back("read base path");
+    }
+    expected.push_back("status " + std::string(kSortingStatus));
+    expected.push_back("status " + std::string(kStatusConverting));
+    for (const std::string& extension : extensions) expected.push_back(tree.Path("out/" + windowBase) + extension);
+    std::vector<std::string> after(window.begin() + 2, window.end());
+    const auto walked = std::find(after.begin(), after.end(), "read folders only");
+    ASSERT_NE(walked, after.end());
+    after.erase(after.begin(), walked);
+    // The writers' lines name the file; their words are the writers' own.
+    for (std::string& call : after)
+      if (call.starts_with("status " + tree.Path("out/" + windowBase)))
+        call = call.substr(7, call.find("（") - 7);
+    EXPECT_EQ(after, expected);
   }
-  expected.push_back("status " + std::string(kSortingStatus));
-  expected.push_back("status " + std::string(kStatusConverting));
-  for (const std::string& extension : extensions) expected.push_back(tree.Path("out/window") + extension);
-  std::vector<std::string> after(window.begin() + 2, window.end());
-  const auto walked = std::find(after.begin(), after.end(), "read folders only");
-  ASSERT_NE(walked, after.end());
-  after.erase(after.begin(), walked);
-  // The writers' lines name the file; their words are the writers' own.
-  for (std::string& call : after)
-    if (call.starts_with("status " + tree.Path("out/window"))) call = call.substr(7, call.find("（") - 7);
-  EXPECT_EQ(after, expected);
 }
 
 // The window's Cancel command in any of the turns that a sort in runs gives
