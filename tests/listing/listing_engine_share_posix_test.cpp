@@ -120,7 +120,9 @@ std::map<std::string, long> ServedRequests(const std::string& countsFile) {
   return served;
 }
 
-TEST(ShareWalkTest, ReadingFactsCostsOneLookupPerListedFileAndAWalkWithoutThemNone) {
+// Nothing cached, a listed file's facts cost the lookup of its name; with
+// the attributes kept, as a share's listing brings them, they cost nothing.
+TEST(ShareWalkTest, ReadingFactsCostsOneLookupPerListedFileUnlessTheListingsAttributesAreKept) {
   if (const std::string missing = test::ShareStandInMissing(); !missing.empty()) GTEST_SKIP() << missing;
   test::TempTree source;
   std::size_t files = 0;
@@ -128,36 +130,44 @@ TEST(ShareWalkTest, ReadingFactsCostsOneLookupPerListedFileAndAWalkWithoutThemNo
     if (!folder.empty()) source.Folder(folder.substr(0, folder.size() - 1));
     for (int k = 0; k < 7; ++k, ++files) source.File(folder + "f" + std::to_string(k) + ".txt", "x");
   }
-  test::TempTree place;
-  std::map<std::string, long> served[2];
-  for (const bool facts : {false, true}) {
-    SCOPED_TRACE(facts ? "with facts" : "without facts");
-    const std::string at = place.Path(facts ? "with" : "without");
-    place.Folder(facts ? "with" : "without");
-    const std::string counts = place.Path(facts ? "with.counts" : "without.counts");
-    {
-      const test::MountedShare share({"--delay-us", "0", "--keep", "0", "--counts", counts, source.Root()}, at);
-      if (!share.Mounted()) GTEST_SKIP() << "FUSE cannot mount here: " << share.Why();
-      test::RecordingHost host;
-      ListingEngine engine(host, test::kRootSort);
-      ListingOptions options;
-      options.recurse = Recurse::Yes;
-      options.readThreads = 4;
-      options.readsFacts = facts;
-      engine.Walk(at + "/", "*", options);
-      engine.AssembleList(ListKind::Entries);
-      ASSERT_EQ(engine.Entries().size(), files);
-      ASSERT_EQ(engine.Facts().size(), facts ? files : 0u);
-      for (std::size_t i = 0; i < engine.Facts().size(); ++i) EXPECT_EQ(engine.Facts()[i].Size(), 1u);
+  struct Mode {
+    const char* keep;
+    long lookupsPerFile;
+  };
+  for (const Mode mode : {Mode{"0", 1}, Mode{"30", 0}}) {
+    SCOPED_TRACE(std::string("kept ") + mode.keep + " s");
+    test::TempTree place;
+    std::map<std::string, long> served[2];
+    for (const bool facts : {false, true}) {
+      SCOPED_TRACE(facts ? "with facts" : "without facts");
+      const std::string at = place.Path(facts ? "with" : "without");
+      place.Folder(facts ? "with" : "without");
+      const std::string counts = place.Path(facts ? "with.counts" : "without.counts");
+      {
+        const test::MountedShare share({"--delay-us", "0", "--keep", mode.keep, "--counts", counts, source.Root()},
+                                       at);
+        if (!share.Mounted()) GTEST_SKIP() << "FUSE cannot mount here: " << share.Why();
+        test::RecordingHost host;
+        ListingEngine engine(host, test::kRootSort);
+        ListingOptions options;
+        options.recurse = Recurse::Yes;
+        options.readThreads = 4;
+        options.readsFacts = facts;
+        engine.Walk(at + "/", "*", options);
+        engine.AssembleList(ListKind::Entries);
+        ASSERT_EQ(engine.Entries().size(), files);
+        ASSERT_EQ(engine.Facts().size(), facts ? files : 0u);
+        for (std::size_t i = 0; i < engine.Facts().size(); ++i) EXPECT_EQ(engine.Facts()[i].Size(), 1u);
+      }
+      served[facts] = ServedRequests(counts);
     }
-    served[facts] = ServedRequests(counts);
-  }
-  // A lookup each (the stand-in serves it as a getattr), its attributes
-  // taken as it left them; nothing else changes.
-  EXPECT_EQ(served[1]["getattr"] - served[0]["getattr"], static_cast<long>(files));
-  for (const char* kind : {"opendir", "readdir", "readlink", "open", "read"}) {
-    SCOPED_TRACE(kind);
-    EXPECT_EQ(served[1][kind], served[0][kind]);
+    // A lookup is served as a getattr; the attributes are taken as the
+    // lookup or the listing left them. Nothing else changes.
+    EXPECT_EQ(served[1]["getattr"] - served[0]["getattr"], mode.lookupsPerFile * static_cast<long>(files));
+    for (const char* kind : {"opendir", "readdir", "readlink", "open", "read"}) {
+      SCOPED_TRACE(kind);
+      EXPECT_EQ(served[1][kind], served[0][kind]);
+    }
   }
 }
 
@@ -223,6 +233,55 @@ TEST(EngineTotalsTest, OnAShareTheTotalsCostNoRequestBeyondTheWalksOwn) {
       }
     }
   }
+}
+
+// A sub-folder that the walk leaves out is read for its total on the walk's
+// own thread: a stop ends that read too, at the next request. The
+// stand-in holds the opening of a folder in it until the test has
+// requested the stop; the folders below that one are never opened.
+TEST(EngineTotalsTest, AStopEndsTheReadOfAFolderLeftOutAtItsNextRequest) {
+  if (const std::string missing = test::ShareStandInMissing(); !missing.empty()) GTEST_SKIP() << missing;
+  test::TempTree source;
+  source.File("a/f.txt", "x");
+  for (const char* folder : {".left-out/held/below-1", ".left-out/held/below-2"})
+    source.File(std::string(folder) + "/f.txt", "x");
+  test::TempTree place;
+  std::map<std::string, long> served;
+  {
+    place.Folder("share");
+    const std::string counts = place.Path("share.counts");
+    test::ShareHold hold("/.left-out/held");
+    std::vector<std::string> arguments = {"--delay-us", "0", "--keep", "0", "--counts", counts};
+    for (const std::string& argument : hold.Arguments()) arguments.push_back(argument);
+    arguments.push_back(source.Root());
+    const test::MountedShare share(arguments, place.Path("share"));
+    if (!share.Mounted()) GTEST_SKIP() << "FUSE cannot mount here: " << share.Why();
+    std::stop_source stop;
+    std::thread stopper([&] {
+      // swallowed: a hold that never comes leaves the stop unrequested,
+      // which the expectations below name.
+      if (hold.WaitUntilHeld()) stop.request_stop();
+      hold.Release();
+    });
+    test::RecordingHost host;
+    ListingEngine engine(host, test::kRootSort);
+    ListingOptions options;
+    options.recurse = Recurse::Yes;
+    options.readThreads = 4;
+    options.readsFacts = true;
+    options.countsFolderTotals = true;
+    options.stop = stop.get_token();
+    engine.Walk(place.Path("share") + "/", "*", options);
+    stopper.join();
+    engine.AssembleList(ListKind::Folders);
+    EXPECT_TRUE(engine.Cancelled());
+    // The share's walk was stopped: it has no total (a/ was walked whole
+    // before, and keeps its own).
+    EXPECT_EQ(engine.Totals().count(place.Path("share") + "/"), 0u);
+  }
+  served = ServedRequests(place.Path("share.counts"));
+  // The share, a, the left-out folder and the held one; neither folder below.
+  EXPECT_EQ(served["opendir"], 4);
 }
 
 } // namespace

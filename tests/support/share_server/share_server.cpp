@@ -101,6 +101,9 @@ void* Init(fuse_conn_info* conn, fuse_config* cfg) {
   // library's table and an inode of the kernel: millions of them. The
   // listing's kinds still come with the names.
   if (synthetic != nullptr) conn->want &= ~static_cast<unsigned>(FUSE_CAP_READDIRPLUS);
+  // A share's directory query brings the attributes with every part of a
+  // listing, not only with its first part or after a lookup in the folder.
+  else conn->want &= ~static_cast<unsigned>(FUSE_CAP_READDIRPLUS_AUTO);
   cfg->use_ino = 1;  // the source's inode numbers, so that identities mean what they do there
   cfg->entry_timeout = keepSeconds;
   cfg->attr_timeout = keepSeconds;
@@ -134,8 +137,14 @@ int OpenDir(const char* path, fuse_file_info* fi) {
   return 0;
 }
 
-int ReadDir(const char*, void* buffer, fuse_fill_dir_t fill, off_t offset, fuse_file_info* fi, fuse_readdir_flags) {
+// Asked for a listing with attributes, it answers as an SMB directory query
+// or an NFS READDIRPLUS does: each entry with its full status, which the
+// kernel keeps as long as the attributes may be kept, so that examining a
+// listed entry then costs no request. Still one round trip for the call.
+int ReadDir(const char*, void* buffer, fuse_fill_dir_t fill, off_t offset, fuse_file_info* fi,
+            fuse_readdir_flags flags) {
   Wait(kReadDir);
+  const bool plus = (flags & FUSE_READDIR_PLUS) != 0;
   DIR* dir = reinterpret_cast<DIR*>(fi->fh);
   // Offsets are the source's own telldir positions, so that a read in
   // several requests goes on where the last one stopped.
@@ -146,9 +155,18 @@ int ReadDir(const char*, void* buffer, fuse_fill_dir_t fill, off_t offset, fuse_
     const dirent* entry = ::readdir(dir);
     if (entry == nullptr) return errno == 0 ? 0 : -errno;
     struct stat st {};
-    st.st_ino = entry->d_ino;
-    st.st_mode = static_cast<mode_t>(DTTOIF(entry->d_type));
-    if (fill(buffer, entry->d_name, &st, ::telldir(dir), static_cast<fuse_fill_dir_flags>(0)) != 0) return 0;
+    auto filled = static_cast<fuse_fill_dir_flags>(0);
+    const bool dots = std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0;
+    // "." and ".." are not entries the kernel keeps; an entry gone since it
+    // was read goes with its kind alone, and its examination finds it gone.
+    if (plus && !dots && ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      filled = FUSE_FILL_DIR_PLUS;
+    } else {
+      st = {};
+      st.st_ino = entry->d_ino;
+      st.st_mode = static_cast<mode_t>(DTTOIF(entry->d_type));
+    }
+    if (fill(buffer, entry->d_name, &st, ::telldir(dir), filled) != 0) return 0;
   }
 }
 
