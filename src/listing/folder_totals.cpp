@@ -29,7 +29,7 @@ void TreeTotal::AddTree(TreeTotal&& below) {
   }
 }
 
-TreeTotal ReadTreeTotal(const std::string& path, std::map<std::string, FolderTotal>* known) {
+TreeTotal ReadTreeTotal(const std::string& path, std::map<std::string, FolderTotal>* known, std::stop_token stop) {
   TreeTotal tree;
   const std::string bare =
       path.size() > 1 && path.back() == platform::kFolderSeparator ? path.substr(0, path.size() - 1) : path;
@@ -42,7 +42,7 @@ TreeTotal ReadTreeTotal(const std::string& path, std::map<std::string, FolderTot
   }
   const std::string prefix = bare.back() == platform::kFolderSeparator ? bare : bare + platform::kFolderSeparator;
   std::vector<std::string> folders;
-  while (reader.Next()) {
+  while (!stop.stop_requested() && reader.Next()) {
     const std::string_view name = reader.Name();
     if (name == "." || name == "..") continue;
     // The read's type word rules out a folder or a link: the one examination
@@ -61,7 +61,10 @@ TreeTotal ReadTreeTotal(const std::string& path, std::map<std::string, FolderTot
     // Relative to the folder being read: one lookup, not one per component.
     tree.AddFile(reader.FactsWithIdentity());
   }
-  for (const std::string& folder : folders) tree.AddTree(ReadTreeTotal(folder, known));
+  for (const std::string& folder : folders) {
+    if (stop.stop_requested()) break;
+    tree.AddTree(ReadTreeTotal(folder, known, stop));
+  }
   if (known != nullptr) (*known)[bare] = tree.total;
   return tree;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <stop_token>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -40,7 +41,10 @@ struct TreeTotal {
 /// never. A folder that cannot be read adds what could be read of it (the
 /// walk that made the list names it). Where `known` is given, the total of
 /// every folder read is kept there, by its path without the final separator.
-TreeTotal ReadTreeTotal(const std::string& path, std::map<std::string, FolderTotal>* known = nullptr);
+/// Once `stop` is requested the read ends at the next entry, with a total
+/// that is partial (the caller's run is stopped, and keeps none of it).
+TreeTotal ReadTreeTotal(const std::string& path, std::map<std::string, FolderTotal>* known = nullptr,
+                        std::stop_token stop = {});
 
 /// The totals of the folders of a folder list that the walk summed from its
 /// own reads (ListingEngine::FolderTotals()), by the folder's path as the

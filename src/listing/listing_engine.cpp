@@ -363,12 +363,14 @@ TreeTotal ListingEngine::SearchFolder(const std::string& path, std::size_t depth
     // The sub-trees the walk leaves out are still below the folder: read for
     // their totals alone, the only reads beyond the walk's.
     std::string child;
+    // They end at the run's stop as the walk does, on a share between two
+    // requests.
     for (const std::string& name : subFolders.unentered) {
       child.assign(path);
       child.append(name);
-      tree.AddTree(ReadTreeTotal(child));
+      tree.AddTree(ReadTreeTotal(child, nullptr, options_.stop));
     }
-    if (recordedFolders_.size() > recordedBefore) totals_[path] = tree.total;
+    if (recordedFolders_.size() > recordedBefore && !Cancelled()) totals_[path] = tree.total;
   }
   return tree;
 }

@@ -213,6 +213,15 @@ TEST(WalkFaults, AShortLimitOfOpenFilesGivesTheListsOfOneThreadOnAnyNumberOfThre
     return all;
   };
   for (const int limit : {16, 32, 64}) {
+    if (limit < 32 && !SanitizerRuntime().empty()) {
+      // The sanitizers' checks make pipes of their own, to read memory they
+      // are unsure of, which a run at so short a limit cannot spare: they
+      // then find an object they check invalid.
+      FaultCase row("a short limit of open files",
+                    "prlimit --nofile=" + std::to_string(limit) + " trevik-list -s --lst --htm --txt", tree.Root());
+      row.Skip("the sanitizers' checks need descriptors of their own");
+      continue;
+    }
     const test::CommandResult one = run(limit, "1", "one-" + std::to_string(limit));
     for (const std::string jobs : {"", "64"}) {
       const std::string name = "at ulimit -n " + std::to_string(limit) + (jobs.empty() ? ", default jobs" : ", --jobs " + jobs);

@@ -235,5 +235,54 @@ TEST(EngineTotalsTest, OnAShareTheTotalsCostNoRequestBeyondTheWalksOwn) {
   }
 }
 
+// A sub-folder that the walk leaves out is read for its total on the walk's
+// own thread: a stop ends that read too, at the next request. The
+// stand-in holds the opening of a folder in it until the test has
+// requested the stop; the folders below that one are never opened.
+TEST(EngineTotalsTest, AStopEndsTheReadOfAFolderLeftOutAtItsNextRequest) {
+  if (const std::string missing = test::ShareStandInMissing(); !missing.empty()) GTEST_SKIP() << missing;
+  test::TempTree source;
+  source.File("a/f.txt", "x");
+  for (const char* folder : {".left-out/held/below-1", ".left-out/held/below-2"})
+    source.File(std::string(folder) + "/f.txt", "x");
+  test::TempTree place;
+  std::map<std::string, long> served;
+  {
+    place.Folder("share");
+    const std::string counts = place.Path("share.counts");
+    test::ShareHold hold("/.left-out/held");
+    std::vector<std::string> arguments = {"--delay-us", "0", "--keep", "0", "--counts", counts};
+    for (const std::string& argument : hold.Arguments()) arguments.push_back(argument);
+    arguments.push_back(source.Root());
+    const test::MountedShare share(arguments, place.Path("share"));
+    if (!share.Mounted()) GTEST_SKIP() << "FUSE cannot mount here: " << share.Why();
+    std::stop_source stop;
+    std::thread stopper([&] {
+      // swallowed: a hold that never comes leaves the stop unrequested,
+      // which the expectations below name.
+      if (hold.WaitUntilHeld()) stop.request_stop();
+      hold.Release();
+    });
+    test::RecordingHost host;
+    ListingEngine engine(host, test::kRootSort);
+    ListingOptions options;
+    options.recurse = Recurse::Yes;
+    options.readThreads = 4;
+    options.readsFacts = true;
+    options.countsFolderTotals = true;
+    options.stop = stop.get_token();
+    engine.Walk(place.Path("share") + "/", "*", options);
+    stopper.join();
+    engine.AssembleList(ListKind::Folders);
+    EXPECT_TRUE(engine.Cancelled());
+    // The share's walk was stopped: it has no total (a/ was walked whole
+    // before, and keeps its own).
+    EXPECT_EQ(engine.Totals().count(place.Path("share") + "/"), 0u);
+  }
+  served = ServedRequests(place.Path("share.counts"));
+  // The share, a, the left-out folder and the held one; neither folder below.
+  EXPECT_EQ(served["opendir"], 4);
+}
+
 } // namespace
 } // namespace trevik::listing
