@@ -112,8 +112,9 @@ TEST(EngineSortTurnsTest, EveryPartOfASortInRunsGivesTurnsAndAStopInAnyEndsItWit
 
   // Some turns come by the clock (the walk's waits, every 10 ms of a long
   // step), so another walk may give fewer: a turn that a walk never gives is
-  // not a case of its. Those of the spills and of each step come in every
-  // walk, so some always are.
+  // not a case of its. The first of each spill and of each step comes in
+  // every walk, so some always are (the walk's waits count among the spills'
+  // above, so that count says nothing of this one).
   std::size_t reached = 0;
   for (long stopAt = 1; stopAt <= static_cast<long>(whole.turns.size()); ++stopAt) {
     SCOPED_TRACE("stopped in turn " + std::to_string(stopAt) + (whole.turns[stopAt - 1].spilling ? ", a spill's" : ""));
@@ -131,7 +132,7 @@ TEST(EngineSortTurnsTest, EveryPartOfASortInRunsGivesTurnsAndAStopInAnyEndsItWit
     EXPECT_EQ(host.toldAfterStop, 0) << "the sort went on after its stop";
     EXPECT_TRUE(test::FolderNames(tree.Path("tmp")).empty());
   }
-  EXPECT_GE(reached, spills + 2) << "the walks gave fewer turns than their spills and steps";
+  EXPECT_GE(reached, 3u) << "the walks gave fewer turns than their spills and steps";
 }
 
 // A host that takes the sorted list as it is read back and lets go of it.
