@@ -1,4 +1,4 @@
-// The run controller sorting a list in runs on disk (the tests' small bound on a run): the same lists, and a temporary folder that fails them named.
+// The run controller keeping a list in runs on disk (the tests' small bound on a run), sorted or a window's unsorted one: the same lists, and a temporary folder that fails them named.
 #include "run/run_controller.h"
 
 #include <gtest/gtest.h>
@@ -254,6 +254,141 @@ TEST(RunSortRunsTest, AWindowsSortedListInManyRunsIsFilledAsItIsReadBackInTheSam
         call = call.substr(7, call.find("（") - 7);
     EXPECT_EQ(after, expected);
   }
+}
+
+// A window's unsorted list, whose outputs are chosen after the walk: it is
+// kept in walk order in parts spilled to the temporary folder, and the
+// outputs are filled from them as they are read back, letting go of the
+// entries (where the temporary files have no name), in the same bytes as
+// trevik-list's run writes them during the walk, with the status lines of
+// an unsorted run (no sort's). A cancel in any of its turns, and a
+// temporary folder that cannot take a part, keep the older lists and leave
+// no file anywhere.
+TEST(RunSortRunsTest, AWindowsUnsortedListInManyPartsOnDiskGivesTheSameListsAndLetsGoOfThem) {
+  TempTree tree;
+  PlantTree(tree);
+  // More entries than a reading back gives out together, over several targets.
+  for (int folder = 0; folder < 3; ++folder)
+    for (int k = 0; k < 6000; ++k)
+      tree.File("in/bulk" + std::to_string(folder) + "/" + (k % 2 == 0 ? "資料" : "Report") + std::to_string(k) + ".txt");
+  for (int k = 0; k < 40; ++k) tree.File("in2/second" + std::to_string(k) + ".txt");
+  tree.Folder("out");
+  tree.Folder("tmp");
+  const std::vector<std::string> extensions = {".lst", ".htm", ".txt", ".csv", ".index.html"};
+  RunRequest request = SortedRun(tree, false);
+  request.sortList = false;
+  request.targets.push_back(tree.Path("in2/"));
+  for (const ListFile file : {ListFile::Csv, ListFile::Index}) request.files.Choose(file);
+  request.relativeNames = true;
+  request.replacement = "\\";
+  request.prefix = "docs/";
+
+  struct Ran {
+    std::string outcome;
+    bool letGo = false;
+    std::size_t mostRuns = 0;  // spilled parts seen at once
+    long turns = 0;
+    std::vector<std::string> statuses;  // the sort's and the writers' lines
+  };
+  // `bound` empty: none; `late`: through late inputs, as a window runs;
+  // `cancelAt`: the turn to cancel in (0: none).
+  const auto run = [&](const std::string& base, const std::string& tmpdir, const std::string& bound, bool late,
+                       long cancelAt) {
+    std::string why;
+    const std::optional<std::vector<std::string>> out = test::RunInChild(
+        [&] {
+          ::setenv("TMPDIR", tmpdir.c_str(), 1);
+          if (bound.empty()) ::unsetenv("TREVIK_TEST_SORT_RUN_BYTES");
+          else ::setenv("TREVIK_TEST_SORT_RUN_BYTES", bound.c_str(), 1);
+          FakeRunView view;
+          RunController controller(view, test::kRootCollation);
+          RunStop stop;
+          std::size_t mostRuns = 0;
+          view.onWaiting = [&] {
+            mostRuns = std::max(mostRuns, controller.Engine().SortBox().SpilledRuns());
+            if (view.waitingCalls == cancelAt) (void)stop.ExitOrCancel();
+          };
+          test::FakeLateInputs inputs;
+          inputs.now = request;
+          inputs.now.basePath = tree.Path("out/" + base);
+          const RunOutcome outcome = controller.Start(inputs.Request(), late ? &inputs : nullptr, stop.Starting());
+          (void)stop.Ended();
+          std::vector<std::string> result{outcome == RunOutcome::Completed      ? "completed"
+                                          : outcome == RunOutcome::Cancelled    ? "cancelled"
+                                          : outcome == RunOutcome::OutputFailed ? "output failed"
+                                                                                : "other",
+                                          controller.Engine().EntriesLetGo() > 0 ? "let go" : "held",
+                                          std::to_string(mostRuns), std::to_string(view.waitingCalls)};
+          for (const std::string& call : view.journal)
+            if (call.find(kSortingStatus) != std::string::npos || call.starts_with("status " + tree.Path("out/")))
+              result.push_back(call.substr(0, call.find("（")));
+          return result;
+        },
+        &why);
+    EXPECT_TRUE(out.has_value()) << why;
+    Ran ran;
+    if (!out || out->size() < 4) return ran;
+    ran.outcome = (*out)[0];
+    ran.letGo = (*out)[1] == "let go";
+    ran.mostRuns = std::stoul((*out)[2]);
+    ran.turns = std::stol((*out)[3]);
+    ran.statuses.assign(out->begin() + 4, out->end());
+    return ran;
+  };
+
+  ASSERT_EQ(run("once", tree.Path("tmp"), "", false, 0).outcome, "completed");
+  const Ran window = run("window", tree.Path("tmp"), "4096", true, 0);
+  ASSERT_EQ(window.outcome, "completed");
+  EXPECT_GE(window.mostRuns, 3u) << "the list was not kept in parts on disk";
+  platform::OutputFile probe;
+  ASSERT_TRUE(probe.Open(tree.Path("out/probe")));
+  EXPECT_EQ(window.letGo, probe.TemporaryIsNameless());
+  probe.Abandon();
+  for (const std::string& extension : extensions) {
+    SCOPED_TRACE(extension);
+    const std::string bytes = ReadFileBytes(tree.Path("out/window" + extension));
+    EXPECT_GT(bytes.size(), 18000u * 10);
+    EXPECT_TRUE(bytes == ReadFileBytes(tree.Path("out/once" + extension))) << "the lists differ";
+  }
+  std::vector<std::string> writers;
+  for (const std::string& extension : extensions) writers.push_back("status " + tree.Path("out/window") + extension);
+  EXPECT_EQ(window.statuses, writers);
+  EXPECT_TRUE(FolderNames(tree.Path("tmp")).empty()) << "a temporary file was left behind";
+
+  const auto older = [&] {
+    for (const std::string& extension : extensions) tree.File("out/window" + extension, "older");
+  };
+  const auto olderKept = [&] {
+    for (const std::string& extension : extensions)
+      EXPECT_EQ(ReadFileBytes(tree.Path("out/window" + extension)), "older") << extension;
+    std::vector<std::string> names = FolderNames(tree.Path("out"));
+    names.erase(std::remove_if(names.begin(), names.end(), [](const std::string& name) { return name.starts_with("once"); }),
+                names.end());
+    std::vector<std::string> expected;
+    for (const std::string& extension : extensions) expected.push_back("window" + extension);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    EXPECT_TRUE(FolderNames(tree.Path("tmp")).empty()) << "a temporary file was left behind";
+  };
+  // Some turns come by the clock (one every 10 ms of a long step), so another
+  // run may give fewer: a turn that a run never gives is not a case of its.
+  long reached = 0;
+  for (long cancelAt = 1; cancelAt <= window.turns; ++cancelAt) {
+    SCOPED_TRACE("cancelled in turn " + std::to_string(cancelAt));
+    older();
+    const Ran cancelled = run("window", tree.Path("tmp"), "4096", true, cancelAt);
+    if (cancelled.outcome == "completed" && cancelled.turns < cancelAt) continue;
+    ++reached;
+    EXPECT_EQ(cancelled.outcome, "cancelled");
+    olderKept();
+  }
+  EXPECT_GE(reached, 3) << "the parts gave fewer turns than their spills";
+
+  // A part that the temporary folder cannot take fails the run, naming it.
+  older();
+  const Ran failed = run("window", tree.Path("gone"), "4096", true, 0);
+  EXPECT_EQ(failed.outcome, "output failed");
+  olderKept();
 }
 
 // The window's Cancel command in any of the turns that a sort in runs gives
