@@ -3,7 +3,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,8 +79,23 @@ void ShareHold::Release() {
   // The stand-in holds the FIFO open for reading from its start; a byte in
   // it, never read, lets every held request go, now and later.
   releaseFd_ = ::open((scratch_ + "/release").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  // swallowed: without a reader there is no stand-in left to let go.
-  if (releaseFd_ >= 0) (void)::write(releaseFd_, "r", 1);
+  if (releaseFd_ < 0) return;  // swallowed: without a reader there is no stand-in left to let go.
+  // A stand-in that ends between the open and the write would end the test
+  // with SIGPIPE; the write fails with EPIPE instead, and the signal it
+  // raised is taken here, so that the test goes on to its verdict.
+  sigset_t pipeSignal;
+  sigset_t before;
+  ::sigemptyset(&pipeSignal);
+  ::sigaddset(&pipeSignal, SIGPIPE);
+  const bool blocked = ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &before) == 0;
+  // swallowed: EPIPE, there is no stand-in left to let go.
+  (void)::write(releaseFd_, "r", 1);
+  if (!blocked) return;
+  const timespec now{0, 0};
+  if (::sigismember(&before, SIGPIPE) == 0)
+    while (::sigtimedwait(&pipeSignal, nullptr, &now) == SIGPIPE) {
+    }
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 MountedShare::MountedShare(const std::string& source, const std::string& at, long delayMicroseconds, ShareHold* hold)
