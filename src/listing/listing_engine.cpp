@@ -73,9 +73,7 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::span<const std
   // A sort, a run's spill and a reading back take seconds on a large list:
   // they give the host turns, and stop at the run's stop.
   sortBox_.SetTurns(SortTurns{[this](const SortProgress& progress) { SortTurn(progress); }, options_.stop});
-  inBox_ = options_.sortList || options_.holdsUnsortedInBox;
-  sortBox_.SetInsertionOrder(!options_.sortList);
-  if (inBox_) sortBox_.SetSpillFolder(platform::SpillFile::FolderFor(options_.spillBeside));
+  if (options_.sortList) sortBox_.SetSpillFolder(platform::SpillFile::FolderFor(options_.spillBeside));
   recordedFolders_.clear();
   recordedFacts_.clear();
   facts_.clear();
@@ -134,13 +132,12 @@ void ListingEngine::Walk(std::span<const std::string> roots, std::span<const std
     const std::stop_callback stopReads(options_.stop, [&readAhead] { readAhead.Stop(); });
     SearchFolder(roots[index], 0, std::nullopt);
     rootEnds_.push_back(recordedFolders_.size());
-    // An unsorted list kept in the box has its parts there, in walk order.
-    if (!options_.sortList) entryEnds_.push_back(letGo_ + entries_.size() + sortBox_.Count());
+    if (!options_.sortList) entryEnds_.push_back(letGo_ + entries_.size());
   }
 }
 
 void ListingEngine::AssembleList(ListKind kind) {
-  if (Cancelled() && (options_.sortList || (inBox_ && kind == ListKind::Entries))) {
+  if (Cancelled() && options_.sortList) {
     // A stopped run writes no list: sorting it would only keep the user
     // waiting for the stop, the longer the more it collected, and so would
     // freeing it piece by piece; the next walk, Release() or the process's
@@ -152,9 +149,6 @@ void ListingEngine::AssembleList(ListKind kind) {
     host_.Sorting();
     ReadBackSortBox();
     entryEnds_.push_back(letGo_ + entries_.size());
-  } else if (inBox_) {
-    // Read back as a sorted list is, in walk order: the parts' ends are known.
-    ReadBackSortBox();
   }
   step_ = EngineStep::Idle;
 }
@@ -184,7 +178,6 @@ void ListingEngine::Release() {
 void ListingEngine::AssembleFolderList() {
   // The entries that the walk collected are not part of a folder list.
   entries_.clear();
-  sortBox_.Clear();
   facts_.clear();
   entryEnds_.clear();
   if (options_.sortList) {
@@ -302,8 +295,7 @@ void ListingEngine::ReadBackSortBox() {
 void ListingEngine::SortTurn(const SortProgress& progress) {
   // A run spilled during the walk is not the list's sort: the status line
   // keeps the folder being read.
-  // Nor is an unsorted list's reading back.
-  if (!progress.spilling && options_.sortList) host_.SortProgress(progress.done, progress.total);
+  if (!progress.spilling) host_.SortProgress(progress.done, progress.total);
   host_.ProcessEventsWhileWaiting();
 }
 
@@ -438,7 +430,7 @@ void ListingEngine::ListFolderEntries(listing::WalkedFolder& reader, const std::
     // system folder's "." and ".." carry its words and would otherwise be
     // listed like files. They still record the folder above, as before.
     if (IsSelfOrParent(name)) continue;
-    if (inBox_) {
+    if (options_.sortList) {
       sortText_.assign(head);
       sortText_.append(name);
       try {

@@ -103,17 +103,6 @@ struct ListingOptions {
   /// With Recurse::Yes, how many levels of sub-folders below the target the
   /// walk enters: 0 is the target alone, 1 its sub-folders too. None: all.
   std::optional<std::size_t> maxDepth;
-  /// For an unsorted list that the host cannot take as the walk makes it
-  /// (a window's run, whose outputs are chosen after the walk): the walk
-  /// keeps the entries in the sort box in walk order (SortBox::
-  /// SetInsertionOrder()), which spills them past the sort's bound to the
-  /// temporary folder as it spills a sorted list's runs (throwing
-  /// listing::SortFailed where the folder cannot take them), and
-  /// AssembleList() reads them back into Entries() as a sorted list is
-  /// read back (EngineHost::SortedEntriesRead()), with no sort's status or
-  /// progress. Entries() stays empty during the walk; TargetEnds() grows
-  /// all the same.
-  bool holdsUnsortedInBox = false;
   /// The folder of the run's first list, where a sorted list's runs go when
   /// the temporary folder is held in memory (platform::SpillFile::FolderFor());
   /// empty for a run that writes no file.
@@ -337,7 +326,6 @@ private:
   listing::FolderReadAhead* readAhead_ = nullptr;  // the running walk's, while it runs
   WalkRules rules_;                          // which sub-folders this run enters
   std::optional<NameFilter> filter_;         // the run's patterns and excludes
-  bool inBox_ = false;                       // the walk's entries go to the sort box
   std::vector<std::size_t> rootEnds_;        // recordedFolders_.size() at the end of each root's walk
   std::vector<std::size_t> entryEnds_;       // entries_.size() at the end of each root's part
   std::string patternText_;                  // the patterns as typed, for the progress

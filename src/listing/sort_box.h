@@ -76,9 +76,6 @@ public:
   std::size_t SpilledRuns() const { return store_.SpilledRuns(); }
   /// Why the temporary folder took no more runs; empty while it takes them.
   const std::string& SpillFailure() const { return store_.SpillFailure(); }
-  /// Strings kept in the order added, never sorted
-  /// (SortBoxStore::SetInsertionOrder()).
-  void SetInsertionOrder(bool kept) { store_.SetInsertionOrder(kept); }
   /// Where the runs go (SortBoxStore::SetSpillFolder()).
   void SetSpillFolder(std::string folder) { store_.SetSpillFolder(std::move(folder)); }
 

@@ -280,9 +280,6 @@ struct SortBoxStore::Impl {
   std::vector<std::size_t> order;  // indices into items, sorted; valid when sorted
   bool sorted = true;
   bool stopsAtInterrupts = true;
-  // Kept in the order added (SetInsertionOrder()): no keys are made, a run
-  // holds its strings as they came, and the runs are read one after another.
-  bool insertionOrder = false;
 
   // The strings that went to spill files, each file one sorted run of them,
   // in the order added; what is held is the last run.
@@ -325,15 +322,8 @@ struct SortBoxStore::Impl {
   void Sort(KeySource keys, const std::function<void(const Keys&)>* whileKeysHeld = nullptr) {
     Sort(keys.one, keys.make, whileKeysHeld);
   }
-  // Writes the held strings, sorted, and their keys to `file` as one run;
-  // `keys` null: in the order added, each with an empty key.
-  std::string WriteRun(const Keys* keys, platform::SpillFile& file);
-  // The order of the strings held as they were added, for a box that keeps it.
-  void KeepOrderAdded() {
-    order.resize(items.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    sorted = true;
-  }
+  // Writes the held strings, sorted, and their keys to `file` as one run.
+  std::string WriteRun(const Keys& keys, platform::SpillFile& file);
 
   void Spill(KeySource keys);
   // The read of `index` begins: where a sort or a merge is due, its pace
@@ -394,7 +384,7 @@ void AppendAfter(std::string& out, std::string_view previous, std::string_view t
 
 } // namespace
 
-std::string SortBoxStore::Impl::WriteRun(const Keys* keys, platform::SpillFile& file) {
+std::string SortBoxStore::Impl::WriteRun(const Keys& keys, platform::SpillFile& file) {
   // Each string and its key, as they follow the string and the key before:
   // the merge reads the keys back instead of making them again, which is
   // most of what a sort costs.
@@ -405,7 +395,7 @@ std::string SortBoxStore::Impl::WriteRun(const Keys* keys, platform::SpillFile& 
   std::string_view previous;
   for (std::size_t k = 0; k < order.size(); ++k) {
     const std::string_view text = At(order[k]);
-    if (keys != nullptr) keys->Whole(order[k], key);
+    keys.Whole(order[k], key);
     AppendAfter(piece, previous, text);
     AppendAfter(piece, previousKey, key);
     previous = text;
@@ -443,17 +433,8 @@ void SortBoxStore::Impl::SpillHeld(KeySource keys) {
   platform::SystemResult<platform::SpillFile> file = platform::SpillFile::Create(folder);
   std::string failure = file ? std::string() : file.Error();
   if (file) {
-    if (insertionOrder) {
-      // Equal empty keys: the merge takes the runs one after another, the
-      // first added first, which is the order they were added in.
-      KeepOrderAdded();
-      failure = WriteRun(nullptr, *file);
-    } else {
-      const std::function<void(const Keys&)> write = [&](const Keys& sortKeys) {
-        failure = WriteRun(&sortKeys, *file);
-      };
-      Sort(keys, &write);
-    }
+    const std::function<void(const Keys&)> write = [&](const Keys& sortKeys) { failure = WriteRun(sortKeys, *file); };
+    Sort(keys, &write);
   }
   if (!failure.empty()) {
     // The strings stay, and no more spills are tried: the caller ends the
@@ -579,7 +560,6 @@ void SortBoxStore::Impl::Sort(const AppendSortKey* appendKey, const MakeSortKeyA
                               const std::function<void(const Keys&)>* whileKeysHeld) {
   const std::size_t count = items.size();
   order.clear();
-  if (insertionOrder) return KeepOrderAdded();
   if (count == 0) {
     sorted = true;
     return;
@@ -690,13 +670,6 @@ void SortBoxStore::SetSpillBytes(std::size_t bytes) { impl_->spillBytes = std::m
 void SortBoxStore::SetSpillFolder(std::string folder) { impl_->spillFolder = std::move(folder); }
 
 void SortBoxStore::StopAtInterrupts(bool stops) { impl_->stopsAtInterrupts = stops; }
-
-void SortBoxStore::SetInsertionOrder(bool kept) {
-  Impl& d = *impl_;
-  d.insertionOrder = kept;
-  d.sorted = d.items.empty();
-  d.merge.reset();
-}
 
 void SortBoxStore::Impl::BeginRead(std::size_t index) {
   if (index != 0 || (sorted && (runs.empty() || merge))) return;

@@ -120,13 +120,6 @@ public:
   /// Why the temporary folder took no more runs, worded by the system; empty
   /// while it takes them.
   const std::string& SpillFailure() const;
-  /// Whether the box keeps the strings in the order they were added instead
-  /// of sorting them (off by default; kept by Clear()): no keys are made, a
-  /// spill writes the strings held as they came, each with an empty key,
-  /// and a read gives the runs one after another and then what is held, in
-  /// the same increasing order of index as a sorted box that spilled. A
-  /// list too large to be held whole is kept in bounded memory so.
-  void SetInsertionOrder(bool kept);
   /// For tests: a bound below the default makes a small box spill.
   void SetSpillBytes(std::size_t bytes);
   /// Where the runs go from the next spill on (in the names' form); empty,

@@ -425,11 +425,6 @@ std::optional<RunController::Ending> RunController::Walk() {
   // the walk's reads; in the window the list's kind may still change during
   // the walk, so they are summed for any table or page there.
   options.countsFolderTotals = readsFacts && (request_.foldersOnly || late_ != nullptr);
-  // A window's unsorted list cannot go to its outputs during the walk (their
-  // choices are read after it): it goes to the sort box in walk order, which
-  // spills it past the sort's bound, and is read back into the outputs as a
-  // sorted list is, so that it is never held whole either.
-  options.holdsUnsortedInBox = late_ != nullptr && !request_.sortList && request_.stream == nullptr;
   options.stop = runStop_.get_token();
   if (request_.files.Writes(ListFile::Lst) || request_.files.Writes(ListFile::Htm) ||
       request_.files.Writes(ListFile::Txt) || request_.files.Writes(ListFile::Csv)) {
@@ -457,7 +452,6 @@ std::optional<RunController::Ending> RunController::Walk() {
   outputsLive_ = false;
   outputsFailed_ = false;
   replacementRead_ = false;
-  convertingShown_ = false;
   openRefusal_.reset();
   if (late_ == nullptr && !request_.foldersOnly) {
     // Nothing is read late and the list grows in its final order (as the
@@ -483,8 +477,7 @@ std::optional<RunController::Ending> RunController::Walk() {
   // writer then meets the cancel at once, as it would at its first line.
   // Asked only now: a change the user makes during the walk takes effect.
   if (late_ != nullptr) request_.foldersOnly = late_->FoldersOnly();
-  if (late_ != nullptr && (request_.sortList || (options.holdsUnsortedInBox && !request_.foldersOnly)))
-    OpenOutputsBeforeTheReadBack();
+  if (late_ != nullptr && request_.sortList) OpenOutputsBeforeTheReadBack();
   engine_.AssembleList(request_.foldersOnly ? listing::ListKind::Folders : listing::ListKind::Entries);
   return std::nullopt;
 }
@@ -518,12 +511,6 @@ void RunController::OpenOutputsBeforeTheReadBack() {
   // its moment too, and the list is then read back whole as before.
   request_.replacement = late_->Replacement();
   replacementRead_ = true;
-  // An unsorted list's status line says so before its outputs are opened,
-  // as it always did; a sorted one's after its sort.
-  if (!request_.sortList && request_.replacement) {
-    view_.SetStatus("", kStatusConverting);
-    convertingShown_ = true;
-  }
   if ((openRefusal_ = OpenOutputs())) return;
   bool live = false;
   // A cancelled walk is not sorted: its first writer meets the cancel, as
@@ -744,7 +731,7 @@ RunController::Ending RunController::WriteOutputs() {
   // for every entry.
   if (late_ != nullptr && !replacementRead_) request_.replacement = late_->Replacement();
   const std::optional<std::string>& replacement = request_.replacement;
-  if (replacement && !convertingShown_) view_.SetStatus("", kStatusConverting);
+  if (replacement) view_.SetStatus("", kStatusConverting);
   if (openRefusal_) return std::move(*openRefusal_);
   // A file filled during the walk failed, and stopped it.
   if (outputsFailed_) return FailedOutput();

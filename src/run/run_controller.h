@@ -230,7 +230,6 @@ private:
   bool outputsLive_ = false;   // the outputs too, and the list is let go of as they take it
   bool outputsFailed_ = false; // one of those failed, and stopped the walk
   bool replacementRead_ = false;  // read late once already in this run
-  bool convertingShown_ = false;  // the replacement's status line shown already in this run
   // The refusal met by outputs opened before the sorted list's reading
   // back, told where it would have been met after it.
   std::optional<Ending> openRefusal_;

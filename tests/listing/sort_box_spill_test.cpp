@@ -50,32 +50,6 @@ TEST(SortBoxSpillTest, RunsSpilledAndMergedGiveTheOrderOfOneSortByteForByte) {
   }
 }
 
-// A box that keeps the order of adding gives every string back as it was
-// added, with what it carries, whether held whole or spilled in parts, also
-// when filled again after a read.
-TEST(SortBoxSpillTest, ABoxKeepingTheOrderOfAddingGivesItBackFromItsSpilledParts) {
-  const std::vector<std::string> items = MixedPaths(4000, 9);
-  for (const std::size_t bound : {SortBoxStore::kDefaultSpillBytes, std::size_t{1}, std::size_t{700}}) {
-    SCOPED_TRACE("a bound of " + std::to_string(bound) + " bytes");
-    SortBox box({"root"});
-    box.SetSpillBytes(bound);
-    box.SetInsertionOrder(true);
-    box.CarryBytes(6);
-    for (int round = 0; round < 2; ++round) {
-      box.Clear();
-      for (std::size_t k = 0; k < items.size(); ++k) box.Add(items[k], std::to_string(100000 + k));
-      ASSERT_EQ(box.SpillFailure(), "");
-      EXPECT_EQ(box.SpilledRuns() > 1, bound != SortBoxStore::kDefaultSpillBytes);
-      ASSERT_EQ(box.Count(), items.size());
-      for (std::size_t k = 0; k < items.size(); ++k) {
-        const SortBox::Carrying got = box.ItemCarrying(k);
-        ASSERT_EQ(got.item, items[k]) << "position " << k;
-        ASSERT_EQ(got.carried, std::to_string(100000 + k)) << "position " << k;
-      }
-    }
-  }
-}
-
 TEST(SortBoxSpillTest, WhatAStringCarriesComesBackWithItAndTakesNoPartInTheOrder) {
   const std::vector<std::string> items = MixedPaths(3000, 7);
   const std::vector<std::string> once = SortWith({"root"}, items);

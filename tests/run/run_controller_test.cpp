@@ -359,12 +359,12 @@ TEST_F(RunFixture, AListFilledAsTheWalkGoesIsNeverHeldWholeAndWritesTheSameBytes
   late.now.targets = {tree.Path("in/"), tree.Path("in2/")};
   const std::vector<std::string> extensions = {".lst", ".htm", ".txt", ".csv", ".index.html"};
 
-  // Read late, as a window reads its fields: the outputs are filled after
-  // the walk, as the list is read back from where the walk kept it.
+  // Read late, as a window reads its fields: the list is held whole.
   late.now.basePath = tree.Path("out/held");
   ASSERT_EQ(Start(), RunOutcome::Completed);
-  const std::size_t count = controller.Engine().EntriesLetGo() + controller.Engine().Entries().size();
+  const std::size_t count = controller.Engine().Entries().size();
   EXPECT_EQ(count, 18002u);
+  EXPECT_EQ(controller.Engine().EntriesLetGo(), 0u);
 
   RunRequest live = late.Request();
   live.basePath = tree.Path("out/live");
@@ -477,9 +477,7 @@ TEST_F(RunFixture, CancelPendingWhenTheWritersStartDropsTheFirstOutputOnly) {
   // The last event of the walk: the third call (the folder, then two entries).
   view.At(3, [&] { PressEnd(); });
   EXPECT_EQ(Start(), RunOutcome::Cancelled);
-  // The walk kept the list for its read-back, which a cancel skips: the
-  // writer starts with no line to write, and meets the cancel at its end.
-  EXPECT_EQ(view.eventCalls, 3);
+  EXPECT_EQ(view.eventCalls, 4);  // the writer's first line gave the pending cancel its turn
   EXPECT_EQ(ReadFileBytes(Out(".lst")), "older");
   EXPECT_EQ(FolderNames(tree.Path("out")), std::vector<std::string>{"list.lst"});
   CheckIdle();
