@@ -114,6 +114,8 @@ constexpr std::array kRows = {
     Row{Say::StatusWritingLst, " (list file): writing...", run::kStatusWritingLst},
     Row{Say::StatusWritingHtm, " (HTML file): writing...", run::kStatusWritingHtm},
     Row{Say::StatusWritingTxt, " (text file): writing...", run::kStatusWritingTxt},
+    Row{Say::StatusWritingCsv, " (CSV file): writing...", run::kStatusWritingCsv},
+    Row{Say::StatusWritingIndex, " (index page): writing...", run::kStatusWritingIndex},
     Row{Say::Completed, "done", "", run::kMsgCompleted},
 };
 

@@ -65,6 +65,8 @@ enum class Say {
   StatusWritingLst,
   StatusWritingHtm,
   StatusWritingTxt,
+  StatusWritingCsv,
+  StatusWritingIndex,
   Completed,
 };
 

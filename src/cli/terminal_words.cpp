@@ -95,6 +95,7 @@ std::string_view StatusWords(const Messages& m, std::string_view words) {
       {run::kSearchingSuffix, Say::StatusSearching},   {run::kSortingStatus, Say::StatusSorting},
       {run::kStatusConverting, Say::StatusConverting}, {run::kStatusWritingLst, Say::StatusWritingLst},
       {run::kStatusWritingHtm, Say::StatusWritingHtm}, {run::kStatusWritingTxt, Say::StatusWritingTxt},
+      {run::kStatusWritingCsv, Say::StatusWritingCsv}, {run::kStatusWritingIndex, Say::StatusWritingIndex},
   };
   for (const auto& [japanese, say] : kStatus)
     if (words == japanese) return m.Words(say);

@@ -18,5 +18,27 @@ TEST(TerminalWordsTest, TheSortsShareDoneIsSaidInTheUsersLanguageAsTheWindowSays
   EXPECT_EQ(run::SortingProgressText(7), std::string(run::kSortingStatus) + "（7％完了）");
 }
 
+// Every status the run shows while it goes has English words of its own:
+// none reaches an English terminal in the window's Japanese.
+TEST(TerminalWordsTest, EveryStatusOfTheRunIsSaidInEnglishToAnEnglishTerminal) {
+  const Messages english(platform::MessageLanguage::English);
+  const Messages japanese(platform::MessageLanguage::Japanese);
+  const std::pair<std::string_view, std::string_view> kCases[] = {
+      {run::kSearchingSuffix, ": searching..."},
+      {run::kSortingStatus, "sorting the list..."},
+      {run::kStatusConverting, "replacing the folder separator..."},
+      {run::kStatusWritingLst, " (list file): writing..."},
+      {run::kStatusWritingHtm, " (HTML file): writing..."},
+      {run::kStatusWritingTxt, " (text file): writing..."},
+      {run::kStatusWritingCsv, " (CSV file): writing..."},
+      {run::kStatusWritingIndex, " (index page): writing..."},
+  };
+  for (const auto& [window, terminal] : kCases) {
+    SCOPED_TRACE(std::string(window));
+    EXPECT_EQ(StatusWords(english, window), terminal);
+    EXPECT_EQ(StatusWords(japanese, window), window);
+  }
+}
+
 } // namespace
 } // namespace trevik::cli
